@@ -1,0 +1,1 @@
+// Holds the base library's place until its first sources arrive.

@@ -1,0 +1,53 @@
+#include "MemoryStatus.h"
+#include "PlatformPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+TEST(PlatformPaths, JoinsWithOneSlash)
+{
+    struct Case { const char *a, *b, *joined; } cases[] = {
+        {"a", "b", "a/b"}, {"a/", "b", "a/b"}, {"a", "/b", "a/b"},
+        {"a/", "/b", "a/b"}, {"", "b", "b"}, {"a", "", "a"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Platform::joinPath(c.a, c.b), QString(c.joined)) << c.a << " + " << c.b;
+}
+
+TEST(PlatformPaths, DataFolderIsCreatedPrivate)
+{
+    const QString folder = Platform::dataFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    QFileInfo info(folder);
+    EXPECT_TRUE(info.isDir());
+    EXPECT_TRUE(info.permission(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+TEST(MemoryStatus, ParsesMeminfo)
+{
+    const char *text = "MemTotal:       16384 kB\nMemFree:  100 kB\nMemAvailable:    2048 kB\n";
+    std::uint64_t available = 0, total = 0;
+    ASSERT_TRUE(Platform::parseMeminfo(text, available, total));
+    EXPECT_EQ(available, 2048u * 1024u);
+    EXPECT_EQ(total, 16384u * 1024u);
+    EXPECT_FALSE(Platform::parseMeminfo("MemTotal: 1 kB\n", available, total));
+    EXPECT_FALSE(Platform::parseMeminfo("XMemAvailable: 5 kB\nMemTotal: 1 kB\n", available, total));
+}
+
+TEST(MemoryStatus, SourceCanBeReplaced)
+{
+    Platform::setMemoryStatusSource([] {
+        Platform::MemoryStatus s;
+        s.valid = true;
+        s.availablePhysicalBytes = 42;
+        return s;
+    });
+    EXPECT_EQ(Platform::memoryStatus().availablePhysicalBytes, 42u);
+    Platform::setMemoryStatusSource({});
+    const Platform::MemoryStatus real = Platform::memoryStatus();
+    EXPECT_TRUE(real.valid);
+    EXPECT_GT(real.totalPhysicalBytes, 0u);
+    EXPECT_GT(real.processResidentBytes, 0u);
+}
