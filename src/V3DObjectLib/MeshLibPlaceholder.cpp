@@ -1,0 +1,1 @@
+// Holds the mesh library's place until its first sources arrive.

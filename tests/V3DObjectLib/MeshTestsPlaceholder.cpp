@@ -1,0 +1,1 @@
+// Holds the mesh tests' place until the first arrive.
