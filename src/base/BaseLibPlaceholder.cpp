@@ -1,1 +1,0 @@
-// Holds the base library's place until its first sources arrive.
