@@ -1,0 +1,1 @@
+// Holds the file-format library's place until its first sources arrive.

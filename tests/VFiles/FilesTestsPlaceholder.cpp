@@ -1,0 +1,1 @@
+// Holds the file-format tests' place until the first arrive.
