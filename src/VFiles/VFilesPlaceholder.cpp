@@ -1,1 +1,0 @@
-// Holds the file-format library's place until its first sources arrive.

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "VBaseStream.h"
+
+#include <QString>
+
+#include <cstdio>
+
+// A regular file on disk as a byte stream.
+class VStdFile : public VBaseStream
+{
+public:
+    enum OpenMode {
+        ReadBinary,
+        WriteBinary, // creates the file or empties it
+    };
+
+    VStdFile() = default;
+    VStdFile(const QString &path, OpenMode mode);
+    ~VStdFile() override;
+
+    // Closes any file opened before. Only a regular file is attached: a directory, a device or
+    // a pipe is refused, so that a bad path fails instead of blocking.
+    bool open(const QString &path, OpenMode mode);
+    bool isOpen() const;
+    // False when data written could not be stored.
+    bool close();
+
+    bool write(const void *data, std::int64_t byteCount) override;
+    bool read(void *buffer, std::int64_t byteCount) override;
+    // The size in bytes; leaves the position at the start of the file. 0 when no file is open.
+    std::int64_t size() override;
+    bool seek(std::int64_t offset) override;
+    // -1 when no file is open.
+    std::int64_t pos() const override;
+    bool atEnd() const override;
+
+private:
+    std::FILE *m_file = nullptr;
+};

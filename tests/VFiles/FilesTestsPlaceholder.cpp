@@ -1,1 +1,0 @@
-// Holds the file-format tests' place until the first arrive.
