@@ -1,1 +1,0 @@
-// Holds the mesh library's place until its first sources arrive.

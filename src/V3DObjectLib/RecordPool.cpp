@@ -1,0 +1,170 @@
+#include "RecordPool.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// Free blocks are poisoned so that a use after delete is still caught inside a chunk.
+#define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define POOL_POISON(p, n) ((void)(p), (void)(n))
+#define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+struct RecordPool::Chunk
+{
+    Chunk *prev = nullptr;
+    Chunk *next = nullptr;
+    void *freeList = nullptr;  // released blocks, linked through their first word
+    std::size_t used = 0;      // blocks handed out so far from the chunk's untouched end
+    std::size_t live = 0;
+};
+
+namespace {
+
+constexpr std::size_t HeaderBytes = 64;
+
+std::size_t roundedBlockSize(std::size_t size)
+{
+    const std::size_t align = alignof(std::max_align_t) < 8 ? alignof(std::max_align_t) : 8;
+    size = size < sizeof(void *) ? sizeof(void *) : size;
+    return (size + align - 1) / align * align;
+}
+
+} // namespace
+
+RecordPool::RecordPool(std::size_t blockSize)
+    : m_blockSize(roundedBlockSize(blockSize)), m_blocksPerChunk((ChunkBytes - HeaderBytes) / m_blockSize)
+{
+    static_assert(sizeof(Chunk) <= HeaderBytes, "the chunk header must fit before the first block");
+}
+
+RecordPool::~RecordPool()
+{
+    // Only reached for pools that are not process-wide; their blocks must be gone.
+    while (m_available) {
+        Chunk *chunk = m_available;
+        unlinkAvailable(chunk);
+        freeChunk(chunk);
+    }
+    if (m_spare)
+        freeChunk(m_spare);
+}
+
+void RecordPool::freeChunk(Chunk *chunk)
+{
+    POOL_UNPOISON(chunk, ChunkBytes);
+    std::free(chunk);
+    --m_chunkCount;
+}
+
+bool RecordPool::isFull(const Chunk *chunk) const
+{
+    return !chunk->freeList && chunk->used == m_blocksPerChunk;
+}
+
+void *RecordPool::blockAt(Chunk *chunk, std::size_t i) const
+{
+    return reinterpret_cast<char *>(chunk) + HeaderBytes + i * m_blockSize;
+}
+
+RecordPool::Chunk *RecordPool::newChunk()
+{
+    void *memory = std::aligned_alloc(ChunkBytes, ChunkBytes);
+    if (!memory)
+        throw std::bad_alloc();
+    ++m_chunkCount;
+    auto *chunk = new (memory) Chunk;
+    POOL_POISON(blockAt(chunk, 0), m_blocksPerChunk * m_blockSize);
+    return chunk;
+}
+
+void RecordPool::linkAvailable(Chunk *chunk)
+{
+    chunk->prev = nullptr;
+    chunk->next = m_available;
+    if (m_available)
+        m_available->prev = chunk;
+    m_available = chunk;
+}
+
+void RecordPool::unlinkAvailable(Chunk *chunk)
+{
+    if (chunk->prev)
+        chunk->prev->next = chunk->next;
+    else
+        m_available = chunk->next;
+    if (chunk->next)
+        chunk->next->prev = chunk->prev;
+    chunk->prev = chunk->next = nullptr;
+}
+
+void *RecordPool::allocate()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_available) {
+        Chunk *chunk = m_spare ? m_spare : newChunk();
+        m_spare = nullptr;
+        linkAvailable(chunk);
+    }
+    Chunk *chunk = m_available;
+    void *block;
+    if (chunk->freeList) {
+        block = chunk->freeList;
+        POOL_UNPOISON(block, m_blockSize);
+        chunk->freeList = *static_cast<void **>(block);
+    } else {
+        block = blockAt(chunk, chunk->used++);
+        POOL_UNPOISON(block, m_blockSize);
+    }
+    ++chunk->live;
+    ++m_liveBlocks;
+    if (isFull(chunk))
+        unlinkAvailable(chunk);
+    return block;
+}
+
+void RecordPool::release(void *block)
+{
+    if (!block)
+        return;
+    auto *chunk = reinterpret_cast<Chunk *>(reinterpret_cast<std::uintptr_t>(block) & ~(ChunkBytes - 1));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool wasFull = isFull(chunk);
+    *static_cast<void **>(block) = chunk->freeList;
+    chunk->freeList = block;
+    POOL_POISON(block, m_blockSize);
+    --chunk->live;
+    --m_liveBlocks;
+    if (wasFull)
+        linkAvailable(chunk);
+    if (chunk->live == 0)
+        retireEmptyChunk(chunk);
+}
+
+void RecordPool::retireEmptyChunk(Chunk *chunk)
+{
+    unlinkAvailable(chunk);
+    if (m_spare) {
+        freeChunk(chunk);
+        return;
+    }
+    chunk->freeList = nullptr;
+    chunk->used = 0;
+    m_spare = chunk;
+}
+
+std::size_t RecordPool::liveBlocks() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_liveBlocks;
+}
+
+std::size_t RecordPool::reservedBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_chunkCount * ChunkBytes;
+}

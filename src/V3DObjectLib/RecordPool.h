@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+
+// Fixed-size blocks for the mesh element records. A mesh holds millions of small
+// records; taking them from large chunks saves the general heap's per-block overhead
+// and keeps neighbouring records close together. Chunks are aligned to their size,
+// so a block finds its chunk from its own address; a chunk whose blocks are all free
+// goes back to the system (one empty chunk is kept to avoid churn at a boundary).
+//
+// Thread-safe: several meshes may be built on different threads at once.
+class RecordPool
+{
+public:
+    static constexpr std::size_t ChunkBytes = 256 * 1024;
+
+    explicit RecordPool(std::size_t blockSize);
+    ~RecordPool();
+    RecordPool(const RecordPool &) = delete;
+    RecordPool &operator=(const RecordPool &) = delete;
+
+    void *allocate(); // throws std::bad_alloc
+    void release(void *block);
+
+    std::size_t blockSize() const { return m_blockSize; }
+    std::size_t liveBlocks() const;
+    // Memory taken from the system, whole chunks.
+    std::size_t reservedBytes() const;
+
+private:
+    struct Chunk;
+
+    Chunk *newChunk();
+    void freeChunk(Chunk *chunk);
+    void *blockAt(Chunk *chunk, std::size_t i) const;
+    void linkAvailable(Chunk *chunk);
+    void unlinkAvailable(Chunk *chunk);
+    void retireEmptyChunk(Chunk *chunk);
+    bool isFull(const Chunk *chunk) const;
+
+    const std::size_t m_blockSize;
+    const std::size_t m_blocksPerChunk;
+    mutable std::mutex m_mutex;
+    Chunk *m_available = nullptr; // chunks with at least one free block
+    Chunk *m_spare = nullptr;     // an empty chunk kept back
+    std::size_t m_chunkCount = 0;
+    std::size_t m_liveBlocks = 0;
+};

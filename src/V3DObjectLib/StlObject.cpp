@@ -1,0 +1,320 @@
+#include "StlObject.h"
+
+#include "StlEdge.h"
+#include "StlShell.h"
+#include "StlTriangle.h"
+#include "StlVertex.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <new>
+
+namespace {
+
+// Resizes a plain pointer array to exactly newCapacity entries; new entries are null.
+template <typename T>
+void resizePointerArray(T **&array, std::uint32_t &capacity, std::uint32_t newCapacity)
+{
+    auto *grown = static_cast<T **>(std::realloc(array, std::size_t(newCapacity) * sizeof(T *)));
+    if (!grown && newCapacity)
+        throw std::bad_alloc();
+    if (newCapacity > capacity)
+        std::fill(grown + capacity, grown + newCapacity, nullptr);
+    array = grown;
+    capacity = newCapacity;
+}
+
+// Growing by a quarter keeps appends cheap on meshes of millions of elements while
+// wasting little of the array; small arrays still grow by at least 100 entries.
+std::uint32_t grownCapacity(std::uint32_t capacity, std::uint32_t needed)
+{
+    const std::uint64_t step = std::max<std::uint64_t>(100, capacity / 4);
+    const std::uint64_t limit = std::numeric_limits<std::uint32_t>::max();
+    const std::uint64_t target = std::min(limit, std::max<std::uint64_t>(needed, capacity + step));
+    return static_cast<std::uint32_t>(target);
+}
+
+// needed = count + n, refusing counts that no 32-bit array can hold.
+std::uint32_t countAfterAppend(std::uint32_t count, std::uint32_t n)
+{
+    if (n > std::numeric_limits<std::uint32_t>::max() - count)
+        throw std::bad_alloc();
+    return count + n;
+}
+
+} // namespace
+
+// --- lifetime -------------------------------------------------------------------
+
+StlObject::StlObject() { createSupportSet(); }
+
+StlObject::~StlObject()
+{
+    releaseSupportSet();
+    deleteOctree();
+    deleteElements();
+    releaseHoleLoops();
+    releaseSliceStack();
+    m_nearBadEdgeRecords.clear();
+}
+
+// Deletes the vertices, triangles, edges and shells unless they belong to another
+// object (meshShared), and frees the arrays in both cases.
+void StlObject::deleteElements()
+{
+    if (!m_meshShared)
+        for (StlVertex *&v : m_vertices) {
+            delete v;
+            v = nullptr;
+        }
+    m_vertices.clear();
+    m_vertexCount = 0;
+
+    if (!m_meshShared)
+        for (std::uint32_t i = 0; i < m_triangleCount; ++i)
+            delete m_triangles[i];
+    std::free(m_triangles);
+    m_triangles = nullptr;
+    m_triangleCount = 0;
+    // The capacity goes with the array, so that a later append allocates a new one.
+    m_triangleCapacity = 0;
+
+    if (!m_meshShared)
+        for (std::uint32_t i = 0; i < m_edgeCount; ++i)
+            delete m_edges[i];
+    std::free(m_edges);
+    m_edges = nullptr;
+    m_edgeCount = 0;
+    m_edgeCapacity = 0;
+
+    if (!m_meshShared) {
+        for (StlShell *shell : m_shells)
+            delete shell;
+        m_shells.clear();
+        m_shells.shrink_to_fit();
+    }
+}
+
+void StlObject::clearMesh()
+{
+    deleteOctree();
+    deleteElements();
+    m_borderEdges.clear();
+    m_borderEdges.shrink_to_fit();
+    releaseHoleLoops();
+}
+
+// --- virtual interface: what a bare mesh answers -----------------------------------
+
+std::wstring StlObject::nameW() const { return {}; }
+
+void StlObject::setNameW(const std::wstring &) {}
+
+std::wstring StlObject::sourcePath() const { return {}; }
+
+void StlObject::setFilePath(const std::wstring &) {}
+
+std::wstring StlObject::filePath() const { return {}; }
+
+bool StlObject::isCalcTaskRestarting(int) const { return false; }
+
+double StlObject::area() const { return m_area; }
+
+double StlObject::volume() const { return m_volume; }
+
+void StlObject::getBoundingBoxMin(Point3d &out) const { out = m_boundingBoxMin; }
+
+void StlObject::getBoundingBoxMax(Point3d &out) const { out = m_boundingBoxMax; }
+
+std::uint32_t StlObject::liveTriangleCount() const { return m_liveTriangles; }
+
+std::uint32_t StlObject::vertexCount() const { return m_vertexCount; }
+
+// --- plain accessors -------------------------------------------------------------
+
+int StlObject::setArea(double a)
+{
+    m_area = a;
+    return 0;
+}
+
+int StlObject::setVolume(double v)
+{
+    m_volume = v;
+    return 0;
+}
+
+void StlObject::getBoundingBox(Point3d &min, Point3d &max) const
+{
+    min = m_boundingBoxMin;
+    max = m_boundingBoxMax;
+}
+
+double StlObject::extent(int axis) const
+{
+    switch (axis) {
+    case 0:
+        return m_boundingBoxMax.x - m_boundingBoxMin.x;
+    case 1:
+        return m_boundingBoxMax.y - m_boundingBoxMin.y;
+    case 2:
+        return m_boundingBoxMax.z - m_boundingBoxMin.z;
+    default:
+        return 0;
+    }
+}
+
+void StlObject::setTriangleCount(std::uint32_t n) { m_triangleCount = std::min(n, m_triangleCapacity); }
+
+void StlObject::setDiagnosticFlags(bool on)
+{
+    m_normalsChecked = on;
+    m_badEdgesChecked = on;
+    m_holesChecked = on;
+    m_intersectionsChecked = on;
+}
+
+// --- array and number keeping ------------------------------------------------------
+
+void StlObject::reserveTriangles(std::uint32_t needed)
+{
+    if (needed > m_triangleCapacity)
+        resizePointerArray(m_triangles, m_triangleCapacity, grownCapacity(m_triangleCapacity, needed));
+}
+
+void StlObject::reserveEdges(std::uint32_t needed)
+{
+    if (needed > m_edgeCapacity)
+        resizePointerArray(m_edges, m_edgeCapacity, grownCapacity(m_edgeCapacity, needed));
+}
+
+void StlObject::appendTriangle(StlTriangle *t)
+{
+    if (!t)
+        return;
+    reserveTriangles(countAfterAppend(m_triangleCount, 1));
+    t->setIndex(static_cast<int>(m_triangleCount));
+    m_triangles[m_triangleCount++] = t;
+    ++m_liveTriangles;
+    addTriangleToOctree(t);
+}
+
+void StlObject::addEdge(StlEdge *e)
+{
+    if (!e)
+        return;
+    reserveEdges(countAfterAppend(m_edgeCount, 1));
+    m_edges[m_edgeCount++] = e;
+}
+
+std::uint32_t StlObject::dropLastEdges(std::uint32_t n)
+{
+    n = std::min(n, m_edgeCount);
+    m_edgeCount -= n;
+    return n;
+}
+
+void StlObject::appendTriangleArray(std::uint32_t n, StlTriangle *const *array)
+{
+    if (!n || !array)
+        return;
+    const std::uint32_t needed = countAfterAppend(m_triangleCount, n);
+    if (needed > m_triangleCapacity)
+        resizePointerArray(m_triangles, m_triangleCapacity, needed);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (array[i])
+            array[i]->setIndex(static_cast<int>(m_triangleCount));
+        m_triangles[m_triangleCount++] = array[i];
+    }
+}
+
+void StlObject::appendEdgeArray(std::uint32_t n, StlEdge *const *array)
+{
+    if (!n || !array)
+        return;
+    const std::uint32_t needed = countAfterAppend(m_edgeCount, n);
+    if (needed > m_edgeCapacity)
+        resizePointerArray(m_edges, m_edgeCapacity, needed);
+    std::copy(array, array + n, m_edges + m_edgeCount);
+    m_edgeCount = needed;
+}
+
+void StlObject::renumberTriangles()
+{
+    for (std::uint32_t i = 0; i < m_triangleCount; ++i)
+        if (m_triangles[i])
+            m_triangles[i]->setIndex(static_cast<int>(i));
+}
+
+void StlObject::renumberVertices()
+{
+    for (std::size_t i = 0; i < m_vertices.size(); ++i)
+        if (m_vertices[i])
+            m_vertices[i]->setIndex(static_cast<int>(i));
+}
+
+void StlObject::setVertices(const std::vector<StlVertex *> &vertices)
+{
+    for (StlVertex *v : vertices) {
+        if (v)
+            v->setIndex(static_cast<int>(m_vertices.size()));
+        m_vertices.push_back(v);
+    }
+    m_vertexCount = static_cast<std::uint32_t>(m_vertices.size());
+}
+
+void StlObject::clearTriangleStateBits()
+{
+    for (std::uint32_t i = 0; i < m_triangleCount; ++i)
+        if (m_triangles[i])
+            m_triangles[i]->setPassState(0);
+}
+
+void StlObject::clearSurfaceNumbers()
+{
+    for (std::uint32_t i = 0; i < m_triangleCount; ++i)
+        if (StlTriangle *t = m_triangles[i])
+            t->setFlags(t->flags() & ((1u << StlTriangle::PassStateShift) - 1));
+}
+
+void StlObject::resetEdgeStates()
+{
+    for (std::uint32_t i = 0; i < m_edgeCount; ++i)
+        if (m_edges[i] && !m_edges[i]->isRetired())
+            m_edges[i]->setState(0);
+}
+
+double StlObject::averageEdgeLength() const
+{
+    double total = 0;
+    std::uint32_t counted = 0;
+    for (std::uint32_t i = 1; i < m_edgeCount; ++i) {
+        const StlEdge *e = m_edges[i];
+        if (!e || e->isRetired() || !e->vertex(0) || !e->vertex(1))
+            continue;
+        total += e->vertex(0)->position().distance(e->vertex(1)->position());
+        ++counted;
+    }
+    return counted ? total / counted : 0;
+}
+
+StlTriangle *StlObject::findTriangleByVertices(const StlVertex *a, const StlVertex *b, const StlVertex *c) const
+{
+    if (!a || !b || !c)
+        return nullptr;
+    for (std::uint32_t i = 0; i < a->triangleCount(); ++i) {
+        StlTriangle *t = a->triangleAt(i);
+        if (!t)
+            continue;
+        bool inB = false;
+        for (std::uint32_t j = 0; j < b->triangleCount() && !inB; ++j)
+            inB = b->triangleAt(j) == t;
+        if (!inB)
+            continue;
+        for (std::uint32_t j = 0; j < c->triangleCount(); ++j)
+            if (c->triangleAt(j) == t)
+                return t;
+    }
+    return nullptr;
+}

@@ -1,0 +1,286 @@
+#pragma once
+
+#include "NearPairRecord.h"
+#include "Point3d.h"
+#include "TriangleHeight.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+class HoleLoop;
+class MeshOctree;
+class PlanarCutter;
+class SlaSupport;
+class SliceStack;
+class StlEdge;
+class StlShell;
+class StlTriangle;
+class StlVertex;
+
+// One triangle mesh: it owns its vertices, triangles, edges and shells, and keeps the
+// box, area and volume, the results and done-flags of the diagnoses, the border-edge
+// and hole lists and the mesh octree behind every spatial query. The scene object
+// derives from it and overrides most of its virtual operations; a bare object answers
+// as a slice object or a bare mesh does.
+//
+// The object takes no lock: whoever changes or examines a mesh holds its scene
+// object's mutex, and passes keep their working state in the records' scratch fields.
+//
+// Member functions are grouped by topic, each group in its own source file:
+// StlObject.cpp (lifetime, accessors, arrays, element passes), StlObjectMeasures.cpp
+// (area, volume, validity), StlObjectCounts.cpp (the virtual counts),
+// StlObjectReduction.cpp (the scratch stacks of the triangle reduction),
+// StlObjectOctree.cpp (queries answered by the mesh octree), StlObjectProgress.cpp,
+// StlObjectHoles.cpp, StlObjectSupport.cpp and StlObjectSliceStack.cpp (what the
+// object holds of those subsystems). Further operations (building, transforms and
+// copies, snapshots, diagnostics, repairs …) go in files of their own.
+class StlObject
+{
+public:
+    StlObject();
+    StlObject(const StlObject &) = delete;
+    StlObject &operator=(const StlObject &) = delete;
+
+    // --- virtual interface, in slot order ---------------------------------------
+
+    virtual ~StlObject();
+    virtual std::wstring nameW() const;
+    virtual void setNameW(const std::wstring &name);
+    virtual std::wstring sourcePath() const;
+    virtual void setFilePath(const std::wstring &path);
+    virtual std::wstring filePath() const;
+    // Whether calculation task `task` was asked to start again, so that a long pass
+    // stops early; a bare object never restarts.
+    virtual bool isCalcTaskRestarting(int task) const;
+    virtual double area() const;
+    virtual double volume() const;
+    virtual void getBoundingBoxMin(Point3d &out) const;
+    virtual void getBoundingBoxMax(Point3d &out) const;
+    virtual std::uint32_t liveTriangleCount() const;
+    virtual std::uint32_t vertexCount() const;
+    virtual int overlapCount() const;
+    virtual int intersectionCount() const;
+    virtual bool isNormalsChecked() const;
+    virtual bool isBadEdgesChecked() const;
+    virtual bool isHolesChecked() const;
+    virtual bool isShellsChecked() const;
+    virtual bool isIntersectionsChecked() const;
+    virtual bool isDiagnosticsComplete() const;
+    // Any inverted triangle, bad edge, near bad edge, valid hole or noise shell, asked
+    // through the virtual counts in that order.
+    virtual bool hasProblems() const;
+    virtual int updateBadContours();
+    virtual int badEdgeCount() const;
+    virtual int nearBadEdgeCount() const;
+    virtual std::uint32_t edgeCount() const;
+    virtual int validEdgeCount() const;
+    virtual int validVertexCount() const;
+    virtual int usedVertexCount() const;
+    virtual int holeCount() const;
+    virtual int validHoleCount() const;
+    virtual int noiseShellCount() const;
+    virtual int invertedTriangleCount() const;
+
+    // --- plain accessors ---------------------------------------------------------
+
+    // Both return 0.
+    int setArea(double a);
+    int setVolume(double v);
+
+    const Point3d *boundingBoxMin() const { return &m_boundingBoxMin; }
+    const Point3d *boundingBoxMax() const { return &m_boundingBoxMax; }
+    void getBoundingBox(Point3d &min, Point3d &max) const;
+    // Size of the box along axis 0, 1 or 2 (0 for any other axis).
+    double extent(int axis) const;
+
+    void setLiveTriangleCount(std::uint32_t n) { m_liveTriangles = n; }
+    void addLiveTriangles(int n) { m_liveTriangles += static_cast<std::uint32_t>(n); }
+
+    // Used entries of the triangle array, soft-deleted ones included.
+    std::uint32_t triangleCount() const { return m_triangleCount; }
+    // At most the capacity.
+    void setTriangleCount(std::uint32_t n);
+    std::uint32_t triangleCapacity() const { return m_triangleCapacity; }
+
+    StlTriangle **triangleArray() const { return m_triangles; }
+    StlEdge **edgeArray() const { return m_edges; }
+    std::deque<StlVertex *> &vertices() { return m_vertices; }
+    const std::deque<StlVertex *> &vertices() const { return m_vertices; }
+
+    // Null when i (taken as unsigned) is not below the triangle count or the number of
+    // vertices.
+    StlTriangle *triangleAt(std::uint32_t i) const { return i < m_triangleCount ? m_triangles[i] : nullptr; }
+    StlVertex *vertexAt(std::uint32_t i) const { return i < m_vertices.size() ? m_vertices[i] : nullptr; }
+
+    void setShellsOverlap(bool on) { m_shellsOverlap = on; }
+    void setMeshShared(bool on) { m_meshShared = on; }
+    void setGeneratingSupport(bool on) { m_generatingSupport = on; }
+    void setModified(bool on) { m_modified = on; }
+    bool isModified() const { return m_modified; }
+    void setShellsChanged() { m_shellsChanged = true; }
+
+    void setNormalsChecked(bool on) { m_normalsChecked = on; }
+    void setBadEdgesChecked(bool on) { m_badEdgesChecked = on; }
+    void setHolesChecked(bool on) { m_holesChecked = on; }
+    void setShellsChecked(bool on) { m_shellsChecked = on; }
+    // The normals, bad-edge, hole and intersection flags; the shell flag keeps its value.
+    void setDiagnosticFlags(bool on);
+
+    double stitchTolerance() const { return m_stitchTolerance; }
+    void setStitchTolerance(double t) { m_stitchTolerance = t; }
+
+    // --- array and number keeping -----------------------------------------------------
+
+    // Appends t (index = position); both counts grow by one; into the octree when there is one.
+    void appendTriangle(StlTriangle *t);
+    void addEdge(StlEdge *e);
+    // Forgets the last n edges without freeing them (their undo owns them); returns n.
+    std::uint32_t dropLastEdges(std::uint32_t n);
+    // Appends n triangles in order, each numbered by its new position; the live count
+    // is left to the caller.
+    void appendTriangleArray(std::uint32_t n, StlTriangle *const *array);
+    // Appends n edges in order.
+    void appendEdgeArray(std::uint32_t n, StlEdge *const *array);
+    void renumberTriangles();
+    void renumberVertices();
+    // Appends the vertices, numbered 0, 1, 2 … in order; the vertex count becomes their number.
+    void setVertices(const std::vector<StlVertex *> &vertices);
+    // passState := 0 on every triangle.
+    void clearTriangleStateBits();
+    // passState and surface number := 0 on every triangle.
+    void clearSurfaceNumbers();
+    // Scratch bits := 0 on every edge that is not Retired.
+    void resetEdgeStates();
+    // Mean length of the edges from position 1 on that are not Retired; 0 with fewer
+    // than two edges.
+    double averageEdgeLength() const;
+
+    // The first triangle (in a's list order) that a, b and c all list; deleted ones count.
+    StlTriangle *findTriangleByVertices(const StlVertex *a, const StlVertex *b, const StlVertex *c) const;
+
+    // Empties the object while keeping it alive: octree, elements, shells, border
+    // edges and hole loops go; counters, box and flags keep their values.
+    void clearMesh();
+
+    // --- measures and validity (StlObjectMeasures.cpp) ------------------------------
+
+    // The enclosed, signed volume and the area of the live triangles.
+    void computeAreaAndVolume();
+    bool isValidVertex(const StlVertex *v) const;
+    bool isValidTriangle(const StlTriangle *t) const;
+    bool isValidEdge(const StlEdge *e) const;
+
+    // --- scratch stacks of the triangle reduction (StlObjectReduction.cpp) -------------
+
+    // Soft-deletes t, pushing it and every edge it leaves Retired on the stacks;
+    // 1 when t was already deleted, else 0.
+    int retireTriangle(StlTriangle *t);
+    // Pops the top edge, then returns the highest Retired edge still on the stack
+    // (which stays there), or null.
+    StlEdge *popRetiredEdge();
+    // Soft-deletes t and takes it out of its edges' and vertices' lists; returns 0.
+    int discardTriangle(StlTriangle *t);
+    std::vector<StlTriangle *> &retiredTriangles() { return m_retiredTriangles; }
+    std::vector<StlEdge *> &retiredEdges() { return m_retiredEdges; }
+    bool markReducedTriangles() const { return m_markReducedTriangles; }
+    void setMarkReducedTriangles(bool on) { m_markReducedTriangles = on; }
+
+    // --- progress (StlObjectProgress.cpp) -----------------------------------------------
+
+    // Reports step current of total of a toothed-cut stage within that stage's band.
+    void reportCutProgress(int current, int total, int stage) const;
+
+    // --- mesh octree (StlObjectOctree.cpp) ----------------------------------------------
+
+    // While set, the ray queries answer "nothing". Read and written from several threads.
+    bool isOctreeBusy() const { return m_octreeBusy.load(); }
+    void setOctreeBusy(bool on) { m_octreeBusy.store(on); }
+
+    int insertVertexIntoOctree(StlVertex *v);
+    StlVertex *findVertex(const Point3d &p) const;
+    StlTriangle *nearestTriangle(const Point3d &p, const Point3d &q, double &distance) const;
+    bool segmentHit(const Point3d &a, const Point3d &b, double &distance) const;
+    bool collectNear(std::vector<StlVertex *> &found, const Point3d &p) const;
+    bool steppedSegmentHit(const Point3d &start, const Point3d &direction, double &step) const;
+    int collectTrianglesAbove(const StlShell *shell, const Point3d &p, std::vector<TriangleHeight> &records) const;
+    double verticalHitInShell(const Point3d &p, const StlShell *shell) const;
+    double downFacingHitAbove(const Point3d &p) const;
+    double distanceToSurface(const Point3d &p, double bound) const;
+    double hitsWithinRadius(int count, const Point3d &p, double radius, double bound) const;
+    bool segmentHitInShell(const StlShell *shell, const Point3d &a, const Point3d &b, double distance,
+                           Point3d &hit) const;
+    bool triangleNearSegment(const StlTriangle *triangle, const Point3d &p, std::vector<StlTriangle *> &found,
+                             Point3d &hit, bool &flag) const;
+    void closestVertexToLine(const Point3d &a, const Point3d &b, double &distance, StlVertex *&vertex) const;
+    int hitsAbove(const Point3d &p, std::set<StlTriangle *> &hits) const;
+    double nearestSurfacePoint(Point3d &p, Point3d &direction, double distance) const;
+    void purgeOctree();
+    bool resetOctreeForCut(PlanarCutter &cutter);
+    void deleteOctree();
+    void cloneOctreeInto(StlObject &other) const;
+
+protected:
+    std::int32_t m_id = -1;
+    Point3d m_octreeOrigin;
+    double m_octreeSize = 0;
+    Point3d m_centre;
+    Point3d m_boundingBoxMin{1e29, 1e29, 1e29};
+    Point3d m_boundingBoxMax{-1e29, -1e29, -1e29};
+    std::string m_label;
+    std::uint32_t m_liveTriangles = 0;
+    std::uint32_t m_triangleCount = 0;
+    std::uint32_t m_triangleCapacity = 0;
+    std::uint32_t m_edgeCount = 0;
+    std::uint32_t m_edgeCapacity = 0;
+    std::uint32_t m_vertexCount = 0;
+    std::int32_t m_overlapCount = 0;
+    std::int32_t m_intersectionCount = 0;
+    double m_volume = 0;
+    double m_area = 0;
+    MeshOctree *m_octree = nullptr; // owned
+    double m_octreeCellSize = 3.0;
+    bool m_modified = false;
+    bool m_shellsOverlap = false;
+    bool m_meshShared = false;
+    bool m_normalsChecked = true;
+    bool m_badEdgesChecked = false;
+    bool m_holesChecked = false;
+    bool m_shellsChecked = false;
+    bool m_intersectionsChecked = false;
+    std::atomic<bool> m_octreeBusy{false};
+    std::deque<StlVertex *> m_vertices; // owned; index = position
+    StlTriangle **m_triangles = nullptr; // owned; index = position
+    StlEdge **m_edges = nullptr;         // owned
+    std::deque<StlShell *> m_shells;     // owned
+    std::vector<StlEdge *> m_borderEdges;
+    std::vector<HoleLoop *> m_holes;  // owned
+    SlaSupport *m_supportSet = nullptr; // owned
+    std::deque<NearPairRecord> m_nearBadEdgeRecords;
+    bool m_shellsChanged = true;
+    std::vector<std::uint32_t> m_displayItems;
+    std::int32_t m_nearBadEdges = 0;
+    double m_stitchTolerance = 0.005;
+    std::vector<float> m_sliceCache;
+    bool m_generatingSupport = false;
+    bool m_markReducedTriangles = false;
+    std::vector<StlTriangle *> m_retiredTriangles;
+    std::vector<StlEdge *> m_retiredEdges;
+    SliceStack *m_sliceStack = nullptr; // owned
+    bool m_sliceDisplayDirty = true;
+
+    // Room for at least `needed` entries; the arrays grow geometrically.
+    void reserveTriangles(std::uint32_t needed);
+    void reserveEdges(std::uint32_t needed);
+
+private:
+    void addTriangleToOctree(StlTriangle *t);
+    void deleteElements();
+    void releaseHoleLoops();
+    void createSupportSet();
+    void releaseSupportSet();
+    void releaseSliceStack();
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "StlEdge.h"
+#include "StlObject.h"
+#include "StlTriangle.h"
+#include "StlVertex.h"
+
+#include <map>
+#include <utility>
+#include <vector>
+
+// An object whose protected state the tests may read and set.
+class TestObject : public StlObject
+{
+public:
+    using StlObject::m_borderEdges;
+    using StlObject::m_boundingBoxMin;
+    using StlObject::m_meshShared;
+    using StlObject::m_nearBadEdges;
+    using StlObject::m_octreeCellSize;
+    using StlObject::m_shells;
+};
+
+// Gives every triangle of the object its three edges, one record per vertex pair,
+// and adds the edges to the object in order of creation.
+inline void connectEdges(StlObject &object)
+{
+    std::map<std::pair<StlVertex *, StlVertex *>, StlEdge *> edges;
+    for (std::uint32_t i = 0; i < object.triangleCount(); ++i) {
+        StlTriangle *t = object.triangleAt(i);
+        for (int slot = 0; slot < 3; ++slot) {
+            StlVertex *a = t->vertex(slot);
+            StlVertex *b = t->vertex((slot + 1) % 3);
+            const auto key = a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+            StlEdge *&e = edges[key];
+            if (!e) {
+                e = new StlEdge(a, b);
+                object.addEdge(e);
+            }
+            e->addTriangle(t);
+            t->setEdge(slot, e);
+        }
+    }
+}
+
+// The closed cube [0, size]^3 as 12 outward-facing triangles, with its 8 vertices
+// (vertex x + 2y + 4z) and 18 edges.
+inline void buildCube(StlObject &object, double size = 1.0)
+{
+    std::vector<StlVertex *> vertices;
+    for (int i = 0; i < 8; ++i)
+        vertices.push_back(new StlVertex(size * (i & 1), size * ((i >> 1) & 1), size * ((i >> 2) & 1)));
+    object.setVertices(vertices);
+    static const int faces[12][3] = {
+        {0, 2, 3}, {0, 3, 1}, // z = 0
+        {4, 5, 7}, {4, 7, 6}, // z = 1
+        {0, 1, 5}, {0, 5, 4}, // y = 0
+        {2, 6, 7}, {2, 7, 3}, // y = 1
+        {0, 4, 6}, {0, 6, 2}, // x = 0
+        {1, 3, 7}, {1, 7, 5}, // x = 1
+    };
+    for (const auto &f : faces)
+        object.appendTriangle(new StlTriangle(nullptr, vertices[f[0]], vertices[f[1]], vertices[f[2]]));
+    connectEdges(object);
+}

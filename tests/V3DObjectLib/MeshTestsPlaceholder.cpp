@@ -1,1 +1,0 @@
-// Holds the mesh tests' place until the first arrive.

@@ -1,0 +1,72 @@
+#include "RecordPool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(RecordPoolTest, BlocksAreDistinctAlignedAndReused)
+{
+    RecordPool pool(40);
+    std::set<void *> blocks;
+    for (int i = 0; i < 100; ++i) {
+        void *b = pool.allocate();
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b) % 8, 0u);
+        EXPECT_TRUE(blocks.insert(b).second);
+    }
+    EXPECT_EQ(pool.liveBlocks(), 100u);
+    void *freed = *blocks.begin();
+    pool.release(freed);
+    EXPECT_EQ(pool.allocate(), freed);
+    for (void *b : blocks)
+        pool.release(b);
+    EXPECT_EQ(pool.liveBlocks(), 0u);
+}
+
+TEST(RecordPoolTest, EmptyChunksGoBackToTheSystem)
+{
+    RecordPool pool(96);
+    const std::size_t perChunk = RecordPool::ChunkBytes / 96;
+    std::vector<void *> blocks;
+    for (std::size_t i = 0; i < 10 * perChunk; ++i)
+        blocks.push_back(pool.allocate());
+    EXPECT_GE(pool.reservedBytes(), 10 * RecordPool::ChunkBytes);
+    EXPECT_LE(pool.reservedBytes(), 12 * RecordPool::ChunkBytes);
+    for (void *b : blocks)
+        pool.release(b);
+    EXPECT_EQ(pool.liveBlocks(), 0u);
+    EXPECT_LE(pool.reservedBytes(), RecordPool::ChunkBytes); // one spare chunk kept
+
+    // Allocation and release across a chunk boundary keeps working from the spare.
+    for (int round = 0; round < 3; ++round) {
+        void *b = pool.allocate();
+        pool.release(b);
+    }
+    EXPECT_LE(pool.reservedBytes(), RecordPool::ChunkBytes);
+}
+
+TEST(RecordPoolTest, ThreadsShareOnePool)
+{
+    RecordPool pool(104);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&pool] {
+            std::vector<void *> mine;
+            for (int round = 0; round < 5; ++round) {
+                for (int i = 0; i < 5000; ++i)
+                    mine.push_back(pool.allocate());
+                for (void *b : mine)
+                    pool.release(b);
+                mine.clear();
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(pool.liveBlocks(), 0u);
+}
+
+} // namespace
