@@ -1,5 +1,7 @@
 #include "RecordPool.h"
 
+#include "HugePages.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -76,6 +78,7 @@ RecordPool::Chunk *RecordPool::newChunk()
     void *memory = std::aligned_alloc(ChunkBytes, ChunkBytes);
     if (!memory)
         throw std::bad_alloc();
+    Platform::adviseHugePages(memory, ChunkBytes);
     ++m_chunkCount;
     auto *chunk = new (memory) Chunk;
     POOL_POISON(blockAt(chunk, 0), m_blocksPerChunk * m_blockSize);

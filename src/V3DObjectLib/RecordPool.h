@@ -13,7 +13,9 @@
 class RecordPool
 {
 public:
-    static constexpr std::size_t ChunkBytes = 256 * 1024;
+    // One huge page: filling a mesh of millions of records then costs one page fault per
+    // chunk instead of one per 4 KiB.
+    static constexpr std::size_t ChunkBytes = 2 * 1024 * 1024;
 
     explicit RecordPool(std::size_t blockSize);
     ~RecordPool();
@@ -46,4 +48,34 @@ private:
     Chunk *m_spare = nullptr;     // an empty chunk kept back
     std::size_t m_chunkCount = 0;
     std::size_t m_liveBlocks = 0;
+};
+
+// Gives a record class its own process-wide pool: `class StlEdge : public PooledRecord<StlEdge>`
+// makes `new StlEdge` and `delete edge` take and return pool blocks. A derived class of
+// another size falls back to the general heap.
+template <typename Record>
+class PooledRecord
+{
+public:
+    static void *operator new(std::size_t size)
+    {
+        return size == sizeof(Record) ? pool().allocate() : ::operator new(size);
+    }
+    static void *operator new(std::size_t, void *where) noexcept { return where; }
+    static void operator delete(void *block, std::size_t size)
+    {
+        if (size == sizeof(Record))
+            pool().release(block);
+        else
+            ::operator delete(block);
+    }
+    static const RecordPool &recordPool() { return pool(); }
+
+private:
+    static RecordPool &pool()
+    {
+        // Never destroyed: records may still be deleted while the process shuts down.
+        static RecordPool *records = new RecordPool(sizeof(Record));
+        return *records;
+    }
 };

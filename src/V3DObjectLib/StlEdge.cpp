@@ -1,6 +1,5 @@
 #include "StlEdge.h"
 
-#include "RecordPool.h"
 #include "StlVertex.h"
 
 #include <new>
@@ -14,13 +13,6 @@ namespace {
 // Both lists start with two slots and grow by two.
 constexpr std::uint32_t FirstCapacity = 2;
 constexpr std::uint32_t GrowthStep = 2;
-
-RecordPool &pool()
-{
-    // Never destroyed: records may still be deleted while the process shuts down.
-    static RecordPool *records = new RecordPool(sizeof(StlEdge));
-    return *records;
-}
 
 } // namespace
 
@@ -40,21 +32,6 @@ StlEdge::~StlEdge()
     m_vertexList.release(m_vertexState);
     m_triangleList.release(m_triangleState);
 }
-
-void *StlEdge::operator new(std::size_t size)
-{
-    return size == sizeof(StlEdge) ? pool().allocate() : ::operator new(size);
-}
-
-void StlEdge::operator delete(void *block, std::size_t size)
-{
-    if (size == sizeof(StlEdge))
-        pool().release(block);
-    else
-        ::operator delete(block);
-}
-
-const RecordPool &StlEdge::recordPool() { return pool(); }
 
 // --- copies -------------------------------------------------------------------
 

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "Point2D.h"
 #include "PointerList.h"
+#include "RecordPool.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct Point3d;
-class RecordPool;
+class StlObject;
+class StlShell;
 class StlTriangle;
 class StlVertex;
 
@@ -30,8 +34,9 @@ enum class EdgeKind : std::int32_t {
 // process-wide pool (see RecordPool).
 //
 // Member functions are grouped by topic: StlEdge.cpp holds the record, its lists and
-// its accessors; the edge operations on the mesh go in files of their own.
-class StlEdge
+// its accessors; StlEdgeOperations.cpp the walks, measures and tests and
+// StlEdgeExtraVertices.cpp the resolution of vertices found lying on the edge.
+class StlEdge : public PooledRecord<StlEdge>
 {
 public:
     // --- lifetime ---------------------------------------------------------
@@ -44,10 +49,6 @@ public:
     StlEdge(const StlEdge &) = delete;
     StlEdge &operator=(const StlEdge &) = delete;
 
-    static void *operator new(std::size_t size);
-    static void *operator new(std::size_t, void *where) noexcept { return where; }
-    static void operator delete(void *block, std::size_t size);
-    static const RecordPool &recordPool();
 
     // --- copies -----------------------------------------------------------
 
@@ -119,6 +120,64 @@ public:
     {
         m_scratch = static_cast<std::uint8_t>(on ? (m_scratch | flagBit(k)) : (m_scratch & ~flagBit(k)));
     }
+
+    // --- walking across the edge (StlEdgeOperations.cpp) -----------------------------
+
+    // The triangle paired with t (entries 0-1, 2-3 …), null when t is unpaired or not
+    // listed. With t null: the first entry with a shell, else entry 0.
+    StlTriangle *otherTriangle(const StlTriangle *t) const;
+    // The first entry other than t in t's shell (entry 0 for t null); null when none.
+    StlTriangle *neighbourInShell(const StlTriangle *t) const;
+    // The first entry other than t in another shell (entry 0 for t null); null when none.
+    StlTriangle *neighbourInOtherShell(const StlTriangle *t) const;
+    // For a Regular edge, the triangle that is not t; null for any other kind.
+    StlTriangle *otherTriangleOfPair(const StlTriangle *t) const;
+    int trianglesInShell(const StlShell *s) const;
+    // The object of the first triangle's shell; null when there is none.
+    StlObject *object() const;
+
+    // --- measures and tests (StlEdgeOperations.cpp) -----------------------------------
+
+    double length() const;
+    double squaredLength() const;
+    // End 1 minus end 0.
+    void direction(Point3d &out) const;
+    void midpoint(Point3d &out) const;
+    // End 1 when p is strictly nearer to it, else end 0.
+    StlVertex *nearerEnd(const Point3d &p) const;
+    // The first vertex of t that is neither end; null when none.
+    StlVertex *thirdVertexOf(const StlTriangle &t) const;
+    // p lies in the closed ball that has the edge as its diameter.
+    bool sphereContains(const Point3d &p) const;
+    // p is an end, or lies within a squared distance of 1e-6 of the edge's line.
+    bool isOnLine(const StlVertex *p) const;
+    // The edge, seen from above, touches the square (corner, size).
+    bool touchesSquare(const Point2D &corner, double size) const;
+    // The edge meets the cube (corner, size) grown by t on every side.
+    bool touchesCube(const Point3d &corner, double size, double t) const;
+
+    // --- changing the edge (StlEdgeOperations.cpp, StlEdgeExtraVertices.cpp) -----------
+
+    // Vertex-list entry i (below the count) := v; the triangles are not told.
+    void setVertex(int i, StlVertex *v) { m_vertexList.set(m_vertexState, static_cast<std::uint32_t>(i), v); }
+    // An edge of exactly two triangles becomes Crease when their normals' dot product is
+    // below cosLimit, else Regular. Other edges, Retired ones included, stay as they are.
+    void classifyCrease(double cosLimit);
+    // Every live triangle of this edge names e2 instead and is listed in e2; this edge
+    // keeps its list.
+    void moveTrianglesTo(StlEdge *e2);
+    // Discards from the object every later entry that uses the same three vertices as an
+    // earlier one.
+    void removeDuplicateTriangles(StlObject &object);
+    // Merges waiting vertices that lie within a squared distance of 2.5e-9 of an end
+    // into that end. A vertex inside the edge waits for the triangle split. 1 when the
+    // edge was split, else 0.
+    int resolveExtraVertices();
+    // The stitching variant: the reach is the smaller of length / 5 and x, and an edge
+    // too short to split is retired (1). A vertex inside the edge waits for the triangle
+    // split, which joins the shells it connects and lists the absorbed ones in
+    // removedShells (may be null).
+    int resolveExtraVerticesWithin(double x, std::vector<StlShell *> *removedShells);
 
 private:
     static constexpr unsigned ScratchMask = 0x0F;

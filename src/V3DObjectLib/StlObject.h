@@ -3,6 +3,7 @@
 #include "NearPairRecord.h"
 #include "Point3d.h"
 #include "TriangleHeight.h"
+#include "VertexKey.h"
 
 #include <atomic>
 #include <cstdint>
@@ -20,6 +21,13 @@ class StlEdge;
 class StlShell;
 class StlTriangle;
 class StlVertex;
+class VBaseStream;
+struct FacetBox;
+
+// A quick triangle count of an STL file from its size, for memory estimates: size / 50
+// for a binary file (one of its first 100 bytes is 128 or more), size / 200 for a text
+// file; 0 when the file cannot be read or holds fewer than 100 bytes.
+int estimateStlTriangleCount(const std::wstring &path);
 
 // One triangle mesh: it owns its vertices, triangles, edges and shells, and keeps the
 // box, area and volume, the results and done-flags of the diagnoses, the border-edge
@@ -189,10 +197,86 @@ public:
     bool markReducedTriangles() const { return m_markReducedTriangles; }
     void setMarkReducedTriangles(bool on) { m_markReducedTriangles = on; }
 
+    // --- deleting triangles (StlObjectDeletion.cpp) ---------------------------------------
+
+    // Soft-deletes t: its shell loses it from the counts and is redrawn; with detach it
+    // also leaves its edges' lists, and the first edge that becomes Border joins the
+    // border-edge list. 1 when t was already deleted, else 0.
+    int removeTriangle(StlTriangle *t, bool detach);
+
     // --- progress (StlObjectProgress.cpp) -----------------------------------------------
 
     // Reports step current of total of a toothed-cut stage within that stage's band.
     void reportCutProgress(int current, int total, int stage) const;
+
+    // --- building the mesh from facets (StlObjectBuild.cpp, StlObjectWeld.cpp) ---------
+    //
+    // A facet is twelve floats: the normal (ignored: normals are recomputed from the
+    // corners), then corners 1, 2 and 3. The operations expect an object without
+    // triangles, vertices or edges. A reader builds the mesh in this order:
+    //   1. startFacets(facets announced, or a first guess);
+    //   2. a corner list of 3 records per announced facet used with grow = false, or an
+    //      empty list used with grow = true;
+    //   3. per facet: addFacets, with the first corner of the first facet that
+    //      hasFiniteCorners (FacetBox.h) as the reference point, and FacetBox::include;
+    //   4. shrinkTriangleArray, then finishFacets with the box, which welds the corners
+    //      into vertices.
+
+    // Reads one binary STL body (80-byte header, facet count, 50-byte records) into the
+    // object: 1 when every announced facet was read, 2 when the stream ended before
+    // them (the whole facets read are built), 0 on failure (no facet, or no memory for
+    // the arrays).
+    int readBinaryStl(VBaseStream &stream);
+    // A triangle array of `capacity` entries, no triangles, live count, area and volume
+    // sums 0. Throws std::bad_alloc.
+    void startFacets(std::uint32_t capacity);
+    // One facet becomes the triangle at position triangleCount() and its corners the
+    // records cornerNumber to cornerNumber + 2, which then advances by 3. Skipped: a
+    // facet with a non-finite or two coincident corners, one repeating its predecessor,
+    // and one for which the corner list has no room (grow = false). A zero-area triangle
+    // is kept with its deleted bit. A full triangle array grows. Returns 0.
+    int addFacets(std::int32_t &cornerNumber, const Point3d &reference, const float *facet,
+                  std::vector<VertexKey> &corners, bool grow);
+    // Reallocates a triangle array that holds less than half of its capacity to its
+    // triangles. Throws std::bad_alloc.
+    void shrinkTriangleArray();
+    // Cuts the list to the records written, welds, takes the box (null: the object's box
+    // stays), and finishes area, volume, centre and octree cube; the list is released.
+    void finishFacets(std::vector<VertexKey> &corners, std::int32_t cornersWritten, const FacetBox *box);
+    // Sorts the corner records (numbered 0 to size - 1, as addFacets writes them) by
+    // position and gives coincident ones one vertex each. Returns 0.
+    int weldCorners(std::vector<VertexKey> &corners);
+    // Builds the mesh from facets made in memory; with computeBox the box is taken from
+    // them, otherwise the object's box is kept. 0 for an empty list, else 1.
+    int loadTriangles(const std::vector<float *> &facets, bool computeBox);
+
+    // --- bounding box (StlObjectBoundingBox.cpp) ----------------------------------------
+
+    // The box of the shells' live triangles and its centre; with setOctreeBox also the
+    // octree cube. Without shells nothing changes. Returns 0.
+    int updateBoundingBox(bool setOctreeBox);
+
+    // --- edges and the mesh octree (StlObjectEdges.cpp, StlObjectOctreeBuild.cpp) ------
+
+    // One edge per vertex pair of the live triangles, then crease classification at 20
+    // degrees. Callers build edges once, on an object without edges; a restart request
+    // for calculation task 3 leaves none. Returns 0.
+    int buildEdges(bool showProgress);
+    // Kinds Crease or Regular from the angle between the two triangles' normals, the
+    // border-edge list rebuilt, badEdgesChecked set. Returns 0.
+    int collectSharpEdges(double angle);
+    // The octree of the vertices over the box; with deleteFirst an existing tree goes
+    // first. A box that is a point gives none, and so does a restart request for
+    // calculation task 0, 4 or 6. Returns 0.
+    int buildOctree(bool deleteFirst);
+    // The live triangles into the octree. Returns 0.
+    int buildTriangleOctree();
+    // A fresh octree of vertices and live triangles. Returns 0.
+    int rebuildOctree();
+    // The vertex at the point, or a new vertex there appended to the object.
+    StlVertex *findOrAddVertex(const Point3d &point);
+    // With an octree: appends the vertices and inserts them into it. Returns 0.
+    int insertVertices(const std::vector<StlVertex *> &vertices);
 
     // --- mesh octree (StlObjectOctree.cpp) ----------------------------------------------
 
@@ -222,6 +306,58 @@ public:
     bool resetOctreeForCut(PlanarCutter &cutter);
     void deleteOctree();
     void cloneOctreeInto(StlObject &other) const;
+
+    // --- shells (StlObjectShells.cpp) ---------------------------------------------------
+
+    // The shell of the seed's component, by flood fill across Regular and Crease
+    // edges. The visited triangles keep passState 1 (main class) or 2 (inverted
+    // class); the caller clears them. With addToList the shell joins the shell list:
+    // a noise shell at the back, any other at the front.
+    StlShell *buildShellFrom(StlTriangle *seed, bool addToList);
+    // Replaces every shell by the shells of the live triangles; returns 0.
+    int buildShells(bool withProgress);
+    // With refuseDuplicate a listed shell is refused (false, nothing changes).
+    // Otherwise a noise shell goes to the back, any other to the front, and the
+    // bad-edge, hole and intersection done-flags are cleared; true.
+    bool addShell(StlShell *shell, bool refuseDuplicate);
+    // As addShell, always at the back.
+    bool addShellBack(StlShell *shell, bool refuseDuplicate);
+    // Every shell must be redrawn, and so must the slice display.
+    void markShellsChanged();
+    void invalidateShells();
+    void markAllShells();
+    void unmarkAllShells();
+    void toggleAllMarks();
+    // Points every listed triangle at the shell that lists it.
+    void reassignShellTriangles();
+    // open := whether a border edge of the border-edge list belongs to the shell.
+    void flagShellsWithBadEdges();
+    // The valid triangles of all shells; the file writers size their output with it.
+    std::uint32_t countShellTriangles() const;
+    // Area := sum of the shells' areas; volume := sum of their volume figures.
+    void sumShellStatistics();
+    // After shells were read from a file: the triangle array becomes the shells'
+    // triangles, shell by shell, main list then inverted list, numbered in order.
+    void rebuildTriangleArrayFromShells();
+    // Queues the shell's display-list ids for deletion; with keep their ids become 0,
+    // otherwise the shell is destroyed.
+    void releaseShellLists(StlShell *shell, bool keep);
+
+    // --- rays through the mesh octree (StlObjectRayQueries.cpp) -----------------------
+    // Without an octree, or while it is being built, they find nothing.
+
+    // 1 when the point lies inside the mesh, judged by the ray straight up from it:
+    // one distinct hit, the lowest and highest hit facing the same way in z, or an odd
+    // number of hits between surfaces facing opposite ways; else 0.
+    int isPointInside(const Point3d &p) const;
+    // Appends the distinct points ahead of the origin where the ray meets the mesh;
+    // returns the vector's size.
+    int rayHitPoints(const Point3d &origin, const Point3d &direction, std::vector<Point3d> &points) const;
+    // Hand new vertices or triangles to the mesh octree; 1 when there is none (nothing
+    // done), else 0.
+    int insertVerticesIntoOctree(const std::deque<StlVertex *> &vertices);
+    int insertTrianglesIntoOctree(const std::deque<StlTriangle *> &triangles);
+    void insertTriangleRangeIntoOctree(const std::vector<StlTriangle *> &triangles);
 
 protected:
     std::int32_t m_id = -1;
@@ -278,9 +414,21 @@ protected:
 
 private:
     void addTriangleToOctree(StlTriangle *t);
+    // Steps of buildEdges (StlObjectEdges.cpp).
+    void connectTriangleEdges(StlTriangle *t, std::uint32_t remaining);
+    void growEdgeArray(std::uint32_t extra);
+    void discardEdgesBuiltBefore(std::uint32_t end);
+    // Steps of the octree builds (StlObjectOctreeBuild.cpp).
+    bool isOctreeTaskRestarting() const;
+    bool takeOctreeSizeFromBox();
+    void prepareOctree();
+    void appendVertex(StlVertex *v);
     void deleteElements();
     void releaseHoleLoops();
     void createSupportSet();
     void releaseSupportSet();
     void releaseSliceStack();
+    // buildShellFrom with the caller's work queue, so that building many shells reuses one.
+    StlShell *buildShellFrom(StlTriangle *seed, bool addToList, std::deque<StlTriangle *> &queue);
+    bool listShell(StlShell *shell, bool refuseDuplicate, bool atBack);
 };

@@ -1,6 +1,7 @@
 #include "StlShell.h"
 
 #include "StlObject.h"
+#include "StlTriangle.h"
 
 StlShell::StlShell() = default;
 
@@ -42,3 +43,89 @@ bool StlShell::isNoise() const
     const bool few = (n < 0.001 * objectTriangles && (m_open || objectVolume < 0.6 * objectArea)) || n < 20;
     return tiny && few;
 }
+
+// --- marks and redraw ---------------------------------------------------------
+
+namespace {
+
+template <typename Visit>
+void forEachLive(const StlShell::TriangleList &list, Visit visit)
+{
+    for (StlTriangle *t : list)
+        if (t && !t->isDeleted())
+            visit(t);
+}
+
+} // namespace
+
+void StlShell::setDirty()
+{
+    m_dirty = true;
+    if (m_owner)
+        m_owner->setShellsChanged();
+}
+
+void StlShell::setMarked(bool on)
+{
+    const bool changes = on ? m_markedCount < static_cast<std::int64_t>(m_triangleCount) : m_markedCount != 0;
+    if (changes) {
+        const auto mark = [on](StlTriangle *t) { t->setMarked(on); };
+        forEachLive(m_triangles, mark);
+        forEachLive(m_invertedTriangles, mark);
+    }
+    setDirty();
+}
+
+void StlShell::setMarkedTriangles(const TriangleList &list, bool on)
+{
+    for (StlTriangle *t : list)
+        if (t)
+            t->setMarked(on);
+}
+
+void StlShell::toggleMarks()
+{
+    const auto toggle = [](StlTriangle *t) { t->setMarked(!t->isMarked()); };
+    forEachLive(m_triangles, toggle);
+    forEachLive(m_invertedTriangles, toggle);
+}
+
+void StlShell::setReversed(bool reversed)
+{
+    if (reversed == m_reversed)
+        return;
+    m_reversed = reversed;
+    m_mainMisoriented = !m_mainMisoriented;
+}
+
+// --- membership -----------------------------------------------------------------
+
+void StlShell::appendTrianglesTo(StlTriangle **array, std::uint32_t &count) const
+{
+    for (const StlShell::TriangleList *list : {&m_triangles, &m_invertedTriangles})
+        for (StlTriangle *t : *list) {
+            if (!t)
+                continue;
+            t->setIndex(static_cast<int>(count));
+            array[count++] = t;
+        }
+}
+
+namespace {
+
+std::uint32_t countValid(const StlObject *owner, const StlShell::TriangleList &list)
+{
+    if (!owner)
+        return 0;
+    std::uint32_t valid = 0;
+    for (const StlTriangle *t : list)
+        if (owner->isValidTriangle(t))
+            ++valid;
+    return valid;
+}
+
+} // namespace
+
+std::uint32_t StlShell::validMainCount() const { return countValid(m_owner, m_triangles); }
+
+std::uint32_t StlShell::validInvertedCount() const { return countValid(m_owner, m_invertedTriangles); }

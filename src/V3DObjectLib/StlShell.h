@@ -4,9 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <deque>
-#include <set>
 #include <vector>
+#include <set>
 
 class HoleLoop;
 class StlEdge;
@@ -19,12 +18,17 @@ class StlTriangle;
 // way. The shell lists triangles and edges of its object without owning them; it
 // owns its sub-shells (pieces split off for cuts and unions).
 //
-// Member functions are grouped by topic: StlShell.cpp holds the record, its tests and
-// accessors; statistics, flood fill, shell operations, pieces and drawing arrays go
-// in files of their own.
+// Member functions are grouped by topic: StlShell.cpp holds the record, its tests,
+// marks and accessors, StlShellStatistics.cpp the statistics and box; the flood fill
+// that builds shells is StlObject's (StlObjectShells.cpp); shell operations, pieces
+// and drawing arrays go in files of their own.
 class StlShell
 {
 public:
+    // Vectors rather than deques: a deque allocates a block even while empty, and a
+    // broken mesh can hold hundreds of thousands of one-triangle shells.
+    using TriangleList = std::vector<StlTriangle *>;
+
     // --- lifetime ---------------------------------------------------------
 
     StlShell();
@@ -50,6 +54,42 @@ public:
     {
         return m_mainMisoriented ? m_triangles.size() : m_invertedTriangles.size();
     }
+
+    // --- statistics (StlShellStatistics.cpp) ------------------------------------
+
+    // Recounts the live triangles, sums area and volume figure, and decides which of
+    // the two lists faces the wrong way. Nothing changes while both lists are empty.
+    void updateStatistics();
+    // Area and enclosed volume of all listed triangles (deleted ones included) by the
+    // divergence formula; for pieces split off a shell. Throws std::out_of_range on a
+    // shell without triangles.
+    void computeExactAreaVolume();
+    // Box of the live triangles; it stays inverted (+inf, -inf) without triangles.
+    void updateBoundingBox();
+    void translateBox(const Point3d &offset);
+    // Component-wise.
+    void scaleBox(const Point3d &factors);
+
+    // --- marks and redraw ---------------------------------------------------
+
+    // The drawing data must be rebuilt; tells the owner too.
+    void setDirty();
+    // Marks or unmarks every live triangle unless all already are; always redraws.
+    void setMarked(bool on);
+    // Every listed triangle of the list, deleted ones included.
+    void setMarkedTriangles(const TriangleList &list, bool on);
+    void toggleMarks();
+    // A cavity's outward orientation points into the cavity, so changing the flag
+    // swaps which list is wrong.
+    void setReversed(bool reversed);
+
+    // --- membership -----------------------------------------------------------
+
+    // Main list, then inverted list: array[count] := t, t's index := count, count += 1.
+    void appendTrianglesTo(StlTriangle **array, std::uint32_t &count) const;
+    // Triangles of that list that the owner counts as valid.
+    std::uint32_t validMainCount() const;
+    std::uint32_t validInvertedCount() const;
 
     // --- accessors ----------------------------------------------------------
 
@@ -91,23 +131,48 @@ public:
     void setBoxMin(const Point3d &p) { m_boxMin = p; }
     void setBoxMax(const Point3d &p) { m_boxMax = p; }
 
-    std::deque<StlTriangle *> &triangles() { return m_triangles; }
-    const std::deque<StlTriangle *> &triangles() const { return m_triangles; }
-    std::deque<StlTriangle *> &invertedTriangles() { return m_invertedTriangles; }
-    const std::deque<StlTriangle *> &invertedTriangles() const { return m_invertedTriangles; }
+    TriangleList &triangles() { return m_triangles; }
+    const TriangleList &triangles() const { return m_triangles; }
+    TriangleList &invertedTriangles() { return m_invertedTriangles; }
+    const TriangleList &invertedTriangles() const { return m_invertedTriangles; }
 
     // Display-list or buffer ids of the drawing code, slot 0-5; the shell only stores them.
+    // listId1 … listId6 name slots 0 to 5.
     std::uint32_t listId(int i) const { return m_listIds[i]; }
     void setListId(int i, std::uint32_t id) { m_listIds[i] = id; }
+    std::uint32_t listId1() const { return m_listIds[0]; }
+    std::uint32_t listId2() const { return m_listIds[1]; }
+    std::uint32_t listId3() const { return m_listIds[2]; }
+    std::uint32_t listId4() const { return m_listIds[3]; }
+    std::uint32_t listId5() const { return m_listIds[4]; }
+    std::uint32_t listId6() const { return m_listIds[5]; }
+    void setListId1(std::uint32_t id) { m_listIds[0] = id; }
+    void setListId2(std::uint32_t id) { m_listIds[1] = id; }
+    void setListId3(std::uint32_t id) { m_listIds[2] = id; }
+    void setListId4(std::uint32_t id) { m_listIds[3] = id; }
+    void setListId5(std::uint32_t id) { m_listIds[4] = id; }
+    void setListId6(std::uint32_t id) { m_listIds[5] = id; }
 
     int edgeLineCount() const { return m_edgeLineCount; }
     int creaseLineCount() const { return m_creaseLineCount; }
     int borderLineCount() const { return m_borderLineCount; }
 
+    // The drawing arrays point into the shared drawing buffer; null while none are prepared.
+    float *vertexArray() const { return m_vertexArray; }
+    float *normalArray() const { return m_normalArray; }
+    std::uint32_t *unmarkedIndexArray() const { return m_unmarkedIndexArray; }
+    std::uint32_t *markedIndexArray() const { return m_markedIndexArray; }
+    std::uint32_t *edgeLineArray() const { return m_edgeLineArray; }
+    std::uint32_t *creaseLineArray() const { return m_creaseLineArray; }
+    std::uint32_t *borderLineArray() const { return m_borderLineArray; }
+
     // The overlap list, or null when it is empty.
     std::vector<StlTriangle *> *overlapTriangles() { return m_overlapTriangles.empty() ? nullptr : &m_overlapTriangles; }
 
 private:
+    // The first triangle of the main list, else of the inverted list; null when both are empty.
+    const StlTriangle *firstListedTriangle() const;
+
     std::uint8_t m_removed = 0;
     StlShell *m_mergedInto = nullptr;
     bool m_mainMisoriented = false;
@@ -135,11 +200,11 @@ private:
     double m_volume = 0;
     Point3d m_boxMin;
     Point3d m_boxMax;
-    std::deque<StlTriangle *> m_triangles;
-    std::deque<StlTriangle *> m_invertedTriangles;
+    TriangleList m_triangles;
+    TriangleList m_invertedTriangles;
     std::set<StlShell *> m_intersectingShells;
     std::vector<StlShell *> m_subShells; // owned
     std::vector<StlTriangle *> m_overlapTriangles;
     std::vector<HoleLoop *> m_holeLoops;
-    std::deque<StlEdge *> m_loopEdges;
+    std::vector<StlEdge *> m_loopEdges;
 };

@@ -1,7 +1,6 @@
 #include "StlTriangle.h"
 
 #include "IntersectionRecord.h"
-#include "RecordPool.h"
 #include "StlEdge.h"
 #include "StlShell.h"
 #include "StlVertex.h"
@@ -11,17 +10,6 @@
 
 // Records are the memory of the whole program; keep them this small (flags, index, four pointers, the normal and six links).
 static_assert(sizeof(void *) != 8 || sizeof(StlTriangle) == 96, "StlTriangle grew");
-
-namespace {
-
-RecordPool &pool()
-{
-    // Never destroyed: records may still be deleted while the process shuts down.
-    static RecordPool *records = new RecordPool(sizeof(StlTriangle));
-    return *records;
-}
-
-} // namespace
 
 // --- lifetime ---------------------------------------------------------------
 
@@ -39,21 +27,6 @@ StlTriangle::StlTriangle(StlShell *shell, StlVertex *v0, StlVertex *v1, StlVerte
 }
 
 StlTriangle::~StlTriangle() { delete m_intersections; }
-
-void *StlTriangle::operator new(std::size_t size)
-{
-    return size == sizeof(StlTriangle) ? pool().allocate() : ::operator new(size);
-}
-
-void StlTriangle::operator delete(void *block, std::size_t size)
-{
-    if (size == sizeof(StlTriangle))
-        pool().release(block);
-    else
-        ::operator delete(block);
-}
-
-const RecordPool &StlTriangle::recordPool() { return pool(); }
 
 // --- copies -------------------------------------------------------------------
 

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Point2D.h"
 #include "Point3d.h"
+#include "RecordPool.h"
 
 #include <cstddef>
 #include <cstdint>
 
 class IntersectionRecord;
-class RecordPool;
 class StlEdge;
 class StlShell;
 class StlVertex;
@@ -22,9 +23,9 @@ class StlVertex;
 // saves a heap point per triangle; normal() is null until one is computed or set.
 //
 // Member functions are grouped by topic, each group in its own source file:
-// StlTriangle.cpp (records, flags, adjacency), StlTriangleGeometry.cpp (measures and
-// geometric queries).
-class StlTriangle
+// StlTriangle.cpp (records, flags, adjacency), StlTriangleGeometry.cpp (normal and
+// area); the further geometric queries and tests go in the files named at their groups.
+class StlTriangle : public PooledRecord<StlTriangle>
 {
 public:
     // Bits of the flag word.
@@ -51,10 +52,6 @@ public:
     StlTriangle(const StlTriangle &) = delete;
     StlTriangle &operator=(const StlTriangle &) = delete;
 
-    static void *operator new(std::size_t size);
-    static void *operator new(std::size_t, void *where) noexcept { return where; }
-    static void operator delete(void *block, std::size_t size);
-    static const RecordPool &recordPool();
 
     // --- copies -----------------------------------------------------------
 
@@ -162,12 +159,134 @@ public:
     // Half the length that normalising the same cross product reports.
     double area() const;
 
+    // The queries below read the three vertices and, where they use it, the stored
+    // normal; a triangle without a normal answers as one with the zero normal.
+
+    // --- measures (StlTriangleMeasures.cpp) ---------------------------------------
+
+    void centroid(Point3d &out) const;
+    void bounds(Point3d &min, Point3d &max) const;
+    // Smallest and largest coordinate k of the vertices.
+    void rangeAlong(int k, double out[2]) const;
+    // rangeAlong for the axes (k + 1) mod 3 and (k + 2) mod 3, as two-dimensional corners.
+    void rangesAcross(int k, Point2D &min, Point2D &max) const;
+    // Grows the box (min, max) to contain the three vertices.
+    void extendBox(Point3d &min, Point3d &max) const;
+    // Two slots hold one vertex record, or two vertices lie at one place (fuzzy).
+    bool hasCoincidentVertices() const;
+    // The smallest squared distance of a vertex from the line through the other two.
+    double minSquaredHeight() const;
+    // Slot of the lowest vertex when its height is below limit and under a quarter of the
+    // largest height (a cap); else -1.
+    int capVertex(double limit) const;
+    // Slot of the lowest vertex when its height is below limit and no neighbour across an
+    // edge lies within cosLimit of the triangle's plane; else -1.
+    int sliverVertex(double cosLimit, double limit) const;
+
+    // --- point location (StlTriangleLocation.cpp) --------------------------------
+
+    // 1-3 at vertex 0-2, 4-6 on edge 0-2 between its ends, 0 inside, -1 outside.
+    int locatePoint(const Point3d &p) const;
+    // p lies on the inner side of every edge, within 1e-12.
+    bool containsPoint(const Point3d &p) const;
+    // 1-3 for the first edge 0-2 that p lies clearly outside of (1e-6); 0 when none.
+    int outsideEdge(const Point3d &p) const;
+    // The projection of p onto the triangle's plane lies inside or on it.
+    bool containsProjection(const Point3d &p) const;
+    // Seen from above (x and y only), p lies inside or on it.
+    bool containsXY(const Point3d &p) const;
+    // containsXY in the projection that drops axis k.
+    bool containsAlongAxis(int k, const Point3d &p) const;
+    // For p in the triangle's plane: p lies between edges 0 and 1 on the line through
+    // it parallel to edge 2.
+    bool containsAlongParallel(const Point3d &p) const;
+    // Ties keep the lower slot.
+    StlVertex *nearestVertex(const Point3d &p) const;
+    StlVertex *farthestVertex(const Point3d &p) const;
+    // Edge 0-2 nearest to p among those p projects into; ties keep the lower slot.
+    int nearestEdge(const Point3d &p) const;
+    // Squared distance from p to the closed triangle.
+    double squaredDistanceToPoint(const Point3d &p) const;
+
+    // --- heights (StlTriangleHeights.cpp) -------------------------------------
+
+    // z of the triangle over (x, y); -1 when there is none (outside, or near vertical).
+    double heightAt(double x, double y) const;
+    // The height over p in out; true when it lies above p (1e-6).
+    bool heightAbove(const Point3d &p, double &out) const;
+    // Coordinate k of the plane at p, which holds the coordinates of the axes
+    // (k + 1) mod 3 and (k + 2) mod 3: whether an axis-parallel ray through p crosses
+    // this triangle, a fold along an edge being counted once.
+    bool heightAlongAxis(int k, const Point2D &p, double &out) const;
+
+    // --- lines, rays and segments (StlTriangleLines.cpp) --------------------------
+
+    // The segment p to p + d crosses the triangle, at out.
+    bool intersectSegment(const Point3d &p, const Point3d &d, Point3d &out) const;
+    // The line through p along d crosses the triangle, at out.
+    bool intersectLine(const Point3d &p, const Point3d &d, Point3d &out) const;
+    // The segment a-b crosses the triangle moved down by h at out, seen from above.
+    bool segmentHitsLowered(double h, const Point3d &a, const Point3d &b, Point3d &out) const;
+    // The half-line from p along d crosses the inside.
+    bool rayHits(const Point3d &p, const Point3d &d) const;
+    // The line through p along d passes within r of the triangle (the marking brush).
+    bool lineWithin(const Point3d &p, const Point3d &d, double r) const;
+    // lineWithin for a line through p along axis k.
+    bool axisLineWithin(const Point3d &p, int k, double r) const;
+    // The segment from start along direction, lying in the triangle's plane, meets the
+    // triangle: at start when it starts inside, else where it enters.
+    bool meetsSegmentInPlane(const Point3d &start, const Point3d &direction, Point3d &hit) const;
+
+    // --- orientation (StlTriangleOrientation.cpp) --------------------------------
+
+    // Reverses the winding and the normal, toggles the inverted bit and classifies the
+    // three edges again (crease angle 20 degrees).
+    void flipOrientation();
+
+    // --- pair tests (StlTrianglePairTests.cpp) ------------------------------------
+
+    // The bounding boxes overlap, with 1e-6 of slack.
+    bool boxesOverlap(const StlTriangle &t) const;
+    // 0 no shared vertex record; 1-3 exactly one, at this triangle's slot 0-2; -1 two
+    // (a shared edge); -2 three or more.
+    int sharedVertexCode(const StlTriangle &t) const;
+    // 1 when two triangles that share no vertex cross; touching ones do not.
+    int intersects(const StlTriangle &t) const;
+    // 1 when two triangles that share exactly the vertex at slot cross.
+    int intersectsAtSharedVertex(const StlTriangle &t, int slot) const;
+    // Coplanar within one degree (and 0.00001 when no vertex is shared) and overlapping.
+    bool isCoplanarOverlap(const StlTriangle &t) const;
+    bool isNearlyCoplanar(const StlTriangle &t, double cosLimit, double distLimit) const;
+    // Overlap of two coplanar triangles, touching not counted.
+    bool overlapsInPlane(const StlTriangle &t) const;
+    // An edge of this triangle separates t from it in the projection that drops axis k.
+    bool separatesInPlane(const StlTriangle &t, int k) const;
+
+    // --- box and plane tests (StlTriangleBoxPlaneTests.cpp) -----------------------
+
+    // The triangle meets the cube (corner, size) grown by 0.0001 * size on every side.
+    bool overlapsBox(const Point3d &corner, double size) const;
+    // The points where the plane meets the triangle, 0, 1 or 2 of them, in out; two are
+    // ordered along normal x plane normal. A plane containing the triangle gives 0.
+    int planeSection(const Point3d &point, const Point3d &normal, Point3d out[2]) const;
+    // Orders the two section points so that out[1] - out[0] runs along n x planeNormal.
+    void orientSection(const Point3d &planeNormal, Point3d out[2]) const;
+
+    // --- vertex merging (StlVertexMerge.cpp) --------------------------------------
+
+    // Puts w in the place of v, with the edges that follow. A triangle that already has
+    // w, or would collapse, is soft-deleted from its object instead. 1 when v was
+    // replaced, else 0.
+    int replaceVertex(StlVertex *v, StlVertex *w);
+
 private:
     // Marks m_normal as present. A spare bit of the word, hidden from flags().
     static constexpr std::uint32_t HasNormalBit = 1u << 8;
 
     void setBit(std::uint32_t bit, bool on) { m_flags = on ? (m_flags | bit) : (m_flags & ~bit); }
     int vertexSlot(const StlVertex *v) const;
+    void replaceEdgeEnds(const StlVertex *v, StlVertex *w);
+    void dropCollapsedCorner();
 
     std::uint32_t m_flags = 0;
     std::int32_t m_index = 0;

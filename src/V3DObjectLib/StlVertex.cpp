@@ -1,6 +1,5 @@
 #include "StlVertex.h"
 
-#include "RecordPool.h"
 
 #include <new>
 #include <utility>
@@ -13,13 +12,6 @@ namespace {
 // The list starts with five slots and grows by three.
 constexpr std::uint32_t FirstCapacity = 5;
 constexpr std::uint32_t GrowthStep = 3;
-
-RecordPool &pool()
-{
-    // Never destroyed: records may still be deleted while the process shuts down.
-    static RecordPool *records = new RecordPool(sizeof(StlVertex));
-    return *records;
-}
 
 } // namespace
 
@@ -34,21 +26,6 @@ StlVertex::StlVertex(const float p[3]) : x(p[0]), y(p[1]), z(p[2]) {}
 StlVertex::StlVertex(const Point3d &p) : x(p.x), y(p.y), z(p.z) {}
 
 StlVertex::~StlVertex() { m_triangleList.release(m_triangleState); }
-
-void *StlVertex::operator new(std::size_t size)
-{
-    return size == sizeof(StlVertex) ? pool().allocate() : ::operator new(size);
-}
-
-void StlVertex::operator delete(void *block, std::size_t size)
-{
-    if (size == sizeof(StlVertex))
-        pool().release(block);
-    else
-        ::operator delete(block);
-}
-
-const RecordPool &StlVertex::recordPool() { return pool(); }
 
 // --- copies -------------------------------------------------------------------
 

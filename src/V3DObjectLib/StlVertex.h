@@ -2,11 +2,16 @@
 
 #include "Point3d.h"
 #include "PointerList.h"
+#include "RecordPool.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
-class RecordPool;
+enum class EdgeKind : std::int32_t;
+class StlEdge;
+class StlObject;
+class StlShell;
 class StlTriangle;
 
 // One vertex of a mesh: its position and every triangle that uses it.
@@ -16,8 +21,9 @@ class StlTriangle;
 // and has no limit. Records come from a process-wide pool (see RecordPool).
 //
 // Member functions are grouped by topic: StlVertex.cpp holds the record, its list and
-// its accessors; the vertex operations on the mesh go in files of their own.
-class StlVertex
+// its accessors; the vertex operations on the mesh go in the files named at their
+// groups below.
+class StlVertex : public PooledRecord<StlVertex>
 {
 public:
     double x = 0;
@@ -35,10 +41,6 @@ public:
     StlVertex(const StlVertex &) = delete;
     StlVertex &operator=(const StlVertex &) = delete;
 
-    static void *operator new(std::size_t size);
-    static void *operator new(std::size_t, void *where) noexcept { return where; }
-    static void operator delete(void *block, std::size_t size);
-    static const RecordPool &recordPool();
 
     // --- copies -----------------------------------------------------------
 
@@ -87,7 +89,91 @@ public:
         m_colour[2] = blue;
     }
 
+    // Live triangles are those whose deleted bit is clear; the normal sum is the sum of
+    // their stored normals.
+
+    // --- queries (StlVertexOperations.cpp) --------------------------------------------
+
+    // The first live edge to w among the live triangles, in list order; null when none.
+    StlEdge *edgeTo(const StlVertex *w) const;
+    // The object of the first triangle's shell; null when there is none.
+    StlObject *object() const;
+    Point3d normalSum() const;
+    // The normal sum made unit (zero without live triangles); out is left alone while the
+    // vertex never had a triangle.
+    void averageNormal(Point3d &out) const;
+    bool hasLiveTriangle() const;
+    bool isUnused() const;
+    // True without live triangles.
+    bool allLiveTrianglesMarked() const;
+    bool hasMarkedTriangle() const;
+    // Inside the cube (corner, size) grown by t, bounds included.
+    bool isInBox(const Point3d &corner, double size, double t) const;
+    // The distinct other vertices of every listed triangle, deleted ones included.
+    void collectNeighbourVertices(std::vector<StlVertex *> &out) const;
+
+    // --- position and normals (StlVertexOperations.cpp) --------------------------------
+
+    void translate(const Point3d &d);
+    // Coordinate by coordinate.
+    void scaleBy(const Point3d &s);
+    void rotateBy(const Matrix3d &m);
+    void recomputeNormals();
+
+    // --- topology changes (StlVertexOperations.cpp, StlVertexMerge.cpp) -----------------
+
+    // Every live triangle with this vertex and w takes e as the edge between them and is
+    // listed in it.
+    void attachEdge(StlEdge *e, const StlVertex *w);
+    // Moves every live triangle onto w (StlTriangle::replaceVertex), then frees the list;
+    // the scratch bits stay.
+    void mergeInto(StlVertex *w);
+    // Retires every live triangle from the object, appending its edge opposite this
+    // vertex to ring (triangle reduction).
+    void removeFan(StlObject &object, std::vector<StlEdge *> &ring);
+    // As removeFan; first the far ends of Crease edges at this vertex get scratch 2.
+    void removeCreaseFan(StlObject &object, std::vector<StlEdge *> &ring);
+    // Every live triangle not in pass state 4 that faces along d toggles its mark, gets
+    // state 4 and is appended to list.
+    void markFacing(const Point3d &d, std::vector<StlTriangle *> &list);
+    // Live triangles not in state 1, 2 or 4 get state s; s = 3 advances them instead
+    // (0 to 3, 3 to 6, 6 to 2, 5 to 0, 7 to 2).
+    void setPassStates(int s);
+
+    // --- removal costs (StlVertexCosts.cpp) ----------------------------------------------
+
+    // Squared distance from the mean plane of the fan; -1 when there is none.
+    double planeCost() const;
+    // Squared distance from the segment between the two Crease neighbours; -1 unless
+    // there are exactly two.
+    double creaseCost() const;
+    // The same for Border neighbours; HUGE_VAL unless there are exactly two.
+    double borderCost() const;
+
+    // --- border walks (StlVertexBorderWalk.cpp) ---------------------------------------------
+
+    // The next vertex of a border loop: the far end of an unvisited (flag 1 clear) Border
+    // edge that ends here in its triangle's winding. edge holds the incoming edge and
+    // receives the chosen one; null when there is none. Among several edges the turn rule
+    // decides.
+    StlVertex *nextBorderVertex(StlEdge *&edge) const;
+    // Unvisited Border edges that start or end here and run across d.
+    StlVertex *nextBorderVertexAcross(const Point3d &d, StlEdge *&edge) const;
+    // Unvisited Border edges that start here and run across d; the turn is judged against
+    // the negated normal sum.
+    StlVertex *previousBorderVertexAcross(const Point3d &d, StlEdge *&edge) const;
+    // Unvisited edges of the shell's live triangles ending here that border the shell:
+    // Border edges, or NonManifold ones with one triangle in it. reverse negates the
+    // normal sum.
+    StlVertex *nextShellBorderVertex(StlEdge *&edge, const StlShell *shell, bool reverse) const;
+
 private:
+    void retireFan(StlObject &object, std::vector<StlEdge *> &ring, bool keepCreases);
+    void markCreaseNeighbours(const StlTriangle &t);
+    // Edges of the given kind at this vertex: squared distance from the segment between
+    // their two far ends, -1 unless there are exactly two.
+    double lineCost(EdgeKind kind) const;
+
     PointerList<StlTriangle, 8> m_triangleList;
     std::int32_t m_index = -1;
     std::uint8_t m_colour[4] = {255, 255, 255, 255};

@@ -1,0 +1,191 @@
+// The mesh octree on a sphere of a million triangles: its build, its size per
+// triangle, and the per-pick and per-support-point queries over it.
+
+#include "MeshOctree.h"
+#include "PointerList.h"
+#include "RecordPool.h"
+#include "StlEdge.h"
+#include "StlObject.h"
+#include "StlTriangle.h"
+#include "StlVertex.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr double Radius = 50;
+constexpr int QueryCount = 100000;
+
+// A sphere mesh whose octree the benchmark builds as the mesh object's builders do.
+class SphereMesh : public StlObject
+{
+public:
+    // A closed sphere of rings x segments bands: 2 x segments x (rings - 1) triangles.
+    SphereMesh(int rings, int segments)
+    {
+        const double pi = 3.141592653;
+        std::vector<StlVertex *> vertices;
+        vertices.push_back(new StlVertex(0, 0, Radius));
+        for (int i = 1; i < rings; ++i)
+            for (int j = 0; j < segments; ++j) {
+                const double polar = pi * i / rings, around = 2 * pi * j / segments;
+                vertices.push_back(new StlVertex(Radius * std::sin(polar) * std::cos(around),
+                                                 Radius * std::sin(polar) * std::sin(around),
+                                                 Radius * std::cos(polar)));
+            }
+        vertices.push_back(new StlVertex(0, 0, -Radius));
+        setVertices(vertices);
+
+        auto circle = [&](int i, int j) { return vertices[1 + std::size_t(i) * segments + (j % segments)]; };
+        reserveTriangles(2u * segments * (rings - 1));
+        for (int j = 0; j < segments; ++j) {
+            appendTriangle(new StlTriangle(nullptr, vertices.front(), circle(0, j), circle(0, j + 1)));
+            for (int i = 0; i + 2 < rings; ++i) {
+                appendTriangle(new StlTriangle(nullptr, circle(i, j), circle(i + 1, j), circle(i + 1, j + 1)));
+                appendTriangle(new StlTriangle(nullptr, circle(i, j), circle(i + 1, j + 1), circle(i, j + 1)));
+            }
+            appendTriangle(new StlTriangle(nullptr, vertices.back(), circle(rings - 2, j + 1), circle(rings - 2, j)));
+        }
+        m_boundingBoxMin = {-Radius, -Radius, -Radius};
+        m_boundingBoxMax = {Radius, Radius, Radius};
+    }
+
+    void buildOctree()
+    {
+        deleteOctree();
+        m_octreeSize = m_boundingBoxMin.distance(m_boundingBoxMax);
+        m_octreeOrigin = ((m_boundingBoxMin + m_boundingBoxMax) * 0.5).minusScalar(m_octreeSize / 2);
+        const std::uint32_t n = triangleCount();
+        m_octreeCellSize =
+            n <= 10000 ? m_octreeSize / 15 : m_octreeSize / std::trunc(static_cast<float>(std::sqrt(n / 60)));
+        m_octree = new MeshOctree;
+        for (StlVertex *v : m_vertices)
+            m_octree->insert(m_octreeCellSize, m_octreeOrigin, m_octreeSize, v);
+        for (std::uint32_t i = 0; i < n; ++i)
+            m_octree->insertTriangle(m_octreeCellSize, m_octreeOrigin, m_octreeSize, m_triangles[i]);
+    }
+
+    const MeshOctree &octree() const { return *m_octree; }
+    const Point3d &corner() const { return m_octreeOrigin; }
+    double side() const { return m_octreeSize; }
+    // The triangle array, the vertex deque's pointers and the edge array.
+    double arrayBytes() const { return 8.0 * (m_triangleCapacity + m_vertices.size() + m_edgeCapacity); }
+};
+
+SphereMesh &sphere()
+{
+    // Built once and kept: the build alone takes seconds.
+    static SphereMesh *mesh = [] {
+        auto *m = new SphereMesh(501, 1000);
+        m->buildOctree();
+        return m;
+    }();
+    return *mesh;
+}
+
+// What the allocator hands out for a block, its own header included.
+double blockBytes(const void *block) { return block ? double(malloc_usable_size(const_cast<void *>(block))) + 8 : 0; }
+
+// Every node and leaf array of the tree, as the allocator holds them.
+double treeBytes(const MeshOctree &node)
+{
+    double bytes = blockBytes(&node) + blockBytes(node.vertices()) + blockBytes(node.triangles());
+    for (int i = 0; i < 8; ++i)
+        if (node.child(i))
+            bytes += treeBytes(*node.child(i));
+    return bytes;
+}
+
+double recordBytes()
+{
+    return double(StlTriangle::recordPool().reservedBytes() + StlVertex::recordPool().reservedBytes()
+                  + StlEdge::recordPool().reservedBytes() + PointerListHeap::bytesInUse());
+}
+
+// Builds the octree of the million-triangle sphere (vertices, then triangles).
+// octree_bytes_per_triangle counts every node and leaf array with the allocator's
+// block overhead; mesh_bytes_per_triangle adds the element records, their lists and
+// the object's arrays (this sphere has no edges, which a loaded mesh would add).
+void BM_BuildSphereOctree(benchmark::State &state)
+{
+    SphereMesh &mesh = sphere();
+    for (auto _ : state)
+        mesh.buildOctree();
+    const double triangles = mesh.triangleCount();
+    const double octree = treeBytes(mesh.octree());
+    int leaves = 0;
+    mesh.octree().countLeaves(leaves);
+    state.counters["octree_bytes_per_triangle"] = octree / triangles;
+    state.counters["mesh_bytes_per_triangle"] = (octree + recordBytes() + mesh.arrayBytes()) / triangles;
+    state.counters["leaves"] = leaves;
+}
+BENCHMARK(BM_BuildSphereOctree)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+Point3d randomDirection(std::mt19937 &random)
+{
+    std::normal_distribution<double> g;
+    Point3d d(g(random), g(random), g(random));
+    d.normalize();
+    return d;
+}
+
+// 100,000 rays from random points in the sphere's box along random directions.
+void BM_RayHitQueries(benchmark::State &state)
+{
+    SphereMesh &mesh = sphere();
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> coordinate(-Radius, Radius);
+    std::vector<Point3d> starts, directions;
+    for (int i = 0; i < QueryCount; ++i) {
+        starts.emplace_back(coordinate(random), coordinate(random), coordinate(random));
+        directions.push_back(randomDirection(random));
+    }
+    int hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        for (int i = 0; i < QueryCount; ++i) {
+            double best = 1e15;
+            mesh.octree().rayHit(mesh.corner(), mesh.side(), starts[i], directions[i], best);
+            hits += best < 1e15;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hit_share"] = double(hits) / QueryCount;
+    state.SetItemsProcessed(std::int64_t(QueryCount) * state.iterations());
+}
+BENCHMARK(BM_RayHitQueries)->Unit(benchmark::kMillisecond);
+
+// 100,000 support points within 1 mm of the surface, searched within 1 mm.
+void BM_NearestTriangleQueries(benchmark::State &state)
+{
+    SphereMesh &mesh = sphere();
+    std::mt19937 random(13);
+    std::uniform_real_distribution<double> offset(-1, 1);
+    std::vector<Point3d> points;
+    for (int i = 0; i < QueryCount; ++i)
+        points.push_back(randomDirection(random) * (Radius + offset(random)));
+    int found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (const Point3d &p : points) {
+            double best = 1;
+            StlTriangle *nearest = nullptr;
+            mesh.octree().nearestTriangle(mesh.corner(), mesh.side(), p, best, nearest);
+            found += nearest != nullptr;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found_share"] = double(found) / QueryCount;
+    state.SetItemsProcessed(std::int64_t(QueryCount) * state.iterations());
+}
+BENCHMARK(BM_NearestTriangleQueries)->Unit(benchmark::kMillisecond);
+
+} // namespace

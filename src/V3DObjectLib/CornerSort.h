@@ -1,0 +1,11 @@
+#pragma once
+
+#include "VertexKey.h"
+
+#include <vector>
+
+// Sorts corner records by position: ascending x, then y, then z, compared as floats (-0
+// and +0 are equal); the corner number takes no part and equal positions come in any
+// order. Large lists are sorted by a radix sort spread over the available cores, which
+// needs a second list as large as the first while it runs.
+void sortCorners(std::vector<VertexKey> &corners);

@@ -1,0 +1,233 @@
+#pragma once
+
+#include "Point3d.h"
+#include "TriangleHeight.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+class StlObject;
+class StlShell;
+class StlTriangle;
+class StlVertex;
+
+// One node of the loose 2x2x2 tree over a mesh's vertices and triangles; the tree is
+// its root node. A node does not store its cube: every operation receives the node's
+// lower corner and side and hands each child its own, so a node stays a small record
+// of counts, children and two pointer arrays. Child (i, j, k), each 0 or 1, has the
+// corner corner + (i, j, k) x side / 2 and index 4i + 2j + k; children are always
+// visited in index order.
+//
+// Only leaves hold items. A vertex is stored in the first leaf, in index order, whose
+// cube grown by 1e-6 holds it; a triangle in every leaf whose cube grown by 0.0001 x
+// side it overlaps. The tree owns its nodes and their arrays, never the vertices and
+// triangles. Walks skip triangles whose deleted bit is set unless said otherwise.
+//
+// The tree takes no lock: its callers hold the owning object's mutex.
+//
+// Member functions are grouped by topic: MeshOctree.cpp (building and upkeep),
+// MeshOctreeQueries.cpp (position queries over the tree).
+class MeshOctree
+{
+public:
+    // A leaf holding more triangles than this splits, while its depth is below
+    // MaxSplitDepth.
+    static constexpr std::uint32_t SplitThreshold = 350;
+    static constexpr int MaxSplitDepth = 20;
+
+    // clearItems types.
+    static constexpr int ClearAll = 0;
+    static constexpr int ClearVertices = 1;
+    static constexpr int ClearTriangles = 2;
+
+    // A new empty leaf, stored flag set, depth 0, search state 0.
+    MeshOctree();
+    // Releases the node's arrays and the whole subtree below it.
+    ~MeshOctree();
+    MeshOctree(const MeshOctree &) = delete;
+    MeshOctree &operator=(const MeshOctree &) = delete;
+
+    // --- node record ---------------------------------------------------------
+
+    bool isLeaf() const { return m_flags & LeafBit; }
+    bool isStored() const { return m_flags & StoredBit; }
+    int depth() const { return (m_flags & DepthMask) >> DepthShift; }
+    int searchState() const { return (m_flags & SearchMask) >> SearchShift; }
+    // Set on nodes made by cloneNode, null otherwise.
+    MeshOctree *parent() const { return m_parent; }
+    // Null where absent; i is 0 to 7.
+    MeshOctree *child(int i) const { return m_children[i]; }
+
+    std::uint32_t vertexCount() const { return m_vertexCount; }
+    std::uint32_t vertexCapacity() const { return m_vertexCapacity; }
+    std::uint32_t triangleCount() const { return m_triangleCount; }
+    std::uint32_t triangleCapacity() const { return m_triangleCapacity; }
+    StlVertex *const *vertices() const { return m_vertices; }
+    StlTriangle *const *triangles() const { return m_triangles; }
+
+    // Lower corner of child i of the node (corner, side).
+    static Point3d childCorner(const Point3d &corner, double side, int i);
+
+    // --- building and upkeep (MeshOctree.cpp) ----------------------------------------
+
+    // Frees the node's two arrays.
+    void freeLeaf();
+    // 1 when the vertex was stored, -1 when it was not: no child holds it, it has a
+    // non-finite coordinate, or the cube or cell size is not a positive finite value.
+    int insert(double cell, const Point3d &corner, double side, StlVertex *vertex);
+    // The stored vertex at the point (1e-6 per axis, 1e-12 squared), or null.
+    StlVertex *findVertex(const Point3d &corner, double side, const Point3d &point) const;
+    // The stored vertex at the point (created = false) or a new vertex there, stored in
+    // its leaf (created = true); null when no child holds the point or it is not finite.
+    // The caller owns a created vertex.
+    StlVertex *findOrAddVertex(double cell, const Point3d &corner, double side, const Point3d &point,
+                               bool &created);
+    // 1 when stored in this node, -1 when handed to the children or refused (a missing
+    // or non-finite corner, an unusable cube or cell size).
+    int insertTriangle(double cell, const Point3d &corner, double side, StlTriangle *triangle);
+    // Append to the node's array: 0, or 1 when memory is short (nothing added).
+    int addVertex(StlVertex *vertex);
+    int addTriangle(StlTriangle *triangle);
+    // Moves a leaf's items into its children, created as needed one level deeper.
+    void splitLeaf(const Point3d &corner, double side);
+    // Copies this subtree into destination; items become the destination object's
+    // vertices and triangles of the same indices, arrays exactly as large as needed.
+    void cloneNode(MeshOctree &destination, const StlObject &destinationObject) const;
+    // At a leaf frees the arrays the type names (ClearAll, ClearVertices,
+    // ClearTriangles); at an inner node deletes every child with all it holds.
+    void clearItems(int type);
+    // Drops the deleted triangles in pass state 1 and the vertices in state 1.
+    void purgeDeleted();
+    void setSearchState(const Point3d &corner, double side, int state, bool recursive);
+    // Adds the number of leaves of the subtree.
+    void countLeaves(int &count) const;
+
+    // --- position queries (MeshOctreeQueries.cpp) -----------------------------------
+    // Best-so-far arguments are only improved; callers start them as documented.
+
+    // The live triangle whose plane is nearest (below best) and which holds the point's
+    // projection; best starts at the search radius.
+    void nearestTriangle(const Point3d &corner, double side, const Point3d &point, double &best,
+                         StlTriangle *&triangle) const;
+    // A live triangle of a leaf within the tolerance holds the point's projection.
+    bool projectsIntoTriangle(const Point3d &corner, double side, const Point3d &point, double tolerance) const;
+    // On the root: a point of the line marched in steps across the cube passes
+    // projectsIntoTriangle.
+    bool lineMeetsMesh(const Point3d &corner, double side, const Point3d &start, const Point3d &direction,
+                       double step) const;
+    // The distance to the nearest hit of the line behind the start (against the
+    // direction), when below best; best starts at 1e15.
+    void rayHit(const Point3d &corner, double side, const Point3d &start, const Point3d &direction,
+                double &best) const;
+    // The nearest live triangle other than excluded whose plane the line meets behind
+    // the start; true when found is set or a triangle was taken here.
+    bool triangleNearSegment(const Point3d &corner, double side, const Point3d &start, const Point3d &direction,
+                             const StlTriangle *excluded, StlTriangle *&triangle, Point3d &hit, bool &found,
+                             double &bestSquared) const;
+    // The nearest foot of a perpendicular from the point onto a live triangle.
+    void nearestFootPoint(const Point3d &corner, double side, double radius, const Point3d &point,
+                          double &bestSquared, Point3d &foot) const;
+    // The stored vertex nearest to the line through linePoint along direction.
+    void closestVertexToLine(const Point3d &corner, double side, const Point3d &linePoint,
+                             const Point3d &direction, double &bestSquared, StlVertex *&vertex) const;
+    // Surface number of the nearest surface triangle over the point in the first leaf,
+    // in visiting order, that has one; 0 when none.
+    std::uint32_t closestTriangle(const Point3d &corner, double side, const Point3d &point) const;
+    // Lowest height at or above -1e-6 over (x, y) on the surface; best starts at
+    // 999999999999.
+    void lowestSurfaceHeightAt(const Point3d &corner, double side, const Point3d &point, std::uint32_t surface,
+                               double &best) const;
+    // Lowest height of a down-facing triangle above the point; best starts at
+    // 999999999999.
+    void downFacingHitAbove(const Point3d &corner, double side, const Point3d &point, double &best) const;
+    // Highest height of an up-facing triangle below upper; best starts at -1.
+    void upFacingHitBetween(const Point3d &corner, double side, const Point3d &point, double upper,
+                            double &best) const;
+    // Highest point below upper on an edge of an up-facing triangle (normal z > 0.5) of
+    // another surface, within the radius of (x, y) in plan; best starts at -1.
+    void hitsWithinRadius(const Point3d &corner, double side, std::uint32_t excludedSurface, const Point3d &point,
+                          double radius, double upper, double &best) const;
+    // The first crossing of the segment, raised by lift, with a live triangle of the
+    // surface; hit is the point of the unraised segment there.
+    bool segmentHitOnSurface(const Point3d &corner, double side, std::uint32_t surface, const Point3d &first,
+                             const Point3d &last, double lift, Point3d &hit) const;
+    // A triangle, deleted or not, blocks the ray; the excluded cell (and with faceFlag
+    // the cells touching it face to face) is not entered. The node's own cube follows
+    // the ray.
+    bool rayBlocked(const Point3d &excludedCorner, double excludedSide, const Point3d &start,
+                    const Point3d &direction, const Point3d &corner, double side, bool faceFlag) const;
+    // Any triangle of this leaf, deleted or not, is hit by the ray.
+    bool leafHitByRay(const Point3d &start, const Point3d &direction) const;
+    // The live triangles hit by the ray go into the collector; without one the answer
+    // is true at the first hit. With one: whether the set is not empty.
+    bool collectRayHits(const Point3d &corner, double side, const Point3d &start, const Point3d &direction,
+                        std::set<StlTriangle *> *collector) const;
+    // The XY square (squareX, squareY, squareSide) overlaps a leaf, or a node smaller
+    // than the square. The node's corner and side follow the square.
+    bool overlapsSquare(double squareSide, float squareX, float squareY, double side, const Point3d &corner) const;
+    // A leaf's centre, dropped onto the polygon's plane, lies inside the polygon.
+    bool leafInPolygon(const Point3d &corner, double side, const std::vector<Point3d *> &polygon,
+                       const Point3d &normal) const;
+    // Heights of the live triangles of the shell straight above the point (a crossing on
+    // an edge inside the shell counts only where the two sides face the same way in z).
+    void heightsAbove(const Point3d &corner, double side, const StlShell *shell, const Point3d &point,
+                      std::vector<double> &heights) const;
+    // The live triangles of the shell straight above the point, each once.
+    void trianglesAbove(const Point3d &corner, double side, const StlShell *shell, const Point3d &point,
+                        std::vector<TriangleHeight> &records) const;
+    // The live triangles of any shell straight above the point with their shells, with
+    // the edge rule of heightsAbove.
+    void triangleSetAbove(const Point3d &corner, double side, const Point3d &point,
+                          std::map<StlTriangle *, StlShell *> &hits) const;
+
+    // The distance from a to the nearest crossing of the segment a-b with a live
+    // triangle, when below distance; true when one was found.
+    bool segmentHit(const Point3d &corner, double side, const Point3d &a, const Point3d &b, double &distance) const;
+    // The same for the triangles of one shell, nearer to a than distance; hit is the
+    // crossing.
+    bool segmentHitInShell(const Point3d &corner, double side, const StlShell *shell, const Point3d &a,
+                           const Point3d &b, double distance, Point3d &hit) const;
+    // The vertical distance from the point to the nearest live triangle of the shell
+    // over or under it, when below distance.
+    void verticalHitInShell(const Point3d &corner, double side, const Point3d &point, const StlShell *shell,
+                            double &distance) const;
+    // Appends the stored vertices within radius of the point, each once; true when any
+    // was appended.
+    bool collectNear(const Point3d &corner, double side, const Point3d &point, double radius,
+                     std::vector<StlVertex *> &found) const;
+
+private:
+    // Bits of the flag word.
+    static constexpr std::uint16_t StoredBit = 1u << 1;
+    static constexpr std::uint16_t LeafBit = 1u << 2;
+    static constexpr int DepthShift = 3;
+    static constexpr std::uint16_t DepthMask = 0xFFu << DepthShift;
+    static constexpr int SearchShift = 11;
+    static constexpr std::uint16_t SearchMask = 7u << SearchShift;
+
+    void setLeaf(bool on);
+    void setDepth(int depth);
+    // The child slot i, created as a leaf of the given depth when absent; the node
+    // stops being a leaf.
+    MeshOctree *childOrNew(int i, int depth);
+    void deleteChildren();
+
+    // The crossings of segmentHit; with shell given, only that shell's triangles.
+    bool segmentHitWalk(const Point3d &corner, double side, const StlShell *const *shell, const Point3d &a,
+                        const Point3d &b, double &distance, Point3d &hit) const;
+    template <typename Collect>
+    void walkAbove(const Point3d &corner, double side, const Point3d &point, Collect collect) const;
+
+    std::uint16_t m_flags = StoredBit | LeafBit;
+    std::uint32_t m_vertexCount = 0;
+    std::uint32_t m_vertexCapacity = 0;
+    std::uint32_t m_triangleCount = 0;
+    std::uint32_t m_triangleCapacity = 0;
+    MeshOctree *m_parent = nullptr;
+    MeshOctree *m_children[8] = {};
+    StlVertex **m_vertices = nullptr;   // memAlloc block
+    StlTriangle **m_triangles = nullptr; // memAlloc block
+};

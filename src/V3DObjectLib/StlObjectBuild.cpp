@@ -1,0 +1,332 @@
+#include "StlObject.h"
+
+#include "FacetBox.h"
+#include "HugePages.h"
+#include "PercentProgress.h"
+#include "StlTriangle.h"
+#include "VBaseStream.h"
+#include "VLOG.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr unsigned ImportingObjectTask = 11;
+
+// Binary STL layout: an 80-byte header, a 32-bit facet count, then per facet 48 bytes
+// of floats and a 2-byte attribute word.
+constexpr int HeaderBytes = 80;
+constexpr int BodyStartBytes = HeaderBytes + 4;
+constexpr int FacetBytes = 48;
+constexpr int RecordBytes = FacetBytes + 2;
+// Counts above this are taken as this; the rest of the stream is not read.
+constexpr std::uint32_t MaxFacets = 50000000;
+
+const char *const ArrayAllocationFailure = "_triangleArray: Memory allocation failure!";
+
+Point3d cornerPoint(const float *corner) { return {corner[0], corner[1], corner[2]}; }
+
+// Corner equality of welding, so that a facet skipped here would also have welded.
+bool sameCorner(const float *a, const float *b)
+{
+    VertexKey key;
+    key.set(b, 0);
+    return VertexKey::equalsFuzzy(a, key);
+}
+
+bool hasCoincidentCorners(const float *facet)
+{
+    const float *c1 = facet + 3, *c2 = facet + 6, *c3 = facet + 9;
+    return sameCorner(c1, c2) || sameCorner(c1, c3) || sameCorner(c2, c3);
+}
+
+// The facet's corners equal, in order, the records of the triangle before position t.
+bool repeatsTriangleBefore(std::uint32_t t, const float *facet, const std::vector<VertexKey> &corners)
+{
+    if (t == 0 || 3 * std::size_t(t) > corners.size())
+        return false;
+    const VertexKey *previous = &corners[3 * std::size_t(t) - 3];
+    return VertexKey::equalsFuzzy(facet + 3, previous[0]) && VertexKey::equalsFuzzy(facet + 6, previous[1])
+           && VertexKey::equalsFuzzy(facet + 9, previous[2]);
+}
+
+float readFloat32LE(const unsigned char *bytes)
+{
+    const std::uint32_t bits = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8
+                               | std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::uint32_t readUInt32LE(const unsigned char *bytes)
+{
+    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16
+           | std::uint32_t(bytes[3]) << 24;
+}
+
+// Only whole facets count: a read cut short by the end of the stream gives false.
+bool readFacet(VBaseStream &stream, float facet[12])
+{
+    unsigned char bytes[FacetBytes];
+    if (!stream.read(bytes, FacetBytes))
+        return false;
+    for (int i = 0; i < 12; ++i)
+        facet[i] = readFloat32LE(bytes + 4 * i);
+    return true;
+}
+
+// Bytes from the current position to the end, or -1 when the stream does not know its
+// size. Some streams move when asked for their size (a file rewinds), so the position
+// is put back; false when that fails.
+bool measureBytesLeft(VBaseStream &stream, std::int64_t &left)
+{
+    const std::int64_t position = stream.pos();
+    const std::int64_t size = stream.size();
+    const std::int64_t moved = stream.pos();
+    if (moved != position && !stream.seek(position - moved))
+        return false;
+    left = (position < 0 || size <= 0) ? -1 : std::max<std::int64_t>(0, size - position);
+    return true;
+}
+
+// The facets to read: the announced count, at most MaxFacets and, when the size is
+// known, at most the whole facets that follow the header (the last one may lack its
+// attribute word), so that a short stream cannot demand arrays its data cannot fill.
+// cutShort tells whether the data holds fewer facets than announced.
+std::uint32_t facetsToRead(std::uint32_t announced, std::int64_t bytesLeft, bool &cutShort)
+{
+    std::uint32_t count = std::min(announced, MaxFacets);
+    cutShort = false;
+    if (bytesLeft >= 0) {
+        const std::int64_t body = bytesLeft - BodyStartBytes + (RecordBytes - FacetBytes);
+        const std::int64_t fit = std::max<std::int64_t>(0, body / RecordBytes);
+        if (fit < count) {
+            count = static_cast<std::uint32_t>(fit);
+            cutShort = true;
+        }
+    }
+    return count;
+}
+
+// n empty records, in memory that takes huge pages as the records are written.
+void sizeCornerList(std::vector<VertexKey> &corners, std::size_t n)
+{
+    corners.reserve(n);
+    Platform::adviseHugePages(corners.data(), n * sizeof(VertexKey));
+    corners.resize(n);
+}
+
+// The first corner of the first facet with finite corners; the origin when there is none.
+Point3d referencePoint(const std::vector<float *> &facets)
+{
+    for (const float *facet : facets)
+        if (hasFiniteCorners(facet))
+            return cornerPoint(facet + 3);
+    return {};
+}
+
+} // namespace
+
+// --- the facet intake -------------------------------------------------------------
+
+void StlObject::startFacets(std::uint32_t capacity)
+{
+    // calloc: large zeroed blocks come from the system page by page as they are used,
+    // so an array sized for an announced count that the data never reaches costs little.
+    auto *array = static_cast<StlTriangle **>(std::calloc(std::max<std::uint32_t>(capacity, 1), sizeof(StlTriangle *)));
+    if (!array)
+        throw std::bad_alloc();
+    Platform::adviseHugePages(array, std::size_t(capacity) * sizeof(StlTriangle *));
+    std::free(m_triangles);
+    m_triangles = array;
+    m_triangleCapacity = capacity;
+    m_triangleCount = 0;
+    m_liveTriangles = 0;
+    m_area = 0;
+    m_volume = 0;
+}
+
+int StlObject::addFacets(std::int32_t &cornerNumber, const Point3d &reference, const float *facet,
+                         std::vector<VertexKey> &corners, bool grow)
+{
+    if (!hasFiniteCorners(facet) || hasCoincidentCorners(facet) || repeatsTriangleBefore(m_triangleCount, facet, corners))
+        return 0;
+    if (grow)
+        corners.resize(corners.size() + 3);
+    if (cornerNumber < 0 || corners.size() < std::size_t(cornerNumber) + 3)
+        return 0;
+
+    reserveTriangles(m_triangleCount + 1);
+    auto *triangle = new StlTriangle();
+    triangle->setIndex(static_cast<int>(m_triangleCount));
+    m_triangles[m_triangleCount++] = triangle;
+    for (int i = 0; i < 3; ++i)
+        corners[std::size_t(cornerNumber) + i].set(facet + 3 + 3 * i, cornerNumber + i);
+    cornerNumber += 3;
+
+    const Point3d c1 = cornerPoint(facet + 3);
+    Point3d normal = (cornerPoint(facet + 6) - c1).cross(cornerPoint(facet + 9) - c1);
+    const double length = normal.normalize();
+    triangle->setNormal(normal);
+    if (length == 0) {
+        triangle->setDeleted(true);
+        return 0;
+    }
+    ++m_liveTriangles;
+    m_area += length;
+    m_volume += (c1 - reference).dot(normal) * length;
+    return 0;
+}
+
+void StlObject::shrinkTriangleArray()
+{
+    if (std::uint64_t(m_triangleCount) * 2 >= m_triangleCapacity)
+        return;
+    if (m_triangleCount == 0) {
+        std::free(m_triangles);
+        m_triangles = nullptr;
+    } else {
+        auto *shrunk = static_cast<StlTriangle **>(std::realloc(m_triangles, m_triangleCount * sizeof(StlTriangle *)));
+        if (!shrunk)
+            throw std::bad_alloc();
+        m_triangles = shrunk;
+    }
+    m_triangleCapacity = m_triangleCount;
+}
+
+void StlObject::finishFacets(std::vector<VertexKey> &corners, std::int32_t cornersWritten, const FacetBox *box)
+{
+    if (cornersWritten >= 0 && std::size_t(cornersWritten) < corners.size())
+        corners.resize(std::size_t(cornersWritten));
+    weldCorners(corners);
+    std::vector<VertexKey>().swap(corners);
+
+    if (box && !box->isEmpty()) {
+        m_boundingBoxMin = box->min;
+        m_boundingBoxMax = box->max;
+    }
+    m_volume /= 6;
+    m_area *= 0.5;
+    // An object that never had a box (no finite facet) keeps its inverted one, which
+    // gives no centre and no octree cube.
+    const Point3d &min = m_boundingBoxMin, &max = m_boundingBoxMax;
+    if (min.x <= max.x && min.y <= max.y && min.z <= max.z) {
+        m_centre = (m_boundingBoxMin + m_boundingBoxMax) / 2;
+        m_octreeSize = (m_boundingBoxMax - m_boundingBoxMin).length();
+        m_octreeOrigin = m_centre.plusScalar(-m_octreeSize / 2);
+    }
+}
+
+// --- readers of facets ---------------------------------------------------------------
+
+int StlObject::readBinaryStl(VBaseStream &stream)
+{
+    std::int64_t bytesLeft = -1;
+    if (stream.atEnd() || !measureBytesLeft(stream, bytesLeft))
+        return 0;
+    unsigned char start[BodyStartBytes];
+    if (!stream.read(start, BodyStartBytes))
+        return 0;
+    const std::uint32_t announced = readUInt32LE(start + HeaderBytes);
+    if (announced == 0)
+        return 0;
+    bool cutShort = false;
+    const std::uint32_t count = facetsToRead(announced, bytesLeft, cutShort);
+    if (count == 0)
+        return 2;
+
+    std::vector<VertexKey> corners;
+    try {
+        startFacets(count);
+        sizeCornerList(corners, 3 * std::size_t(count));
+    } catch (const std::bad_alloc &) {
+        VLOG_AT(VLOG::Error) << ArrayAllocationFailure;
+        return 0;
+    }
+
+    if (progressEnabled.load(std::memory_order_relaxed))
+        callProgressSink(-2, ImportingObjectTask, nameW());
+    int result = cutShort ? 2 : 1;
+    FacetBox box;
+    Point3d reference;
+    bool haveReference = false;
+    std::int32_t cornerNumber = 0;
+    PercentProgress progress(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        progress.report(i);
+        float facet[12];
+        if (!readFacet(stream, facet)) {
+            result = 2;
+            break;
+        }
+        if (!haveReference && hasFiniteCorners(facet)) {
+            reference = cornerPoint(facet + 3);
+            haveReference = true;
+        }
+        addFacets(cornerNumber, reference, facet, corners, false);
+        box.include(facet);
+        if (stream.atEnd()) {
+            result = 2;
+            break;
+        }
+        unsigned char attribute[RecordBytes - FacetBytes];
+        stream.read(attribute, sizeof attribute);
+    }
+
+    try {
+        shrinkTriangleArray();
+    } catch (const std::bad_alloc &) {
+        VLOG_AT(VLOG::Error) << ArrayAllocationFailure;
+        return 0;
+    }
+    progress.report(count);
+    finishFacets(corners, cornerNumber, &box);
+    return result;
+}
+
+int StlObject::loadTriangles(const std::vector<float *> &facets, bool computeBox)
+{
+    if (facets.empty())
+        return 0;
+    const auto count = static_cast<std::uint32_t>(facets.size());
+    startFacets(count);
+    std::vector<VertexKey> corners;
+    sizeCornerList(corners, 3 * std::size_t(count));
+    const Point3d reference = referencePoint(facets);
+    FacetBox box;
+    std::int32_t cornerNumber = 0;
+    for (const float *facet : facets) {
+        addFacets(cornerNumber, reference, facet, corners, false);
+        if (computeBox)
+            box.include(facet);
+    }
+    finishFacets(corners, cornerNumber, computeBox ? &box : nullptr);
+    return 1;
+}
+
+int estimateStlTriangleCount(const std::wstring &path)
+{
+    const QString name = QString::fromStdWString(path);
+    // Only a regular file: opening a pipe or a device could block.
+    if (!QFileInfo(name).isFile())
+        return 0;
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const qint64 size = file.size();
+    const QByteArray first = file.read(100);
+    if (size < 100 || first.size() < 100)
+        return 0;
+    const bool binary = std::any_of(first.begin(), first.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+    const qint64 estimate = size / (binary ? 50 : 200);
+    return static_cast<int>(std::min<qint64>(estimate, INT_MAX));
+}

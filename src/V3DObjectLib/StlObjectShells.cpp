@@ -1,0 +1,303 @@
+#include "StlObject.h"
+
+#include "Progress.h"
+#include "StlEdge.h"
+#include "StlShell.h"
+#include "StlTriangle.h"
+#include "StlVertex.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <new>
+
+namespace {
+
+constexpr unsigned BuildingShellsTask = 28;
+
+constexpr int MainClassState = 1;
+constexpr int InvertedClassState = 2;
+
+// The box of the visited triangles; it starts inverted so that the first vertex sets
+// both corners.
+struct GrowingBox
+{
+    Point3d min{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                std::numeric_limits<double>::infinity()};
+    Point3d max{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                -std::numeric_limits<double>::infinity()};
+
+    void extend(const StlTriangle &t)
+    {
+        for (int i = 0; i < 3; ++i) {
+            const StlVertex &v = *t.vertex(i);
+            min = Point3d(std::min(min.x, v.x), std::min(min.y, v.y), std::min(min.z, v.z));
+            max = Point3d(std::max(max.x, v.x), std::max(max.y, v.y), std::max(max.z, v.z));
+        }
+    }
+};
+
+enum class Winding { Consistent, Inconsistent, Unjoined };
+
+// How l runs along the edge a → b of its neighbour: against it (b → a, consistent
+// winding), with it (a → b), or not at all. The first slot of l joining a and b decides.
+Winding windingAcross(const StlTriangle &l, const StlVertex *a, const StlVertex *b)
+{
+    for (int k = 0; k < 3; ++k) {
+        const StlVertex *from = l.vertex(k);
+        const StlVertex *to = l.vertex((k + 1) % 3);
+        if (from == b && to == a)
+            return Winding::Consistent;
+        if (from == a && to == b)
+            return Winding::Inconsistent;
+    }
+    return Winding::Unjoined;
+}
+
+// The flood fill proper: main-class triangles go to the front of the work queue,
+// inverted-class ones to its back; the passState marks what was visited. Returns the
+// number of marked triangles met.
+int fillShell(StlShell &shell, StlTriangle *seed, std::deque<StlTriangle *> &queue, GrowingBox &box)
+{
+    queue.clear();
+    shell.triangles().push_back(seed);
+    queue.push_back(seed);
+    seed->setPassState(MainClassState);
+    seed->setInverted(false);
+    seed->setShell(&shell);
+    box.extend(*seed);
+    int marked = seed->isMarked() ? 1 : 0;
+
+    while (!queue.empty()) {
+        StlTriangle *e = queue.front();
+        queue.pop_front();
+        for (int f = 0; f < 3; ++f) {
+            StlEdge *g = e->edge(f);
+            if (!g)
+                continue;
+            const EdgeKind kind = g->kind();
+            if (kind == EdgeKind::Border)
+                shell.setOpen(true);
+            if (kind != EdgeKind::Regular && kind != EdgeKind::Crease)
+                continue;
+            StlTriangle *l = g->otherTriangle(e);
+            if (!l || l->isDeleted() || l->passState() != 0)
+                continue;
+            const Winding winding = windingAcross(*l, e->vertex(f), e->vertex((f + 1) % 3));
+            if (winding == Winding::Unjoined)
+                continue;
+            if (l->isMarked())
+                ++marked;
+            const bool inverted = e->isInverted() != (winding == Winding::Inconsistent);
+            if (inverted) {
+                shell.invertedTriangles().push_back(l);
+                queue.push_back(l);
+            } else {
+                shell.triangles().push_back(l);
+                queue.push_front(l);
+            }
+            l->setPassState(inverted ? InvertedClassState : MainClassState);
+            l->setInverted(inverted);
+            l->setShell(&shell);
+            box.extend(*l);
+        }
+    }
+    return marked;
+}
+
+} // namespace
+
+// --- building shells ----------------------------------------------------------------
+
+StlShell *StlObject::buildShellFrom(StlTriangle *seed, bool addToList)
+{
+    std::deque<StlTriangle *> queue;
+    return buildShellFrom(seed, addToList, queue);
+}
+
+StlShell *StlObject::buildShellFrom(StlTriangle *seed, bool addToList, std::deque<StlTriangle *> &queue)
+{
+    if (!seed)
+        return nullptr;
+    // Should an allocation fail during the fill, the half-built shell stays alive
+    // (unlisted), because its triangles already point at it.
+    auto *shell = new StlShell(this);
+    GrowingBox box;
+    shell->setMarkedCount(fillShell(*shell, seed, queue, box));
+    shell->setBoxMin(box.min);
+    shell->setBoxMax(box.max);
+    shell->updateStatistics();
+    shell->setDirty();
+    if (addToList) {
+        if (shell->isNoise())
+            m_shells.push_back(shell);
+        else
+            m_shells.push_front(shell);
+    }
+    return shell;
+}
+
+int StlObject::buildShells(bool withProgress)
+{
+    if (withProgress)
+        callProgressSink(-2, BuildingShellsTask, nameW());
+    for (StlShell *shell : m_shells)
+        releaseShellLists(shell, false);
+    m_shells.clear();
+
+    // The old shells are gone: no triangle may point at one any more, including the
+    // deleted triangles that no fill reaches. A state left over from an earlier pass
+    // would keep a live triangle out of every shell.
+    for (std::uint32_t i = 0; i < m_triangleCount; ++i)
+        if (StlTriangle *t = m_triangles[i]) {
+            t->setShell(nullptr);
+            t->setPassState(0);
+        }
+
+    std::deque<StlTriangle *> queue;
+    for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
+        if (withProgress)
+            reportProgress(static_cast<int>(i), static_cast<int>(m_triangleCount));
+        StlTriangle *t = m_triangles[i];
+        if (t && !t->isDeleted() && t->passState() == 0)
+            buildShellFrom(t, true, queue);
+    }
+    clearTriangleStateBits();
+
+    if (withProgress)
+        callProgressSink(-1, 0);
+    m_shellsChanged = true;
+    m_shellsChecked = true;
+    m_normalsChecked = true;
+    return 0;
+}
+
+// --- the shell list ------------------------------------------------------------------
+
+bool StlObject::addShell(StlShell *shell, bool refuseDuplicate)
+{
+    return shell && listShell(shell, refuseDuplicate, shell->isNoise());
+}
+
+bool StlObject::addShellBack(StlShell *shell, bool refuseDuplicate)
+{
+    return shell && listShell(shell, refuseDuplicate, true);
+}
+
+bool StlObject::listShell(StlShell *shell, bool refuseDuplicate, bool atBack)
+{
+    if (refuseDuplicate && std::find(m_shells.begin(), m_shells.end(), shell) != m_shells.end())
+        return false;
+    if (atBack)
+        m_shells.push_back(shell);
+    else
+        m_shells.push_front(shell);
+    // A new shell brings its own borders, holes and crossings.
+    m_badEdgesChecked = false;
+    m_holesChecked = false;
+    m_intersectionsChecked = false;
+    return true;
+}
+
+void StlObject::releaseShellLists(StlShell *shell, bool keep)
+{
+    if (!shell)
+        return;
+    for (int i = 0; i < 6; ++i) {
+        if (shell->listId(i) != 0)
+            m_displayItems.push_back(shell->listId(i));
+        if (keep)
+            shell->setListId(i, 0);
+    }
+    if (!keep)
+        delete shell;
+}
+
+void StlObject::markShellsChanged()
+{
+    m_shellsChanged = true;
+    m_sliceDisplayDirty = true;
+    for (StlShell *shell : m_shells)
+        shell->setDirty();
+}
+
+void StlObject::invalidateShells() { markShellsChanged(); }
+
+void StlObject::markAllShells()
+{
+    for (StlShell *shell : m_shells)
+        shell->setMarked(true);
+}
+
+void StlObject::unmarkAllShells()
+{
+    for (StlShell *shell : m_shells)
+        shell->setMarked(false);
+}
+
+void StlObject::toggleAllMarks()
+{
+    for (StlShell *shell : m_shells)
+        shell->toggleMarks();
+}
+
+void StlObject::reassignShellTriangles()
+{
+    for (StlShell *shell : m_shells) {
+        for (StlTriangle *t : shell->triangles())
+            t->setShell(shell);
+        for (StlTriangle *t : shell->invertedTriangles())
+            t->setShell(shell);
+    }
+}
+
+void StlObject::flagShellsWithBadEdges()
+{
+    for (StlShell *shell : m_shells)
+        shell->setOpen(false);
+    for (const StlEdge *e : m_borderEdges) {
+        const StlTriangle *t = e ? e->firstTriangle() : nullptr;
+        if (t && t->shell())
+            t->shell()->setOpen(true);
+    }
+}
+
+std::uint32_t StlObject::countShellTriangles() const
+{
+    std::uint32_t count = 0;
+    for (const StlShell *shell : m_shells)
+        count += shell->validMainCount() + shell->validInvertedCount();
+    return count;
+}
+
+void StlObject::sumShellStatistics()
+{
+    m_area = 0;
+    m_volume = 0;
+    for (const StlShell *shell : m_shells) {
+        m_area += shell->area();
+        m_volume += shell->volume();
+    }
+}
+
+void StlObject::rebuildTriangleArrayFromShells()
+{
+    std::uint64_t held = 0;
+    for (const StlShell *shell : m_shells)
+        held += shell->triangles().size() + shell->invertedTriangles().size();
+    const std::uint64_t capacity = held + 100;
+    if (capacity > std::numeric_limits<std::uint32_t>::max())
+        throw std::bad_alloc();
+    auto **array = static_cast<StlTriangle **>(std::calloc(capacity, sizeof(StlTriangle *)));
+    if (!array)
+        throw std::bad_alloc();
+    std::uint32_t count = 0;
+    for (const StlShell *shell : m_shells)
+        shell->appendTrianglesTo(array, count);
+    // The triangles themselves are the shells'; only the old array goes.
+    std::free(m_triangles);
+    m_triangles = array;
+    m_triangleCapacity = static_cast<std::uint32_t>(capacity);
+    m_triangleCount = count;
+    m_liveTriangles = count;
+}

@@ -1,0 +1,206 @@
+#include "StlObject.h"
+
+#include "CornerSort.h"
+#include "PercentProgress.h"
+#include "StlTriangle.h"
+#include "StlVertex.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+// Welding: once sorted, equal corners are neighbours. A run of them starts at its first
+// record and every later record is compared with that one only, so a chain of corners
+// each close to the next but not to the run's first gives several vertices.
+//
+// The sorted list is cut into chunks that each start a run for certain, so that the
+// runs can be found on several cores: each chunk counts its runs, then notes the run
+// of each of its corners. The vertices are then made and linked in corner order, so
+// that the vertices of neighbouring triangles lie close together in memory, which every
+// later pass over the mesh profits from; each vertex lists its triangles in the order
+// of the triangle array.
+
+namespace {
+
+constexpr unsigned FilteringVertexTask = 32;
+// Fewer records than this per chunk do not repay a thread.
+constexpr std::size_t MinRecordsPerChunk = std::size_t(1) << 16;
+
+bool sameCorner(const VertexKey &runStart, const VertexKey &corner)
+{
+    const float start[3] = {runStart.x, runStart.y, runStart.z};
+    return VertexKey::equalsFuzzy(start, corner);
+}
+
+// The corner lies farther than the tolerance beyond the previous record in x. The list
+// ascends in x, so it lies at least as far from the start of the previous record's run,
+// and starts a run whatever came before.
+bool startsRunForCertain(const VertexKey &previous, const VertexKey &corner)
+{
+    return std::fabs(corner.x - previous.x) > 1e-6;
+}
+
+// Chunk c holds records starts[c] to starts[c + 1] - 1; every chunk start begins a run.
+std::vector<std::size_t> chunkStarts(const std::vector<VertexKey> &corners)
+{
+    const std::size_t n = corners.size();
+    const std::size_t wanted =
+        std::clamp<std::size_t>(n / MinRecordsPerChunk, 1, std::size_t(omp_get_max_threads()));
+    std::vector<std::size_t> starts{0};
+    for (std::size_t c = 1; c < wanted; ++c) {
+        std::size_t i = std::max(n * c / wanted, starts.back() + 1);
+        while (i < n && !startsRunForCertain(corners[i - 1], corners[i]))
+            ++i;
+        if (i >= n)
+            break;
+        starts.push_back(i);
+    }
+    starts.push_back(n);
+    return starts;
+}
+
+std::size_t countRuns(const VertexKey *begin, const VertexKey *end)
+{
+    std::size_t runs = 1;
+    const VertexKey *runStart = begin;
+    for (const VertexKey *corner = begin + 1; corner < end; ++corner)
+        if (!sameCorner(*runStart, *corner)) {
+            ++runs;
+            runStart = corner;
+        }
+    return runs;
+}
+
+// Runs body(c) for every chunk on the cores, chunk 0 on the calling thread; the first
+// exception a chunk throws is thrown again once all have ended.
+template <typename Body>
+void forEachChunk(std::size_t chunks, Body body)
+{
+    std::exception_ptr failure;
+#pragma omp parallel for schedule(static) num_threads(static_cast<int>(chunks))
+    for (std::size_t c = 0; c < chunks; ++c) {
+        try {
+            body(c);
+        } catch (...) {
+#pragma omp critical(weldFailure)
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// The runs of a sorted corner list.
+struct CornerRuns
+{
+    std::size_t count = 0;
+    std::vector<std::uint32_t> runOfCorner; // by corner number
+    std::vector<std::uint32_t> startRecord; // by run: its first record
+    std::vector<std::size_t> chunkStart;    // chunk c: records chunkStart[c] to chunkStart[c + 1] - 1
+    std::vector<std::size_t> chunkFirstRun; // chunk c: runs chunkFirstRun[c] to chunkFirstRun[c + 1] - 1
+};
+
+CornerRuns findRuns(const std::vector<VertexKey> &corners)
+{
+    CornerRuns runs;
+    runs.chunkStart = chunkStarts(corners);
+    const std::size_t chunks = runs.chunkStart.size() - 1;
+    runs.chunkFirstRun.assign(chunks + 1, 0);
+    forEachChunk(chunks, [&](std::size_t c) {
+        runs.chunkFirstRun[c + 1] = countRuns(&corners[runs.chunkStart[c]], corners.data() + runs.chunkStart[c + 1]);
+    });
+    for (std::size_t c = 0; c < chunks; ++c)
+        runs.chunkFirstRun[c + 1] += runs.chunkFirstRun[c];
+    runs.count = runs.chunkFirstRun[chunks];
+
+    runs.runOfCorner.resize(corners.size());
+    runs.startRecord.resize(runs.count);
+    forEachChunk(chunks, [&](std::size_t c) {
+        std::size_t run = runs.chunkFirstRun[c];
+        std::size_t start = runs.chunkStart[c];
+        runs.startRecord[run] = static_cast<std::uint32_t>(start);
+        for (std::size_t i = start; i < runs.chunkStart[c + 1]; ++i) {
+            if (!sameCorner(corners[start], corners[i])) {
+                start = i;
+                runs.startRecord[++run] = static_cast<std::uint32_t>(start);
+            }
+            runs.runOfCorner[std::size_t(corners[i].index)] = static_cast<std::uint32_t>(run);
+        }
+    });
+    return runs;
+}
+
+// The corner's triangle takes the vertex in the corner's slot, and the vertex lists it.
+void attachCorner(std::size_t corner, StlVertex *vertex, StlTriangle *const *triangles)
+{
+    StlTriangle *triangle = triangles[corner / 3];
+    triangle->setVertex(static_cast<int>(corner % 3), vertex);
+    vertex->addTriangle(triangle);
+}
+
+// Vertex r (run r in sorted order) is made where its first corner is met, in corner
+// order, and every corner is attached to its run's vertex.
+std::vector<StlVertex *> makeAndAttachVertices(const CornerRuns &runs, StlTriangle *const *triangles,
+                                               std::deque<StlVertex *> &owner)
+{
+    std::vector<StlVertex *> vertexOfRun(runs.count, nullptr);
+    const std::size_t n = runs.runOfCorner.size();
+    PercentProgress progress(static_cast<std::int64_t>(n));
+    try {
+        for (std::size_t corner = 0; corner < n; ++corner) {
+            progress.report(static_cast<std::int64_t>(corner));
+            const std::uint32_t run = runs.runOfCorner[corner];
+            StlVertex *&vertex = vertexOfRun[run];
+            if (!vertex) {
+                vertex = new StlVertex();
+                vertex->setIndex(static_cast<int>(run));
+            }
+            attachCorner(corner, vertex, triangles);
+        }
+    } catch (...) {
+        // The object owns what was made, so that deleting it frees everything.
+        for (StlVertex *vertex : vertexOfRun)
+            if (vertex)
+                owner.push_back(vertex);
+        throw;
+    }
+    return vertexOfRun;
+}
+
+// Each vertex takes the position of its run's first record, run by run on the cores.
+void placeVertices(const CornerRuns &runs, const std::vector<VertexKey> &corners,
+                   const std::vector<StlVertex *> &vertexOfRun)
+{
+    forEachChunk(runs.chunkStart.size() - 1, [&](std::size_t c) {
+        for (std::size_t run = runs.chunkFirstRun[c]; run < runs.chunkFirstRun[c + 1]; ++run) {
+            const VertexKey &position = corners[runs.startRecord[run]];
+            StlVertex *vertex = vertexOfRun[run];
+            vertex->x = position.x;
+            vertex->y = position.y;
+            vertex->z = position.z;
+        }
+    });
+}
+
+} // namespace
+
+int StlObject::weldCorners(std::vector<VertexKey> &corners)
+{
+    sortCorners(corners);
+    m_vertexCount = 0;
+    if (corners.empty())
+        return 0;
+    if (progressEnabled.load(std::memory_order_relaxed))
+        callProgressSink(-2, FilteringVertexTask, nameW());
+
+    const CornerRuns runs = findRuns(corners);
+    const std::vector<StlVertex *> vertexOfRun = makeAndAttachVertices(runs, m_triangles, m_vertices);
+    placeVertices(runs, corners, vertexOfRun);
+    m_vertices.insert(m_vertices.end(), vertexOfRun.begin(), vertexOfRun.end());
+    m_vertexCount = static_cast<std::uint32_t>(runs.count);
+    callProgressSink(100, 0);
+    return 0;
+}

@@ -1,0 +1,136 @@
+#include "StlShell.h"
+
+#include "StlTriangle.h"
+#include "StlVertex.h"
+
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+struct ListSums
+{
+    double area = 0;
+    double volume = 0;
+};
+
+bool isLive(const StlTriangle *t) { return t && !t->isDeleted(); }
+
+// Area and volume figure of the live triangles of one list against the reference
+// point: the sum of area · ((vertex 0 − reference) · unit normal), three times the
+// enclosed volume of a closed list.
+ListSums sumList(const StlShell::TriangleList &list, const Point3d &reference, std::uint32_t &liveCount)
+{
+    ListSums sums;
+    for (const StlTriangle *t : list) {
+        if (!isLive(t))
+            continue;
+        Point3d normal;
+        t->getNormal(normal);
+        const double a = t->area();
+        sums.area += a;
+        sums.volume += a * (t->vertex(0)->position() - reference).dot(normal);
+        ++liveCount;
+    }
+    return sums;
+}
+
+// The box starts at a vertex, so a value below the minimum cannot also be above the
+// maximum.
+void extendAxis(double v, double &lo, double &hi)
+{
+    if (v < lo)
+        lo = v;
+    else if (v > hi)
+        hi = v;
+}
+
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+
+} // namespace
+
+const StlTriangle *StlShell::firstListedTriangle() const
+{
+    if (!m_triangles.empty())
+        return m_triangles.front();
+    return m_invertedTriangles.empty() ? nullptr : m_invertedTriangles.front();
+}
+
+void StlShell::updateStatistics()
+{
+    if (m_triangles.empty() && m_invertedTriangles.empty())
+        return;
+    m_triangleCount = 0;
+    ListSums main;
+    ListSums inverted;
+    if (!m_triangles.empty()) {
+        const Point3d reference = m_triangles.front()->vertex(0)->position();
+        main = sumList(m_triangles, reference, m_triangleCount);
+        inverted = sumList(m_invertedTriangles, reference, m_triangleCount);
+    } else {
+        // Without a main list the inverted list stands alone and counts negatively.
+        const Point3d reference = m_invertedTriangles.front()->vertex(0)->position();
+        inverted = sumList(m_invertedTriangles, reference, m_triangleCount);
+        inverted.volume = -inverted.volume;
+    }
+    // The larger of the two classes decides: an outward-facing class has a positive
+    // volume figure.
+    m_mainMisoriented = std::fabs(inverted.volume) >= std::fabs(main.volume) ? inverted.volume > 0
+                                                                              : main.volume <= 0;
+    if (m_reversed)
+        m_mainMisoriented = !m_mainMisoriented;
+    m_area = main.area + inverted.area;
+    m_volume = main.volume + inverted.volume;
+}
+
+void StlShell::computeExactAreaVolume()
+{
+    const StlTriangle *first = firstListedTriangle();
+    if (!first)
+        throw std::out_of_range("StlShell::computeExactAreaVolume: the shell holds no triangle");
+    const Point3d reference = first->vertex(0)->position();
+    double doubleArea = 0;
+    double sixVolume = 0;
+    for (const StlShell::TriangleList *list : {&m_triangles, &m_invertedTriangles})
+        for (const StlTriangle *t : *list) {
+            const Point3d p0 = t->vertex(0)->position();
+            const Point3d c = (t->vertex(1)->position() - p0).cross(t->vertex(2)->position() - p0);
+            doubleArea += c.length();
+            sixVolume += (p0 - reference).dot(c);
+        }
+    m_area = doubleArea / 2;
+    m_volume = sixVolume / 6;
+}
+
+void StlShell::updateBoundingBox()
+{
+    m_boxMin = Point3d(Infinity, Infinity, Infinity);
+    m_boxMax = Point3d(-Infinity, -Infinity, -Infinity);
+    const StlTriangle *first = firstListedTriangle();
+    if (!first)
+        return;
+    m_boxMin = m_boxMax = first->vertex(0)->position();
+    for (const StlShell::TriangleList *list : {&m_triangles, &m_invertedTriangles})
+        for (const StlTriangle *t : *list) {
+            if (!isLive(t))
+                continue;
+            for (int i = 0; i < 3; ++i) {
+                const StlVertex *v = t->vertex(i);
+                extendAxis(v->x, m_boxMin.x, m_boxMax.x);
+                extendAxis(v->y, m_boxMin.y, m_boxMax.y);
+                extendAxis(v->z, m_boxMin.z, m_boxMax.z);
+            }
+        }
+}
+
+void StlShell::translateBox(const Point3d &offset)
+{
+    m_boxMin += offset;
+    m_boxMax += offset;
+}
+
+void StlShell::scaleBox(const Point3d &factors)
+{
+    m_boxMin = Point3d(m_boxMin.x * factors.x, m_boxMin.y * factors.y, m_boxMin.z * factors.z);
+    m_boxMax = Point3d(m_boxMax.x * factors.x, m_boxMax.y * factors.y, m_boxMax.z * factors.z);
+}

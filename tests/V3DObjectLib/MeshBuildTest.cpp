@@ -1,0 +1,915 @@
+#include "CornerSort.h"
+#include "FacetBox.h"
+#include "MeshTestSupport.h"
+#include "Progress.h"
+#include "VBaseStream.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Facet = std::array<float, 12>;
+
+Facet makeFacet(const Point3d &a, const Point3d &b, const Point3d &c)
+{
+    return {0, 0, 0, float(a.x), float(a.y), float(a.z), float(b.x), float(b.y), float(b.z),
+            float(c.x), float(c.y), float(c.z)};
+}
+
+// The cube [0, side]^3 as 12 outward facets (corner i at (i & 1, i & 2, i & 4) × side).
+std::vector<Facet> cubeFacets(double side = 1.0, const Point3d &offset = {})
+{
+    static const int faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                                     {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+    auto corner = [&](int i) {
+        return offset + Point3d(side * (i & 1), side * ((i >> 1) & 1), side * ((i >> 2) & 1));
+    };
+    std::vector<Facet> facets;
+    for (const auto &f : faces)
+        facets.push_back(makeFacet(corner(f[0]), corner(f[1]), corner(f[2])));
+    return facets;
+}
+
+std::vector<float *> pointersTo(std::vector<Facet> &facets)
+{
+    std::vector<float *> pointers;
+    for (Facet &f : facets)
+        pointers.push_back(f.data());
+    return pointers;
+}
+
+void appendLE32(std::string &out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// A binary STL body: header, the announced count, then the facets' records.
+std::string binaryStl(const std::vector<Facet> &facets, std::uint32_t announced)
+{
+    std::string out(80, 'h');
+    appendLE32(out, announced);
+    for (const Facet &f : facets) {
+        for (float v : f) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &v, 4);
+            appendLE32(out, bits);
+        }
+        out.append(2, '\0');
+    }
+    return out;
+}
+
+std::string binaryStl(const std::vector<Facet> &facets)
+{
+    return binaryStl(facets, static_cast<std::uint32_t>(facets.size()));
+}
+
+// A byte stream over a string. Without knowsSize it answers 0 for its size, as a
+// stream that cannot tell does; with rewindsOnSize asking for the size moves it to the
+// start, as a file does.
+class MemoryStream : public VBaseStream
+{
+public:
+    explicit MemoryStream(std::string data, bool knowsSize = true, bool rewindsOnSize = false)
+        : m_data(std::move(data)), m_knowsSize(knowsSize), m_rewindsOnSize(rewindsOnSize)
+    {
+    }
+
+    bool write(const void *, std::int64_t) override { return false; }
+    bool read(void *buffer, std::int64_t byteCount) override
+    {
+        const std::int64_t n = std::min<std::int64_t>(byteCount, std::int64_t(m_data.size()) - m_pos);
+        std::memcpy(buffer, m_data.data() + m_pos, std::size_t(n));
+        m_pos += n;
+        return n == byteCount;
+    }
+    std::int64_t size() override
+    {
+        if (m_rewindsOnSize)
+            m_pos = 0;
+        return m_knowsSize ? std::int64_t(m_data.size()) : 0;
+    }
+    bool seek(std::int64_t offset) override
+    {
+        if (m_pos + offset < 0 || m_pos + offset > std::int64_t(m_data.size()))
+            return false;
+        m_pos += offset;
+        return true;
+    }
+    std::int64_t pos() const override { return m_pos; }
+    bool atEnd() const override { return m_pos >= std::int64_t(m_data.size()); }
+
+private:
+    std::string m_data;
+    std::int64_t m_pos = 0;
+    bool m_knowsSize;
+    bool m_rewindsOnSize;
+};
+
+// Reads the object's protected fields that the intake finishes.
+class BuiltObject : public TestObject
+{
+public:
+    using StlObject::m_boundingBoxMax;
+    using StlObject::m_centre;
+    using StlObject::m_octreeOrigin;
+    using StlObject::m_octreeSize;
+};
+
+std::size_t deletedTriangles(const StlObject &o)
+{
+    std::size_t n = 0;
+    for (std::uint32_t i = 0; i < o.triangleCount(); ++i)
+        n += o.triangleAt(i)->isDeleted();
+    return n;
+}
+
+// Every triangle's slots hold vertices of the object that list the triangle.
+bool isLinked(const StlObject &o)
+{
+    for (std::uint32_t i = 0; i < o.triangleCount(); ++i) {
+        const StlTriangle *t = o.triangleAt(i);
+        if (t->index() != int(i))
+            return false;
+        for (int s = 0; s < 3; ++s) {
+            const StlVertex *v = t->vertex(s);
+            if (!v || o.vertexAt(std::uint32_t(v->index())) != v)
+                return false;
+            bool listed = false;
+            for (std::uint32_t k = 0; k < v->triangleCount(); ++k)
+                listed = listed || v->triangleAt(k) == t;
+            if (!listed)
+                return false;
+        }
+    }
+    return true;
+}
+
+// --- reading binary STL --------------------------------------------------------------
+
+TEST(MeshBuildTest, BinaryCubeGivesTwelveTrianglesOnEightVertices)
+{
+    BuiltObject o;
+    MemoryStream stream(binaryStl(cubeFacets(2.0, {1, 1, 1})), true, true);
+    EXPECT_EQ(o.readBinaryStl(stream), 1);
+
+    EXPECT_EQ(o.triangleCount(), 12u);
+    EXPECT_EQ(o.liveTriangleCount(), 12u);
+    EXPECT_EQ(o.vertexCount(), 8u);
+    EXPECT_EQ(o.vertices().size(), 8u);
+    EXPECT_TRUE(isLinked(o));
+    EXPECT_NEAR(o.area(), 24.0, 1e-9);
+    EXPECT_NEAR(o.volume(), 8.0, 1e-9);
+    EXPECT_EQ(*o.boundingBoxMin(), Point3d(1, 1, 1));
+    EXPECT_EQ(*o.boundingBoxMax(), Point3d(3, 3, 3));
+    EXPECT_EQ(o.m_centre, Point3d(2, 2, 2));
+    EXPECT_NEAR(o.m_octreeSize, 2 * std::sqrt(3.0), 1e-12);
+    EXPECT_NEAR(o.m_octreeOrigin.x, 2 - std::sqrt(3.0), 1e-12);
+    // Normals come from the corners: the first facet lies in z = 1 and faces down.
+    EXPECT_EQ(*o.triangleAt(0)->normal(), Point3d(0, 0, -1));
+}
+
+TEST(MeshBuildTest, BinaryStreamsThatHoldNoFacetReadNothing)
+{
+    struct Case
+    {
+        const char *name;
+        std::string data;
+        int result;
+    };
+    const Case cases[] = {
+        {"empty stream", "", 0},
+        {"shorter than the header", std::string(50, 'h'), 0},
+        {"count of zero", binaryStl({}, 0), 0},
+        {"count but no facet", binaryStl({}, 5), 2},
+        {"count of four billion, no facet", binaryStl({}, 4000000000u), 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StlObject o;
+        MemoryStream stream(c.data);
+        EXPECT_EQ(o.readBinaryStl(stream), c.result);
+        EXPECT_EQ(o.triangleCount(), 0u);
+        EXPECT_EQ(o.triangleCapacity(), 0u); // nothing was allocated for the announced count
+        EXPECT_EQ(o.vertexCount(), 0u);
+    }
+}
+
+TEST(MeshBuildTest, AnnouncedCountIsCappedByTheDataBeforeAllocating)
+{
+    std::vector<Facet> facets;
+    for (int i = 0; i < 20; ++i)
+        facets.push_back(makeFacet({double(i), 0, 0}, {i + 1.0, 0, 0}, {double(i), 1, 0}));
+    const std::vector<Facet> firstTen(facets.begin(), facets.begin() + 10);
+
+    // The stream ends right after the 10th of 20 announced facets.
+    for (std::uint32_t announced : {20u, 60000000u}) {
+        SCOPED_TRACE(announced);
+        StlObject o;
+        MemoryStream stream(binaryStl(firstTen, announced));
+        EXPECT_EQ(o.readBinaryStl(stream), 2);
+        EXPECT_EQ(o.triangleCount(), 10u);
+        EXPECT_EQ(o.triangleCapacity(), 10u);
+        EXPECT_EQ(o.liveTriangleCount(), 10u);
+        EXPECT_TRUE(isLinked(o));
+    }
+}
+
+TEST(MeshBuildTest, PartialLastFacetIsDropped)
+{
+    std::vector<Facet> facets;
+    for (int i = 0; i < 11; ++i)
+        facets.push_back(makeFacet({double(i), 0, 0}, {i + 1.0, 0, 0}, {double(i), 1, 0}));
+    // 30 bytes of the 11th facet: its normal and part of its first corner.
+    const std::string data = binaryStl(facets, 20).substr(0, 84 + 10 * 50 + 30);
+
+    for (bool knowsSize : {true, false}) {
+        SCOPED_TRACE(knowsSize ? "size known" : "size unknown");
+        StlObject o;
+        MemoryStream stream(data, knowsSize);
+        EXPECT_EQ(o.readBinaryStl(stream), 2);
+        // No 11th triangle mixes the partial record with the facet before it.
+        EXPECT_EQ(o.triangleCount(), 10u);
+        EXPECT_TRUE(isLinked(o));
+    }
+}
+
+TEST(MeshBuildTest, LastFacetWithoutItsAttributeWordIsStillBuilt)
+{
+    std::vector<Facet> facets = cubeFacets();
+    std::string data = binaryStl(facets);
+    data.resize(data.size() - 2);
+    StlObject o;
+    MemoryStream stream(data);
+    EXPECT_EQ(o.readBinaryStl(stream), 2);
+    EXPECT_EQ(o.triangleCount(), 12u);
+}
+
+TEST(MeshBuildTest, ReadingStartsWhereTheStreamStands)
+{
+    // A body further into the stream, as in a project file, read by a stream that
+    // rewinds when asked for its size.
+    const std::string data = "PREFIX" + binaryStl(cubeFacets());
+    MemoryStream stream(data, true, true);
+    ASSERT_TRUE(stream.seek(6));
+    StlObject o;
+    EXPECT_EQ(o.readBinaryStl(stream), 1);
+    EXPECT_EQ(o.triangleCount(), 12u);
+    EXPECT_TRUE(stream.atEnd());
+}
+
+// --- the facet intake -------------------------------------------------------------
+
+TEST(MeshBuildTest, RepeatedFacetIsDroppedOnlyRightAfterItself)
+{
+    const Facet a = makeFacet({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    const Facet b = makeFacet({0, 0, 1}, {1, 0, 1}, {0, 1, 1});
+    {
+        std::vector<Facet> facets{a, a};
+        StlObject o;
+        EXPECT_EQ(o.loadTriangles(pointersTo(facets), true), 1);
+        EXPECT_EQ(o.triangleCount(), 1u);
+        EXPECT_EQ(o.vertexCount(), 3u);
+    }
+    {
+        std::vector<Facet> facets{a, b, a};
+        StlObject o;
+        o.loadTriangles(pointersTo(facets), true);
+        EXPECT_EQ(o.triangleCount(), 3u);
+        EXPECT_EQ(o.vertexCount(), 6u);
+    }
+    {
+        StlObject o;
+        MemoryStream stream(binaryStl({a, a, b}));
+        EXPECT_EQ(o.readBinaryStl(stream), 1);
+        EXPECT_EQ(o.triangleCount(), 2u);
+        EXPECT_EQ(o.triangleCapacity(), 3u); // two of three is not less than half
+    }
+}
+
+TEST(MeshBuildTest, DegenerateFacetsAreSkippedOrKeptDeleted)
+{
+    std::vector<Facet> facets{
+        makeFacet({0, 0, 0}, {0, 0, 0}, {3, 0, 0}),        // two corners coincide: skipped
+        makeFacet({0, 0, 0}, {1, 0, 0}, {0.5e-6, 0, 0}),   // coincide within tolerance: skipped
+        makeFacet({0, 0, 0}, {1, 0, 0}, {2, 0, 0}),        // collinear: kept, deleted
+        makeFacet({0, 0, 0}, {1, 0, 0}, {0, 1, 0}),        // a proper triangle
+    };
+    StlObject o;
+    o.loadTriangles(pointersTo(facets), true);
+    EXPECT_EQ(o.triangleCount(), 2u);
+    EXPECT_EQ(o.liveTriangleCount(), 1u);
+    EXPECT_TRUE(o.triangleAt(0)->isDeleted());
+    EXPECT_EQ(*o.triangleAt(0)->normal(), Point3d());
+    EXPECT_FALSE(o.triangleAt(1)->isDeleted());
+    EXPECT_NEAR(o.area(), 0.5, 1e-12);
+    EXPECT_TRUE(isLinked(o)); // the deleted triangle keeps its corners
+    EXPECT_EQ(o.vertexCount(), 4u);
+
+    MemoryStream stream(binaryStl(facets));
+    StlObject read;
+    EXPECT_EQ(read.readBinaryStl(stream), 1);
+    EXPECT_EQ(read.triangleCount(), 2u);
+    EXPECT_EQ(read.liveTriangleCount(), 1u);
+    // The box holds the corners of every facet read, skipped ones too.
+    EXPECT_EQ(*read.boundingBoxMax(), Point3d(3, 1, 0));
+}
+
+TEST(MeshBuildTest, FacetsWithNonFiniteCornersAreSkipped)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<Facet> facets = cubeFacets();
+    Facet bad = makeFacet({5, 5, 5}, {6, 5, 5}, {5, 6, 5});
+    bad[4] = nan;
+    facets.insert(facets.begin(), bad); // before the first good facet: not the reference point
+    bad = makeFacet({-7, 0, 0}, {0, 0, 9}, {0, 8, 0});
+    bad[11] = inf;
+    facets.push_back(bad);
+    bad[11] = -inf;
+    facets.insert(facets.begin() + 5, bad);
+    Facet badNormal = makeFacet({0, 0, 0}, {1, 0, 0}, {0, 0, 1});
+    badNormal[0] = nan; // the normal is never used
+    facets.push_back(badNormal);
+
+    auto check = [](const StlObject &o) {
+        EXPECT_EQ(o.triangleCount(), 13u);
+        EXPECT_EQ(o.vertexCount(), 8u);
+        EXPECT_NEAR(o.area(), 6.5, 1e-12);
+        EXPECT_NEAR(o.volume(), 1.0, 1e-12);
+        EXPECT_EQ(*o.boundingBoxMin(), Point3d(0, 0, 0));
+        EXPECT_EQ(*o.boundingBoxMax(), Point3d(1, 1, 1));
+    };
+    {
+        SCOPED_TRACE("binary stream");
+        StlObject o;
+        MemoryStream stream(binaryStl(facets));
+        EXPECT_EQ(o.readBinaryStl(stream), 1);
+        check(o);
+    }
+    {
+        SCOPED_TRACE("facets in memory");
+        StlObject o;
+        EXPECT_EQ(o.loadTriangles(pointersTo(facets), true), 1);
+        check(o);
+    }
+}
+
+TEST(MeshBuildTest, LoadTrianglesKeepsTheBoxUnlessAskedToComputeIt)
+{
+    std::vector<Facet> facets = cubeFacets(1.0, {10, 0, 0});
+    StlObject empty;
+    EXPECT_EQ(empty.loadTriangles({}, true), 0);
+    EXPECT_EQ(empty.triangleCount(), 0u);
+
+    StlObject kept;
+    EXPECT_EQ(kept.loadTriangles(pointersTo(facets), false), 1);
+    EXPECT_EQ(*kept.boundingBoxMin(), Point3d(1e29, 1e29, 1e29));
+    EXPECT_EQ(kept.vertexCount(), 8u);
+    EXPECT_NEAR(kept.volume(), 1.0, 1e-12);
+
+    StlObject computed;
+    computed.loadTriangles(pointersTo(facets), true);
+    EXPECT_EQ(*computed.boundingBoxMin(), Point3d(10, 0, 0));
+    EXPECT_EQ(*computed.boundingBoxMax(), Point3d(11, 1, 1));
+}
+
+TEST(MeshBuildTest, GrowingIntakeMakesRoomAsFacetsArrive)
+{
+    // The text reader's way: a small first array and a corner list that grows.
+    std::vector<Facet> facets = cubeFacets();
+    StlObject o;
+    o.startFacets(5);
+    std::vector<VertexKey> corners;
+    FacetBox box;
+    std::int32_t cornerNumber = 0;
+    const Point3d reference(facets[0][3], facets[0][4], facets[0][5]);
+    facets.insert(facets.begin() + 3, facets[2]); // a repeat, which grows nothing
+    for (const Facet &f : facets) {
+        EXPECT_EQ(o.addFacets(cornerNumber, reference, f.data(), corners, true), 0);
+        box.include(f.data());
+    }
+    EXPECT_EQ(cornerNumber, 36);
+    EXPECT_EQ(corners.size(), 36u);
+    EXPECT_EQ(o.triangleCount(), 12u);
+    EXPECT_GE(o.triangleCapacity(), 12u);
+    o.shrinkTriangleArray();
+    o.finishFacets(corners, cornerNumber, &box);
+    EXPECT_TRUE(corners.empty());
+    EXPECT_EQ(o.vertexCount(), 8u);
+    EXPECT_NEAR(o.volume(), 1.0, 1e-12);
+    EXPECT_TRUE(isLinked(o));
+}
+
+TEST(MeshBuildTest, FixedCornerListRefusesFacetsBeyondIt)
+{
+    std::vector<Facet> facets = cubeFacets();
+    StlObject o;
+    o.startFacets(12);
+    std::vector<VertexKey> corners(6);
+    std::int32_t cornerNumber = 0;
+    for (const Facet &f : facets)
+        o.addFacets(cornerNumber, {}, f.data(), corners, false);
+    EXPECT_EQ(o.triangleCount(), 2u);
+    EXPECT_EQ(cornerNumber, 6);
+    o.finishFacets(corners, cornerNumber, nullptr);
+    EXPECT_EQ(o.vertexCount(), 4u);
+}
+
+// --- welding --------------------------------------------------------------------------
+
+TEST(MeshBuildTest, WeldToleranceTriplet)
+{
+    struct Case
+    {
+        const char *name;
+        Point3d offset;
+        std::uint32_t vertices;
+    };
+    // Two facets share a corner; their first corners differ by the offset and nothing
+    // sorts between them, since welding compares neighbours in the sorted order.
+    const Case cases[] = {
+        {"0.9e-6 on one axis welds", {0.9e-6, 0, 0}, 4},
+        {"1.1e-6 on one axis does not", {0, 1.1e-6, 0}, 5},
+        {"0.8e-6 on each axis does not (squared sum 1.92e-12)", {0.8e-6, 0.8e-6, 0.8e-6}, 5},
+        {"0.5e-6 on each axis welds (squared sum 0.75e-12)", {0.5e-6, 0.5e-6, 0.5e-6}, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Facet> facets{makeFacet({0, 0, 0}, {1, 0, 0}, {1, 1, 1}),
+                                  makeFacet(c.offset, {1, 1, 1}, {1, -1, 0})};
+        StlObject o;
+        o.loadTriangles(pointersTo(facets), true);
+        EXPECT_EQ(o.vertexCount(), c.vertices);
+        EXPECT_TRUE(isLinked(o));
+    }
+}
+
+TEST(MeshBuildTest, WeldComparesWithTheFirstCornerOfEachRun)
+{
+    // Three corners 0.9e-6 apart in a chain: the second welds to the first, the third
+    // is too far from the first and starts a vertex of its own.
+    std::vector<Facet> facets{makeFacet({0, 0, 0}, {1, 0, 0}, {1, 1, 0}),
+                              makeFacet({0.9e-6, 0, 0}, {1, 0, 1}, {1, 0, 0}),
+                              makeFacet({1.8e-6, 0, 0}, {1, 1, 0}, {1, 0, 1})};
+    StlObject o;
+    o.loadTriangles(pointersTo(facets), true);
+    EXPECT_EQ(o.vertexCount(), 5u);
+    EXPECT_EQ(o.triangleAt(0)->vertex(0), o.triangleAt(1)->vertex(0));
+    EXPECT_NE(o.triangleAt(0)->vertex(0), o.triangleAt(2)->vertex(0));
+}
+
+TEST(MeshBuildTest, WeldingNumbersVerticesInSortedOrder)
+{
+    std::vector<Facet> facets{makeFacet({3, 0, 0}, {2, 0, 0}, {2, 1, 0}), makeFacet({-0.0, 0, 0}, {0, 0, 1}, {0.0, 0, -1})};
+    StlObject o;
+    o.loadTriangles(pointersTo(facets), true);
+    ASSERT_EQ(o.vertexCount(), 6u);
+    for (std::uint32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(o.vertexAt(i)->index(), int(i));
+    const double expectedX[] = {0, 0, 0, 2, 2, 3};
+    const double expectedZ[] = {-1, 0, 1, 0, 0, 0};
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(o.vertexAt(i)->x, expectedX[i]) << i;
+        EXPECT_EQ(o.vertexAt(i)->z, expectedZ[i]) << i;
+    }
+}
+
+TEST(MeshBuildTest, LargeCornerListsSortAsTheComparisonDoes)
+{
+    // Large enough for the radix sort; few distinct values, both zeros and negatives, so
+    // that ties on x and y are common.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pick(-3, 3);
+    std::vector<VertexKey> corners(100000);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        auto value = [&] { return pick(random) == 0 ? -0.0f : float(pick(random)) * 0.37f; };
+        corners[i].x = value();
+        corners[i].y = value();
+        corners[i].z = std::uniform_real_distribution<float>(-1e6f, 1e6f)(random);
+        corners[i].index = int(i);
+    }
+    std::vector<VertexKey> expected = corners;
+    std::stable_sort(expected.begin(), expected.end(), [](const VertexKey &a, const VertexKey &b) {
+        return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z)));
+    });
+    sortCorners(corners);
+    ASSERT_EQ(corners.size(), expected.size());
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        ASSERT_EQ(corners[i].x, expected[i].x) << i;
+        ASSERT_EQ(corners[i].y, expected[i].y) << i;
+        ASSERT_EQ(corners[i].z, expected[i].z) << i;
+    }
+}
+
+TEST(MeshBuildTest, LargeWeldMatchesOneRunScanOverTheSortedCorners)
+{
+    // A grid of 160 × 160 squares in z = 0, two facets each: enough corners for the
+    // weld to be split across cores. Some facet corners are moved by up to 1.2e-6, each
+    // on its own, so that runs, chains and near misses occur throughout the list.
+    const int n = 160;
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> jitter(-2, 2);
+    auto at = [&](int i, int j) {
+        const bool moved = (i * 7 + j * 3) % 5 == 0;
+        return Point3d(i + (moved ? jitter(random) * 0.6e-6 : 0), j + (moved ? jitter(random) * 0.6e-6 : 0), 0);
+    };
+    std::vector<Facet> facets;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            facets.push_back(makeFacet(at(i, j), at(i + 1, j), at(i + 1, j + 1)));
+            facets.push_back(makeFacet(at(i, j), at(i + 1, j + 1), at(i, j + 1)));
+        }
+    StlObject o;
+    o.loadTriangles(pointersTo(facets), true);
+    ASSERT_EQ(o.triangleCount(), facets.size());
+    EXPECT_TRUE(isLinked(o));
+
+    // The expected vertices: one scan over the corners in sorted order, each compared
+    // with the first corner of its run.
+    std::vector<VertexKey> corners;
+    for (std::size_t t = 0; t < facets.size(); ++t)
+        for (int c = 0; c < 3; ++c) {
+            VertexKey key;
+            key.set(facets[t].data() + 3 + 3 * c, int(3 * t) + c);
+            corners.push_back(key);
+        }
+    std::stable_sort(corners.begin(), corners.end(), [](const VertexKey &a, const VertexKey &b) {
+        return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z)));
+    });
+    std::vector<Point3d> expectedPosition(corners.size());
+    std::size_t runs = 0;
+    const VertexKey *runStart = nullptr;
+    for (const VertexKey &k : corners) {
+        const float start[3] = {runStart ? runStart->x : 0, runStart ? runStart->y : 0, runStart ? runStart->z : 0};
+        if (!runStart || !VertexKey::equalsFuzzy(start, k)) {
+            runStart = &k;
+            ++runs;
+        }
+        expectedPosition[std::size_t(k.index)] = {runStart->x, runStart->y, runStart->z};
+    }
+    EXPECT_EQ(o.vertexCount(), runs);
+    EXPECT_GT(runs, std::size_t(n + 1) * (n + 1)); // some moved corners did not weld
+    for (std::uint32_t t = 0; t < o.triangleCount(); ++t)
+        for (int c = 0; c < 3; ++c) {
+            const StlVertex *v = o.triangleAt(t)->vertex(c);
+            const Point3d &p = expectedPosition[3 * t + c];
+            ASSERT_TRUE(v->x == p.x && v->y == p.y && v->z == p.z) << t << " " << c;
+        }
+}
+
+// --- edges ---------------------------------------------------------------------------
+
+// Answers once that a calculation task was asked again: at its poll number `after`.
+class RestartingObject : public BuiltObject
+{
+public:
+    RestartingObject(int task, int after) : m_task(task), m_after(after) {}
+    bool isCalcTaskRestarting(int task) const override { return task == m_task && m_polls++ == m_after; }
+
+private:
+    int m_task;
+    int m_after;
+    mutable int m_polls = 0;
+};
+
+std::size_t edgesOfKind(const StlObject &o, EdgeKind kind)
+{
+    std::size_t n = 0;
+    for (std::uint32_t i = 0; i < o.edgeCount(); ++i)
+        n += o.edgeArray()[i]->kind() == kind;
+    return n;
+}
+
+TEST(MeshBuildTest, CubeGetsEighteenEdgesOfWhichTwelveCrease)
+{
+    TestObject o;
+    MemoryStream stream(binaryStl(cubeFacets()));
+    ASSERT_EQ(o.readBinaryStl(stream), 1);
+    EXPECT_EQ(o.buildEdges(true), 0);
+
+    EXPECT_EQ(o.edgeCount(), 18u);
+    EXPECT_EQ(edgesOfKind(o, EdgeKind::Crease), 12u);
+    EXPECT_EQ(edgesOfKind(o, EdgeKind::Regular), 6u);
+    EXPECT_TRUE(o.m_borderEdges.empty());
+    EXPECT_TRUE(o.isBadEdgesChecked());
+    for (std::uint32_t i = 0; i < o.triangleCount(); ++i) {
+        const StlTriangle *t = o.triangleAt(i);
+        for (int slot = 0; slot < 3; ++slot) {
+            const StlEdge *e = t->edge(slot);
+            ASSERT_NE(e, nullptr);
+            EXPECT_TRUE(e->hasVertex(t->vertex(slot)) && e->hasVertex(t->vertex((slot + 1) % 3)));
+            EXPECT_TRUE(e->holdsTriangle(t));
+        }
+    }
+    // A crease edge joins two faces at 90 degrees; a diagonal lies inside one face.
+    for (std::uint32_t i = 0; i < o.edgeCount(); ++i) {
+        const StlEdge *e = o.edgeArray()[i];
+        const double length = e->vertex(0)->position().distance(e->vertex(1)->position());
+        EXPECT_EQ(e->kind() == EdgeKind::Regular, length > 1.1) << i;
+    }
+}
+
+TEST(MeshBuildTest, OpenEdgesFormTheBorderList)
+{
+    std::vector<Facet> facets = cubeFacets();
+    facets.pop_back(); // one face half open
+    TestObject o;
+    o.loadTriangles(pointersTo(facets), true);
+    o.buildEdges(false);
+    EXPECT_EQ(o.edgeCount(), 18u);
+    EXPECT_EQ(o.m_borderEdges.size(), 3u);
+    EXPECT_EQ(edgesOfKind(o, EdgeKind::Border), 3u);
+    // Reclassifying at 100 degrees leaves no crease on the cube.
+    o.collectSharpEdges(100);
+    EXPECT_EQ(edgesOfKind(o, EdgeKind::Crease), 0u);
+    EXPECT_EQ(o.m_borderEdges.size(), 3u);
+}
+
+TEST(MeshBuildTest, TriangleWhoseCornersWeldedTogetherIsDeletedByTheEdgeBuild)
+{
+    // Corners a and b are 1.4e-6 apart, so the facet is kept, but both lie within the
+    // tolerance of s, the first corner of their run, and weld to s.
+    std::vector<Facet> facets{makeFacet({0, 0, 0}, {2, 0, 0}, {2, 1, 0}),
+                              makeFacet({0.1e-6, 0.7e-6, 0}, {0.2e-6, -0.7e-6, 0}, {1, 0, 1})};
+    StlObject o;
+    o.loadTriangles(pointersTo(facets), true);
+    ASSERT_EQ(o.triangleAt(1)->vertex(0), o.triangleAt(1)->vertex(1));
+    EXPECT_EQ(o.liveTriangleCount(), 2u);
+    o.buildEdges(false);
+    EXPECT_TRUE(o.triangleAt(1)->isDeleted());
+    EXPECT_EQ(o.liveTriangleCount(), 1u);
+    EXPECT_EQ(o.edgeCount(), 3u);
+}
+
+TEST(MeshBuildTest, RepeatedTrianglesGoOnlyWhenTheyOutnumberTheVertices)
+{
+    const Facet a = makeFacet({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    const Facet b = makeFacet({5, 0, 0}, {6, 0, 0}, {5, 1, 0});
+    struct Case
+    {
+        int pairs;
+        std::uint32_t live;
+    };
+    // 6 vertices: 22 triangles are more than 6 / 0.3, 4 are not.
+    for (const Case c : {Case{11, 2}, Case{2, 4}}) {
+        SCOPED_TRACE(c.pairs);
+        std::vector<Facet> facets;
+        for (int i = 0; i < c.pairs; ++i) {
+            facets.push_back(a);
+            facets.push_back(b);
+        }
+        StlObject o;
+        o.loadTriangles(pointersTo(facets), true);
+        ASSERT_EQ(o.triangleCount(), 2u * c.pairs);
+        o.buildEdges(false);
+        EXPECT_EQ(o.liveTriangleCount(), c.live);
+        EXPECT_EQ(deletedTriangles(o), 2u * c.pairs - c.live);
+        EXPECT_FALSE(o.triangleAt(0)->isDeleted());
+        EXPECT_FALSE(o.triangleAt(1)->isDeleted());
+    }
+}
+
+TEST(MeshBuildTest, RestartedEdgeBuildLeavesNoEdges)
+{
+    RestartingObject o(3, 5);
+    std::vector<Facet> facets = cubeFacets();
+    o.loadTriangles(pointersTo(facets), true);
+    o.buildEdges(false);
+    EXPECT_EQ(o.edgeCount(), 0u);
+    EXPECT_EQ(o.edgeArray(), nullptr);
+    for (std::uint32_t i = 0; i < o.triangleCount(); ++i)
+        for (int slot = 0; slot < 3; ++slot)
+            EXPECT_EQ(o.triangleAt(i)->edge(slot), nullptr);
+
+    // The restarted task builds them again from the same triangles, which must no
+    // longer name the freed edges.
+    o.buildEdges(false);
+    EXPECT_EQ(o.edgeCount(), 18u);
+    EXPECT_EQ(edgesOfKind(o, EdgeKind::Crease), 12u);
+}
+
+TEST(MeshBuildTest, EdgeArrayGrowsForMeshesWithManyEdges)
+{
+    // Separate triangles need three edges each, twice what the first array holds.
+    std::vector<Facet> facets;
+    for (int i = 0; i < 50; ++i)
+        facets.push_back(makeFacet({3.0 * i, 0, 0}, {3.0 * i + 1, 0, 0}, {3.0 * i, 1, 0}));
+    TestObject o;
+    o.loadTriangles(pointersTo(facets), true);
+    o.buildEdges(false);
+    EXPECT_EQ(o.edgeCount(), 150u);
+    EXPECT_EQ(o.m_borderEdges.size(), 150u);
+}
+
+// --- octree --------------------------------------------------------------------------
+
+TEST(MeshBuildTest, OctreeFindsAndAddsVertices)
+{
+    BuiltObject o;
+    std::vector<Facet> facets = cubeFacets();
+    o.loadTriangles(pointersTo(facets), true);
+    EXPECT_EQ(o.findVertex({1, 1, 1}), nullptr); // no octree yet
+    EXPECT_EQ(o.buildOctree(false), 0);
+    EXPECT_FALSE(o.isOctreeBusy());
+    EXPECT_EQ(o.m_octreeCellSize, o.m_octreeSize / 15);
+
+    StlVertex *corner = o.findVertex({1, 1, 1});
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->position(), Point3d(1, 1, 1));
+    EXPECT_EQ(o.findOrAddVertex({1 + 0.5e-6, 1, 1}), corner);
+    EXPECT_EQ(o.vertexCount(), 8u);
+
+    StlVertex *inside = o.findOrAddVertex({0.5, 0.5, 0.5});
+    EXPECT_EQ(inside->index(), 8);
+    EXPECT_EQ(o.vertexCount(), 9u);
+    EXPECT_EQ(o.vertexAt(8), inside);
+    EXPECT_EQ(o.findVertex({0.5, 0.5, 0.5}), inside);
+
+    StlVertex *outside = o.findOrAddVertex({50, 50, 50});
+    EXPECT_EQ(outside->index(), 9);
+    EXPECT_EQ(o.vertexCount(), 10u);
+    EXPECT_EQ(o.findVertex({50, 50, 50}), nullptr);
+
+    std::vector<StlVertex *> more{new StlVertex(0.25, 0.25, 0.25), new StlVertex(0.75, 0.25, 0.25)};
+    o.insertVertices(more);
+    EXPECT_EQ(o.vertexCount(), 12u);
+    EXPECT_EQ(more[1]->index(), 11);
+    EXPECT_EQ(o.findVertex({0.75, 0.25, 0.25}), more[1]);
+
+    // Rebuilt from the start, the tree again holds every vertex of the list inside it.
+    EXPECT_EQ(o.buildOctree(true), 0);
+    EXPECT_EQ(o.findVertex({0.25, 0.25, 0.25}), more[0]);
+    EXPECT_EQ(o.findVertex({0, 1, 0}), o.vertexAt(2));
+}
+
+TEST(MeshBuildTest, TriangleOctreeAnswersRayQueries)
+{
+    BuiltObject o;
+    std::vector<Facet> facets = cubeFacets();
+    o.loadTriangles(pointersTo(facets), true);
+    double distance = 1e9;
+    EXPECT_FALSE(o.segmentHit({0.5, 0.5, -1}, {0.5, 0.5, 0.5}, distance));
+    EXPECT_EQ(o.rebuildOctree(), 0);
+    EXPECT_FALSE(o.isOctreeBusy());
+    EXPECT_TRUE(o.segmentHit({0.5, 0.5, -1}, {0.5, 0.5, 0.5}, distance));
+    EXPECT_NEAR(distance, 1.0, 1e-9);
+    EXPECT_NE(o.findVertex({1, 0, 1}), nullptr);
+}
+
+TEST(MeshBuildTest, LargeMeshesGetLargerOctreeCells)
+{
+    // 12,000 facets: m = floor(sqrt(12000 div 60)) = 14.
+    std::vector<Facet> facets;
+    for (int i = 0; i < 6000; ++i) {
+        facets.push_back(makeFacet({double(i), 0, 0}, {i + 1.0, 0, 0}, {double(i), 1, 0}));
+        facets.push_back(makeFacet({i + 1.0, 0, 0}, {i + 1.0, 1, 0}, {double(i), 1, 0}));
+    }
+    BuiltObject o;
+    o.loadTriangles(pointersTo(facets), true);
+    o.buildOctree(false);
+    EXPECT_DOUBLE_EQ(o.m_octreeCellSize, o.m_octreeSize / 14);
+}
+
+TEST(MeshBuildTest, DegenerateBoxGetsNoOctree)
+{
+    BuiltObject o;
+    o.setVertices({new StlVertex(1, 1, 1), new StlVertex(1, 1, 1)});
+    o.m_boundingBoxMin = {1, 1, 1};
+    o.m_boundingBoxMax = {1, 1, 1};
+    EXPECT_EQ(o.buildOctree(false), 0);
+    EXPECT_FALSE(o.isOctreeBusy());
+    EXPECT_EQ(o.findVertex({1, 1, 1}), nullptr);
+    EXPECT_EQ(o.buildTriangleOctree(), 0);
+    EXPECT_FALSE(o.isOctreeBusy());
+    EXPECT_EQ(o.findVertex({1, 1, 1}), nullptr);
+    // Without a tree a point gets a new vertex every time.
+    EXPECT_NE(o.findOrAddVertex({1, 1, 1}), o.vertexAt(0));
+    EXPECT_EQ(o.vertexCount(), 3u);
+}
+
+TEST(MeshBuildTest, RestartedOctreeBuildLeavesNoOctree)
+{
+    for (int task : {0, 4, 6}) {
+        SCOPED_TRACE(task);
+        RestartingObject o(task, 3);
+        std::vector<Facet> facets = cubeFacets();
+        o.loadTriangles(pointersTo(facets), true);
+        o.buildOctree(false);
+        EXPECT_FALSE(o.isOctreeBusy());
+        EXPECT_EQ(o.findVertex({0, 0, 0}), nullptr);
+
+        RestartingObject triangles(task, 3);
+        triangles.loadTriangles(pointersTo(facets), true);
+        triangles.buildTriangleOctree();
+        double distance = 1e9;
+        EXPECT_FALSE(triangles.segmentHit({0.5, 0.5, -1}, {0.5, 0.5, 0.5}, distance));
+        EXPECT_FALSE(triangles.isOctreeBusy());
+    }
+}
+
+// --- progress -------------------------------------------------------------------------
+
+struct Report
+{
+    int value;
+    unsigned task;
+};
+
+class MeshBuildProgressTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        progressEnabled = true;
+        installProgressSink([this](int value, unsigned task, const std::wstring &, const std::wstring &,
+                                   const std::wstring &) { reports.push_back({value, task}); });
+    }
+    void TearDown() override
+    {
+        installProgressSink(nullptr);
+        progressEnabled = true;
+    }
+    std::vector<Report> reports;
+};
+
+TEST_F(MeshBuildProgressTest, ReadingAndWeldingReportEachPercentOnce)
+{
+    std::vector<Facet> facets;
+    for (int i = 0; i < 1000; ++i)
+        facets.push_back(makeFacet({double(i), 0, 0}, {i + 1.0, 0, 0}, {double(i), 1, 0}));
+    StlObject o;
+    MemoryStream stream(binaryStl(facets));
+    ASSERT_EQ(o.readBinaryStl(stream), 1);
+
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < reports.size(); ++i)
+        if (reports[i].value == -2)
+            starts.push_back(i);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(reports[starts[0]].task, 11u);
+    EXPECT_EQ(reports[starts[1]].task, 32u);
+    // Reading: 0 to 100 in steps of one, then welding likewise, ending with 100.
+    for (std::size_t phase = 0; phase < 2; ++phase) {
+        const std::size_t end = phase == 0 ? starts[1] : reports.size();
+        std::vector<int> values;
+        for (std::size_t i = starts[phase] + 1; i < end; ++i)
+            values.push_back(reports[i].value);
+        EXPECT_LE(values.size(), 102u);
+        EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+        EXPECT_EQ(values.back(), 100);
+    }
+}
+
+TEST_F(MeshBuildProgressTest, NothingIsReportedWhileDisabled)
+{
+    progressEnabled = false;
+    std::vector<Facet> facets = cubeFacets();
+    StlObject o;
+    MemoryStream stream(binaryStl(facets));
+    o.readBinaryStl(stream);
+    EXPECT_TRUE(reports.empty());
+}
+
+// --- estimate -----------------------------------------------------------------------
+
+TEST(MeshBuildTest, EstimateFromFileSize)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto write = [&](const QString &name, const std::string &bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
+        return dir.filePath(name).toStdWString();
+    };
+    std::string binary = binaryStl(cubeFacets());
+    ASSERT_EQ(binary.size(), 684u);
+    std::string plain = binary;
+    for (char &c : plain)
+        c = static_cast<char>(static_cast<unsigned char>(c) & 0x7F);
+    binary[99] = static_cast<char>(128); // the last byte that is looked at
+
+    EXPECT_EQ(estimateStlTriangleCount(write("binary.stl", binary)), 13);
+    EXPECT_EQ(estimateStlTriangleCount(write("plain.stl", plain)), 3);
+    EXPECT_EQ(estimateStlTriangleCount(write("text.stl", std::string(2000, 'a'))), 10);
+    EXPECT_EQ(estimateStlTriangleCount(write("short.stl", std::string(99, '\x80'))), 0);
+    EXPECT_EQ(estimateStlTriangleCount(dir.filePath("missing.stl").toStdWString()), 0);
+    EXPECT_EQ(estimateStlTriangleCount(dir.path().toStdWString()), 0);
+}
+
+} // namespace
