@@ -60,17 +60,8 @@ public:
 
     void buildOctree()
     {
-        deleteOctree();
-        m_octreeSize = m_boundingBoxMin.distance(m_boundingBoxMax);
-        m_octreeOrigin = ((m_boundingBoxMin + m_boundingBoxMax) * 0.5).minusScalar(m_octreeSize / 2);
-        const std::uint32_t n = triangleCount();
-        m_octreeCellSize =
-            n <= 10000 ? m_octreeSize / 15 : m_octreeSize / std::trunc(static_cast<float>(std::sqrt(n / 60)));
-        m_octree = new MeshOctree;
-        for (StlVertex *v : m_vertices)
-            m_octree->insert(m_octreeCellSize, m_octreeOrigin, m_octreeSize, v);
-        for (std::uint32_t i = 0; i < n; ++i)
-            m_octree->insertTriangle(m_octreeCellSize, m_octreeOrigin, m_octreeSize, m_triangles[i]);
+        StlObject::buildOctree(true);
+        buildTriangleOctree();
     }
 
     const MeshOctree &octree() const { return *m_octree; }

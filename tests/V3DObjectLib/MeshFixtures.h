@@ -70,21 +70,10 @@ public:
     // The same over a given box.
     void buildOctreeOver(const Point3d &min, const Point3d &max)
     {
-        deleteOctree();
         m_boundingBoxMin = min;
         m_boundingBoxMax = max;
-        m_centre = (min + max) * 0.5;
-        m_octreeSize = min.distance(max);
-        m_octreeOrigin = m_centre.minusScalar(m_octreeSize / 2);
-        const std::uint32_t n = triangleCount();
-        m_octreeCellSize =
-            n <= 10000 ? m_octreeSize / 15 : m_octreeSize / std::trunc(static_cast<float>(std::sqrt(n / 60)));
-        m_octree = new MeshOctree;
-        for (StlVertex *v : m_vertices)
-            m_octree->insert(m_octreeCellSize, m_octreeOrigin, m_octreeSize, v);
-        for (std::uint32_t i = 0; i < triangleCount(); ++i)
-            if (!triangleAt(i)->isDeleted())
-                m_octree->insertTriangle(m_octreeCellSize, m_octreeOrigin, m_octreeSize, triangleAt(i));
+        StlObject::buildOctree(true);
+        buildTriangleOctree();
     }
 };
 
