@@ -118,6 +118,7 @@ public:
     StlEdge **edgeArray() const { return m_edges; }
     std::deque<StlVertex *> &vertices() { return m_vertices; }
     const std::deque<StlVertex *> &vertices() const { return m_vertices; }
+    const std::deque<StlShell *> &shells() const { return m_shells; }
 
     // Null when i (taken as unsigned) is not below the triangle count or the number of
     // vertices.

@@ -1,6 +1,7 @@
 #include "FileHandlingFactory.h"
 
 #include "FileHandling.h"
+#include "StlFileHandling.h"
 
 FileHandlingFactory *FileHandlingFactory::instance()
 {
@@ -12,7 +13,8 @@ FileHandling *FileHandlingFactory::createByType(int fileType)
 {
     // Each format's handler is created here; a format whose handler is not built has none.
     switch (fileType) {
-    case FileHandling::StlType:  // StlFileHandling
+    case FileHandling::StlType:
+        return new StlFileHandling;
     case FileHandling::PlyType:  // PlyFileHandling
     case FileHandling::SlcType:  // SlcFileHandling
     case FileHandling::VstlType: // VstlFileHandling

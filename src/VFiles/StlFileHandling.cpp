@@ -1,0 +1,524 @@
+#include "StlFileHandling.h"
+
+#include "FacetBox.h"
+#include "FileLog.h"
+#include "Matrix4d.h"
+#include "PercentProgress.h"
+#include "Progress.h"
+#include "StlObject.h"
+#include "StlTextReader.h"
+#include "StlTriangle.h"
+#include "StlVertex.h"
+#include "VStdFile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#define STL_LOG(function, ...) writeFileLog(__TIMESTAMP__, __FILE__, __LINE__, function, __VA_ARGS__)
+
+namespace {
+
+constexpr int HeaderSize = 80;
+constexpr int CountedHeaderSize = HeaderSize + 4;
+constexpr int RecordSize = 50;
+constexpr int RecordFloats = 12;
+constexpr std::size_t BlockRecords = 20000; // a million bytes of records per read
+constexpr std::size_t TextBlockSize = std::size_t(1) << 20;
+constexpr std::size_t MaxCountedLine = 1023;
+constexpr unsigned ImportingTask = 11;
+constexpr unsigned SavingTask = 16;
+constexpr std::uint32_t TextArrayStep = 1000; // the least a text file's arrays start with
+constexpr std::int64_t TextBytesPerFacet = 160; // fewer than the usual layouts take
+
+std::uint32_t littleEndian32(const unsigned char *bytes)
+{
+    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16
+           | std::uint32_t(bytes[3]) << 24;
+}
+
+// The header and the count; false when the data ends before them.
+bool readCountedHeader(VBaseStream &stream, std::uint32_t &count)
+{
+    unsigned char header[CountedHeaderSize];
+    bool ended = false;
+    if (readAvailable(stream, header, sizeof header, ended) != sizeof header)
+        return false;
+    count = littleEndian32(header + HeaderSize);
+    return true;
+}
+
+// Lines of at most 1023 characters that hold "endfacet", up to the first longer line.
+std::uint32_t countFacetLines(VBaseStream &stream)
+{
+    std::vector<char> block(TextBlockSize);
+    std::string pending; // the start of a line that runs on into the next block
+    std::uint32_t count = 0;
+    const auto countLine = [&count](std::string_view line) {
+        if (line.find("endfacet") != std::string_view::npos)
+            ++count;
+    };
+    bool ended = false;
+    while (!ended) {
+        const std::size_t got = readAvailable(stream, block.data(), block.size(), ended);
+        const char *p = block.data();
+        const char *const end = p + got;
+        while (p < end) {
+            const char *lineEnd = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p)));
+            const char *const pieceEnd = lineEnd ? lineEnd : end;
+            if (pending.size() + std::size_t(pieceEnd - p) > MaxCountedLine)
+                return count;
+            if (!lineEnd) {
+                pending.append(p, end);
+                break;
+            }
+            if (pending.empty()) {
+                countLine(std::string_view(p, std::size_t(lineEnd - p)));
+            } else {
+                pending.append(p, lineEnd);
+                countLine(pending);
+                pending.clear();
+            }
+            p = lineEnd + 1;
+        }
+    }
+    countLine(pending);
+    return count;
+}
+
+int progressOf(std::int64_t bytes)
+{
+    return static_cast<int>(bytes / 1000);
+}
+
+bool isWritable(const StlTriangle *t)
+{
+    return t && !t->isDeleted() && t->vertex(0) && t->vertex(1) && t->vertex(2);
+}
+
+// A writer's output, kept in a large block and handed to the file when it fills.
+class BlockWriter
+{
+public:
+    explicit BlockWriter(VStdFile &file) : m_file(file) { m_block.reserve(TextBlockSize + 4096); }
+
+    void append(const char *text) { m_block.append(text); }
+    void append(const void *bytes, std::size_t byteCount)
+    {
+        m_block.append(static_cast<const char *>(bytes), byteCount);
+    }
+    // Exponent notation with eight digits after the point, as printf's "%.8e" writes it
+    // in the C locale, whatever the program's locale.
+    void appendNumber(double value)
+    {
+        char text[32];
+        const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 8);
+        m_block.append(text, result.ptr);
+    }
+    void flushWhenFull()
+    {
+        if (m_block.size() >= TextBlockSize)
+            flush();
+    }
+    // False once any write fell short.
+    bool finish()
+    {
+        flush();
+        return m_ok && m_file.close();
+    }
+
+private:
+    void flush()
+    {
+        if (!m_block.empty())
+            m_ok = m_file.write(m_block.data(), static_cast<std::int64_t>(m_block.size())) && m_ok;
+        m_block.clear();
+    }
+
+    VStdFile &m_file;
+    std::string m_block;
+    bool m_ok = true;
+};
+
+// Hands facets to the mesh object in the order its intake expects, with the box and the
+// reference point of the volume sums that the reader keeps.
+class FacetFeed
+{
+public:
+    explicit FacetFeed(StlObject &object) : m_object(object) {}
+
+    // Room for three corner records per facet, so that appending them never moves the list:
+    // each record is then written once, as it is appended. False when there is no memory.
+    bool reserveCorners(std::uint32_t facetCount)
+    {
+        try {
+            m_corners.reserve(std::size_t(3) * facetCount);
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+        return true;
+    }
+    // Throws std::bad_alloc.
+    void add(const float *facet)
+    {
+        ++m_facetsRead;
+        if (!hasFiniteCorners(facet)) {
+            ++m_nonFinite;
+            return;
+        }
+        if (!m_hasReference) {
+            m_reference = Point3d(facet[3], facet[4], facet[5]);
+            m_hasReference = true;
+        }
+        m_object.addFacets(m_cornerNumber, m_reference, facet, m_corners, true);
+        m_box.include(facet);
+    }
+    void logSkippedFacets(const char *function) const
+    {
+        if (m_nonFinite > 0)
+            STL_LOG(function, "ERROR: %u facets with a corner that is not a finite number were skipped", m_nonFinite);
+    }
+    // Welds the corners and finishes the object's measures. Throws std::bad_alloc.
+    void finish() { m_object.finishFacets(m_corners, m_cornerNumber, &m_box); }
+    std::uint32_t facetsRead() const { return m_facetsRead; }
+
+private:
+    StlObject &m_object;
+    std::vector<VertexKey> m_corners;
+    std::int32_t m_cornerNumber = 0;
+    Point3d m_reference;
+    bool m_hasReference = false;
+    FacetBox m_box;
+    std::uint32_t m_facetsRead = 0;
+    std::uint32_t m_nonFinite = 0;
+};
+
+// Why the text ended where it did, when that is worth a line of the log.
+void logTextEnding(StlTextReader &reader, StlTextReader::Result result, std::uint32_t facetsRead)
+{
+    static const char *const function = "StlFileHandling::loadAsciiFile";
+    const long long at = static_cast<long long>(reader.bytesConsumed());
+    switch (result) {
+    case StlTextReader::Result::BrokenFacet:
+        STL_LOG(function, "ERROR: facet %u breaks off before byte %lld; the facets before it are kept",
+                facetsRead + 1, at);
+        break;
+    case StlTextReader::Result::WordTooLong:
+        STL_LOG(function, "ERROR: a word too long to be a keyword or number at byte %lld; the facets before it are kept",
+                at);
+        break;
+    case StlTextReader::Result::EndSolid:
+        if (reader.findAnotherSolid())
+            STL_LOG(function, "ERROR: another solid follows endsolid and is not read");
+        break;
+    case StlTextReader::Result::Facet:
+        STL_LOG(function, "ERROR: reading stops after %u facets, the most a mesh takes", facetsRead);
+        break;
+    case StlTextReader::Result::EndOfData:
+        break;
+    }
+}
+
+} // namespace
+
+StlFileHandling::StlFileHandling()
+{
+    _fileType = StlType;
+}
+
+StlFileHandling::StlFileHandling(const QString &filePath, StlObject *stlObj) : FileHandling(filePath, stlObj)
+{
+    _fileType = StlType;
+}
+
+int StlFileHandling::load()
+{
+    return isTextStl() ? loadAsciiFile() : loadBinaryFile();
+}
+
+std::int64_t StlFileHandling::estimateMemory(VBaseStream *)
+{
+    return BytesPerTriangle * static_cast<std::int64_t>(countTriangles());
+}
+
+bool StlFileHandling::isTextStl() const
+{
+    VStdFile file(_filePath, VStdFile::ReadBinary);
+    if (!file.isOpen())
+        return false;
+    const std::int64_t size = file.size();
+    std::uint32_t count = 0;
+    if (size >= CountedHeaderSize && readCountedHeader(file, count)
+        && size == CountedHeaderSize + std::int64_t(RecordSize) * count)
+        return false;
+    file.size(); // back to the start
+    return isAscii(file);
+}
+
+std::uint32_t StlFileHandling::countTriangles() const
+{
+    const bool text = isTextStl();
+    VStdFile file(_filePath, VStdFile::ReadBinary);
+    if (!file.isOpen())
+        return 0;
+    if (text)
+        return countFacetLines(file);
+    std::uint32_t count = 0;
+    return readCountedHeader(file, count) ? count : 0;
+}
+
+int StlFileHandling::loadAsciiFile()
+{
+    static const char *const function = "StlFileHandling::loadAsciiFile";
+    if (!_stlObj) {
+        STL_LOG(function, "ERROR: no mesh object to load into");
+        return 0;
+    }
+    VStdFile file(_filePath, VStdFile::ReadBinary);
+    if (!file.isOpen()) {
+        STL_LOG(function, "ERROR: fin == 0");
+        return 0;
+    }
+    const std::int64_t size = file.size();
+    if (size <= 0) {
+        STL_LOG(function, "ERROR: the file is empty");
+        return 0;
+    }
+    StlTextReader reader(file, TextBlockSize);
+    if (!reader.readSolidKeyword()) {
+        STL_LOG(function, "ERROR: command!='solid'");
+        return 0;
+    }
+
+    callProgressSink(-2, ImportingTask, _stlObj->filePath());
+    const int total = progressOf(size);
+    PercentProgress progress(total);
+    FacetFeed feed(*_stlObj);
+    StlFacetRecord facet{};
+    StlTextReader::Result result = StlTextReader::Result::EndOfData;
+    try {
+        // A first guess from the size spares the arrays most of their growing; they still
+        // grow when the text holds more facets.
+        const std::uint32_t guess = static_cast<std::uint32_t>(
+            std::clamp<std::int64_t>(size / TextBytesPerFacet, TextArrayStep, MaxFacets));
+        _stlObj->startFacets(guess);
+        if (!feed.reserveCorners(guess))
+            throw std::bad_alloc();
+        while (feed.facetsRead() < MaxFacets && (result = reader.nextFacet(facet)) == StlTextReader::Result::Facet) {
+            progress.report(progressOf(reader.bytesConsumed()));
+            feed.add(facet.data());
+        }
+    } catch (const std::bad_alloc &) {
+        STL_LOG(function, "-ERROR###");
+        return 0;
+    }
+    logTextEnding(reader, result, feed.facetsRead());
+    file.close();
+    reportProgress(total, total);
+    feed.logSkippedFacets(function);
+    if (_stlObj->triangleCount() < 1) {
+        STL_LOG(function, "ERROR: _stlObj->_nTriangle < 1");
+        return 0;
+    }
+    try {
+        feed.finish();
+    } catch (const std::bad_alloc &) {
+        STL_LOG(function, "-ERROR###");
+        return 0;
+    }
+    return 1;
+}
+
+int StlFileHandling::loadBinaryFile()
+{
+    static const char *const function = "StlFileHandling::loadBinaryFile";
+    if (!_stlObj) {
+        STL_LOG(function, "ERROR: no mesh object to load into");
+        return 0;
+    }
+    VStdFile file(_filePath, VStdFile::ReadBinary);
+    if (!file.isOpen()) {
+        STL_LOG(function, "ERROR:!fin.is_open()");
+        return 0;
+    }
+    const std::int64_t size = file.size();
+    std::uint32_t declared = 0;
+    if (size <= 0 || !readCountedHeader(file, declared)) {
+        STL_LOG(function, "ERROR: fin.eof()");
+        return 0;
+    }
+    if (declared == 0) {
+        STL_LOG(function, "ERROR: _stlObj->_nTriangle < 1");
+        return 0;
+    }
+    // The arrays are sized for the records that are there, not for a count the data belies.
+    const std::int64_t held = std::max<std::int64_t>(0, (size - CountedHeaderSize) / RecordSize);
+    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::int64_t>({declared, MaxFacets, held}));
+    if (held < std::min<std::int64_t>(declared, MaxFacets))
+        STL_LOG(function, "ERROR: the file holds %lld whole facets of the %u it declares", static_cast<long long>(held),
+                declared);
+    if (n == 0) {
+        STL_LOG(function, "ERROR: _stlObj->_nTriangle < 1");
+        return 0;
+    }
+    try {
+        _stlObj->startFacets(n);
+    } catch (const std::bad_alloc &) {
+        STL_LOG(function, "_triangleArray: Memory allocation failure!-[%d]", static_cast<int>(n));
+        return 0;
+    }
+    FacetFeed feed(*_stlObj);
+    if (!feed.reserveCorners(n)) {
+        STL_LOG(function, "simpleVertexArray-(I): Vector resize failure!-[%d]", static_cast<int>(n));
+        return 0;
+    }
+
+    callProgressSink(-2, ImportingTask, _stlObj->filePath());
+    PercentProgress progress(n);
+    std::vector<unsigned char> block(BlockRecords * RecordSize);
+    bool ended = false;
+    std::uint32_t done = 0;
+    while (done < n && !ended) {
+        const std::size_t wanted = std::min<std::size_t>(BlockRecords, n - done) * RecordSize;
+        const std::size_t records = readAvailable(file, block.data(), wanted, ended) / RecordSize;
+        for (std::size_t r = 0; r < records; ++r, ++done) {
+            progress.report(done);
+            float facet[RecordFloats];
+            std::memcpy(facet, block.data() + r * RecordSize, sizeof facet); // the host is little-endian
+            try {
+                feed.add(facet);
+            } catch (const std::bad_alloc &) {
+                STL_LOG(function, "ERROR: _stlObj->makeSimpleTriangle()!-[%d]",
+                        static_cast<int>(_stlObj->triangleCount()));
+                return 0;
+            }
+        }
+    }
+    file.close();
+    if (done < n)
+        STL_LOG(function, "ERROR: the data ends after %u of %u facets", done, n);
+    feed.logSkippedFacets(function);
+    if (_stlObj->triangleCount() < 1) {
+        STL_LOG(function, "ERROR: _stlObj->_nTriangle < 1");
+        return 0;
+    }
+    try {
+        _stlObj->shrinkTriangleArray();
+    } catch (const std::bad_alloc &) {
+        STL_LOG(function, "newTriangleArray: Memory allocation failure!-[%d]",
+                static_cast<int>(_stlObj->triangleCount()));
+        return 0;
+    }
+    reportProgress(static_cast<int>(n), static_cast<int>(n));
+    try {
+        feed.finish();
+    } catch (const std::bad_alloc &) {
+        STL_LOG(function, "-ERROR###");
+        return 0;
+    }
+    return 1;
+}
+
+int StlFileHandling::saveAsciiFile()
+{
+    static const char *const function = "StlFileHandling::saveAsciiFile";
+    VStdFile file;
+    if (!_stlObj || !file.open(_filePath, VStdFile::WriteBinary)) {
+        STL_LOG(function, "ERROR: cannot write %s", _filePath.toUtf8().constData());
+        return 0;
+    }
+    callProgressSink(-2, SavingTask, _filePath.toStdWString());
+    BlockWriter out(file);
+    const auto appendPoint = [&out](const char *lead, const Point3d &p) {
+        out.append(lead);
+        out.appendNumber(p.x);
+        out.append(" ");
+        out.appendNumber(p.y);
+        out.append(" ");
+        out.appendNumber(p.z);
+        out.append("\r\n");
+    };
+    out.append("solid Velmora\r\n");
+    const std::uint32_t count = _stlObj->triangleCount();
+    PercentProgress progress(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        progress.report(i);
+        const StlTriangle *t = _stlObj->triangleAt(i);
+        if (!isWritable(t))
+            continue;
+        Point3d normal;
+        t->getNormal(normal);
+        appendPoint("  facet normal ", _transform ? _transform->mapVector(normal) : normal);
+        out.append("    outer loop \r\n");
+        for (int corner = 0; corner < 3; ++corner) {
+            const Point3d p = t->vertex(corner)->position();
+            appendPoint("      vertex ", _transform ? _transform->map(p) : p);
+        }
+        out.append("    endloop\r\n  endfacet\r\n");
+        out.flushWhenFull();
+    }
+    out.append("endsolid\r\n");
+    const bool stored = out.finish();
+    callProgressSink(-1, 0, std::wstring(), std::wstring(), std::wstring());
+    if (!stored) {
+        STL_LOG(function, "ERROR: writing %s fell short", _filePath.toUtf8().constData());
+        return 0;
+    }
+    return 1;
+}
+
+int StlFileHandling::saveBinaryFile()
+{
+    static const char *const function = "StlFileHandling::saveBinaryFile";
+    VStdFile file;
+    if (!_stlObj || !file.open(_filePath, VStdFile::WriteBinary)) {
+        STL_LOG(function, "ERROR: cannot write %s", _filePath.toUtf8().constData());
+        return 0;
+    }
+    callProgressSink(-2, SavingTask, _filePath.toStdWString());
+    const std::uint32_t count = _stlObj->triangleCount();
+    std::uint32_t written = 0;
+    for (std::uint32_t i = 0; i < count; ++i)
+        written += isWritable(_stlObj->triangleAt(i)) ? 1 : 0;
+
+    BlockWriter out(file);
+    PercentProgress progress(count);
+    const unsigned char header[HeaderSize] = {};
+    const unsigned char countBytes[4] = {static_cast<unsigned char>(written), static_cast<unsigned char>(written >> 8),
+                                         static_cast<unsigned char>(written >> 16),
+                                         static_cast<unsigned char>(written >> 24)};
+    out.append(header, sizeof header);
+    out.append(countBytes, sizeof countBytes);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        progress.report(i);
+        const StlTriangle *t = _stlObj->triangleAt(i);
+        if (!isWritable(t))
+            continue;
+        Point3d normal;
+        t->getNormal(normal);
+        Point3d points[4] = {_transform ? _transform->mapVector(normal) : normal};
+        for (int corner = 0; corner < 3; ++corner) {
+            const Point3d p = t->vertex(corner)->position();
+            points[corner + 1] = _transform ? _transform->map(p) : p;
+        }
+        unsigned char record[RecordSize] = {};
+        for (int k = 0; k < RecordFloats; ++k) {
+            const Point3d &p = points[k / 3];
+            const float value = static_cast<float>(k % 3 == 0 ? p.x : k % 3 == 1 ? p.y : p.z);
+            std::memcpy(record + 4 * k, &value, sizeof value); // the host is little-endian
+        }
+        out.append(record, sizeof record);
+        out.flushWhenFull();
+    }
+    const bool stored = out.finish();
+    callProgressSink(-1, 0, std::wstring(), std::wstring(), std::wstring());
+    if (!stored) {
+        STL_LOG(function, "ERROR: writing %s fell short", _filePath.toUtf8().constData());
+        return 0;
+    }
+    return 1;
+}

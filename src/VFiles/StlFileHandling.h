@@ -1,0 +1,36 @@
+#pragma once
+
+#include "FileHandling.h"
+
+#include <cstdint>
+
+// Reads and writes STL files, text and binary, for one mesh object. The readers hand every
+// facet to the mesh object's intake, which welds the corners into shared vertices; edges and
+// shells are left to the caller.
+class StlFileHandling : public FileHandling
+{
+public:
+    StlFileHandling();
+    StlFileHandling(const QString &filePath, StlObject *stlObj);
+
+    // The text reader when the file is taken for text (isTextStl), else the binary one.
+    int load() override;
+    // 330 bytes per facet of the file; 0 when it cannot be read.
+    std::int64_t estimateMemory(VBaseStream *stream = nullptr) override;
+    int loadAsciiFile() override;
+    int loadBinaryFile() override;
+    // Write every triangle that is not deleted, through _transform when one is set.
+    int saveAsciiFile() override;
+    int saveBinaryFile() override;
+
+    // Facets of the file: the lines holding "endfacet" in a text file, the declared count of a
+    // binary one; 0 when the file cannot be opened.
+    std::uint32_t countTriangles() const;
+    // Whether the file is taken for text. A file whose size is exactly the header, the count
+    // and the records its count declares is binary, whatever its header says; any other file
+    // is text when its first 99 bytes are all below 0x80.
+    bool isTextStl() const;
+
+    static constexpr std::int64_t BytesPerTriangle = 330;
+    static constexpr std::uint32_t MaxFacets = 50000000;
+};
