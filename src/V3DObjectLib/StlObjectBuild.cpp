@@ -73,15 +73,45 @@ std::uint32_t readUInt32LE(const unsigned char *bytes)
            | std::uint32_t(bytes[3]) << 24;
 }
 
+void decodeFacet(const unsigned char *bytes, float facet[12])
+{
+    for (int i = 0; i < 12; ++i)
+        facet[i] = readFloat32LE(bytes + 4 * i);
+}
+
 // Only whole facets count: a read cut short by the end of the stream gives false.
 bool readFacet(VBaseStream &stream, float facet[12])
 {
     unsigned char bytes[FacetBytes];
     if (!stream.read(bytes, FacetBytes))
         return false;
-    for (int i = 0; i < 12; ++i)
-        facet[i] = readFloat32LE(bytes + 4 * i);
+    decodeFacet(bytes, facet);
     return true;
+}
+
+// Records read in one call: one call per record costs more than the welding itself.
+constexpr std::uint32_t RecordsPerBlock = 8192;
+
+// How many bytes of a block read arrived, told by the stream's movement; 0 when the
+// position cannot tell.
+std::int64_t bytesArrived(const VBaseStream &stream, std::int64_t before, std::int64_t wanted)
+{
+    const std::int64_t moved = stream.pos() - before;
+    return before < 0 || moved < 0 || moved > wanted ? 0 : moved;
+}
+
+// Reads `records` records into block (its capacity already holds them) and returns how
+// many facets arrived whole, with or without their attribute word; cutShort tells
+// whether the stream gave less than asked.
+std::uint32_t readRecordBlock(VBaseStream &stream, std::vector<unsigned char> &block, std::uint32_t records,
+                              bool &cutShort)
+{
+    const std::int64_t wanted = std::int64_t(records) * RecordBytes;
+    block.resize(std::size_t(wanted));
+    const std::int64_t before = stream.pos();
+    cutShort = !stream.read(block.data(), wanted);
+    const std::int64_t arrived = cutShort ? bytesArrived(stream, before, wanted) : wanted;
+    return static_cast<std::uint32_t>((arrived + RecordBytes - FacetBytes) / RecordBytes);
 }
 
 // Bytes from the current position to the end, or -1 when the stream does not know its
@@ -115,6 +145,16 @@ std::uint32_t facetsToRead(std::uint32_t announced, std::int64_t bytesLeft, bool
         }
     }
     return count;
+}
+
+// The records before the last one to read that the stream's size shows to be whole,
+// attribute word included; none when the size is unknown.
+std::uint32_t recordsForBlocks(std::uint32_t count, std::int64_t bytesLeft)
+{
+    if (bytesLeft < BodyStartBytes)
+        return 0;
+    const std::int64_t whole = std::min<std::int64_t>(count, (bytesLeft - BodyStartBytes) / RecordBytes);
+    return whole > 0 ? static_cast<std::uint32_t>(whole - 1) : 0;
 }
 
 // n empty records, in memory that takes huge pages as the records are written.
@@ -244,8 +284,13 @@ int StlObject::readBinaryStl(VBaseStream &stream)
     if (count == 0)
         return 2;
 
+    // The records the stream's size shows to be whole are read in blocks; the last one,
+    // and all of a stream of unknown size, record by record.
+    const std::uint32_t inBlocks = recordsForBlocks(count, bytesLeft);
+    std::vector<unsigned char> block;
     std::vector<VertexKey> corners;
     try {
+        block.reserve(std::size_t(std::min(inBlocks, RecordsPerBlock)) * RecordBytes);
         startFacets(count);
         sizeCornerList(corners, 3 * std::size_t(count));
     } catch (const std::bad_alloc &) {
@@ -261,19 +306,36 @@ int StlObject::readBinaryStl(VBaseStream &stream)
     bool haveReference = false;
     std::int32_t cornerNumber = 0;
     PercentProgress progress(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        progress.report(i);
-        float facet[12];
-        if (!readFacet(stream, facet)) {
-            result = 2;
-            break;
-        }
+    auto takeFacet = [&](const float *facet) {
         if (!haveReference && hasFiniteCorners(facet)) {
             reference = cornerPoint(facet + 3);
             haveReference = true;
         }
         addFacets(cornerNumber, reference, facet, corners, false);
         box.include(facet);
+    };
+
+    std::uint32_t i = 0;
+    bool blocksCutShort = false;
+    while (i < inBlocks && !blocksCutShort) {
+        const std::uint32_t facets = readRecordBlock(stream, block, std::min(RecordsPerBlock, inBlocks - i), blocksCutShort);
+        for (std::uint32_t r = 0; r < facets; ++r, ++i) {
+            progress.report(i);
+            float facet[12];
+            decodeFacet(block.data() + std::size_t(r) * RecordBytes, facet);
+            takeFacet(facet);
+        }
+    }
+    if (blocksCutShort)
+        result = 2;
+    for (; i < count && !blocksCutShort; ++i) {
+        progress.report(i);
+        float facet[12];
+        if (!readFacet(stream, facet)) {
+            result = 2;
+            break;
+        }
+        takeFacet(facet);
         if (stream.atEnd()) {
             result = 2;
             break;

@@ -21,12 +21,23 @@ constexpr double BuildCreaseAngle = 20.0;
 // vertices, and while the edges are built a pair has at most one edge held by a live
 // triangle (a second is made only when the first has none left), so either list gives
 // the same edge. Around the hub of a fan of thousands of triangles this keeps the
-// search short.
+// search short. A triangle's edges join its own vertices, so only the triangles that
+// hold the other vertex too have their edges looked at: the vertex pointers sit in the
+// triangle record already at hand, the edges each in a record of their own.
 StlEdge *liveEdgeBetween(const StlVertex *a, const StlVertex *b)
 {
     const StlVertex *from = a->triangleCount() <= b->triangleCount() ? a : b;
     const StlVertex *to = from == a ? b : a;
-    return from->edgeTo(to);
+    const std::uint32_t count = from->triangleCount();
+    StlTriangle *const *triangles = from->triangles();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const StlTriangle *t = triangles[i];
+        if (t->isDeleted() || (t->vertex(0) != to && t->vertex(1) != to && t->vertex(2) != to))
+            continue;
+        if (StlEdge *e = t->edgeBetween(from, to))
+            return e;
+    }
+    return nullptr;
 }
 
 } // namespace

@@ -248,6 +248,32 @@ TEST(MeshBuildTest, PartialLastFacetIsDropped)
     }
 }
 
+// A stream that claims more bytes than it holds, as a file truncated while it is read.
+class OverstatingStream : public MemoryStream
+{
+public:
+    OverstatingStream(std::string data, std::int64_t extra) : MemoryStream(std::move(data)), m_extra(extra) {}
+    std::int64_t size() override { return MemoryStream::size() + m_extra; }
+
+private:
+    std::int64_t m_extra;
+};
+
+TEST(MeshBuildTest, StreamHoldingLessThanItsSizeKeepsTheWholeFacets)
+{
+    std::vector<Facet> facets;
+    for (int i = 0; i < 12; ++i)
+        facets.push_back(makeFacet({double(i), 0, 0}, {i + 1.0, 0, 0}, {double(i), 1, 0}));
+    // Eleven whole facets and 30 bytes of the twelfth, from a stream that claims twenty.
+    const std::string data = binaryStl(facets, 20).substr(0, 84 + 11 * 50 + 30);
+    StlObject o;
+    OverstatingStream stream(data, 9 * 50 - 30);
+    EXPECT_EQ(o.readBinaryStl(stream), 2);
+    EXPECT_EQ(o.triangleCount(), 11u);
+    EXPECT_EQ(o.liveTriangleCount(), 11u);
+    EXPECT_TRUE(isLinked(o));
+}
+
 TEST(MeshBuildTest, LastFacetWithoutItsAttributeWordIsStillBuilt)
 {
     std::vector<Facet> facets = cubeFacets();
