@@ -80,13 +80,7 @@ void StlObject::deleteElements()
     // The capacity goes with the array, so that a later append allocates a new one.
     m_triangleCapacity = 0;
 
-    if (!m_meshShared)
-        for (std::uint32_t i = 0; i < m_edgeCount; ++i)
-            delete m_edges[i];
-    std::free(m_edges);
-    m_edges = nullptr;
-    m_edgeCount = 0;
-    m_edgeCapacity = 0;
+    freeEdgeArray(!m_meshShared);
 
     if (!m_meshShared) {
         for (StlShell *shell : m_shells)
@@ -94,6 +88,17 @@ void StlObject::deleteElements()
         m_shells.clear();
         m_shells.shrink_to_fit();
     }
+}
+
+void StlObject::freeEdgeArray(bool deleteEdges)
+{
+    if (deleteEdges)
+        for (std::uint32_t i = 0; i < m_edgeCount; ++i)
+            delete m_edges[i];
+    std::free(m_edges);
+    m_edges = nullptr;
+    m_edgeCount = 0;
+    m_edgeCapacity = 0;
 }
 
 void StlObject::clearMesh()

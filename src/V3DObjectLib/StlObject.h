@@ -425,6 +425,8 @@ private:
     void prepareOctree();
     void appendVertex(StlVertex *v);
     void deleteElements();
+    // Frees the edge array, and its edges unless another object owns them.
+    void freeEdgeArray(bool deleteEdges);
     void releaseHoleLoops();
     void createSupportSet();
     void releaseSupportSet();

@@ -131,12 +131,7 @@ void StlObject::discardEdgesBuiltBefore(std::uint32_t end)
     for (std::uint32_t i = 0; i < end; ++i)
         for (int slot = 0; slot < 3; ++slot)
             m_triangles[i]->setEdge(slot, nullptr);
-    for (std::uint32_t i = 0; i < m_edgeCount; ++i)
-        delete m_edges[i];
-    std::free(m_edges);
-    m_edges = nullptr;
-    m_edgeCount = 0;
-    m_edgeCapacity = 0;
+    freeEdgeArray(true);
 }
 
 int StlObject::collectSharpEdges(double angle)
