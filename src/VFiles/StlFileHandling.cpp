@@ -144,6 +144,29 @@ private:
     bool m_ok = true;
 };
 
+// Hands each live triangle to write as its normal and three corners, mapped by the
+// transform when there is one (the normal without being made unit length again).
+template <typename Write>
+void forEachWrittenFacet(const StlObject &object, const Matrix4d *transform, Write write)
+{
+    const std::uint32_t count = object.triangleCount();
+    PercentProgress progress(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        progress.report(i);
+        const StlTriangle *t = object.triangleAt(i);
+        if (!isWritable(t))
+            continue;
+        Point3d normal;
+        t->getNormal(normal);
+        Point3d facet[4] = {transform ? transform->mapVector(normal) : normal};
+        for (int corner = 0; corner < 3; ++corner) {
+            const Point3d p = t->vertex(corner)->position();
+            facet[corner + 1] = transform ? transform->map(p) : p;
+        }
+        write(facet);
+    }
+}
+
 // Hands facets to the mesh object in the order its intake expects, with the box and the
 // reference point of the volume sums that the reader keeps.
 class FacetFeed
@@ -443,24 +466,14 @@ int StlFileHandling::saveAsciiFile()
         out.append("\r\n");
     };
     out.append("solid Velmora\r\n");
-    const std::uint32_t count = _stlObj->triangleCount();
-    PercentProgress progress(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        progress.report(i);
-        const StlTriangle *t = _stlObj->triangleAt(i);
-        if (!isWritable(t))
-            continue;
-        Point3d normal;
-        t->getNormal(normal);
-        appendPoint("  facet normal ", _transform ? _transform->mapVector(normal) : normal);
+    forEachWrittenFacet(*_stlObj, _transform, [&](const Point3d *facet) {
+        appendPoint("  facet normal ", facet[0]);
         out.append("    outer loop \r\n");
-        for (int corner = 0; corner < 3; ++corner) {
-            const Point3d p = t->vertex(corner)->position();
-            appendPoint("      vertex ", _transform ? _transform->map(p) : p);
-        }
+        for (int corner = 1; corner <= 3; ++corner)
+            appendPoint("      vertex ", facet[corner]);
         out.append("    endloop\r\n  endfacet\r\n");
         out.flushWhenFull();
-    }
+    });
     out.append("endsolid\r\n");
     const bool stored = out.finish();
     callProgressSink(-1, 0, std::wstring(), std::wstring(), std::wstring());
@@ -486,34 +499,22 @@ int StlFileHandling::saveBinaryFile()
         written += isWritable(_stlObj->triangleAt(i)) ? 1 : 0;
 
     BlockWriter out(file);
-    PercentProgress progress(count);
     const unsigned char header[HeaderSize] = {};
     const unsigned char countBytes[4] = {static_cast<unsigned char>(written), static_cast<unsigned char>(written >> 8),
                                          static_cast<unsigned char>(written >> 16),
                                          static_cast<unsigned char>(written >> 24)};
     out.append(header, sizeof header);
     out.append(countBytes, sizeof countBytes);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        progress.report(i);
-        const StlTriangle *t = _stlObj->triangleAt(i);
-        if (!isWritable(t))
-            continue;
-        Point3d normal;
-        t->getNormal(normal);
-        Point3d points[4] = {_transform ? _transform->mapVector(normal) : normal};
-        for (int corner = 0; corner < 3; ++corner) {
-            const Point3d p = t->vertex(corner)->position();
-            points[corner + 1] = _transform ? _transform->map(p) : p;
-        }
+    forEachWrittenFacet(*_stlObj, _transform, [&](const Point3d *facet) {
         unsigned char record[RecordSize] = {};
         for (int k = 0; k < RecordFloats; ++k) {
-            const Point3d &p = points[k / 3];
+            const Point3d &p = facet[k / 3];
             const float value = static_cast<float>(k % 3 == 0 ? p.x : k % 3 == 1 ? p.y : p.z);
             std::memcpy(record + 4 * k, &value, sizeof value); // the host is little-endian
         }
         out.append(record, sizeof record);
         out.flushWhenFull();
-    }
+    });
     const bool stored = out.finish();
     callProgressSink(-1, 0, std::wstring(), std::wstring(), std::wstring());
     if (!stored) {
