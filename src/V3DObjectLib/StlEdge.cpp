@@ -125,13 +125,6 @@ int StlEdge::addVertex(StlVertex *v)
 
 void StlEdge::dropExtraVertices() { m_vertexList.truncate(m_vertexState, 2); }
 
-StlVertex *StlEdge::vertex(int i) const
-{
-    if (i < 0 || static_cast<std::uint32_t>(i) >= vertexCount())
-        return nullptr;
-    return m_vertexList.at(m_vertexState, static_cast<std::uint32_t>(i));
-}
-
 bool StlEdge::hasVertex(const StlVertex *v) const
 {
     return v && (vertex(0) == v || vertex(1) == v);

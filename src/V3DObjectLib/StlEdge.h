@@ -87,7 +87,13 @@ public:
     void dropExtraVertices();
 
     // Null when i >= count.
-    StlVertex *vertex(int i) const;
+    // Inline: the edge lookup of every mesh build asks it for each triangle around a vertex.
+    StlVertex *vertex(int i) const
+    {
+        if (i < 0 || static_cast<std::uint32_t>(i) >= vertexCount())
+            return nullptr;
+        return m_vertexList.at(m_vertexState, static_cast<std::uint32_t>(i));
+    }
     std::uint32_t vertexCount() const { return m_vertexList.count(m_vertexState); }
     std::uint32_t vertexCapacity() const { return m_vertexList.capacity(m_vertexState); }
     int vertexSlotOf(const StlVertex *v) const { return m_vertexList.indexOf(m_vertexState, v); }
