@@ -246,6 +246,28 @@ void logTextEnding(StlTextReader &reader, StlTextReader::Result result, std::uin
     }
 }
 
+// Opens the file for writing, shows the saving progress around body(writer) and reports a
+// write that fell short: 1 when every byte is stored, 0 otherwise.
+template <typename Body>
+int saveThroughWriter(const StlObject *object, const QString &path, const char *function, Body body)
+{
+    VStdFile file;
+    if (!object || !file.open(path, VStdFile::WriteBinary)) {
+        STL_LOG(function, "ERROR: cannot write %s", path.toUtf8().constData());
+        return 0;
+    }
+    callProgressSink(-2, SavingTask, path.toStdWString());
+    BlockWriter out(file);
+    body(out);
+    const bool stored = out.finish();
+    callProgressSink(-1, 0, std::wstring(), std::wstring(), std::wstring());
+    if (!stored) {
+        STL_LOG(function, "ERROR: writing %s fell short", path.toUtf8().constData());
+        return 0;
+    }
+    return 1;
+}
+
 } // namespace
 
 StlFileHandling::StlFileHandling()
@@ -449,77 +471,53 @@ int StlFileHandling::loadBinaryFile()
 int StlFileHandling::saveAsciiFile()
 {
     static const char *const function = "StlFileHandling::saveAsciiFile";
-    VStdFile file;
-    if (!_stlObj || !file.open(_filePath, VStdFile::WriteBinary)) {
-        STL_LOG(function, "ERROR: cannot write %s", _filePath.toUtf8().constData());
-        return 0;
-    }
-    callProgressSink(-2, SavingTask, _filePath.toStdWString());
-    BlockWriter out(file);
-    const auto appendPoint = [&out](const char *lead, const Point3d &p) {
-        out.append(lead);
-        out.appendNumber(p.x);
-        out.append(" ");
-        out.appendNumber(p.y);
-        out.append(" ");
-        out.appendNumber(p.z);
-        out.append("\r\n");
-    };
-    out.append("solid Velmora\r\n");
-    forEachWrittenFacet(*_stlObj, _transform, [&](const Point3d *facet) {
-        appendPoint("  facet normal ", facet[0]);
-        out.append("    outer loop \r\n");
-        for (int corner = 1; corner <= 3; ++corner)
-            appendPoint("      vertex ", facet[corner]);
-        out.append("    endloop\r\n  endfacet\r\n");
-        out.flushWhenFull();
+    return saveThroughWriter(_stlObj, _filePath, function, [this](BlockWriter &out) {
+        const auto appendPoint = [&out](const char *lead, const Point3d &p) {
+            out.append(lead);
+            out.appendNumber(p.x);
+            out.append(" ");
+            out.appendNumber(p.y);
+            out.append(" ");
+            out.appendNumber(p.z);
+            out.append("\r\n");
+        };
+        out.append("solid Velmora\r\n");
+        forEachWrittenFacet(*_stlObj, _transform, [&](const Point3d *facet) {
+            appendPoint("  facet normal ", facet[0]);
+            out.append("    outer loop \r\n");
+            for (int corner = 1; corner <= 3; ++corner)
+                appendPoint("      vertex ", facet[corner]);
+            out.append("    endloop\r\n  endfacet\r\n");
+            out.flushWhenFull();
+        });
+        out.append("endsolid\r\n");
     });
-    out.append("endsolid\r\n");
-    const bool stored = out.finish();
-    callProgressSink(-1, 0, std::wstring(), std::wstring(), std::wstring());
-    if (!stored) {
-        STL_LOG(function, "ERROR: writing %s fell short", _filePath.toUtf8().constData());
-        return 0;
-    }
-    return 1;
 }
 
 int StlFileHandling::saveBinaryFile()
 {
     static const char *const function = "StlFileHandling::saveBinaryFile";
-    VStdFile file;
-    if (!_stlObj || !file.open(_filePath, VStdFile::WriteBinary)) {
-        STL_LOG(function, "ERROR: cannot write %s", _filePath.toUtf8().constData());
-        return 0;
-    }
-    callProgressSink(-2, SavingTask, _filePath.toStdWString());
-    const std::uint32_t count = _stlObj->triangleCount();
-    std::uint32_t written = 0;
-    for (std::uint32_t i = 0; i < count; ++i)
-        written += isWritable(_stlObj->triangleAt(i)) ? 1 : 0;
+    return saveThroughWriter(_stlObj, _filePath, function, [this](BlockWriter &out) {
+        const std::uint32_t count = _stlObj->triangleCount();
+        std::uint32_t written = 0;
+        for (std::uint32_t i = 0; i < count; ++i)
+            written += isWritable(_stlObj->triangleAt(i)) ? 1 : 0;
 
-    BlockWriter out(file);
-    const unsigned char header[HeaderSize] = {};
-    const unsigned char countBytes[4] = {static_cast<unsigned char>(written), static_cast<unsigned char>(written >> 8),
-                                         static_cast<unsigned char>(written >> 16),
-                                         static_cast<unsigned char>(written >> 24)};
-    out.append(header, sizeof header);
-    out.append(countBytes, sizeof countBytes);
-    forEachWrittenFacet(*_stlObj, _transform, [&](const Point3d *facet) {
-        unsigned char record[RecordSize] = {};
-        for (int k = 0; k < RecordFloats; ++k) {
-            const Point3d &p = facet[k / 3];
-            const float value = static_cast<float>(k % 3 == 0 ? p.x : k % 3 == 1 ? p.y : p.z);
-            std::memcpy(record + 4 * k, &value, sizeof value); // the host is little-endian
-        }
-        out.append(record, sizeof record);
-        out.flushWhenFull();
+        const unsigned char header[HeaderSize] = {};
+        const unsigned char countBytes[4] = {static_cast<unsigned char>(written), static_cast<unsigned char>(written >> 8),
+                                             static_cast<unsigned char>(written >> 16),
+                                             static_cast<unsigned char>(written >> 24)};
+        out.append(header, sizeof header);
+        out.append(countBytes, sizeof countBytes);
+        forEachWrittenFacet(*_stlObj, _transform, [&](const Point3d *facet) {
+            unsigned char record[RecordSize] = {};
+            for (int k = 0; k < RecordFloats; ++k) {
+                const Point3d &p = facet[k / 3];
+                const float value = static_cast<float>(k % 3 == 0 ? p.x : k % 3 == 1 ? p.y : p.z);
+                std::memcpy(record + 4 * k, &value, sizeof value); // the host is little-endian
+            }
+            out.append(record, sizeof record);
+            out.flushWhenFull();
+        });
     });
-    const bool stored = out.finish();
-    callProgressSink(-1, 0, std::wstring(), std::wstring(), std::wstring());
-    if (!stored) {
-        STL_LOG(function, "ERROR: writing %s fell short", _filePath.toUtf8().constData());
-        return 0;
-    }
-    return 1;
 }
