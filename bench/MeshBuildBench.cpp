@@ -1,3 +1,4 @@
+#include "CornerSort.h"
 #include "StlObject.h"
 #include "VBaseStream.h"
 #include "VStdFile.h"
@@ -163,6 +164,28 @@ void BM_ImportSphereFromMemory(benchmark::State &state)
     runImport(state, [&] { return std::make_unique<MemoryStream>(data); });
 }
 BENCHMARK(BM_ImportSphereFromMemory)->Arg(1000000)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The weld's sort alone, on the corner records of the million-facet sphere in file order.
+void BM_SortSphereCorners(benchmark::State &state)
+{
+    const std::string data = sphereStlFor(1000000);
+    std::uint32_t facets;
+    std::memcpy(&facets, &data[80], 4);
+    std::vector<VertexKey> corners(3 * std::size_t(facets));
+    for (std::size_t c = 0; c < corners.size(); ++c) {
+        float point[3];
+        std::memcpy(point, &data[84 + (c / 3) * 50 + 12 + (c % 3) * 12], sizeof point);
+        corners[c].set(point, static_cast<std::int32_t>(c));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<VertexKey> list = corners;
+        state.ResumeTiming();
+        sortCorners(list);
+        benchmark::DoNotOptimize(list.data());
+    }
+}
+BENCHMARK(BM_SortSphereCorners)->Unit(benchmark::kMillisecond);
 
 // The same import from a file in the temporary folder, the form in which other tools
 // can be timed on the same data.

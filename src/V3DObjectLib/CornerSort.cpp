@@ -5,9 +5,16 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+
+// Large lists are sorted in two steps. A first pass spreads the records over buckets of
+// about BucketRecords each by x, taken as a linear map of the x range, so that every
+// bucket holds an x interval and the buckets come in ascending order; each bucket is
+// then small enough to be sorted within the processor's caches. Buckets that stay large,
+// because many corners share an x (the faces of a box, say), are sorted by a radix sort
+// on all three coordinates instead.
 
 namespace {
 
@@ -15,14 +22,16 @@ namespace {
 constexpr std::size_t RadixThreshold = std::size_t(1) << 14;
 // Fewer records than this per thread do not repay starting the thread.
 constexpr std::size_t MinRecordsPerThread = std::size_t(1) << 16;
+// The records per bucket aimed at by the spreading pass.
+constexpr std::size_t BucketRecords = 32;
+// At most this many buckets, which bounds the per-thread counters.
+constexpr std::size_t MaxBuckets = std::size_t(1) << 22;
 
 // Each coordinate is taken as three digits of 11, 11 and 10 bits: nine passes.
 constexpr int DigitBits = 11;
 constexpr std::uint32_t DigitValues = 1u << DigitBits;
 constexpr int DigitsPerCoordinate = 3;
 constexpr int PassCount = 3 * DigitsPerCoordinate;
-
-using DigitCounts = std::array<std::size_t, DigitValues>;
 
 // The float's bits as an unsigned number that sorts as the float does, -0 as +0.
 // Any bit pattern gets a place, so a stray NaN cannot break the sort's ordering.
@@ -35,6 +44,8 @@ std::uint32_t orderedBits(float f)
     return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
 }
 
+// By position; equal positions by corner number, so that the order is the same
+// whichever way a range was sorted.
 bool positionLess(const VertexKey &a, const VertexKey &b)
 {
     const std::uint32_t ax = orderedBits(a.x), bx = orderedBits(b.x);
@@ -43,7 +54,23 @@ bool positionLess(const VertexKey &a, const VertexKey &b)
     const std::uint32_t ay = orderedBits(a.y), by = orderedBits(b.y);
     if (ay != by)
         return ay < by;
-    return orderedBits(a.z) < orderedBits(b.z);
+    const std::uint32_t az = orderedBits(a.z), bz = orderedBits(b.z);
+    if (az != bz)
+        return az < bz;
+    return a.index < b.index;
+}
+
+// positionLess for records without a NaN, where float comparison orders as orderedBits
+// does (-0 equal to +0) and costs much less.
+bool numberLess(const VertexKey &a, const VertexKey &b)
+{
+    if (a.x != b.x)
+        return a.x < b.x;
+    if (a.y != b.y)
+        return a.y < b.y;
+    if (a.z != b.z)
+        return a.z < b.z;
+    return a.index < b.index;
 }
 
 // Least significant first: passes 0-2 take z from its low bits up, 3-5 y, 6-8 x.
@@ -54,16 +81,23 @@ std::uint32_t digitOf(const VertexKey &k, int pass)
     return (orderedBits(f) >> (DigitBits * (pass % DigitsPerCoordinate))) & (DigitValues - 1);
 }
 
-// Turns per-thread digit counts into each thread's first target position per digit.
-// Returns false when one digit holds every record: the pass would change nothing.
-bool countsToOffsets(std::vector<DigitCounts> &counts, int threads, std::size_t n)
+int threadsFor(std::size_t n)
+{
+    return static_cast<int>(std::clamp<std::size_t>(n / MinRecordsPerThread, 1, std::size_t(omp_get_max_threads())));
+}
+
+// Turns per-thread key counts (thread t's count of key k at t * keyCount + k) into each
+// thread's first target position per key. Returns false when one key holds every
+// record: moving them would change nothing.
+bool countsToOffsets(std::vector<std::uint32_t> &counts, int threads, std::size_t keyCount, std::size_t n)
 {
     std::size_t position = 0;
-    for (std::uint32_t d = 0; d < DigitValues; ++d) {
+    for (std::size_t k = 0; k < keyCount; ++k) {
         const std::size_t first = position;
         for (int t = 0; t < threads; ++t) {
-            const std::size_t c = counts[t][d];
-            counts[t][d] = position;
+            std::uint32_t &count = counts[std::size_t(t) * keyCount + k];
+            const std::uint32_t c = count;
+            count = static_cast<std::uint32_t>(position);
             position += c;
         }
         if (position - first == n)
@@ -72,46 +106,137 @@ bool countsToOffsets(std::vector<DigitCounts> &counts, int threads, std::size_t 
     return true;
 }
 
-// A stable least-significant-digit radix sort. Every pass counts digits per thread over
-// a block of the records, then each thread moves its block to the positions its counts
-// reserve, so the passes keep the order of the previous ones.
-void radixSort(std::vector<VertexKey> &corners)
+// Moves the n records of source to target grouped by keyOf (0 to keyCount - 1), keys
+// ascending, keeping the order of the records within a key. Every thread counts the
+// keys of its block of the records, then moves its block to the positions its counts
+// reserve. When keyStarts is given it receives each key's first position, and one entry
+// more holding n. Returns false, having moved nothing, when all records share one key.
+template <typename KeyOf>
+bool distribute(const VertexKey *source, VertexKey *target, std::size_t n, std::size_t keyCount, KeyOf keyOf,
+                std::vector<std::size_t> *keyStarts = nullptr)
 {
-    const std::size_t n = corners.size();
-    std::vector<VertexKey> buffer;
-    buffer.reserve(n);
-    Platform::adviseHugePages(buffer.data(), n * sizeof(VertexKey));
-    buffer.resize(n);
-    VertexKey *source = corners.data();
-    VertexKey *target = buffer.data();
-    const int maxThreads =
-        static_cast<int>(std::clamp<std::size_t>(n / MinRecordsPerThread, 1, std::size_t(omp_get_max_threads())));
-    std::vector<DigitCounts> counts(static_cast<std::size_t>(maxThreads));
-
-    for (int pass = 0; pass < PassCount; ++pass) {
-        bool moves = true;
+    const int maxThreads = threadsFor(n);
+    std::vector<std::uint32_t> counts(std::size_t(maxThreads) * keyCount);
+    bool moves = true;
 #pragma omp parallel num_threads(maxThreads)
-        {
-            const int threads = omp_get_num_threads();
-            const int t = omp_get_thread_num();
-            const std::size_t begin = n * std::size_t(t) / std::size_t(threads);
-            const std::size_t end = n * std::size_t(t + 1) / std::size_t(threads);
-            DigitCounts &mine = counts[std::size_t(t)];
-            mine.fill(0);
-            for (std::size_t i = begin; i < end; ++i)
-                ++mine[digitOf(source[i], pass)];
+    {
+        const int threads = omp_get_num_threads();
+        const int t = omp_get_thread_num();
+        const std::size_t begin = n * std::size_t(t) / std::size_t(threads);
+        const std::size_t end = n * std::size_t(t + 1) / std::size_t(threads);
+        std::uint32_t *mine = &counts[std::size_t(t) * keyCount];
+        for (std::size_t i = begin; i < end; ++i)
+            ++mine[keyOf(source[i])];
 #pragma omp barrier
 #pragma omp single
-            moves = countsToOffsets(counts, threads, n);
-            if (moves)
-                for (std::size_t i = begin; i < end; ++i)
-                    target[mine[digitOf(source[i], pass)]++] = source[i];
+        {
+            moves = countsToOffsets(counts, threads, keyCount, n);
+            if (moves && keyStarts) {
+                keyStarts->assign(counts.begin(), counts.begin() + std::ptrdiff_t(keyCount));
+                keyStarts->push_back(n);
+            }
         }
         if (moves)
-            std::swap(source, target);
+            for (std::size_t i = begin; i < end; ++i)
+                target[mine[keyOf(source[i])]++] = source[i];
     }
-    if (source != corners.data())
-        corners.swap(buffer);
+    return moves;
+}
+
+// A stable least-significant-digit radix sort of data[0, n), with scratch as large.
+// Returns where the sorted records are: data or scratch.
+VertexKey *radixSort(VertexKey *data, VertexKey *scratch, std::size_t n)
+{
+    VertexKey *source = data;
+    VertexKey *target = scratch;
+    for (int pass = 0; pass < PassCount; ++pass)
+        if (distribute(source, target, n, DigitValues, [pass](const VertexKey &k) { return digitOf(k, pass); }))
+            std::swap(source, target);
+    return source;
+}
+
+// A second list as large as the first, in memory taken at once on the cores: taken by
+// the passes instead, its pages would be claimed from all threads at once, each writing
+// all over the list.
+std::vector<VertexKey> scratchFor(std::size_t n)
+{
+    std::vector<VertexKey> scratch;
+    Platform::reserveOnHugePages(scratch, n);
+    Platform::prefaultPages(scratch.data(), n * sizeof(VertexKey));
+    scratch.resize(n);
+    return scratch;
+}
+
+// The bucket of x: a linear map of [lo, hi] onto 0 to buckets - 1, so that a larger x
+// never has a lower bucket; -0 and +0 share one.
+struct XBuckets
+{
+    float lo;
+    double scale;
+    std::size_t last;
+
+    std::size_t operator()(const VertexKey &k) const
+    {
+        return static_cast<std::size_t>(std::min(double(last), (double(k.x) - lo) * scale));
+    }
+};
+
+// The x range of the corners, for spreading them over buckets; false when they cannot
+// be spread: all at one x, an infinite x, or a NaN anywhere (the buckets are sorted by
+// float comparison, which a NaN would make inconsistent).
+bool spreadRange(const std::vector<VertexKey> &corners, float &lo, float &hi)
+{
+    float low = corners.front().x, high = low;
+    int nans = 0;
+    const std::int64_t n = static_cast<std::int64_t>(corners.size());
+#pragma omp parallel for num_threads(threadsFor(corners.size())) reduction(min : low) reduction(max : high) reduction(+ : nans)
+    for (std::int64_t i = 0; i < n; ++i) {
+        const VertexKey &k = corners[std::size_t(i)];
+        low = std::min(low, k.x);
+        high = std::max(high, k.x);
+        nans += std::isnan(k.x) || std::isnan(k.y) || std::isnan(k.z);
+    }
+    lo = low;
+    hi = high;
+    return nans == 0 && std::isfinite(lo) && std::isfinite(hi) && hi > lo;
+}
+
+// Sorts each bucket of data in place, scratch (as large as data) lending room to the
+// radix sorts of large buckets, which run one after another, each on all the cores.
+void sortBuckets(VertexKey *data, VertexKey *scratch, const std::vector<std::size_t> &starts)
+{
+    const auto buckets = static_cast<std::int64_t>(starts.size() - 1);
+    const auto size = [&](std::int64_t b) { return starts[std::size_t(b) + 1] - starts[std::size_t(b)]; };
+    for (std::int64_t b = 0; b < buckets; ++b)
+        if (size(b) >= RadixThreshold) {
+            VertexKey *bucket = data + starts[std::size_t(b)];
+            const VertexKey *sorted = radixSort(bucket, scratch + starts[std::size_t(b)], size(b));
+            if (sorted != bucket)
+                std::copy(sorted, sorted + size(b), bucket);
+        }
+#pragma omp parallel for schedule(dynamic, 256) num_threads(threadsFor(starts.back()))
+    for (std::int64_t b = 0; b < buckets; ++b)
+        if (size(b) > 1 && size(b) < RadixThreshold)
+            std::sort(data + starts[std::size_t(b)], data + starts[std::size_t(b) + 1], numberLess);
+}
+
+void bucketSort(std::vector<VertexKey> &corners)
+{
+    const std::size_t n = corners.size();
+    std::vector<VertexKey> scratch = scratchFor(n);
+    float lo, hi;
+    const std::size_t buckets = std::clamp<std::size_t>(n / BucketRecords, 1, MaxBuckets);
+    std::vector<std::size_t> starts;
+    const bool spread = spreadRange(corners, lo, hi)
+                        && distribute(corners.data(), scratch.data(), n, buckets,
+                                      XBuckets{lo, double(buckets) / (double(hi) - lo), buckets - 1}, &starts);
+    if (!spread) {
+        if (radixSort(corners.data(), scratch.data(), n) != corners.data())
+            corners.swap(scratch);
+        return;
+    }
+    sortBuckets(scratch.data(), corners.data(), starts);
+    corners.swap(scratch);
 }
 
 } // namespace
@@ -121,5 +246,5 @@ void sortCorners(std::vector<VertexKey> &corners)
     if (corners.size() < RadixThreshold)
         std::sort(corners.begin(), corners.end(), positionLess);
     else
-        radixSort(corners);
+        bucketSort(corners);
 }

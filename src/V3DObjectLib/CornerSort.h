@@ -6,6 +6,6 @@
 
 // Sorts corner records by position: ascending x, then y, then z, compared as floats (-0
 // and +0 are equal); the corner number takes no part and equal positions come in any
-// order. Large lists are sorted by a radix sort spread over the available cores, which
-// needs a second list as large as the first while it runs.
+// order. Large lists are sorted on the available cores, which needs a second list as
+// large as the first while it runs; lists of 2^32 records or more are not taken.
 void sortCorners(std::vector<VertexKey> &corners);

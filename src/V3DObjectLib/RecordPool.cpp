@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -107,7 +109,7 @@ void RecordPool::unlinkAvailable(Chunk *chunk)
 
 void *RecordPool::allocate()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<SpinLock> lock(m_lock);
     if (!m_available) {
         Chunk *chunk = m_spare ? m_spare : newChunk();
         m_spare = nullptr;
@@ -130,12 +132,37 @@ void *RecordPool::allocate()
     return block;
 }
 
+void RecordPool::reserve(std::size_t blocks)
+{
+    std::vector<Chunk *> added;
+    {
+        std::lock_guard<SpinLock> lock(m_lock);
+        std::size_t room = 0;
+        for (const Chunk *chunk = m_available; chunk && room < blocks; chunk = chunk->next)
+            room += m_blocksPerChunk - chunk->live;
+        const std::size_t needed = blocks > room ? (blocks - room + m_blocksPerChunk - 1) / m_blocksPerChunk : 0;
+        added.reserve(needed);
+        for (std::size_t i = 0; i < needed; ++i) {
+            Chunk *chunk = m_spare ? m_spare : newChunk();
+            m_spare = nullptr;
+            linkAvailable(chunk);
+            added.push_back(chunk);
+        }
+    }
+    // Outside the lock, since backing the chunks is the slow part; records may already
+    // be taken from them meanwhile, as backing leaves the contents alone.
+    const auto count = static_cast<std::int64_t>(added.size());
+#pragma omp parallel for schedule(dynamic) if (count > 2)
+    for (std::int64_t i = 0; i < count; ++i)
+        Platform::prefaultPages(added[std::size_t(i)], ChunkBytes);
+}
+
 void RecordPool::release(void *block)
 {
     if (!block)
         return;
     auto *chunk = reinterpret_cast<Chunk *>(reinterpret_cast<std::uintptr_t>(block) & ~(ChunkBytes - 1));
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<SpinLock> lock(m_lock);
     const bool wasFull = isFull(chunk);
     *static_cast<void **>(block) = chunk->freeList;
     chunk->freeList = block;
@@ -162,12 +189,12 @@ void RecordPool::retireEmptyChunk(Chunk *chunk)
 
 std::size_t RecordPool::liveBlocks() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<SpinLock> lock(m_lock);
     return m_liveBlocks;
 }
 
 std::size_t RecordPool::reservedBytes() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<SpinLock> lock(m_lock);
     return m_chunkCount * ChunkBytes;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
-#include <mutex>
+#include <thread>
 
 // Fixed-size blocks for the mesh element records. A mesh holds millions of small
 // records; taking them from large chunks saves the general heap's per-block overhead
@@ -24,6 +25,9 @@ public:
 
     void *allocate(); // throws std::bad_alloc
     void release(void *block);
+    // Makes room for `blocks` more records at once, the chunks backed with memory on the
+    // cores, for a caller about to make that many. Throws std::bad_alloc.
+    void reserve(std::size_t blocks);
 
     std::size_t blockSize() const { return m_blockSize; }
     std::size_t liveBlocks() const;
@@ -32,6 +36,23 @@ public:
 
 private:
     struct Chunk;
+
+    // The pool's critical sections are a few pointer moves, taken millions of times while
+    // a mesh is built: an atomic flag costs a fraction of a mutex there.
+    class SpinLock
+    {
+    public:
+        void lock()
+        {
+            while (m_locked.exchange(true, std::memory_order_acquire))
+                while (m_locked.load(std::memory_order_relaxed))
+                    std::this_thread::yield();
+        }
+        void unlock() { m_locked.store(false, std::memory_order_release); }
+
+    private:
+        std::atomic<bool> m_locked{false};
+    };
 
     Chunk *newChunk();
     void freeChunk(Chunk *chunk);
@@ -43,7 +64,7 @@ private:
 
     const std::size_t m_blockSize;
     const std::size_t m_blocksPerChunk;
-    mutable std::mutex m_mutex;
+    mutable SpinLock m_lock;
     Chunk *m_available = nullptr; // chunks with at least one free block
     Chunk *m_spare = nullptr;     // an empty chunk kept back
     std::size_t m_chunkCount = 0;
@@ -70,6 +91,7 @@ public:
             ::operator delete(block);
     }
     static const RecordPool &recordPool() { return pool(); }
+    static void reserveRecords(std::size_t count) { pool().reserve(count); }
 
 private:
     static RecordPool &pool()

@@ -60,8 +60,30 @@ StlObject::~StlObject()
 }
 
 // Deletes the vertices, triangles, edges and shells unless they belong to another
-// object (meshShared), and frees the arrays in both cases.
+// object (meshShared), and frees the arrays in both cases. Each kind of element has a
+// pool of its own, so those of a large mesh are freed side by side.
 void StlObject::deleteElements()
+{
+    constexpr std::uint32_t ParallelFrom = 100000;
+#pragma omp parallel sections if (m_triangleCount >= ParallelFrom && !m_meshShared)
+    {
+#pragma omp section
+        deleteVertices();
+#pragma omp section
+        deleteTriangles();
+#pragma omp section
+        freeEdgeArray(!m_meshShared);
+    }
+
+    if (!m_meshShared) {
+        for (StlShell *shell : m_shells)
+            delete shell;
+        m_shells.clear();
+        m_shells.shrink_to_fit();
+    }
+}
+
+void StlObject::deleteVertices()
 {
     if (!m_meshShared)
         for (StlVertex *&v : m_vertices) {
@@ -70,7 +92,10 @@ void StlObject::deleteElements()
         }
     m_vertices.clear();
     m_vertexCount = 0;
+}
 
+void StlObject::deleteTriangles()
+{
     if (!m_meshShared)
         for (std::uint32_t i = 0; i < m_triangleCount; ++i)
             delete m_triangles[i];
@@ -79,15 +104,6 @@ void StlObject::deleteElements()
     m_triangleCount = 0;
     // The capacity goes with the array, so that a later append allocates a new one.
     m_triangleCapacity = 0;
-
-    freeEdgeArray(!m_meshShared);
-
-    if (!m_meshShared) {
-        for (StlShell *shell : m_shells)
-            delete shell;
-        m_shells.clear();
-        m_shells.shrink_to_fit();
-    }
 }
 
 void StlObject::freeEdgeArray(bool deleteEdges)

@@ -231,6 +231,10 @@ public:
     // A triangle array of `capacity` entries, no triangles, live count, area and volume
     // sums 0. Throws std::bad_alloc.
     void startFacets(std::uint32_t capacity);
+    // For a reader that knows how many facets follow: the memory of that many triangle
+    // records and array entries is taken now, on the cores, rather than page by page as
+    // the facets arrive. Call after startFacets. Throws std::bad_alloc.
+    void reserveFacetMemory(std::uint32_t count);
     // One facet becomes the triangle at position triangleCount() and its corners the
     // records cornerNumber to cornerNumber + 2, which then advances by 3. Skipped: a
     // facet with a non-finite or two coincident corners, one repeating its predecessor,
@@ -425,6 +429,10 @@ private:
     void prepareOctree();
     void appendVertex(StlVertex *v);
     void deleteElements();
+    // Steps of deleteElements: each kind's records (unless another object owns them) and
+    // its array.
+    void deleteVertices();
+    void deleteTriangles();
     // Frees the edge array, and its edges unless another object owns them.
     void freeEdgeArray(bool deleteEdges);
     void releaseHoleLoops();

@@ -160,8 +160,8 @@ std::uint32_t recordsForBlocks(std::uint32_t count, std::int64_t bytesLeft)
 // n empty records, in memory that takes huge pages as the records are written.
 void sizeCornerList(std::vector<VertexKey> &corners, std::size_t n)
 {
-    corners.reserve(n);
-    Platform::adviseHugePages(corners.data(), n * sizeof(VertexKey));
+    Platform::reserveOnHugePages(corners, n);
+    Platform::prefaultPages(corners.data(), n * sizeof(VertexKey));
     corners.resize(n);
 }
 
@@ -193,6 +193,12 @@ void StlObject::startFacets(std::uint32_t capacity)
     m_liveTriangles = 0;
     m_area = 0;
     m_volume = 0;
+}
+
+void StlObject::reserveFacetMemory(std::uint32_t count)
+{
+    StlTriangle::reserveRecords(count);
+    Platform::prefaultPages(m_triangles, std::size_t(std::min(count, m_triangleCapacity)) * sizeof(StlTriangle *));
 }
 
 int StlObject::addFacets(std::int32_t &cornerNumber, const Point3d &reference, const float *facet,
@@ -292,6 +298,7 @@ int StlObject::readBinaryStl(VBaseStream &stream)
     try {
         block.reserve(std::size_t(std::min(inBlocks, RecordsPerBlock)) * RecordBytes);
         startFacets(count);
+        reserveFacetMemory(count);
         sizeCornerList(corners, 3 * std::size_t(count));
     } catch (const std::bad_alloc &) {
         VLOG_AT(VLOG::Error) << ArrayAllocationFailure;
@@ -361,6 +368,7 @@ int StlObject::loadTriangles(const std::vector<float *> &facets, bool computeBox
         return 0;
     const auto count = static_cast<std::uint32_t>(facets.size());
     startFacets(count);
+    reserveFacetMemory(count);
     std::vector<VertexKey> corners;
     sizeCornerList(corners, 3 * std::size_t(count));
     const Point3d reference = referencePoint(facets);

@@ -53,11 +53,13 @@ int StlObject::buildEdges(bool showProgress)
     if (!array)
         throw std::bad_alloc();
     Platform::adviseHugePages(array, std::size_t(capacity) * sizeof(StlEdge *));
+    Platform::prefaultPages(array, std::size_t(capacity) * sizeof(StlEdge *));
     if (m_edgeCount == 0)
         std::free(m_edges);
     m_edges = array;
     m_edgeCapacity = capacity;
     m_edgeCount = 0;
+    StlEdge::reserveRecords(capacity);
 
     const bool reporting = showProgress && progressEnabled.load(std::memory_order_relaxed);
     if (reporting)

@@ -1,5 +1,6 @@
 #include "StlObject.h"
 
+#include "HugePages.h"
 #include "Progress.h"
 #include "StlEdge.h"
 #include "StlShell.h"
@@ -37,6 +38,16 @@ struct GrowingBox
     }
 };
 
+// Appends t; a list past a quarter megabyte grows onto huge pages, since the large shells
+// of big meshes otherwise spend more on page faults than on the fill.
+void appendTriangle(StlShell::TriangleList &list, StlTriangle *t)
+{
+    constexpr std::size_t HugeGrowthFrom = (std::size_t(1) << 18) / sizeof(StlTriangle *);
+    if (list.size() == list.capacity() && list.capacity() >= HugeGrowthFrom)
+        Platform::reserveOnHugePages(list, 2 * list.capacity());
+    list.push_back(t);
+}
+
 enum class Winding { Consistent, Inconsistent, Unjoined };
 
 // How l runs along the edge a → b of its neighbour: against it (b → a, consistent
@@ -60,7 +71,7 @@ Winding windingAcross(const StlTriangle &l, const StlVertex *a, const StlVertex 
 int fillShell(StlShell &shell, StlTriangle *seed, std::deque<StlTriangle *> &queue, GrowingBox &box)
 {
     queue.clear();
-    shell.triangles().push_back(seed);
+    appendTriangle(shell.triangles(), seed);
     queue.push_back(seed);
     seed->setPassState(MainClassState);
     seed->setInverted(false);
@@ -90,10 +101,10 @@ int fillShell(StlShell &shell, StlTriangle *seed, std::deque<StlTriangle *> &que
                 ++marked;
             const bool inverted = e->isInverted() != (winding == Winding::Inconsistent);
             if (inverted) {
-                shell.invertedTriangles().push_back(l);
+                appendTriangle(shell.invertedTriangles(), l);
                 queue.push_back(l);
             } else {
-                shell.triangles().push_back(l);
+                appendTriangle(shell.triangles(), l);
                 queue.push_front(l);
             }
             l->setPassState(inverted ? InvertedClassState : MainClassState);

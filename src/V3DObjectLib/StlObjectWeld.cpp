@@ -1,6 +1,7 @@
 #include "StlObject.h"
 
 #include "CornerSort.h"
+#include "HugePages.h"
 #include "PercentProgress.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
@@ -17,10 +18,10 @@
 //
 // The sorted list is cut into chunks that each start a run for certain, so that the
 // runs can be found on several cores: each chunk counts its runs, then notes the run
-// of each of its corners. The vertices are then made and linked in corner order, so
-// that the vertices of neighbouring triangles lie close together in memory, which every
-// later pass over the mesh profits from; each vertex lists its triangles in the order
-// of the triangle array.
+// of each of its corners. The vertices are then made in corner order, so that the
+// vertices of neighbouring triangles lie close together in memory, which every later
+// pass over the mesh profits from, and linked to their corners run by run on the cores;
+// each vertex lists its triangles in the order of the triangle array.
 
 namespace {
 
@@ -116,7 +117,9 @@ CornerRuns findRuns(const std::vector<VertexKey> &corners)
         runs.chunkFirstRun[c + 1] += runs.chunkFirstRun[c];
     runs.count = runs.chunkFirstRun[chunks];
 
+    Platform::reserveOnHugePages(runs.runOfCorner, corners.size());
     runs.runOfCorner.resize(corners.size());
+    Platform::reserveOnHugePages(runs.startRecord, runs.count);
     runs.startRecord.resize(runs.count);
     forEachChunk(chunks, [&](std::size_t c) {
         std::size_t run = runs.chunkFirstRun[c];
@@ -142,32 +145,53 @@ void attachCorner(std::size_t corner, StlVertex *vertex, StlTriangle *const *tri
 }
 
 // Vertex r (run r in sorted order) is made where its first corner is met, in corner
-// order, and every corner is attached to its run's vertex.
-std::vector<StlVertex *> makeAndAttachVertices(const CornerRuns &runs, StlTriangle *const *triangles,
-                                               std::deque<StlVertex *> &owner)
+// order, and the object (owner) takes the vertices in run order at once, so that
+// deleting it frees them whatever fails later.
+std::vector<StlVertex *> makeVertices(const CornerRuns &runs, std::deque<StlVertex *> &owner)
 {
-    std::vector<StlVertex *> vertexOfRun(runs.count, nullptr);
+    std::vector<StlVertex *> vertexOfRun;
+    Platform::reserveOnHugePages(vertexOfRun, runs.count);
+    vertexOfRun.resize(runs.count, nullptr);
     const std::size_t n = runs.runOfCorner.size();
+    StlVertex::reserveRecords(runs.count);
     PercentProgress progress(static_cast<std::int64_t>(n));
     try {
         for (std::size_t corner = 0; corner < n; ++corner) {
             progress.report(static_cast<std::int64_t>(corner));
-            const std::uint32_t run = runs.runOfCorner[corner];
-            StlVertex *&vertex = vertexOfRun[run];
+            StlVertex *&vertex = vertexOfRun[runs.runOfCorner[corner]];
             if (!vertex) {
                 vertex = new StlVertex();
-                vertex->setIndex(static_cast<int>(run));
+                vertex->setIndex(static_cast<int>(runs.runOfCorner[corner]));
             }
-            attachCorner(corner, vertex, triangles);
         }
     } catch (...) {
-        // The object owns what was made, so that deleting it frees everything.
         for (StlVertex *vertex : vertexOfRun)
             if (vertex)
                 owner.push_back(vertex);
         throw;
     }
+    owner.insert(owner.end(), vertexOfRun.begin(), vertexOfRun.end());
     return vertexOfRun;
+}
+
+// Every corner is attached to its run's vertex, run by run on the cores. A run's corners
+// are taken in corner order, so that each vertex lists its triangles in the order of the
+// triangle array.
+void attachCorners(const CornerRuns &runs, const std::vector<VertexKey> &corners,
+                   const std::vector<StlVertex *> &vertexOfRun, StlTriangle *const *triangles)
+{
+    forEachChunk(runs.chunkStart.size() - 1, [&](std::size_t c) {
+        std::vector<std::int32_t> cornerNumbers;
+        for (std::size_t run = runs.chunkFirstRun[c]; run < runs.chunkFirstRun[c + 1]; ++run) {
+            const std::size_t end = run + 1 < runs.count ? runs.startRecord[run + 1] : corners.size();
+            cornerNumbers.clear();
+            for (std::size_t i = runs.startRecord[run]; i < end; ++i)
+                cornerNumbers.push_back(corners[i].index);
+            std::sort(cornerNumbers.begin(), cornerNumbers.end());
+            for (const std::int32_t corner : cornerNumbers)
+                attachCorner(std::size_t(corner), vertexOfRun[run], triangles);
+        }
+    });
 }
 
 // Each vertex takes the position of its run's first record, run by run on the cores.
@@ -197,9 +221,9 @@ int StlObject::weldCorners(std::vector<VertexKey> &corners)
         callProgressSink(-2, FilteringVertexTask, nameW());
 
     const CornerRuns runs = findRuns(corners);
-    const std::vector<StlVertex *> vertexOfRun = makeAndAttachVertices(runs, m_triangles, m_vertices);
+    const std::vector<StlVertex *> vertexOfRun = makeVertices(runs, m_vertices);
+    attachCorners(runs, corners, vertexOfRun, m_triangles);
     placeVertices(runs, corners, vertexOfRun);
-    m_vertices.insert(m_vertices.end(), vertexOfRun.begin(), vertexOfRun.end());
     m_vertexCount = static_cast<std::uint32_t>(runs.count);
     callProgressSink(100, 0);
     return 0;

@@ -2,6 +2,7 @@
 
 #include "FacetBox.h"
 #include "FileLog.h"
+#include "HugePages.h"
 #include "Matrix4d.h"
 #include "PercentProgress.h"
 #include "Progress.h"
@@ -175,11 +176,14 @@ public:
     explicit FacetFeed(StlObject &object) : m_object(object) {}
 
     // Room for three corner records per facet, so that appending them never moves the list:
-    // each record is then written once, as it is appended. False when there is no memory.
-    bool reserveCorners(std::uint32_t facetCount)
+    // each record is then written once, as it is appended. A count the data is known to
+    // hold has the list's memory taken at once. False when there is no memory.
+    bool reserveCorners(std::uint32_t facetCount, bool countIsKnown)
     {
         try {
-            m_corners.reserve(std::size_t(3) * facetCount);
+            Platform::reserveOnHugePages(m_corners, std::size_t(3) * facetCount);
+            if (countIsKnown)
+                Platform::prefaultPages(m_corners.data(), m_corners.capacity() * sizeof(VertexKey));
         } catch (const std::bad_alloc &) {
             return false;
         }
@@ -351,7 +355,7 @@ int StlFileHandling::loadAsciiFile()
         const std::uint32_t guess = static_cast<std::uint32_t>(
             std::clamp<std::int64_t>(size / TextBytesPerFacet, TextArrayStep, MaxFacets));
         _stlObj->startFacets(guess);
-        if (!feed.reserveCorners(guess))
+        if (!feed.reserveCorners(guess, false))
             throw std::bad_alloc();
         while (feed.facetsRead() < MaxFacets && (result = reader.nextFacet(facet)) == StlTextReader::Result::Facet) {
             progress.report(progressOf(reader.bytesConsumed()));
@@ -412,12 +416,13 @@ int StlFileHandling::loadBinaryFile()
     }
     try {
         _stlObj->startFacets(n);
+        _stlObj->reserveFacetMemory(n);
     } catch (const std::bad_alloc &) {
         STL_LOG(function, "_triangleArray: Memory allocation failure!-[%d]", static_cast<int>(n));
         return 0;
     }
     FacetFeed feed(*_stlObj);
-    if (!feed.reserveCorners(n)) {
+    if (!feed.reserveCorners(n, true)) {
         STL_LOG(function, "simpleVertexArray-(I): Vector resize failure!-[%d]", static_cast<int>(n));
         return 0;
     }

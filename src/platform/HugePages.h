@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
+#include <vector>
 
 namespace Platform {
 
@@ -9,5 +11,26 @@ namespace Platform {
 // of tens of megabytes. Only the whole pages inside the block are affected; a hint the
 // system ignores changes nothing but speed. Call it before the block is written.
 void adviseHugePages(void *block, std::size_t bytes);
+
+// Backs the block with memory now rather than at first touch, several pieces at once on
+// the cores: where a fresh page costs a slow fault, as in virtual machines, a block
+// known to be filled soon comes much cheaper this way. The contents do not change, so
+// any block may be given; where the system cannot do this, nothing happens.
+void prefaultPages(void *block, std::size_t bytes);
+
+// Gives the list room for n elements in memory advised as above, moving what it holds;
+// a list with room enough already is left alone. The new block is advised before the
+// elements are moved in, so that the move, too, fills huge pages.
+template <typename T>
+void reserveOnHugePages(std::vector<T> &list, std::size_t n)
+{
+    if (n <= list.capacity())
+        return;
+    std::vector<T> grown;
+    grown.reserve(n);
+    adviseHugePages(grown.data(), n * sizeof(T));
+    grown.insert(grown.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    list.swap(grown);
+}
 
 } // namespace Platform

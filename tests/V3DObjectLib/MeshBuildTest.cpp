@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -155,6 +156,18 @@ bool isLinked(const StlObject &o)
             if (!listed)
                 return false;
         }
+    }
+    return true;
+}
+
+// Every vertex lists its triangles in the order of the triangle array.
+bool listsTrianglesInArrayOrder(const StlObject &o)
+{
+    for (std::uint32_t i = 0; i < o.vertexCount(); ++i) {
+        const StlVertex *v = o.vertexAt(i);
+        for (std::uint32_t k = 1; k < v->triangleCount(); ++k)
+            if (v->triangleAt(k - 1)->index() > v->triangleAt(k)->index())
+                return false;
     }
     return true;
 }
@@ -515,31 +528,88 @@ TEST(MeshBuildTest, WeldingNumbersVerticesInSortedOrder)
     }
 }
 
+// Corner lists large enough for the parallel sort, each drawing its coordinates from
+// its own distribution, so that every way of sorting a part of the list is taken.
+struct CornerDistribution
+{
+    const char *name;
+    std::function<float(std::mt19937 &)> x;
+    std::function<float(std::mt19937 &)> yz;
+};
+
+std::vector<CornerDistribution> cornerDistributions()
+{
+    auto few = [](std::mt19937 &r) {
+        const int k = std::uniform_int_distribution<int>(-3, 3)(r);
+        return k == 0 ? -0.0f : float(k) * 0.37f;
+    };
+    auto spread = [](std::mt19937 &r) { return std::uniform_real_distribution<float>(-1e3f, 1e3f)(r); };
+    auto coarse = [](std::mt19937 &r) { return float(std::uniform_int_distribution<int>(-40, 40)(r)) * 0.25f; };
+    return {
+        // Many corners share an x: buckets too large to sort by comparison.
+        {"few x values, zeros of both signs", few, few},
+        // Small buckets, many equal positions within them.
+        {"spread x, coarse y and z", spread, coarse},
+        // Small and large buckets side by side.
+        {"half on one plane", [spread](std::mt19937 &r) { return r() % 2 ? 5.0f : spread(r); }, coarse},
+        {"one x for all", [](std::mt19937 &) { return 2.5f; }, coarse},
+        {"an infinite x", [spread](std::mt19937 &r) { return r() % 1000 == 0 ? INFINITY : spread(r); }, coarse},
+    };
+}
+
 TEST(MeshBuildTest, LargeCornerListsSortAsTheComparisonDoes)
 {
-    // Large enough for the radix sort; few distinct values, both zeros and negatives, so
-    // that ties on x and y are common.
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> pick(-3, 3);
-    std::vector<VertexKey> corners(100000);
+    for (const CornerDistribution &d : cornerDistributions()) {
+        std::mt19937 random(7);
+        std::vector<VertexKey> corners(100000);
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            corners[i].x = d.x(random);
+            corners[i].y = d.yz(random);
+            corners[i].z = d.yz(random);
+            corners[i].index = int(i);
+        }
+        std::vector<VertexKey> expected = corners;
+        std::stable_sort(expected.begin(), expected.end(), [](const VertexKey &a, const VertexKey &b) {
+            return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z)));
+        });
+        sortCorners(corners);
+        ASSERT_EQ(corners.size(), expected.size()) << d.name;
+        std::vector<bool> seen(corners.size());
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            ASSERT_EQ(corners[i].x, expected[i].x) << d.name << " " << i;
+            ASSERT_EQ(corners[i].y, expected[i].y) << d.name << " " << i;
+            ASSERT_EQ(corners[i].z, expected[i].z) << d.name << " " << i;
+            ASSERT_FALSE(seen[std::size_t(corners[i].index)]) << d.name << " " << i;
+            seen[std::size_t(corners[i].index)] = true;
+        }
+    }
+}
+
+TEST(MeshBuildTest, LargeCornerListsWithNaNStillSort)
+{
+    // The weld never sees a NaN, but the sort must not break on one: the other records
+    // still come in order and none is lost.
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> spread(-10, 10);
+    std::vector<VertexKey> corners(50000);
     for (std::size_t i = 0; i < corners.size(); ++i) {
-        auto value = [&] { return pick(random) == 0 ? -0.0f : float(pick(random)) * 0.37f; };
-        corners[i].x = value();
-        corners[i].y = value();
-        corners[i].z = std::uniform_real_distribution<float>(-1e6f, 1e6f)(random);
+        corners[i].x = i % 97 == 0 ? NAN : spread(random);
+        corners[i].y = i % 89 == 0 ? NAN : spread(random);
+        corners[i].z = spread(random);
         corners[i].index = int(i);
     }
-    std::vector<VertexKey> expected = corners;
-    std::stable_sort(expected.begin(), expected.end(), [](const VertexKey &a, const VertexKey &b) {
-        return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z)));
-    });
     sortCorners(corners);
-    ASSERT_EQ(corners.size(), expected.size());
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-        ASSERT_EQ(corners[i].x, expected[i].x) << i;
-        ASSERT_EQ(corners[i].y, expected[i].y) << i;
-        ASSERT_EQ(corners[i].z, expected[i].z) << i;
+    std::vector<VertexKey> finite;
+    std::vector<bool> seen(corners.size());
+    for (const VertexKey &k : corners) {
+        ASSERT_FALSE(seen[std::size_t(k.index)]);
+        seen[std::size_t(k.index)] = true;
+        if (!std::isnan(k.x) && !std::isnan(k.y))
+            finite.push_back(k);
     }
+    EXPECT_TRUE(std::is_sorted(finite.begin(), finite.end(), [](const VertexKey &a, const VertexKey &b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    }));
 }
 
 TEST(MeshBuildTest, LargeWeldMatchesOneRunScanOverTheSortedCorners)
@@ -564,6 +634,7 @@ TEST(MeshBuildTest, LargeWeldMatchesOneRunScanOverTheSortedCorners)
     o.loadTriangles(pointersTo(facets), true);
     ASSERT_EQ(o.triangleCount(), facets.size());
     EXPECT_TRUE(isLinked(o));
+    EXPECT_TRUE(listsTrianglesInArrayOrder(o));
 
     // The expected vertices: one scan over the corners in sorted order, each compared
     // with the first corner of its run.

@@ -49,6 +49,28 @@ TEST(RecordPoolTest, EmptyChunksGoBackToTheSystem)
     EXPECT_LE(pool.reservedBytes(), RecordPool::ChunkBytes);
 }
 
+TEST(RecordPoolTest, ReservedRoomIsUsedBeforeNewChunks)
+{
+    RecordPool pool(96);
+    const std::size_t perChunk = RecordPool::ChunkBytes / 96;
+    pool.reserve(3 * perChunk);
+    const std::size_t reserved = pool.reservedBytes();
+    EXPECT_GE(reserved, 3 * RecordPool::ChunkBytes);
+    EXPECT_LE(reserved, 4 * RecordPool::ChunkBytes);
+    pool.reserve(2 * perChunk); // room enough already
+    EXPECT_EQ(pool.reservedBytes(), reserved);
+
+    std::vector<void *> blocks;
+    for (std::size_t i = 0; i < 3 * perChunk - 10; ++i)
+        blocks.push_back(pool.allocate());
+    EXPECT_EQ(pool.reservedBytes(), reserved);
+    std::set<void *> distinct(blocks.begin(), blocks.end());
+    EXPECT_EQ(distinct.size(), blocks.size());
+    for (void *b : blocks)
+        pool.release(b);
+    EXPECT_EQ(pool.liveBlocks(), 0u);
+}
+
 TEST(RecordPoolTest, ThreadsShareOnePool)
 {
     RecordPool pool(104);

@@ -1,8 +1,13 @@
+#include "HugePages.h"
 #include "MemoryStatus.h"
 #include "PlatformPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -50,4 +55,28 @@ TEST(MemoryStatus, SourceCanBeReplaced)
     EXPECT_TRUE(real.valid);
     EXPECT_GT(real.totalPhysicalBytes, 0u);
     EXPECT_GT(real.processResidentBytes, 0u);
+}
+
+TEST(HugePages, PrefaultingKeepsContents)
+{
+    // Large enough to be backed in several pieces, with an odd start inside a page.
+    std::vector<std::uint32_t> values(3000000);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<std::uint32_t>(i * 2654435761u);
+    Platform::prefaultPages(reinterpret_cast<char *>(values.data()) + 3, values.size() * sizeof(std::uint32_t) - 3);
+    Platform::prefaultPages(nullptr, 1 << 20);
+    Platform::prefaultPages(values.data(), 0);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(values[i], static_cast<std::uint32_t>(i * 2654435761u)) << i;
+}
+
+TEST(HugePages, ReservingMovesTheElementsOnce)
+{
+    std::vector<std::string> list{"a", "b", std::string(100, 'c')};
+    Platform::reserveOnHugePages(list, 1000);
+    EXPECT_GE(list.capacity(), 1000u);
+    EXPECT_EQ(list, (std::vector<std::string>{"a", "b", std::string(100, 'c')}));
+    const std::string *data = list.data();
+    Platform::reserveOnHugePages(list, 10); // room enough: nothing moves
+    EXPECT_EQ(list.data(), data);
 }
