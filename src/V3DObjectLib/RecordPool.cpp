@@ -110,6 +110,28 @@ void RecordPool::unlinkAvailable(Chunk *chunk)
 void *RecordPool::allocate()
 {
     std::lock_guard<SpinLock> lock(m_lock);
+    return allocateLocked();
+}
+
+void RecordPool::allocateMany(std::size_t n, void **blocks)
+{
+    reserve(n);
+    std::lock_guard<SpinLock> lock(m_lock);
+    std::size_t taken = 0;
+    try {
+        // Other threads may have used the reserved room meanwhile, so a chunk may still
+        // have to be made.
+        for (; taken < n; ++taken)
+            blocks[taken] = allocateLocked();
+    } catch (...) {
+        for (std::size_t i = 0; i < taken; ++i)
+            releaseLocked(blocks[i]);
+        throw;
+    }
+}
+
+void *RecordPool::allocateLocked()
+{
     if (!m_available) {
         Chunk *chunk = m_spare ? m_spare : newChunk();
         m_spare = nullptr;
@@ -161,8 +183,13 @@ void RecordPool::release(void *block)
 {
     if (!block)
         return;
-    auto *chunk = reinterpret_cast<Chunk *>(reinterpret_cast<std::uintptr_t>(block) & ~(ChunkBytes - 1));
     std::lock_guard<SpinLock> lock(m_lock);
+    releaseLocked(block);
+}
+
+void RecordPool::releaseLocked(void *block)
+{
+    auto *chunk = reinterpret_cast<Chunk *>(reinterpret_cast<std::uintptr_t>(block) & ~(ChunkBytes - 1));
     const bool wasFull = isFull(chunk);
     *static_cast<void **>(block) = chunk->freeList;
     chunk->freeList = block;

@@ -28,6 +28,9 @@ public:
     // Makes room for `blocks` more records at once, the chunks backed with memory on the
     // cores, for a caller about to make that many. Throws std::bad_alloc.
     void reserve(std::size_t blocks);
+    // Takes n blocks at once into blocks[0, n), for a caller that makes many records
+    // side by side. Throws std::bad_alloc, having taken none.
+    void allocateMany(std::size_t n, void **blocks);
 
     std::size_t blockSize() const { return m_blockSize; }
     std::size_t liveBlocks() const;
@@ -55,6 +58,9 @@ private:
     };
 
     Chunk *newChunk();
+    // allocate and release with the lock held.
+    void *allocateLocked();
+    void releaseLocked(void *block);
     void freeChunk(Chunk *chunk);
     void *blockAt(Chunk *chunk, std::size_t i) const;
     void linkAvailable(Chunk *chunk);
@@ -92,6 +98,8 @@ public:
     }
     static const RecordPool &recordPool() { return pool(); }
     static void reserveRecords(std::size_t count) { pool().reserve(count); }
+    // Room for count records, to be made with placement new and deleted as usual.
+    static void allocateRecords(std::size_t count, void **blocks) { pool().allocateMany(count, blocks); }
 
 private:
     static RecordPool &pool()

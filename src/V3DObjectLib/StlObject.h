@@ -421,6 +421,11 @@ private:
     void addTriangleToOctree(StlTriangle *t);
     // Steps of buildEdges (StlObjectEdges.cpp).
     void connectTriangleEdges(StlTriangle *t, std::uint32_t remaining);
+    // The result of connectTriangleEdges over every triangle, found on the cores. Fit for
+    // meshes whose triangles sit at their index and whose live triangles have three
+    // distinct vertices. Throws std::bad_alloc.
+    void connectEdgesOnCores();
+    bool canConnectEdgesOnCores() const;
     void growEdgeArray(std::uint32_t extra);
     void discardEdgesBuiltBefore(std::uint32_t end);
     // Steps of the octree builds (StlObjectOctreeBuild.cpp).

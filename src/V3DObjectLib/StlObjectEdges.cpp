@@ -6,15 +6,22 @@
 #include "StlTriangle.h"
 #include "StlVertex.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
+#include <functional>
 #include <new>
+#include <vector>
 
 namespace {
 
 constexpr unsigned CollectingEdgesTask = 33;
 constexpr int EdgeBuildTask = 3;
 constexpr double BuildCreaseAngle = 20.0;
+constexpr std::int64_t ParallelCreaseFrom = 1 << 16;
 
 // The edge joining a and b that a live triangle holds, as a->edgeTo(b) finds it, but
 // searched through whichever of the two has fewer triangles: such a triangle holds both
@@ -40,7 +47,174 @@ StlEdge *liveEdgeBetween(const StlVertex *a, const StlVertex *b)
     return nullptr;
 }
 
+// --- connecting the edges of a large mesh on the cores ---------------------------------
+//
+// Without collapsed triangles, the serial build gives every live triangle holding both
+// vertices of a pair one edge, made by the first of them in array order at its slot
+// joining the two, and lists the others in array order after it. That is computed here
+// for all slots at once: each vertex finds the makers of the pairs it shares with
+// vertices at higher addresses (an order both ends agree on without reading the other's
+// record), the edges are made in the order of their makers, and each
+// slot joins its maker's edge. Only pairs held by more than two triangles are joined one
+// after another, since their edges take several triangles in order.
+
+constexpr std::uint32_t ParallelEdgesFrom = 1u << 16;
+
+// A slot's maker: 3 · triangle index + slot of the triangle that makes the slot's edge,
+// with CrowdedBit set when more than two live triangles hold the pair.
+constexpr std::uint32_t CrowdedBit = 1u << 31;
+
+std::uint32_t makerSlot(std::uint32_t maker) { return maker & ~CrowdedBit; }
+bool isCrowded(std::uint32_t maker) { return (maker & CrowdedBit) != 0; }
+
+// A live triangle's slot that joins v to a vertex at a higher address.
+struct PairSlot
+{
+    const StlVertex *other;
+    std::uint32_t slot; // 3 · triangle index + slot
+};
+
+// The makers of the pairs that v shares with vertices at higher addresses, for every live
+// slot on such a pair: the first slot in array order on each pair. pairs is scratch.
+void findMakersAt(const StlVertex &v, std::vector<PairSlot> &pairs, std::uint32_t *makers)
+{
+    pairs.clear();
+    StlTriangle *const *triangles = v.triangles();
+    for (std::uint32_t i = 0; i < v.triangleCount(); ++i) {
+        const StlTriangle *t = triangles[i];
+        if (t->isDeleted())
+            continue;
+        for (int s = 0; s < 3; ++s) {
+            const StlVertex *p = t->vertex(s), *q = t->vertex((s + 1) % 3);
+            const StlVertex *other = p == &v ? q : (q == &v ? p : nullptr);
+            if (other && std::less<const StlVertex *>()(&v, other))
+                pairs.push_back({other, 3 * std::uint32_t(t->index()) + std::uint32_t(s)});
+        }
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const PairSlot &a, const PairSlot &b) {
+        return a.other != b.other ? std::less<const StlVertex *>()(a.other, b.other) : a.slot < b.slot;
+    });
+    for (std::size_t first = 0; first < pairs.size();) {
+        std::size_t end = first + 1;
+        while (end < pairs.size() && pairs[end].other == pairs[first].other)
+            ++end;
+        const std::uint32_t maker = end - first > 2 ? pairs[first].slot | CrowdedBit : pairs[first].slot;
+        for (std::size_t k = first; k < end; ++k)
+            makers[pairs[k].slot] = maker;
+        first = end;
+    }
+}
+
+bool isCollapsed(const StlTriangle &t)
+{
+    return t.vertex(0) == t.vertex(1) || t.vertex(1) == t.vertex(2) || t.vertex(2) == t.vertex(0);
+}
+
 } // namespace
+
+bool StlObject::canConnectEdgesOnCores() const
+{
+    const auto n = static_cast<std::int64_t>(m_triangleCount);
+    bool unfit = false;
+#pragma omp parallel for schedule(static) reduction(|| : unfit)
+    for (std::int64_t i = 0; i < n; ++i) {
+        const StlTriangle *t = m_triangles[i];
+        unfit = unfit || t->index() != i || (!t->isDeleted() && isCollapsed(*t));
+    }
+    return !unfit;
+}
+
+void StlObject::connectEdgesOnCores()
+{
+    const auto slots = static_cast<std::int64_t>(3 * std::size_t(m_triangleCount));
+    // A slot whose vertices do not list its triangle makes an edge of its own.
+    std::vector<std::uint32_t> makers;
+    Platform::reserveOnHugePages(makers, std::size_t(slots));
+    makers.resize(std::size_t(slots));
+    // Each vertex is taken at the first triangle it lists, which visits the vertices
+    // near the order in which they lie in memory.
+    const auto triangles = static_cast<std::int64_t>(m_triangleCount);
+#pragma omp parallel
+    {
+#pragma omp for schedule(static)
+        for (std::int64_t i = 0; i < slots; ++i)
+            makers[std::size_t(i)] = static_cast<std::uint32_t>(i);
+        std::vector<PairSlot> pairs;
+#pragma omp for schedule(dynamic, 1024)
+        for (std::int64_t i = 0; i < triangles; ++i) {
+            const StlTriangle *t = m_triangles[i];
+            for (int c = 0; c < 3; ++c) {
+                const StlVertex *v = t->vertex(c);
+                if (v->triangleCount() > 0 && v->triangles()[0] == t && (c == 0 || t->vertex(0) != v)
+                    && (c < 2 || t->vertex(1) != v))
+                    findMakersAt(*v, pairs, makers.data());
+            }
+        }
+    }
+    const auto makes = [&](std::int64_t i) {
+        return !m_triangles[i / 3]->isDeleted() && makerSlot(makers[std::size_t(i)]) == std::uint32_t(i);
+    };
+
+    // The edges, numbered in the order of their makers as the serial build numbers them:
+    // each block of slots counts its makers, then makes their edges in blocks taken
+    // from the pool at once.
+    const int blocks = 4 * omp_get_max_threads();
+    std::vector<std::uint32_t> firstEdge(std::size_t(blocks) + 1, 0);
+    const auto blockStart = [&](int b) { return slots * b / blocks; };
+#pragma omp parallel for schedule(static)
+    for (int b = 0; b < blocks; ++b)
+        for (std::int64_t i = blockStart(b); i < blockStart(b + 1); ++i)
+            firstEdge[std::size_t(b) + 1] += makes(i) ? 1 : 0;
+    for (int b = 0; b < blocks; ++b)
+        firstEdge[std::size_t(b) + 1] += firstEdge[std::size_t(b)];
+    const std::uint32_t made = firstEdge.back();
+    reserveEdges(m_edgeCount + made);
+    StlEdge::allocateRecords(made, reinterpret_cast<void **>(m_edges + m_edgeCount));
+#pragma omp parallel for schedule(static)
+    for (int b = 0; b < blocks; ++b) {
+        std::uint32_t k = m_edgeCount + firstEdge[std::size_t(b)];
+        for (std::int64_t i = blockStart(b); i < blockStart(b + 1); ++i) {
+            if (!makes(i))
+                continue;
+            StlTriangle *t = m_triangles[i / 3];
+            const int s = int(i % 3);
+            auto *e = new (m_edges[k++]) StlEdge(t->vertex(s), t->vertex((s + 1) % 3));
+            e->setFirstTriangle(t);
+            t->setEdge(s, e);
+        }
+    }
+    m_edgeCount += made;
+
+    // Every other slot joins its maker's edge; a pair's only other holder joins on the
+    // cores, the holders of crowded pairs one after another in array order.
+    std::exception_ptr failure;
+#pragma omp parallel for schedule(dynamic, 4096)
+    for (std::int64_t i = 0; i < slots; ++i) {
+        StlTriangle *t = m_triangles[i / 3];
+        const std::uint32_t maker = makerSlot(makers[std::size_t(i)]);
+        if (t->isDeleted() || maker == std::uint32_t(i))
+            continue;
+        StlEdge *e = m_triangles[maker / 3]->edge(int(maker % 3));
+        t->setEdge(int(i % 3), e);
+        if (!isCrowded(makers[std::size_t(i)])) {
+            try {
+                e->addTriangle(t);
+            } catch (...) {
+#pragma omp critical(edgeFailure)
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    for (std::int64_t i = 0; i < slots; ++i) {
+        StlTriangle *t = m_triangles[i / 3];
+        const std::uint32_t maker = makers[std::size_t(i)];
+        if (!t->isDeleted() && isCrowded(maker) && makerSlot(maker) != std::uint32_t(i))
+            t->edge(int(i % 3))->addTriangle(t);
+    }
+}
 
 int StlObject::buildEdges(bool showProgress)
 {
@@ -64,16 +238,24 @@ int StlObject::buildEdges(bool showProgress)
     const bool reporting = showProgress && progressEnabled.load(std::memory_order_relaxed);
     if (reporting)
         callProgressSink(-2, CollectingEdgesTask, nameW());
-    PercentProgress progress(reporting ? n : 0);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        progress.report(i);
-        if (isCalcTaskRestarting(EdgeBuildTask)) {
-            discardEdgesBuiltBefore(i);
+    if (n >= ParallelEdgesFrom && canConnectEdgesOnCores()) {
+        if (isCalcTaskRestarting(EdgeBuildTask))
             return 0;
+        connectEdgesOnCores();
+        if (reporting)
+            reportProgress(100, 100);
+    } else {
+        PercentProgress progress(reporting ? n : 0);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            progress.report(i);
+            if (isCalcTaskRestarting(EdgeBuildTask)) {
+                discardEdgesBuiltBefore(i);
+                return 0;
+            }
+            StlTriangle *t = m_triangles[i];
+            if (!t->isDeleted())
+                connectTriangleEdges(t, n - i);
         }
-        StlTriangle *t = m_triangles[i];
-        if (!t->isDeleted())
-            connectTriangleEdges(t, n - i);
     }
 
     collectSharpEdges(BuildCreaseAngle);
@@ -140,11 +322,16 @@ int StlObject::collectSharpEdges(double angle)
 {
     const double threshold = std::cos(angle * 3.141592653 / 180);
     m_borderEdges.clear();
-    for (std::uint32_t i = 0; i < m_edgeCount; ++i) {
+    for (std::uint32_t i = 0; i < m_edgeCount; ++i)
+        if (m_edges[i]->kind() == EdgeKind::Border)
+            m_borderEdges.push_back(m_edges[i]);
+    // An edge's class depends on its own triangles alone, so a large mesh's edges are
+    // classed on the cores.
+    const auto count = static_cast<std::int64_t>(m_edgeCount);
+#pragma omp parallel for schedule(static) if (count >= ParallelCreaseFrom)
+    for (std::int64_t i = 0; i < count; ++i) {
         StlEdge *e = m_edges[i];
-        if (e->kind() == EdgeKind::Border)
-            m_borderEdges.push_back(e);
-        else if (!e->isRetired())
+        if (e->kind() != EdgeKind::Border && !e->isRetired())
             e->classifyCrease(threshold);
     }
     m_badEdgesChecked = true;

@@ -82,6 +82,11 @@ int fillShell(StlShell &shell, StlTriangle *seed, std::deque<StlTriangle *> &que
     while (!queue.empty()) {
         StlTriangle *e = queue.front();
         queue.pop_front();
+        // The three edges, then the three neighbours, are each fetched together: the
+        // fill waits on memory more than it computes.
+        for (int f = 0; f < 3; ++f)
+            __builtin_prefetch(e->edge(f));
+        StlTriangle *neighbours[3] = {};
         for (int f = 0; f < 3; ++f) {
             StlEdge *g = e->edge(f);
             if (!g)
@@ -91,7 +96,11 @@ int fillShell(StlShell &shell, StlTriangle *seed, std::deque<StlTriangle *> &que
                 shell.setOpen(true);
             if (kind != EdgeKind::Regular && kind != EdgeKind::Crease)
                 continue;
-            StlTriangle *l = g->otherTriangle(e);
+            neighbours[f] = g->otherTriangle(e);
+            __builtin_prefetch(neighbours[f]);
+        }
+        for (int f = 0; f < 3; ++f) {
+            StlTriangle *l = neighbours[f];
             if (!l || l->isDeleted() || l->passState() != 0)
                 continue;
             const Winding winding = windingAcross(*l, e->vertex(f), e->vertex((f + 1) % 3));

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -811,6 +812,93 @@ TEST(MeshBuildTest, EdgeArrayGrowsForMeshesWithManyEdges)
     o.buildEdges(false);
     EXPECT_EQ(o.edgeCount(), 150u);
     EXPECT_EQ(o.m_borderEdges.size(), 150u);
+}
+
+// A square grid in z = 0 large enough for the edge build on the cores, with what makes
+// its edges uneven: an open rim, fins standing on some inner edges (three and four
+// triangles on one pair) and zero-area facets that stay deleted in the vertex lists. The
+// extras come after the grid, far from the grid triangles they share pairs with.
+std::vector<Facet> unevenGrid(int n)
+{
+    std::vector<Facet> facets, extras;
+    auto at = [](int i, int j) { return Point3d(i, j, 0); };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            facets.push_back(makeFacet(at(i, j), at(i + 1, j), at(i + 1, j + 1)));
+            facets.push_back(makeFacet(at(i, j), at(i + 1, j + 1), at(i, j + 1)));
+            if ((i * 31 + j) % 97 == 0)
+                extras.push_back(makeFacet(at(i, j), at(i + 1, j), Point3d(i + 0.5, j, 1)));
+            if ((i * 17 + j) % 193 == 0)
+                extras.push_back(makeFacet(at(i, j), at(i + 1, j), Point3d(i + 0.5, j, -1)));
+            if ((i + j * 7) % 101 == 0)
+                extras.push_back(makeFacet(at(i, j), Point3d(i + 0.5, j, 0), at(i + 1, j)));
+        }
+    facets.insert(facets.end(), extras.begin(), extras.end());
+    return facets;
+}
+
+TEST(MeshBuildTest, LargeEdgeBuildMatchesTheFirstHolderRule)
+{
+    std::vector<Facet> facets = unevenGrid(190);
+    TestObject o;
+    o.loadTriangles(pointersTo(facets), true);
+    ASSERT_GE(o.triangleCount(), 1u << 16);
+    ASSERT_LT(o.liveTriangleCount(), o.triangleCount());
+    o.buildEdges(false);
+
+    // The expected edges: each vertex pair's first live slot in array order makes the
+    // edge, and every later live slot on the pair joins it, in array order.
+    struct Expected
+    {
+        const StlVertex *v0, *v1;
+        std::vector<const StlTriangle *> triangles;
+    };
+    std::vector<Expected> expected;
+    std::map<std::pair<int, int>, std::size_t> edgeOfPair;
+    for (std::uint32_t t = 0; t < o.triangleCount(); ++t) {
+        const StlTriangle *triangle = o.triangleAt(t);
+        if (triangle->isDeleted())
+            continue;
+        for (int s = 0; s < 3; ++s) {
+            const StlVertex *a = triangle->vertex(s), *b = triangle->vertex((s + 1) % 3);
+            const std::pair<int, int> key = std::minmax(a->index(), b->index());
+            const auto found = edgeOfPair.emplace(key, expected.size());
+            if (found.second)
+                expected.push_back({a, b, {}});
+            expected[found.first->second].triangles.push_back(triangle);
+            ASSERT_EQ(triangle->edge(s), o.edgeArray()[found.first->second]) << t << " " << s;
+        }
+    }
+    ASSERT_EQ(o.edgeCount(), expected.size());
+    std::size_t crowded = 0;
+    for (std::uint32_t i = 0; i < o.edgeCount(); ++i) {
+        const StlEdge *e = o.edgeArray()[i];
+        ASSERT_EQ(e->vertex(0), expected[i].v0) << i;
+        ASSERT_EQ(e->vertex(1), expected[i].v1) << i;
+        ASSERT_EQ(e->triangleCount(), expected[i].triangles.size()) << i;
+        for (std::uint32_t k = 0; k < e->triangleCount(); ++k)
+            ASSERT_EQ(e->triangleAt(int(k)), expected[i].triangles[k]) << i << " " << k;
+        crowded += e->triangleCount() > 2;
+    }
+    EXPECT_GT(crowded, 100u);
+    EXPECT_FALSE(o.m_borderEdges.empty());
+}
+
+TEST(MeshBuildTest, LargeMeshWithACollapsedTriangleIsBuiltAsASmallOne)
+{
+    // Two corners of the last facet weld to the first corner of the one before, which
+    // only the edge build in array order handles: the triangle goes, as in a small mesh.
+    std::vector<Facet> facets = unevenGrid(190);
+    facets.push_back(makeFacet({-0.01, 0, 5}, {-3, 0, 5}, {-3, 1, 5}));
+    facets.push_back(makeFacet({-0.01 + 0.1e-6, 0.7e-6, 5}, {-0.01 + 0.2e-6, -0.7e-6, 5}, {-4, 0, 6}));
+    StlObject o;
+    o.loadTriangles(pointersTo(facets), true);
+    StlTriangle *collapsed = o.triangleAt(o.triangleCount() - 1);
+    ASSERT_EQ(collapsed->vertex(0), collapsed->vertex(1));
+    const std::uint32_t live = o.liveTriangleCount();
+    o.buildEdges(false);
+    EXPECT_TRUE(collapsed->isDeleted());
+    EXPECT_EQ(o.liveTriangleCount(), live - 1);
 }
 
 // --- octree --------------------------------------------------------------------------

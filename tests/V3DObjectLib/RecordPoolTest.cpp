@@ -71,6 +71,23 @@ TEST(RecordPoolTest, ReservedRoomIsUsedBeforeNewChunks)
     EXPECT_EQ(pool.liveBlocks(), 0u);
 }
 
+TEST(RecordPoolTest, ManyBlocksAtOnceAreDistinctAndReleasedAsUsual)
+{
+    RecordPool pool(40);
+    void *before = pool.allocate();
+    std::vector<void *> blocks(100000);
+    pool.allocateMany(blocks.size(), blocks.data());
+    EXPECT_EQ(pool.liveBlocks(), blocks.size() + 1);
+    std::set<void *> distinct(blocks.begin(), blocks.end());
+    distinct.insert(before);
+    EXPECT_EQ(distinct.size(), blocks.size() + 1);
+    for (void *b : blocks)
+        pool.release(b);
+    pool.release(before);
+    EXPECT_EQ(pool.liveBlocks(), 0u);
+    EXPECT_LE(pool.reservedBytes(), RecordPool::ChunkBytes);
+}
+
 TEST(RecordPoolTest, ThreadsShareOnePool)
 {
     RecordPool pool(104);
