@@ -128,9 +128,7 @@ void StlObject::connectEdgesOnCores()
 {
     const auto slots = static_cast<std::int64_t>(3 * std::size_t(m_triangleCount));
     // A slot whose vertices do not list its triangle makes an edge of its own.
-    std::vector<std::uint32_t> makers;
-    Platform::reserveOnHugePages(makers, std::size_t(slots));
-    makers.resize(std::size_t(slots));
+    std::vector<std::uint32_t> makers = Platform::listOnHugePages<std::uint32_t>(std::size_t(slots));
     // Each vertex is taken at the first triangle it lists, which visits the vertices
     // near the order in which they lie in memory.
     const auto triangles = static_cast<std::int64_t>(m_triangleCount);

@@ -117,10 +117,8 @@ CornerRuns findRuns(const std::vector<VertexKey> &corners)
         runs.chunkFirstRun[c + 1] += runs.chunkFirstRun[c];
     runs.count = runs.chunkFirstRun[chunks];
 
-    Platform::reserveOnHugePages(runs.runOfCorner, corners.size());
-    runs.runOfCorner.resize(corners.size());
-    Platform::reserveOnHugePages(runs.startRecord, runs.count);
-    runs.startRecord.resize(runs.count);
+    runs.runOfCorner = Platform::listOnHugePages<std::uint32_t>(corners.size());
+    runs.startRecord = Platform::listOnHugePages<std::uint32_t>(runs.count);
     forEachChunk(chunks, [&](std::size_t c) {
         std::size_t run = runs.chunkFirstRun[c];
         std::size_t start = runs.chunkStart[c];
@@ -144,32 +142,39 @@ void attachCorner(std::size_t corner, StlVertex *vertex, StlTriangle *const *tri
     vertex->addTriangle(triangle);
 }
 
-// Vertex r (run r in sorted order) is made where its first corner is met, in corner
-// order, and the object (owner) takes the vertices in run order at once, so that
-// deleting it frees them whatever fails later.
-std::vector<StlVertex *> makeVertices(const CornerRuns &runs, std::deque<StlVertex *> &owner)
+// The records of vertex r (run r in sorted order) lie in memory in the order of the runs'
+// first corners, so that the vertices of neighbouring triangles lie close together, which
+// every later pass over the mesh profits from. Each run marks its first corner, the
+// records are taken from the pool at once and handed out in corner order, and the
+// vertices are made run by run on the cores. The object (owner) takes them in run order.
+std::vector<StlVertex *> makeVertices(const CornerRuns &runs, const std::vector<VertexKey> &corners,
+                                      std::deque<StlVertex *> &owner)
 {
-    std::vector<StlVertex *> vertexOfRun;
-    Platform::reserveOnHugePages(vertexOfRun, runs.count);
-    vertexOfRun.resize(runs.count, nullptr);
-    const std::size_t n = runs.runOfCorner.size();
-    StlVertex::reserveRecords(runs.count);
-    PercentProgress progress(static_cast<std::int64_t>(n));
-    try {
-        for (std::size_t corner = 0; corner < n; ++corner) {
-            progress.report(static_cast<std::int64_t>(corner));
-            StlVertex *&vertex = vertexOfRun[runs.runOfCorner[corner]];
-            if (!vertex) {
-                vertex = new StlVertex();
-                vertex->setIndex(static_cast<int>(runs.runOfCorner[corner]));
-            }
+    std::vector<std::uint8_t> startsVertex = Platform::listOnHugePages<std::uint8_t>(corners.size()); // by corner
+    forEachChunk(runs.chunkStart.size() - 1, [&](std::size_t c) {
+        for (std::size_t run = runs.chunkFirstRun[c]; run < runs.chunkFirstRun[c + 1]; ++run) {
+            const std::size_t end = run + 1 < runs.count ? runs.startRecord[run + 1] : corners.size();
+            std::int32_t first = corners[runs.startRecord[run]].index;
+            for (std::size_t i = runs.startRecord[run] + 1; i < end; ++i)
+                first = std::min(first, corners[i].index);
+            startsVertex[std::size_t(first)] = 1;
         }
-    } catch (...) {
-        for (StlVertex *vertex : vertexOfRun)
-            if (vertex)
-                owner.push_back(vertex);
-        throw;
+    });
+
+    std::vector<StlVertex *> vertexOfRun = Platform::listOnHugePages<StlVertex *>(runs.count);
+    std::vector<void *> records = Platform::listOnHugePages<void *>(runs.count);
+    StlVertex::allocateRecords(runs.count, records.data());
+    PercentProgress progress(static_cast<std::int64_t>(corners.size()));
+    std::size_t next = 0;
+    for (std::size_t corner = 0; corner < corners.size(); ++corner) {
+        progress.report(static_cast<std::int64_t>(corner));
+        if (startsVertex[corner])
+            vertexOfRun[runs.runOfCorner[corner]] = static_cast<StlVertex *>(records[next++]);
     }
+    forEachChunk(runs.chunkStart.size() - 1, [&](std::size_t c) {
+        for (std::size_t run = runs.chunkFirstRun[c]; run < runs.chunkFirstRun[c + 1]; ++run)
+            (new (vertexOfRun[run]) StlVertex())->setIndex(static_cast<int>(run));
+    });
     owner.insert(owner.end(), vertexOfRun.begin(), vertexOfRun.end());
     return vertexOfRun;
 }
@@ -221,7 +226,7 @@ int StlObject::weldCorners(std::vector<VertexKey> &corners)
         callProgressSink(-2, FilteringVertexTask, nameW());
 
     const CornerRuns runs = findRuns(corners);
-    const std::vector<StlVertex *> vertexOfRun = makeVertices(runs, m_vertices);
+    const std::vector<StlVertex *> vertexOfRun = makeVertices(runs, corners, m_vertices);
     attachCorners(runs, corners, vertexOfRun, m_triangles);
     placeVertices(runs, corners, vertexOfRun);
     m_vertexCount = static_cast<std::uint32_t>(runs.count);

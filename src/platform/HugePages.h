@@ -33,4 +33,15 @@ void reserveOnHugePages(std::vector<T> &list, std::size_t n)
     list.swap(grown);
 }
 
+// A list of n copies of value in memory advised as above: a temporary list of megabytes
+// spends more on page faults than on being filled.
+template <typename T>
+std::vector<T> listOnHugePages(std::size_t n, const T &value = T())
+{
+    std::vector<T> list;
+    reserveOnHugePages(list, n);
+    list.resize(n, value);
+    return list;
+}
+
 } // namespace Platform
