@@ -2,6 +2,7 @@
 
 #include "Point3d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -28,13 +29,22 @@ struct FacetBox
 
     bool isEmpty() const { return min.x > max.x; }
 
+    void include(const FacetBox &other)
+    {
+        min = {std::min(min.x, other.min.x), std::min(min.y, other.min.y), std::min(min.z, other.min.z)};
+        max = {std::max(max.x, other.max.x), std::max(max.y, other.max.y), std::max(max.z, other.max.z)};
+    }
+
     void include(const float *facet)
     {
         if (!hasFiniteCorners(facet))
             return;
+        // Finite values: plain comparisons do what fmin and fmax do, and inline.
         for (const float *corner = facet + 3; corner < facet + 12; corner += 3) {
-            min = {std::fmin(min.x, corner[0]), std::fmin(min.y, corner[1]), std::fmin(min.z, corner[2])};
-            max = {std::fmax(max.x, corner[0]), std::fmax(max.y, corner[1]), std::fmax(max.z, corner[2])};
+            min = {std::min<double>(min.x, corner[0]), std::min<double>(min.y, corner[1]),
+                   std::min<double>(min.z, corner[2])};
+            max = {std::max<double>(max.x, corner[0]), std::max<double>(max.y, corner[1]),
+                   std::max<double>(max.z, corner[2])};
         }
     }
 };

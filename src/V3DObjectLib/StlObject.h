@@ -242,6 +242,13 @@ public:
     // is kept with its deleted bit. A full triangle array grows. Returns 0.
     int addFacets(std::int32_t &cornerNumber, const Point3d &reference, const float *facet,
                   std::vector<VertexKey> &corners, bool grow);
+    // addFacets (the list grows as needed) for count facets, facet i being twelve floats
+    // at records + i · stride, and FacetBox::include for each; large blocks are judged
+    // and built on the cores, with the same result. Returns the number of facets with a
+    // non-finite corner. Throws std::bad_alloc.
+    std::uint32_t addFacetBlock(std::int32_t &cornerNumber, const Point3d &reference, const unsigned char *records,
+                                std::size_t stride, std::uint32_t count, std::vector<VertexKey> &corners,
+                                FacetBox &box);
     // Reallocates a triangle array that holds less than half of its capacity to its
     // triangles. Throws std::bad_alloc.
     void shrinkTriangleArray();
@@ -415,6 +422,8 @@ protected:
 
     // Room for at least `needed` entries; the arrays grow geometrically.
     void reserveTriangles(std::uint32_t needed);
+    // A built facet's share of the live count, area and volume sums.
+    void countFacet(double doubleArea, double sixVolume);
     void reserveEdges(std::uint32_t needed);
 
 private:

@@ -58,6 +58,68 @@ bool repeatsTriangleBefore(std::uint32_t t, const float *facet, const std::vecto
            && VertexKey::equalsFuzzy(facet + 9, previous[2]);
 }
 
+// The facet's corners equal, in order, those of the other facet.
+bool repeatsFacet(const float *facet, const float *other)
+{
+    for (int c = 0; c < 3; ++c) {
+        VertexKey key;
+        key.set(other + 3 + 3 * c, 0);
+        if (!VertexKey::equalsFuzzy(facet + 3 + 3 * c, key))
+            return false;
+    }
+    return true;
+}
+
+// Facet blocks are taken as they lie in memory, and binary STL records are
+// little-endian.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "facet blocks are read in the host's byte order");
+
+// Facet blocks of fewer facets are judged and built on one thread.
+constexpr std::uint32_t ParallelFacetsFrom = 4096;
+
+enum class FacetVerdict : std::uint8_t { NonFinite, Skipped, Buildable, LikeThePrevious };
+
+// What addFacets would do with the facet on its own, and whether it repeats the facet
+// before it (null for none), should that one be built.
+FacetVerdict judgeFacet(const float *facet, const float *previous)
+{
+    if (!hasFiniteCorners(facet))
+        return FacetVerdict::NonFinite;
+    if (hasCoincidentCorners(facet))
+        return FacetVerdict::Skipped;
+    return previous && hasFiniteCorners(previous) && repeatsFacet(facet, previous) ? FacetVerdict::LikeThePrevious
+                                                                                    : FacetVerdict::Buildable;
+}
+
+// What a built facet adds to the sums: twice its area and six times its volume figure,
+// both 0 for a facet without area.
+struct FacetMeasure
+{
+    double doubleArea = 0;
+    double sixVolume = 0;
+};
+
+// Makes triangle the one at position, built from the facet: index, corner records
+// cornerNumber to cornerNumber + 2, unit normal; deleted when it has no area. Touches
+// nothing else, so that triangles can be built side by side.
+FacetMeasure buildFacetTriangle(StlTriangle &triangle, std::uint32_t position, const float *facet,
+                                           const Point3d &reference, std::vector<VertexKey> &corners,
+                                           std::int32_t cornerNumber)
+{
+    triangle.setIndex(static_cast<int>(position));
+    for (int i = 0; i < 3; ++i)
+        corners[std::size_t(cornerNumber) + i].set(facet + 3 + 3 * i, cornerNumber + i);
+    const Point3d c1 = cornerPoint(facet + 3);
+    Point3d normal = (cornerPoint(facet + 6) - c1).cross(cornerPoint(facet + 9) - c1);
+    const double length = normal.normalize();
+    triangle.setNormal(normal);
+    if (length == 0) {
+        triangle.setDeleted(true);
+        return {};
+    }
+    return {length, (c1 - reference).dot(normal) * length};
+}
+
 float readFloat32LE(const unsigned char *bytes)
 {
     const std::uint32_t bits = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8
@@ -213,24 +275,102 @@ int StlObject::addFacets(std::int32_t &cornerNumber, const Point3d &reference, c
 
     reserveTriangles(m_triangleCount + 1);
     auto *triangle = new StlTriangle();
-    triangle->setIndex(static_cast<int>(m_triangleCount));
-    m_triangles[m_triangleCount++] = triangle;
-    for (int i = 0; i < 3; ++i)
-        corners[std::size_t(cornerNumber) + i].set(facet + 3 + 3 * i, cornerNumber + i);
+    m_triangles[m_triangleCount] = triangle;
+    const FacetMeasure measure = buildFacetTriangle(*triangle, m_triangleCount++, facet, reference, corners, cornerNumber);
+    countFacet(measure.doubleArea, measure.sixVolume);
     cornerNumber += 3;
-
-    const Point3d c1 = cornerPoint(facet + 3);
-    Point3d normal = (cornerPoint(facet + 6) - c1).cross(cornerPoint(facet + 9) - c1);
-    const double length = normal.normalize();
-    triangle->setNormal(normal);
-    if (length == 0) {
-        triangle->setDeleted(true);
-        return 0;
-    }
-    ++m_liveTriangles;
-    m_area += length;
-    m_volume += (c1 - reference).dot(normal) * length;
     return 0;
+}
+
+void StlObject::countFacet(double doubleArea, double sixVolume)
+{
+    if (doubleArea == 0)
+        return;
+    ++m_liveTriangles;
+    m_area += doubleArea;
+    m_volume += sixVolume;
+}
+
+std::uint32_t StlObject::addFacetBlock(std::int32_t &cornerNumber, const Point3d &reference,
+                                       const unsigned char *records, std::size_t stride, std::uint32_t count,
+                                       std::vector<VertexKey> &corners, FacetBox &box)
+{
+    const auto n = static_cast<std::int64_t>(count);
+    const auto facetAt = [&](std::int64_t i, float facet[12]) {
+        std::memcpy(facet, records + std::size_t(i) * stride, 12 * sizeof(float));
+    };
+    const bool parallel = count >= ParallelFacetsFrom;
+
+    // Each facet judged on its own and against the facet before it, on the cores.
+    std::vector<FacetVerdict> verdicts(count);
+#pragma omp parallel if (parallel)
+    {
+        FacetBox mine;
+#pragma omp for schedule(static)
+        for (std::int64_t i = 0; i < n; ++i) {
+            float facet[12], previous[12];
+            facetAt(i, facet);
+            verdicts[std::size_t(i)] = judgeFacet(facet, i > 0 ? (facetAt(i - 1, previous), previous) : nullptr);
+            mine.include(facet);
+        }
+#pragma omp critical(facetBox)
+        box.include(mine);
+    }
+
+    // Then in facet order, as addFacets takes them: a facet repeating the triangle built
+    // before it is skipped. Only where that triangle is not the facet just before is it
+    // compared here.
+    std::vector<std::uint32_t> built;
+    built.reserve(count);
+    std::uint32_t nonFinite = 0;
+    for (std::int64_t i = 0; i < n; ++i) {
+        const FacetVerdict verdict = verdicts[std::size_t(i)];
+        nonFinite += verdict == FacetVerdict::NonFinite ? 1 : 0;
+        if (verdict != FacetVerdict::Buildable && verdict != FacetVerdict::LikeThePrevious)
+            continue;
+        bool repeats;
+        if (!built.empty() && built.back() == i - 1) {
+            repeats = verdict == FacetVerdict::LikeThePrevious;
+        } else {
+            float facet[12], previous[12];
+            facetAt(i, facet);
+            if (built.empty()) {
+                repeats = repeatsTriangleBefore(m_triangleCount, facet, corners);
+            } else {
+                facetAt(built.back(), previous);
+                repeats = repeatsFacet(facet, previous);
+            }
+        }
+        if (!repeats)
+            built.push_back(static_cast<std::uint32_t>(i));
+    }
+
+    // The triangles of the facets kept, made on the cores from records taken at once;
+    // the sums are taken in facet order, as addFacets takes them.
+    const auto made = static_cast<std::uint32_t>(built.size());
+    if (made == 0 || cornerNumber < 0)
+        return nonFinite;
+    if (corners.size() < std::size_t(cornerNumber) + 3 * std::size_t(made))
+        corners.resize(std::size_t(cornerNumber) + 3 * std::size_t(made));
+    reserveTriangles(m_triangleCount + made);
+    std::vector<void *> blocks(made);
+    StlTriangle::allocateRecords(made, blocks.data());
+    std::vector<FacetMeasure> measures(made);
+    const std::uint32_t first = m_triangleCount;
+#pragma omp parallel for schedule(static) if (parallel)
+    for (std::int64_t j = 0; j < std::int64_t(made); ++j) {
+        float facet[12];
+        facetAt(built[std::size_t(j)], facet);
+        auto *triangle = new (blocks[std::size_t(j)]) StlTriangle();
+        m_triangles[first + std::uint32_t(j)] = triangle;
+        measures[std::size_t(j)] = buildFacetTriangle(*triangle, first + std::uint32_t(j), facet, reference, corners,
+                                                      cornerNumber + 3 * std::int32_t(j));
+    }
+    m_triangleCount += made;
+    cornerNumber += 3 * std::int32_t(made);
+    for (const FacetMeasure &measure : measures)
+        countFacet(measure.doubleArea, measure.sixVolume);
+    return nonFinite;
 }
 
 void StlObject::shrinkTriangleArray()
@@ -326,12 +466,17 @@ int StlObject::readBinaryStl(VBaseStream &stream)
     bool blocksCutShort = false;
     while (i < inBlocks && !blocksCutShort) {
         const std::uint32_t facets = readRecordBlock(stream, block, std::min(RecordsPerBlock, inBlocks - i), blocksCutShort);
-        for (std::uint32_t r = 0; r < facets; ++r, ++i) {
-            progress.report(i);
+        progress.report(i);
+        for (std::uint32_t r = 0; r < facets && !haveReference; ++r) {
             float facet[12];
             decodeFacet(block.data() + std::size_t(r) * RecordBytes, facet);
-            takeFacet(facet);
+            if (hasFiniteCorners(facet)) {
+                reference = cornerPoint(facet + 3);
+                haveReference = true;
+            }
         }
+        addFacetBlock(cornerNumber, reference, block.data(), RecordBytes, facets, corners, box);
+        i += facets;
     }
     if (blocksCutShort)
         result = 2;

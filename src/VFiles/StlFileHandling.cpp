@@ -204,6 +204,21 @@ public:
         m_object.addFacets(m_cornerNumber, m_reference, facet, m_corners, true);
         m_box.include(facet);
     }
+    // add for each of count facets, facet i being twelve floats at records + i · stride.
+    // Throws std::bad_alloc.
+    void addBlock(const unsigned char *records, std::size_t stride, std::uint32_t count)
+    {
+        m_facetsRead += count;
+        for (std::uint32_t i = 0; i < count && !m_hasReference; ++i) {
+            float facet[RecordFloats];
+            std::memcpy(facet, records + i * stride, sizeof facet);
+            if (hasFiniteCorners(facet)) {
+                m_reference = Point3d(facet[3], facet[4], facet[5]);
+                m_hasReference = true;
+            }
+        }
+        m_nonFinite += m_object.addFacetBlock(m_cornerNumber, m_reference, records, stride, count, m_corners, m_box);
+    }
     void logSkippedFacets(const char *function) const
     {
         if (m_nonFinite > 0)
@@ -434,19 +449,15 @@ int StlFileHandling::loadBinaryFile()
     std::uint32_t done = 0;
     while (done < n && !ended) {
         const std::size_t wanted = std::min<std::size_t>(BlockRecords, n - done) * RecordSize;
-        const std::size_t records = readAvailable(file, block.data(), wanted, ended) / RecordSize;
-        for (std::size_t r = 0; r < records; ++r, ++done) {
-            progress.report(done);
-            float facet[RecordFloats];
-            std::memcpy(facet, block.data() + r * RecordSize, sizeof facet); // the host is little-endian
-            try {
-                feed.add(facet);
-            } catch (const std::bad_alloc &) {
-                STL_LOG(function, "ERROR: _stlObj->makeSimpleTriangle()!-[%d]",
-                        static_cast<int>(_stlObj->triangleCount()));
-                return 0;
-            }
+        const auto records = static_cast<std::uint32_t>(readAvailable(file, block.data(), wanted, ended) / RecordSize);
+        progress.report(done);
+        try {
+            feed.addBlock(block.data(), RecordSize, records); // the host is little-endian
+        } catch (const std::bad_alloc &) {
+            STL_LOG(function, "ERROR: _stlObj->makeSimpleTriangle()!-[%d]", static_cast<int>(_stlObj->triangleCount()));
+            return 0;
         }
+        done += records;
     }
     file.close();
     if (done < n)

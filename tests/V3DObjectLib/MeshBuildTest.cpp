@@ -470,6 +470,74 @@ TEST(MeshBuildTest, FixedCornerListRefusesFacetsBeyondIt)
     EXPECT_EQ(o.vertexCount(), 4u);
 }
 
+TEST(MeshBuildTest, LargeFacetBlocksAreTakenAsFacetByFacet)
+{
+    // Facets read in blocks are judged and built on the cores: the result must be what
+    // the facet-by-facet intake gives, also for the skips that depend on the facet
+    // before, at and across block boundaries (the reader's blocks hold 8192 records).
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> spread(-100, 100);
+    auto anyFacet = [&] {
+        const Point3d a(spread(random), spread(random), spread(random));
+        return makeFacet(a, a + Point3d(1, spread(random) * 0.01, 0), a + Point3d(0, 1, spread(random) * 0.01));
+    };
+    auto moved = [](Facet f, float by) {
+        for (int i = 3; i < 12; ++i)
+            f[std::size_t(i)] += by;
+        return f;
+    };
+    std::vector<Facet> facets;
+    for (int i = 0; i < 30000; ++i) {
+        const Facet f = anyFacet();
+        facets.push_back(f);
+        switch (i % 37) {
+        case 3: facets.push_back(f); break;                               // exact repeat
+        case 7: facets.push_back(moved(f, 0.4e-6f)); break;               // repeat within the tolerance
+        case 11:                                                          // a chain: the third is kept
+            facets.push_back(moved(f, 0.45e-6f));
+            facets.push_back(moved(f, 0.9e-6f));
+            break;
+        case 13: facets.push_back(makeFacet({1, 1, 1}, {1, 1, 1}, {2, 2, 2})); facets.push_back(f); break;
+        case 17: facets.push_back(makeFacet({NAN, 0, 0}, {1, 0, 0}, {0, 1, 0})); facets.push_back(f); break;
+        case 19: facets.push_back(makeFacet({0, 0, 0}, {1, 1, 1}, {2, 2, 2})); break; // no area
+        default: break;
+        }
+    }
+    // Repeats on both sides of the first block boundaries.
+    for (std::size_t at : {std::size_t(8191), std::size_t(16383)})
+        facets[at + 1] = facets[at];
+
+    StlObject byFacet;
+    byFacet.loadTriangles(pointersTo(facets), true);
+    TestObject byBlock;
+    MemoryStream stream(binaryStl(facets));
+    ASSERT_EQ(byBlock.readBinaryStl(stream), 1);
+
+    ASSERT_EQ(byBlock.triangleCount(), byFacet.triangleCount());
+    EXPECT_LT(byBlock.triangleCount(), facets.size());
+    EXPECT_EQ(byBlock.liveTriangleCount(), byFacet.liveTriangleCount());
+    EXPECT_EQ(byBlock.vertexCount(), byFacet.vertexCount());
+    EXPECT_EQ(byBlock.area(), byFacet.area());
+    EXPECT_EQ(byBlock.volume(), byFacet.volume());
+    Point3d minA, minB, maxA, maxB;
+    byBlock.getBoundingBoxMin(minA);
+    byFacet.getBoundingBoxMin(minB);
+    byBlock.getBoundingBoxMax(maxA);
+    byFacet.getBoundingBoxMax(maxB);
+    EXPECT_TRUE(minA == minB && maxA == maxB);
+    for (std::uint32_t t = 0; t < byBlock.triangleCount(); ++t) {
+        const StlTriangle *a = byBlock.triangleAt(t), *b = byFacet.triangleAt(t);
+        ASSERT_EQ(a->index(), int(t));
+        ASSERT_EQ(a->isDeleted(), b->isDeleted()) << t;
+        Point3d na, nb;
+        a->getNormal(na);
+        b->getNormal(nb);
+        ASSERT_TRUE(na == nb) << t;
+        for (int c = 0; c < 3; ++c)
+            ASSERT_TRUE(a->vertex(c)->position() == b->vertex(c)->position()) << t << " " << c;
+    }
+}
+
 // --- welding --------------------------------------------------------------------------
 
 TEST(MeshBuildTest, WeldToleranceTriplet)
