@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 // A facet is twelve floats: the normal, then corners 1, 2 and 3 (x, y, z each).
@@ -16,6 +18,21 @@ inline bool hasFiniteCorners(const float *facet)
         if (!std::isfinite(facet[i]))
             return false;
     return true;
+}
+
+// The first corner of the first of count facets with finite corners, facet i being
+// twelve floats at records + i · stride; false when there is none.
+inline bool firstFiniteCorner(const unsigned char *records, std::size_t stride, std::uint32_t count, Point3d &corner)
+{
+    for (std::uint32_t i = 0; i < count; ++i) {
+        float facet[12];
+        std::memcpy(facet, records + i * stride, sizeof facet);
+        if (hasFiniteCorners(facet)) {
+            corner = Point3d(facet[3], facet[4], facet[5]);
+            return true;
+        }
+    }
+    return false;
 }
 
 // The box of the corners of the facets read, as a reader gathers it. It starts empty;

@@ -26,7 +26,8 @@ public:
     void *allocate(); // throws std::bad_alloc
     void release(void *block);
     // Makes room for `blocks` more records at once, the chunks backed with memory on the
-    // cores, for a caller about to make that many. Throws std::bad_alloc.
+    // cores, for a caller about to make that many. A chunk added stays with the pool
+    // until its blocks have been taken and given back. Throws std::bad_alloc.
     void reserve(std::size_t blocks);
     // Takes n blocks at once into blocks[0, n), for a caller that makes many records
     // side by side. Throws std::bad_alloc, having taken none.

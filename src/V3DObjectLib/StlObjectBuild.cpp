@@ -48,26 +48,26 @@ bool hasCoincidentCorners(const float *facet)
     return sameCorner(c1, c2) || sameCorner(c1, c3) || sameCorner(c2, c3);
 }
 
+// The facet's corners equal, in order, the three corner records.
+bool hasCorners(const float *facet, const VertexKey *records)
+{
+    return VertexKey::equalsFuzzy(facet + 3, records[0]) && VertexKey::equalsFuzzy(facet + 6, records[1])
+           && VertexKey::equalsFuzzy(facet + 9, records[2]);
+}
+
 // The facet's corners equal, in order, the records of the triangle before position t.
 bool repeatsTriangleBefore(std::uint32_t t, const float *facet, const std::vector<VertexKey> &corners)
 {
-    if (t == 0 || 3 * std::size_t(t) > corners.size())
-        return false;
-    const VertexKey *previous = &corners[3 * std::size_t(t) - 3];
-    return VertexKey::equalsFuzzy(facet + 3, previous[0]) && VertexKey::equalsFuzzy(facet + 6, previous[1])
-           && VertexKey::equalsFuzzy(facet + 9, previous[2]);
+    return t > 0 && 3 * std::size_t(t) <= corners.size() && hasCorners(facet, &corners[3 * std::size_t(t) - 3]);
 }
 
 // The facet's corners equal, in order, those of the other facet.
 bool repeatsFacet(const float *facet, const float *other)
 {
-    for (int c = 0; c < 3; ++c) {
-        VertexKey key;
-        key.set(other + 3 + 3 * c, 0);
-        if (!VertexKey::equalsFuzzy(facet + 3 + 3 * c, key))
-            return false;
-    }
-    return true;
+    VertexKey records[3];
+    for (int c = 0; c < 3; ++c)
+        records[c].set(other + 3 + 3 * c, 0);
+    return hasCorners(facet, records);
 }
 
 // Facet blocks are taken as they lie in memory, and binary STL records are
@@ -103,8 +103,7 @@ struct FacetMeasure
 // cornerNumber to cornerNumber + 2, unit normal; deleted when it has no area. Touches
 // nothing else, so that triangles can be built side by side.
 FacetMeasure buildFacetTriangle(StlTriangle &triangle, std::uint32_t position, const float *facet,
-                                           const Point3d &reference, std::vector<VertexKey> &corners,
-                                           std::int32_t cornerNumber)
+                                const Point3d &reference, std::vector<VertexKey> &corners, std::int32_t cornerNumber)
 {
     triangle.setIndex(static_cast<int>(position));
     for (int i = 0; i < 3; ++i)
@@ -310,7 +309,12 @@ std::uint32_t StlObject::addFacetBlock(std::int32_t &cornerNumber, const Point3d
         for (std::int64_t i = 0; i < n; ++i) {
             float facet[12], previous[12];
             facetAt(i, facet);
-            verdicts[std::size_t(i)] = judgeFacet(facet, i > 0 ? (facetAt(i - 1, previous), previous) : nullptr);
+            const float *before = nullptr;
+            if (i > 0) {
+                facetAt(i - 1, previous);
+                before = previous;
+            }
+            verdicts[std::size_t(i)] = judgeFacet(facet, before);
             mine.include(facet);
         }
 #pragma omp critical(facetBox)
@@ -467,14 +471,7 @@ int StlObject::readBinaryStl(VBaseStream &stream)
     while (i < inBlocks && !blocksCutShort) {
         const std::uint32_t facets = readRecordBlock(stream, block, std::min(RecordsPerBlock, inBlocks - i), blocksCutShort);
         progress.report(i);
-        for (std::uint32_t r = 0; r < facets && !haveReference; ++r) {
-            float facet[12];
-            decodeFacet(block.data() + std::size_t(r) * RecordBytes, facet);
-            if (hasFiniteCorners(facet)) {
-                reference = cornerPoint(facet + 3);
-                haveReference = true;
-            }
-        }
+        haveReference = haveReference || firstFiniteCorner(block.data(), RecordBytes, facets, reference);
         addFacetBlock(cornerNumber, reference, block.data(), RecordBytes, facets, corners, box);
         i += facets;
     }

@@ -1,6 +1,7 @@
 #include "StlObject.h"
 
 #include "HugePages.h"
+#include "ParallelFailure.h"
 #include "PercentProgress.h"
 #include "StlEdge.h"
 #include "StlTriangle.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <exception>
 #include <functional>
 #include <new>
 #include <vector>
@@ -54,9 +54,9 @@ StlEdge *liveEdgeBetween(const StlVertex *a, const StlVertex *b)
 // joining the two, and lists the others in array order after it. That is computed here
 // for all slots at once: each vertex finds the makers of the pairs it shares with
 // vertices at higher addresses (an order both ends agree on without reading the other's
-// record), the edges are made in the order of their makers, and each
-// slot joins its maker's edge. Only pairs held by more than two triangles are joined one
-// after another, since their edges take several triangles in order.
+// record), the edges are made in the order of their makers, and each slot joins its
+// maker's edge. Only pairs held by more than two triangles are joined one after another,
+// since their edges take several triangles in order.
 
 constexpr std::uint32_t ParallelEdgesFrom = 1u << 16;
 
@@ -185,7 +185,7 @@ void StlObject::connectEdgesOnCores()
 
     // Every other slot joins its maker's edge; a pair's only other holder joins on the
     // cores, the holders of crowded pairs one after another in array order.
-    std::exception_ptr failure;
+    ParallelFailure failure;
 #pragma omp parallel for schedule(dynamic, 4096)
     for (std::int64_t i = 0; i < slots; ++i) {
         StlTriangle *t = m_triangles[i / 3];
@@ -194,18 +194,10 @@ void StlObject::connectEdgesOnCores()
             continue;
         StlEdge *e = m_triangles[maker / 3]->edge(int(maker % 3));
         t->setEdge(int(i % 3), e);
-        if (!isCrowded(makers[std::size_t(i)])) {
-            try {
-                e->addTriangle(t);
-            } catch (...) {
-#pragma omp critical(edgeFailure)
-                if (!failure)
-                    failure = std::current_exception();
-            }
-        }
+        if (!isCrowded(makers[std::size_t(i)]))
+            failure.run([&] { e->addTriangle(t); });
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    failure.rethrow();
     for (std::int64_t i = 0; i < slots; ++i) {
         StlTriangle *t = m_triangles[i / 3];
         const std::uint32_t maker = makers[std::size_t(i)];

@@ -2,6 +2,7 @@
 
 #include "CornerSort.h"
 #include "HugePages.h"
+#include "ParallelFailure.h"
 #include "PercentProgress.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 // Welding: once sorted, equal corners are neighbours. A run of them starts at its first
 // record and every later record is compared with that one only, so a chain of corners
@@ -79,19 +79,11 @@ std::size_t countRuns(const VertexKey *begin, const VertexKey *end)
 template <typename Body>
 void forEachChunk(std::size_t chunks, Body body)
 {
-    std::exception_ptr failure;
+    ParallelFailure failure;
 #pragma omp parallel for schedule(static) num_threads(static_cast<int>(chunks))
-    for (std::size_t c = 0; c < chunks; ++c) {
-        try {
-            body(c);
-        } catch (...) {
-#pragma omp critical(weldFailure)
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    for (std::size_t c = 0; c < chunks; ++c)
+        failure.run([&] { body(c); });
+    failure.rethrow();
 }
 
 // The runs of a sorted corner list.

@@ -209,14 +209,7 @@ public:
     void addBlock(const unsigned char *records, std::size_t stride, std::uint32_t count)
     {
         m_facetsRead += count;
-        for (std::uint32_t i = 0; i < count && !m_hasReference; ++i) {
-            float facet[RecordFloats];
-            std::memcpy(facet, records + i * stride, sizeof facet);
-            if (hasFiniteCorners(facet)) {
-                m_reference = Point3d(facet[3], facet[4], facet[5]);
-                m_hasReference = true;
-            }
-        }
+        m_hasReference = m_hasReference || firstFiniteCorner(records, stride, count, m_reference);
         m_nonFinite += m_object.addFacetBlock(m_cornerNumber, m_reference, records, stride, count, m_corners, m_box);
     }
     void logSkippedFacets(const char *function) const
