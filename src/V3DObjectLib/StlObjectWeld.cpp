@@ -94,7 +94,20 @@ struct CornerRuns
     std::vector<std::uint32_t> startRecord; // by run: its first record
     std::vector<std::size_t> chunkStart;    // chunk c: records chunkStart[c] to chunkStart[c + 1] - 1
     std::vector<std::size_t> chunkFirstRun; // chunk c: runs chunkFirstRun[c] to chunkFirstRun[c + 1] - 1
+
+    // One past the last record of the run.
+    std::size_t endRecord(std::size_t run) const { return run + 1 < count ? startRecord[run + 1] : runOfCorner.size(); }
 };
+
+// Runs body(run) for every run, chunk by chunk on the cores.
+template <typename Body>
+void forEachRun(const CornerRuns &runs, Body body)
+{
+    forEachChunk(runs.chunkStart.size() - 1, [&](std::size_t c) {
+        for (std::size_t run = runs.chunkFirstRun[c]; run < runs.chunkFirstRun[c + 1]; ++run)
+            body(run);
+    });
+}
 
 CornerRuns findRuns(const std::vector<VertexKey> &corners)
 {
@@ -143,14 +156,11 @@ std::vector<StlVertex *> makeVertices(const CornerRuns &runs, const std::vector<
                                       std::deque<StlVertex *> &owner)
 {
     std::vector<std::uint8_t> startsVertex = Platform::listOnHugePages<std::uint8_t>(corners.size()); // by corner
-    forEachChunk(runs.chunkStart.size() - 1, [&](std::size_t c) {
-        for (std::size_t run = runs.chunkFirstRun[c]; run < runs.chunkFirstRun[c + 1]; ++run) {
-            const std::size_t end = run + 1 < runs.count ? runs.startRecord[run + 1] : corners.size();
-            std::int32_t first = corners[runs.startRecord[run]].index;
-            for (std::size_t i = runs.startRecord[run] + 1; i < end; ++i)
-                first = std::min(first, corners[i].index);
-            startsVertex[std::size_t(first)] = 1;
-        }
+    forEachRun(runs, [&](std::size_t run) {
+        std::int32_t first = corners[runs.startRecord[run]].index;
+        for (std::size_t i = runs.startRecord[run] + 1; i < runs.endRecord(run); ++i)
+            first = std::min(first, corners[i].index);
+        startsVertex[std::size_t(first)] = 1;
     });
 
     std::vector<StlVertex *> vertexOfRun = Platform::listOnHugePages<StlVertex *>(runs.count);
@@ -163,10 +173,7 @@ std::vector<StlVertex *> makeVertices(const CornerRuns &runs, const std::vector<
         if (startsVertex[corner])
             vertexOfRun[runs.runOfCorner[corner]] = static_cast<StlVertex *>(records[next++]);
     }
-    forEachChunk(runs.chunkStart.size() - 1, [&](std::size_t c) {
-        for (std::size_t run = runs.chunkFirstRun[c]; run < runs.chunkFirstRun[c + 1]; ++run)
-            (new (vertexOfRun[run]) StlVertex())->setIndex(static_cast<int>(run));
-    });
+    forEachRun(runs, [&](std::size_t run) { (new (vertexOfRun[run]) StlVertex())->setIndex(static_cast<int>(run)); });
     owner.insert(owner.end(), vertexOfRun.begin(), vertexOfRun.end());
     return vertexOfRun;
 }
@@ -180,9 +187,8 @@ void attachCorners(const CornerRuns &runs, const std::vector<VertexKey> &corners
     forEachChunk(runs.chunkStart.size() - 1, [&](std::size_t c) {
         std::vector<std::int32_t> cornerNumbers;
         for (std::size_t run = runs.chunkFirstRun[c]; run < runs.chunkFirstRun[c + 1]; ++run) {
-            const std::size_t end = run + 1 < runs.count ? runs.startRecord[run + 1] : corners.size();
             cornerNumbers.clear();
-            for (std::size_t i = runs.startRecord[run]; i < end; ++i)
+            for (std::size_t i = runs.startRecord[run]; i < runs.endRecord(run); ++i)
                 cornerNumbers.push_back(corners[i].index);
             std::sort(cornerNumbers.begin(), cornerNumbers.end());
             for (const std::int32_t corner : cornerNumbers)
@@ -195,14 +201,12 @@ void attachCorners(const CornerRuns &runs, const std::vector<VertexKey> &corners
 void placeVertices(const CornerRuns &runs, const std::vector<VertexKey> &corners,
                    const std::vector<StlVertex *> &vertexOfRun)
 {
-    forEachChunk(runs.chunkStart.size() - 1, [&](std::size_t c) {
-        for (std::size_t run = runs.chunkFirstRun[c]; run < runs.chunkFirstRun[c + 1]; ++run) {
-            const VertexKey &position = corners[runs.startRecord[run]];
-            StlVertex *vertex = vertexOfRun[run];
-            vertex->x = position.x;
-            vertex->y = position.y;
-            vertex->z = position.z;
-        }
+    forEachRun(runs, [&](std::size_t run) {
+        const VertexKey &position = corners[runs.startRecord[run]];
+        StlVertex *vertex = vertexOfRun[run];
+        vertex->x = position.x;
+        vertex->y = position.y;
+        vertex->z = position.z;
     });
 }
 
