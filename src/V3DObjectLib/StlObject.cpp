@@ -25,6 +25,20 @@ void resizePointerArray(T **&array, std::uint32_t &capacity, std::uint32_t newCa
     capacity = newCapacity;
 }
 
+// Frees a plain pointer array, and the records it points at when deleteRecords; count
+// and capacity go with it, so that a later append allocates a new array.
+template <typename T>
+void releasePointerArray(T **&array, std::uint32_t &count, std::uint32_t &capacity, bool deleteRecords)
+{
+    if (deleteRecords)
+        for (std::uint32_t i = 0; i < count; ++i)
+            delete array[i];
+    std::free(array);
+    array = nullptr;
+    count = 0;
+    capacity = 0;
+}
+
 // Growing by a quarter keeps appends cheap on meshes of millions of elements while
 // wasting little of the array; small arrays still grow by at least 100 entries.
 std::uint32_t grownCapacity(std::uint32_t capacity, std::uint32_t needed)
@@ -96,25 +110,12 @@ void StlObject::deleteVertices()
 
 void StlObject::deleteTriangles()
 {
-    if (!m_meshShared)
-        for (std::uint32_t i = 0; i < m_triangleCount; ++i)
-            delete m_triangles[i];
-    std::free(m_triangles);
-    m_triangles = nullptr;
-    m_triangleCount = 0;
-    // The capacity goes with the array, so that a later append allocates a new one.
-    m_triangleCapacity = 0;
+    releasePointerArray(m_triangles, m_triangleCount, m_triangleCapacity, !m_meshShared);
 }
 
 void StlObject::freeEdgeArray(bool deleteEdges)
 {
-    if (deleteEdges)
-        for (std::uint32_t i = 0; i < m_edgeCount; ++i)
-            delete m_edges[i];
-    std::free(m_edges);
-    m_edges = nullptr;
-    m_edgeCount = 0;
-    m_edgeCapacity = 0;
+    releasePointerArray(m_edges, m_edgeCount, m_edgeCapacity, deleteEdges);
 }
 
 void StlObject::clearMesh()

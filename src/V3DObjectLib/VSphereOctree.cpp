@@ -210,90 +210,94 @@ int VSphereOctree<Edge, Vertex>::splitVertices(const Point3d &corner, double chi
 // --- walks ------------------------------------------------------------------------
 
 template <typename Edge, typename Vertex>
-void VSphereOctree<Edge, Vertex>::findClosePairs(double tolerance, std::deque<NearPairRecord> &pairs)
+template <typename Visit>
+void VSphereOctree<Edge, Vertex>::forEachLeaf(Visit visit)
 {
     if (!m_leaf) {
         for (VSphereOctree *child : m_children)
             if (child)
-                child->findClosePairs(tolerance, pairs);
+                child->forEachLeaf(visit);
         return;
     }
-    if (m_edges.count == 0)
-        return;
+    visit(*this);
+}
+
+template <typename Edge, typename Vertex>
+void VSphereOctree<Edge, Vertex>::findClosePairs(double tolerance, std::deque<NearPairRecord> &pairs)
+{
     const double limit = tolerance * tolerance;
-    for (std::uint32_t i = 0; i < m_vertices.count; ++i) {
-        Vertex *p = m_vertices.items[i];
-        if (p->flags() != 0)
-            continue;
-        const Point3d position = p->position();
-        for (std::uint32_t j = i + 1; j < m_vertices.count; ++j) {
-            Vertex *r = m_vertices.items[j];
-            // A vertex listed twice in one leaf is no pair with itself.
-            if (r == p || r->flags() != 0 || position.squaredDistance(r->position()) >= limit)
+    forEachLeaf([&](VSphereOctree &leaf) {
+        if (leaf.m_edges.count == 0)
+            return;
+        const OctreeItemArray<Vertex> &vertices = leaf.m_vertices;
+        for (std::uint32_t i = 0; i < vertices.count; ++i) {
+            Vertex *p = vertices.items[i];
+            if (p->flags() != 0)
                 continue;
-            NearPairRecord pair;
-            pair.vertex = p;
-            pair.targetVertex = r;
-            pairs.push_back(pair);
-            p->setFlags(1);
-            r->setFlags(1);
+            const Point3d position = p->position();
+            for (std::uint32_t j = i + 1; j < vertices.count; ++j) {
+                Vertex *r = vertices.items[j];
+                // A vertex listed twice in one leaf is no pair with itself.
+                if (r == p || r->flags() != 0 || position.squaredDistance(r->position()) >= limit)
+                    continue;
+                NearPairRecord pair;
+                pair.vertex = p;
+                pair.targetVertex = r;
+                pairs.push_back(pair);
+                p->setFlags(1);
+                r->setFlags(1);
+            }
         }
-    }
+    });
 }
 
 template <typename Edge, typename Vertex>
 void VSphereOctree<Edge, Vertex>::snapVerticesToEdges(double tolerance)
 {
-    if (!m_leaf) {
-        for (VSphereOctree *child : m_children)
-            if (child)
-                child->snapVerticesToEdges(tolerance);
-        return;
-    }
-    if (m_edges.count == 0)
-        return;
     const double limit = tolerance * tolerance;
-    for (std::uint32_t i = 0; i < m_vertices.count; ++i) {
-        Vertex *p = m_vertices.items[i];
-        if (p->flags() != 0)
-            continue;
-        const Point3d position = p->position();
-        for (std::uint32_t k = 0; k < m_edges.count; ++k) {
-            Edge *edge = m_edges.items[k];
-            if (edge->hasVertex(p))
+    forEachLeaf([&](VSphereOctree &leaf) {
+        const OctreeItemArray<Edge> &edges = leaf.m_edges;
+        if (edges.count == 0)
+            return;
+        for (std::uint32_t i = 0; i < leaf.m_vertices.count; ++i) {
+            Vertex *p = leaf.m_vertices.items[i];
+            if (p->flags() != 0)
                 continue;
-            const double d = pointSegmentSquaredDistanceInside(position, edge->vertex(0)->position(),
-                                                               edge->vertex(1)->position());
-            if (d < limit) {
-                edge->addVertex(p);
-                p->setFlags(1);
-                break;
+            const Point3d position = p->position();
+            for (std::uint32_t k = 0; k < edges.count; ++k) {
+                Edge *edge = edges.items[k];
+                if (edge->hasVertex(p))
+                    continue;
+                const double d = pointSegmentSquaredDistanceInside(position, edge->vertex(0)->position(),
+                                                                   edge->vertex(1)->position());
+                if (d < limit) {
+                    edge->addVertex(p);
+                    p->setFlags(1);
+                    break;
+                }
             }
         }
-    }
+    });
 }
 
 template <typename Edge, typename Vertex>
 void VSphereOctree<Edge, Vertex>::mergeCloseVertices(double distance)
 {
-    if (!m_leaf) {
-        for (VSphereOctree *child : m_children)
-            if (child)
-                child->mergeCloseVertices(distance);
-        return;
-    }
     const double limit = distance * distance;
-    for (std::uint32_t i = 0; i < m_vertices.count; ++i) {
-        Vertex *p = m_vertices.items[i];
-        if (p->triangleCount() == 0)
-            continue;
-        const Point3d position = p->position();
-        for (std::uint32_t j = i + 1; j < m_vertices.count; ++j) {
-            Vertex *r = m_vertices.items[j];
-            if (r != p && r->triangleCount() != 0 && position.squaredDistance(r->position()) < limit)
-                r->mergeInto(p);
+    forEachLeaf([&](VSphereOctree &leaf) {
+        const OctreeItemArray<Vertex> &vertices = leaf.m_vertices;
+        for (std::uint32_t i = 0; i < vertices.count; ++i) {
+            Vertex *p = vertices.items[i];
+            if (p->triangleCount() == 0)
+                continue;
+            const Point3d position = p->position();
+            for (std::uint32_t j = i + 1; j < vertices.count; ++j) {
+                Vertex *r = vertices.items[j];
+                if (r != p && r->triangleCount() != 0 && position.squaredDistance(r->position()) < limit)
+                    r->mergeInto(p);
+            }
         }
-    }
+    });
 }
 
 template struct OctreeItemArray<StlEdge>;

@@ -115,6 +115,9 @@ private:
                         int &depth, double tolerance);
     template <typename Item>
     void splitItems(ArrayOf<Item> array, const Point3d &corner, double childSize, double tolerance);
+    // Calls visit(leaf) for every leaf below this node, or for this node when it is one.
+    template <typename Visit>
+    void forEachLeaf(Visit visit);
 
     static Point3d childCorner(const Point3d &corner, double childSize, int i);
     // Creates the child when it does not exist.

@@ -212,13 +212,30 @@ public:
         m_hasReference = m_hasReference || firstFiniteCorner(records, stride, count, m_reference);
         m_nonFinite += m_object.addFacetBlock(m_cornerNumber, m_reference, records, stride, count, m_corners, m_box);
     }
-    void logSkippedFacets(const char *function) const
+    // Logs the facets skipped for a non-finite corner; false, logged, when no triangle
+    // was made.
+    bool madeTriangles(const char *function) const
     {
         if (m_nonFinite > 0)
             STL_LOG(function, "ERROR: %u facets with a corner that is not a finite number were skipped", m_nonFinite);
+        if (m_object.triangleCount() < 1) {
+            STL_LOG(function, "ERROR: _stlObj->_nTriangle < 1");
+            return false;
+        }
+        return true;
     }
-    // Welds the corners and finishes the object's measures. Throws std::bad_alloc.
-    void finish() { m_object.finishFacets(m_corners, m_cornerNumber, &m_box); }
+    // Welds the corners and finishes the object's measures: 1, or 0 (logged) when memory
+    // runs out.
+    int finish(const char *function)
+    {
+        try {
+            m_object.finishFacets(m_corners, m_cornerNumber, &m_box);
+        } catch (const std::bad_alloc &) {
+            STL_LOG(function, "-ERROR###");
+            return 0;
+        }
+        return 1;
+    }
     std::uint32_t facetsRead() const { return m_facetsRead; }
 
 private:
@@ -231,6 +248,22 @@ private:
     std::uint32_t m_facetsRead = 0;
     std::uint32_t m_nonFinite = 0;
 };
+
+// Opens the file to load into object; false, logged, when there is no object or the
+// file does not open (openFailure is the log's text for that).
+bool openToLoad(const StlObject *object, const QString &path, VStdFile &file, const char *function,
+                const char *openFailure)
+{
+    if (!object) {
+        STL_LOG(function, "ERROR: no mesh object to load into");
+        return false;
+    }
+    if (!file.open(path, VStdFile::ReadBinary)) {
+        STL_LOG(function, "%s", openFailure);
+        return false;
+    }
+    return true;
+}
 
 // Why the text ended where it did, when that is worth a line of the log.
 void logTextEnding(StlTextReader &reader, StlTextReader::Result result, std::uint32_t facetsRead)
@@ -331,15 +364,9 @@ std::uint32_t StlFileHandling::countTriangles() const
 int StlFileHandling::loadAsciiFile()
 {
     static const char *const function = "StlFileHandling::loadAsciiFile";
-    if (!_stlObj) {
-        STL_LOG(function, "ERROR: no mesh object to load into");
+    VStdFile file;
+    if (!openToLoad(_stlObj, _filePath, file, function, "ERROR: fin == 0"))
         return 0;
-    }
-    VStdFile file(_filePath, VStdFile::ReadBinary);
-    if (!file.isOpen()) {
-        STL_LOG(function, "ERROR: fin == 0");
-        return 0;
-    }
     const std::int64_t size = file.size();
     if (size <= 0) {
         STL_LOG(function, "ERROR: the file is empty");
@@ -376,32 +403,15 @@ int StlFileHandling::loadAsciiFile()
     logTextEnding(reader, result, feed.facetsRead());
     file.close();
     reportProgress(total, total);
-    feed.logSkippedFacets(function);
-    if (_stlObj->triangleCount() < 1) {
-        STL_LOG(function, "ERROR: _stlObj->_nTriangle < 1");
-        return 0;
-    }
-    try {
-        feed.finish();
-    } catch (const std::bad_alloc &) {
-        STL_LOG(function, "-ERROR###");
-        return 0;
-    }
-    return 1;
+    return feed.madeTriangles(function) ? feed.finish(function) : 0;
 }
 
 int StlFileHandling::loadBinaryFile()
 {
     static const char *const function = "StlFileHandling::loadBinaryFile";
-    if (!_stlObj) {
-        STL_LOG(function, "ERROR: no mesh object to load into");
+    VStdFile file;
+    if (!openToLoad(_stlObj, _filePath, file, function, "ERROR:!fin.is_open()"))
         return 0;
-    }
-    VStdFile file(_filePath, VStdFile::ReadBinary);
-    if (!file.isOpen()) {
-        STL_LOG(function, "ERROR:!fin.is_open()");
-        return 0;
-    }
     const std::int64_t size = file.size();
     std::uint32_t declared = 0;
     if (size <= 0 || !readCountedHeader(file, declared)) {
@@ -455,11 +465,8 @@ int StlFileHandling::loadBinaryFile()
     file.close();
     if (done < n)
         STL_LOG(function, "ERROR: the data ends after %u of %u facets", done, n);
-    feed.logSkippedFacets(function);
-    if (_stlObj->triangleCount() < 1) {
-        STL_LOG(function, "ERROR: _stlObj->_nTriangle < 1");
+    if (!feed.madeTriangles(function))
         return 0;
-    }
     try {
         _stlObj->shrinkTriangleArray();
     } catch (const std::bad_alloc &) {
@@ -468,13 +475,7 @@ int StlFileHandling::loadBinaryFile()
         return 0;
     }
     reportProgress(static_cast<int>(n), static_cast<int>(n));
-    try {
-        feed.finish();
-    } catch (const std::bad_alloc &) {
-        STL_LOG(function, "-ERROR###");
-        return 0;
-    }
-    return 1;
+    return feed.finish(function);
 }
 
 int StlFileHandling::saveAsciiFile()
