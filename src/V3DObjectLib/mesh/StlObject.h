@@ -42,7 +42,7 @@ int estimateStlTriangleCount(const std::wstring &path);
 // StlObject.cpp (lifetime, accessors, arrays, element passes), StlObjectMeasures.cpp
 // (area, volume, validity), StlObjectCounts.cpp (the virtual counts),
 // StlObjectReduction.cpp (the scratch stacks of the triangle reduction),
-// StlObjectOctree.cpp (queries answered by the mesh octree), StlObjectProgress.cpp,
+// octree/StlObjectOctree.cpp (queries answered by the mesh octree), StlObjectProgress.cpp,
 // StlObjectHoles.cpp, StlObjectSupport.cpp and StlObjectSliceStack.cpp (what the
 // object holds of those subsystems). Further operations (building, transforms and
 // copies, snapshots, diagnostics, repairs …) go in files of their own.
@@ -268,7 +268,7 @@ public:
     // octree cube. Without shells nothing changes. Returns 0.
     int updateBoundingBox(bool setOctreeBox);
 
-    // --- edges and the mesh octree (StlObjectEdges.cpp, StlObjectOctreeBuild.cpp) ------
+    // --- edges and the mesh octree (StlObjectEdges.cpp, octree/StlObjectOctreeBuild.cpp) ------
 
     // One edge per vertex pair of the live triangles, then crease classification at 20
     // degrees. Callers build edges once, on an object without edges; a restart request
@@ -290,7 +290,7 @@ public:
     // With an octree: appends the vertices and inserts them into it. Returns 0.
     int insertVertices(const std::vector<StlVertex *> &vertices);
 
-    // --- mesh octree (StlObjectOctree.cpp) ----------------------------------------------
+    // --- mesh octree (octree/StlObjectOctree.cpp) ----------------------------------------------
 
     // While set, the ray queries answer "nothing". Read and written from several threads.
     bool isOctreeBusy() const { return m_octreeBusy.load(); }
@@ -355,7 +355,7 @@ public:
     // otherwise the shell is destroyed.
     void releaseShellLists(StlShell *shell, bool keep);
 
-    // --- rays through the mesh octree (StlObjectRayQueries.cpp) -----------------------
+    // --- rays through the mesh octree (octree/StlObjectRayQueries.cpp) -----------------------
     // Without an octree, or while it is being built, they find nothing.
 
     // 1 when the point lies inside the mesh, judged by the ray straight up from it:
@@ -437,7 +437,7 @@ private:
     bool canConnectEdgesOnCores() const;
     void growEdgeArray(std::uint32_t extra);
     void discardEdgesBuiltBefore(std::uint32_t end);
-    // Steps of the octree builds (StlObjectOctreeBuild.cpp).
+    // Steps of the octree builds (octree/StlObjectOctreeBuild.cpp).
     bool isOctreeTaskRestarting() const;
     bool takeOctreeSizeFromBox();
     void prepareOctree();
