@@ -1,5 +1,6 @@
 #include "CornerSort.h"
 #include "FacetBox.h"
+#include "MeshConsistency.h"
 #include "MeshTestSupport.h"
 #include "Progress.h"
 #include "VBaseStream.h"
@@ -187,6 +188,7 @@ TEST(MeshBuildTest, BinaryCubeGivesTwelveTrianglesOnEightVertices)
     EXPECT_EQ(o.vertices().size(), 8u);
     EXPECT_TRUE(isLinked(o));
     EXPECT_NEAR(o.area(), 24.0, 1e-9);
+    EXPECT_EQ(checkMeshConsistency(o), "");
     EXPECT_NEAR(o.volume(), 8.0, 1e-9);
     EXPECT_EQ(*o.boundingBoxMin(), Point3d(1, 1, 1));
     EXPECT_EQ(*o.boundingBoxMax(), Point3d(3, 3, 3));
@@ -773,15 +775,7 @@ TEST(MeshBuildTest, CubeGetsEighteenEdgesOfWhichTwelveCrease)
     EXPECT_EQ(edgesOfKind(o, EdgeKind::Regular), 6u);
     EXPECT_TRUE(o.m_borderEdges.empty());
     EXPECT_TRUE(o.isBadEdgesChecked());
-    for (std::uint32_t i = 0; i < o.triangleCount(); ++i) {
-        const StlTriangle *t = o.triangleAt(i);
-        for (int slot = 0; slot < 3; ++slot) {
-            const StlEdge *e = t->edge(slot);
-            ASSERT_NE(e, nullptr);
-            EXPECT_TRUE(e->hasVertex(t->vertex(slot)) && e->hasVertex(t->vertex((slot + 1) % 3)));
-            EXPECT_TRUE(e->holdsTriangle(t));
-        }
-    }
+    EXPECT_EQ(checkMeshConsistency(o), "");
     // A crease edge joins two faces at 90 degrees; a diagonal lies inside one face.
     for (std::uint32_t i = 0; i < o.edgeCount(); ++i) {
         const StlEdge *e = o.edgeArray()[i];
@@ -800,6 +794,7 @@ TEST(MeshBuildTest, OpenEdgesFormTheBorderList)
     EXPECT_EQ(o.edgeCount(), 18u);
     EXPECT_EQ(o.m_borderEdges.size(), 3u);
     EXPECT_EQ(edgesOfKind(o, EdgeKind::Border), 3u);
+    EXPECT_EQ(checkMeshConsistency(o), "");
     // Reclassifying at 100 degrees leaves no crease on the cube.
     o.collectSharpEdges(100);
     EXPECT_EQ(edgesOfKind(o, EdgeKind::Crease), 0u);
@@ -820,6 +815,7 @@ TEST(MeshBuildTest, TriangleWhoseCornersWeldedTogetherIsDeletedByTheEdgeBuild)
     EXPECT_TRUE(o.triangleAt(1)->isDeleted());
     EXPECT_EQ(o.liveTriangleCount(), 1u);
     EXPECT_EQ(o.edgeCount(), 3u);
+    EXPECT_EQ(checkMeshConsistency(o), "");
 }
 
 TEST(MeshBuildTest, RepeatedTrianglesGoOnlyWhenTheyOutnumberTheVertices)
@@ -950,6 +946,7 @@ TEST(MeshBuildTest, LargeEdgeBuildMatchesTheFirstHolderRule)
     }
     EXPECT_GT(crowded, 100u);
     EXPECT_FALSE(o.m_borderEdges.empty());
+    EXPECT_EQ(checkMeshConsistency(o), "");
 }
 
 TEST(MeshBuildTest, LargeMeshWithACollapsedTriangleIsBuiltAsASmallOne)
@@ -967,6 +964,7 @@ TEST(MeshBuildTest, LargeMeshWithACollapsedTriangleIsBuiltAsASmallOne)
     o.buildEdges(false);
     EXPECT_TRUE(collapsed->isDeleted());
     EXPECT_EQ(o.liveTriangleCount(), live - 1);
+    EXPECT_EQ(checkMeshConsistency(o), "");
 }
 
 // --- octree --------------------------------------------------------------------------

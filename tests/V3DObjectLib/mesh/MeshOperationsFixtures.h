@@ -115,30 +115,6 @@ inline StlEdge *findEdge(const StlObject &object, int a, int b)
     return nullptr;
 }
 
-// Every live triangle names live edges that join its vertex slots i and i + 1 and list
-// it, and each of its vertices lists it.
-inline void expectAdjacencyConsistent(const StlObject &object)
-{
-    for (std::uint32_t i = 0; i < object.triangleCount(); ++i) {
-        const StlTriangle *t = object.triangleAt(i);
-        if (t->isDeleted())
-            continue;
-        for (int slot = 0; slot < 3; ++slot) {
-            const StlVertex *a = t->vertex(slot);
-            const StlVertex *b = t->vertex((slot + 1) % 3);
-            const StlEdge *e = t->edge(slot);
-            ASSERT_NE(e, nullptr) << "triangle " << i << " slot " << slot;
-            EXPECT_FALSE(e->isRetired()) << "triangle " << i << " slot " << slot;
-            EXPECT_TRUE(e->hasVertex(a) && e->hasVertex(b)) << "triangle " << i << " slot " << slot;
-            EXPECT_TRUE(e->holdsTriangle(t)) << "triangle " << i << " slot " << slot;
-            bool listed = false;
-            for (std::uint32_t k = 0; k < a->triangleCount(); ++k)
-                listed = listed || a->triangleAt(k) == t;
-            EXPECT_TRUE(listed) << "triangle " << i << " not listed in its vertex " << slot;
-        }
-    }
-}
-
 inline int liveTriangleCountOf(const StlEdge &e)
 {
     int live = 0;

@@ -1,3 +1,4 @@
+#include "MeshConsistency.h"
 #include "MeshTestSupport.h"
 #include "PointerList.h"
 #include "RecordPool.h"
@@ -468,6 +469,7 @@ TEST(StlObjectTest, RetireTriangleSoftDeletesAndStacksWhatItRetires)
     EXPECT_EQ(o.retireTriangle(t7), 1); // already deleted: nothing changes
     EXPECT_EQ(o.liveTriangleCount(), 10u);
     EXPECT_EQ(o.retiredTriangles().size(), 2u);
+    EXPECT_EQ(checkMeshConsistency(o), "");
 }
 
 TEST(StlObjectTest, PopRetiredEdgeReturnsTheNextRetiredEdgeBelowTheTop)
@@ -513,6 +515,7 @@ TEST(StlObjectTest, RetiredStacksGrowWithTheFan)
     EXPECT_EQ(o.retiredEdges().size(), o.edgeCount()); // every edge of the fan retired
     EXPECT_EQ(o.liveTriangleCount(), 0u);
     EXPECT_EQ(centre->triangleCount(), 0u);
+    EXPECT_EQ(checkMeshConsistency(o), "");
 }
 
 TEST(StlObjectTest, DiscardTriangleCountsATriangleOnce)
@@ -529,6 +532,7 @@ TEST(StlObjectTest, DiscardTriangleCountsATriangleOnce)
     o.discardTriangle(t);
     EXPECT_EQ(o.liveTriangleCount(), 11u);
     EXPECT_TRUE(o.retiredTriangles().empty());
+    EXPECT_EQ(checkMeshConsistency(o), "");
 }
 
 } // namespace

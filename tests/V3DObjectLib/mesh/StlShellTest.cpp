@@ -1,3 +1,4 @@
+#include "MeshConsistency.h"
 #include "MeshTestSupport.h"
 #include "Progress.h"
 #include "StlShell.h"
@@ -47,24 +48,19 @@ void flipTriangle(StlTriangle *t)
 
 std::vector<StlShell *> shellsOf(ShellObject &o) { return {o.m_shells.begin(), o.m_shells.end()}; }
 
-// After a build every live triangle is listed by exactly the shell it points at, and
-// no scratch state is left.
+// After a build the mesh is consistent, each triangle's inverted bit names the list
+// that holds it, and no scratch state is left.
 void expectConsistentShells(ShellObject &o)
 {
-    std::size_t listed = 0;
+    EXPECT_EQ(checkMeshConsistency(o), "");
     for (StlShell *shell : o.m_shells)
-        for (const auto *list : {&shell->triangles(), &shell->invertedTriangles()})
-            for (const StlTriangle *t : *list) {
-                EXPECT_EQ(t->shell(), shell);
-                EXPECT_EQ(t->isInverted(), list == &shell->invertedTriangles());
-                ++listed;
-            }
-    std::size_t live = 0;
-    for (std::uint32_t i = 0; i < o.triangleCount(); ++i) {
+        for (const StlTriangle *t : shell->invertedTriangles())
+            EXPECT_TRUE(t->isInverted());
+    for (StlShell *shell : o.m_shells)
+        for (const StlTriangle *t : shell->triangles())
+            EXPECT_FALSE(t->isInverted());
+    for (std::uint32_t i = 0; i < o.triangleCount(); ++i)
         EXPECT_EQ(o.triangleAt(i)->passState(), 0);
-        live += o.triangleAt(i)->isDeleted() ? 0 : 1;
-    }
-    EXPECT_EQ(listed, live);
 }
 
 TEST(StlShellTest, CopyTakesTheSummaryButNoListsOrOwner)
@@ -343,6 +339,7 @@ TEST(StlShellTest, RebuildReplacesTheOldShellsAndForgetsThemInDeletedTriangles)
 
     // A deleted triangle and a state left over from another pass.
     o.triangleAt(4)->setDeleted(true);
+    o.addLiveTriangles(-1);
     o.triangleAt(7)->setPassState(3);
     o.buildShells(false);
 

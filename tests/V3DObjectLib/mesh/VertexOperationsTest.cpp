@@ -1,3 +1,4 @@
+#include "MeshConsistency.h"
 #include "MeshOperationsFixtures.h"
 
 #include <gtest/gtest.h>
@@ -172,7 +173,7 @@ TEST(VertexOperationsTest, MergingAcrossARegularEdgeJoinsTheRemainingEdges)
     EXPECT_EQ(object.vertexAt(4)->triangleCapacity(), 0u);
     // Its own three and the four rewired ones; the collapsed two stay listed, deleted.
     EXPECT_EQ(object.vertexAt(5)->triangleCount(), 7u);
-    expectAdjacencyConsistent(object);
+    EXPECT_EQ(checkMeshConsistency(object), "");
 }
 
 TEST(VertexOperationsTest, MergeDropsATriangleWithTwoSlotsOnOneVertex)
