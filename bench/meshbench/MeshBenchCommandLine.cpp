@@ -6,11 +6,6 @@ namespace {
 
 const QString SaveFlag = QStringLiteral("save");
 
-std::string local(const QString &text)
-{
-    return text.toLocal8Bit().toStdString();
-}
-
 const MeshBenchStage *stageNamed(const std::vector<MeshBenchStage> &stages, const QString &name)
 {
     for (const MeshBenchStage &stage : stages)
@@ -50,12 +45,12 @@ bool takeFlag(MeshBenchCommand &command, const QString &argument, const std::vec
         return takeSavePath(command, text, error);
     const MeshBenchStage *stage = stageNamed(stages, name);
     if (!stage) {
-        error = "unknown flag \"" + local(argument) + "\"";
+        error = "unknown flag \"" + localText(argument) + "\"";
         return false;
     }
     std::optional<std::any> value = stage->parse(text);
     if (!value) {
-        error = text ? "bad value for --" + stage->name + ": \"" + local(*text) + "\""
+        error = text ? "bad value for --" + stage->name + ": \"" + localText(*text) + "\""
                      : "--" + stage->name + " needs a value";
         return false;
     }
@@ -74,7 +69,7 @@ std::optional<MeshBenchCommand> parseMeshBenchCommand(const QStringList &argumen
             if (!takeFlag(command, argument, stages, error))
                 return std::nullopt;
         } else if (argument.isEmpty() || argument.startsWith(QLatin1Char('-'))) {
-            error = "not a file name: \"" + local(argument) + "\"";
+            error = "not a file name: \"" + localText(argument) + "\"";
             return std::nullopt;
         } else {
             command.files.append(argument);

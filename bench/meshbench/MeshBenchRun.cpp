@@ -125,11 +125,6 @@ void printUsage(std::ostream &err, const std::vector<MeshBenchStage> &stages)
         err << "  " << stage.usage << '\n';
 }
 
-std::string local(const QString &text)
-{
-    return text.toLocal8Bit().toStdString();
-}
-
 } // namespace
 
 MeshBenchResult measureMeshFile(const QString &path, const std::vector<MeshBenchStep> &steps, const QString &savePath)
@@ -149,7 +144,7 @@ MeshBenchResult measureMeshFile(const QString &path, const std::vector<MeshBench
 
 std::string meshBenchLine(const MeshBenchResult &result)
 {
-    std::string line = "file=" + local(result.path);
+    std::string line = "file=" + localText(result.path);
     appendFields(line, {{"result", result.loadResult},
                         {"triangles", result.triangles},
                         {"vertices", result.vertices},
@@ -185,7 +180,7 @@ int runMeshBench(const QStringList &arguments, std::ostream &out, std::ostream &
     int status = 0;
     for (int i = 0; i < command->files.size(); ++i) {
         const QString &path = command->files[i];
-        const std::string name = local(path);
+        const std::string name = localText(path);
         if (FileHandlingFactory::fileTypeOfPath(path) == FileHandling::UnknownType)
             err << "velmora-meshbench: " << name << ": no mesh format has this file's extension\n";
         const QString savePath = command->files.size() > 1 && !command->savePath.isEmpty()

@@ -2,6 +2,7 @@
 
 #include "FileHandling.h"
 #include "FileHandlingFactory.h"
+#include "MeshBenchStage.h"
 #include "StlObject.h"
 
 #include <QFileInfo>
@@ -26,12 +27,12 @@ std::string savePathProblem(const QString &path)
 {
     const int fileType = FileHandlingFactory::fileTypeOfPath(path);
     if (fileType == FileHandling::UnknownType)
-        return "no mesh format has the extension of \"" + path.toLocal8Bit().toStdString() + "\" (.stl, .ply, .vstl, .slc)";
+        return "no mesh format has the extension of \"" + localText(path) + "\" (.stl, .ply, .vstl, .slc)";
     if (!hasWriter(fileType))
         return formatName(path) + " files cannot be written yet";
     const QFileInfo folder(QFileInfo(path).absolutePath());
     if (!folder.isDir())
-        return "the folder " + folder.filePath().toLocal8Bit().toStdString() + " does not exist";
+        return "the folder " + localText(folder.filePath()) + " does not exist";
     return std::string();
 }
 
@@ -44,7 +45,7 @@ QString numberedSavePath(const QString &path, int number)
 
 std::string saveMeshFile(StlObject &mesh, const QString &path)
 {
-    const std::string name = path.toLocal8Bit().toStdString();
+    const std::string name = localText(path);
     const int fileType = FileHandlingFactory::fileTypeOfPath(path);
     if (fileType == FileHandling::SlcType && !mesh.hasSliceStack())
         return "cannot save " + name + ": an SLC file holds slice layers, and this mesh has none";

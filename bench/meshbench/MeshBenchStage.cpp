@@ -2,6 +2,11 @@
 
 #include <cmath>
 
+std::string localText(const QString &text)
+{
+    return text.toLocal8Bit().toStdString();
+}
+
 std::optional<std::monostate> parseNoValue(const MeshBenchValueText &text)
 {
     if (text)

@@ -14,6 +14,9 @@
 
 class StlObject;
 
+// A name or a value as the driver prints it: in the local 8-bit encoding.
+std::string localText(const QString &text);
+
 // One name=value pair of the driver's line. The line builder (meshBenchLine) formats every
 // value: integers in decimal, doubles with three decimals, text as it is.
 struct MeshBenchField

@@ -270,7 +270,6 @@ TEST_F(StlMeshBenchTest, LineBuilderFormatsEveryKindOfField)
 
 TEST_F(StlMeshBenchTest, BadFlagsAndValuesExitBeforeAnyFileIsRead)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.stl")));
     struct Case
     {
         const char *flag;
