@@ -4,8 +4,9 @@
 
 #include <iostream>
 
-// velmora-meshbench FILE...: loads, welds and builds each mesh file and prints what it holds
-// and how long that took.
+// velmora-meshbench [--STAGE[=VALUE]]... [--save=PATH] FILE...: loads, welds and builds each
+// mesh file, runs the stages on it, prints what it holds and how long each step took, and
+// saves the result when asked.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);

@@ -2,10 +2,12 @@
 
 #include "FileHandling.h"
 #include "FileHandlingFactory.h"
+#include "MeshBenchSave.h"
 #include "StlObject.h"
 
 #include <charconv>
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <ostream>
 
@@ -13,8 +15,17 @@
 
 namespace {
 
-const char *const Usage = "usage: velmora-meshbench FILE.stl...\n"
-                          "Loads each mesh file, welds it, builds its edges and shells and prints one line per file.\n";
+const char *const Usage =
+    "usage: velmora-meshbench [--STAGE[=VALUE]]... [--save=PATH] FILE...\n"
+    "Loads each mesh file, welds it and builds its edges and shells, then runs the stages on it in\n"
+    "the order given and prints one line per file: the mesh's figures, then for each stage\n"
+    "<stage>_ms= and the fields that describe the mesh after it.\n"
+    "  --save=PATH  writes the mesh after the last stage; PATH's extension picks the format, written\n"
+    "               binary: .stl, and .ply, .vstl or .slc once their writers exist (.slc only for a\n"
+    "               mesh that holds slice layers). With several files the n-th is written to PATH\n"
+    "               with -n before the extension (out.stl: out-1.stl, out-2.stl ...).\n"
+    "Exit status: 0 when every file went through, 1 when a file did not load or a stage or the save\n"
+    "failed, 2 for a bad command line (then no file is read).\n";
 
 std::int64_t elapsedMs(std::chrono::steady_clock::time_point since)
 {
@@ -37,31 +48,95 @@ std::string fixed3(double value)
     return std::string(text, result.ptr);
 }
 
+std::string fieldText(const MeshBenchField::Value &value)
+{
+    if (const auto *integer = std::get_if<std::int64_t>(&value))
+        return std::to_string(*integer);
+    if (const auto *decimal = std::get_if<double>(&value))
+        return fixed3(*decimal);
+    return std::get<std::string>(value);
+}
+
+void appendFields(std::string &line, const MeshBenchFields &fields)
+{
+    for (const MeshBenchField &field : fields)
+        line += ' ' + field.name + '=' + fieldText(field.value);
+}
+
+// Load and build, timed; false when the file did not load.
+bool loadAndBuild(StlObject &object, MeshBenchResult &result)
+{
+    object.setFilePath(result.path.toStdWString());
+    const std::unique_ptr<FileHandling> handler(FileHandlingFactory::create(result.path, &object));
+    if (!handler)
+        return false;
+    const auto loadStart = std::chrono::steady_clock::now();
+    result.loadResult = handler->load();
+    result.loadMs = elapsedMs(loadStart);
+    if (result.loadResult != 1)
+        return false;
+    const auto buildStart = std::chrono::steady_clock::now();
+    object.buildEdges(false);
+    object.buildShells(false);
+    result.buildMs = elapsedMs(buildStart);
+    result.triangles = object.liveTriangleCount();
+    result.vertices = object.vertexCount();
+    result.edges = object.edgeCount();
+    result.shells = static_cast<std::uint32_t>(object.shells().size());
+    result.area = object.area();
+    result.volume = object.volume();
+    return true;
+}
+
+// The steps in order, each timed; false when one failed, and then the rest do not run.
+bool runSteps(StlObject &object, const std::vector<MeshBenchStep> &steps, MeshBenchResult &result)
+{
+    for (const MeshBenchStep &step : steps) {
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            MeshBenchFields fields = step.stage->run(object, step.value);
+            result.stages.push_back({step.stage->name, elapsedMs(start), std::move(fields)});
+        } catch (const std::exception &failure) {
+            result.failure = "--" + step.stage->name + " failed: " + failure.what();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The driver's stages and then the caller's, without a second row of one name.
+std::vector<MeshBenchStage> stageTable(const std::vector<MeshBenchStage> &extraStages)
+{
+    std::vector<MeshBenchStage> table = meshBenchStages();
+    for (const MeshBenchStage &extra : extraStages) {
+        bool named = false;
+        for (const MeshBenchStage &stage : table)
+            named = named || stage.name == extra.name;
+        if (!named)
+            table.push_back(extra);
+    }
+    return table;
+}
+
+void printUsage(std::ostream &err, const std::vector<MeshBenchStage> &stages)
+{
+    err << Usage << (stages.empty() ? "Stages: none yet.\n" : "Stages:\n");
+    for (const MeshBenchStage &stage : stages)
+        err << "  " << stage.usage << '\n';
+}
+
 } // namespace
 
-MeshBenchResult measureMeshFile(const QString &path)
+MeshBenchResult measureMeshFile(const QString &path, const std::vector<MeshBenchStep> &steps, const QString &savePath)
 {
     MeshBenchResult result;
     result.path = path;
     StlObject object;
-    object.setFilePath(path.toStdWString());
-    const std::unique_ptr<FileHandling> handler(FileHandlingFactory::create(path, &object));
-    if (handler) {
-        const auto loadStart = std::chrono::steady_clock::now();
-        result.loadResult = handler->load();
-        result.loadMs = elapsedMs(loadStart);
-    }
-    if (result.loadResult == 1) {
-        const auto buildStart = std::chrono::steady_clock::now();
-        object.buildEdges(false);
-        object.buildShells(false);
-        result.buildMs = elapsedMs(buildStart);
-        result.triangles = object.liveTriangleCount();
-        result.vertices = object.vertexCount();
-        result.edges = object.edgeCount();
-        result.shells = static_cast<std::uint32_t>(object.shells().size());
-        result.area = object.area();
-        result.volume = object.volume();
+    try {
+        if (loadAndBuild(object, result) && runSteps(object, steps, result) && !savePath.isEmpty())
+            result.failure = saveMeshFile(object, savePath);
+    } catch (const std::exception &failure) {
+        result.failure = std::string("the run stopped: ") + failure.what();
     }
     result.peakMib = peakResidentMib();
     return result;
@@ -69,40 +144,54 @@ MeshBenchResult measureMeshFile(const QString &path)
 
 std::string meshBenchLine(const MeshBenchResult &result)
 {
-    std::string line = "file=" + result.path.toLocal8Bit().toStdString();
-    line += " result=" + std::to_string(result.loadResult);
-    line += " triangles=" + std::to_string(result.triangles);
-    line += " vertices=" + std::to_string(result.vertices);
-    line += " edges=" + std::to_string(result.edges);
-    line += " shells=" + std::to_string(result.shells);
-    line += " area=" + fixed3(result.area);
-    line += " volume=" + fixed3(result.volume);
-    line += " load_ms=" + std::to_string(result.loadMs);
-    line += " build_ms=" + std::to_string(result.buildMs);
-    line += " peak_mib=" + std::to_string(result.peakMib);
+    std::string line = "file=" + localText(result.path);
+    appendFields(line, {{"result", result.loadResult},
+                        {"triangles", result.triangles},
+                        {"vertices", result.vertices},
+                        {"edges", result.edges},
+                        {"shells", result.shells},
+                        {"area", result.area},
+                        {"volume", result.volume},
+                        {"load_ms", result.loadMs},
+                        {"build_ms", result.buildMs},
+                        {"peak_mib", result.peakMib}});
+    for (const MeshBenchStageResult &stage : result.stages) {
+        appendFields(line, {{stage.name + "_ms", stage.ms}});
+        appendFields(line, stage.fields);
+    }
     return line;
 }
 
-int runMeshBench(const QStringList &arguments, std::ostream &out, std::ostream &err)
+int runMeshBench(const QStringList &arguments, std::ostream &out, std::ostream &err,
+                 const std::vector<MeshBenchStage> &extraStages)
 {
+    const std::vector<MeshBenchStage> stages = stageTable(extraStages);
     if (arguments.isEmpty()) {
-        err << Usage;
+        printUsage(err, stages);
         return 2;
     }
-    for (const QString &argument : arguments) {
-        if (argument.isEmpty() || argument.startsWith(QLatin1Char('-'))) {
-            err << "velmora-meshbench: not a file name: \"" << argument.toLocal8Bit().constData() << "\"\n" << Usage;
-            return 2;
-        }
+    std::string error;
+    const std::optional<MeshBenchCommand> command = parseMeshBenchCommand(arguments, stages, error);
+    if (!command) {
+        err << "velmora-meshbench: " << error << '\n';
+        printUsage(err, stages);
+        return 2;
     }
     int status = 0;
-    for (const QString &path : arguments) {
-        const std::string name = path.toLocal8Bit().toStdString();
+    for (int i = 0; i < command->files.size(); ++i) {
+        const QString &path = command->files[i];
+        const std::string name = localText(path);
         if (FileHandlingFactory::fileTypeOfPath(path) == FileHandling::UnknownType)
             err << "velmora-meshbench: " << name << ": no mesh format has this file's extension\n";
-        const MeshBenchResult result = measureMeshFile(path);
+        const QString savePath = command->files.size() > 1 && !command->savePath.isEmpty()
+                                     ? numberedSavePath(command->savePath, i + 1)
+                                     : command->savePath;
+        const MeshBenchResult result = measureMeshFile(path, command->steps, savePath);
         out << meshBenchLine(result) << '\n' << std::flush;
-        if (result.loadResult != 1) {
+        if (!result.failure.empty()) {
+            err << "velmora-meshbench: " << name << ": " << result.failure << '\n';
+            status = 1;
+        } else if (result.loadResult != 1) {
             err << "velmora-meshbench: " << name << ": the file did not load (the reason is in BaseLib.log)\n";
             status = 1;
         }

@@ -1,11 +1,23 @@
 #pragma once
 
+#include "MeshBenchCommandLine.h"
+#include "MeshBenchStage.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
+
+// What one stage did to one file's mesh.
+struct MeshBenchStageResult
+{
+    std::string name;
+    std::int64_t ms = 0; // wall time
+    MeshBenchFields fields; // the mesh after the stage, in the stage's order
+};
 
 // What the mesh benchmark driver measures of one file.
 struct MeshBenchResult
@@ -21,16 +33,26 @@ struct MeshBenchResult
     std::int64_t loadMs = 0;  // reading and welding
     std::int64_t buildMs = 0; // edges and shells
     std::int64_t peakMib = 0; // peak resident memory of the process so far
+    std::vector<MeshBenchStageResult> stages; // those that ran, in order
+    std::string failure; // why a stage, the build or the save failed; empty when none did
 };
 
 // Loads the file through the handler factory (the load welds it), then builds its edges and
-// shells, timing both steps. Nothing is built when the load fails.
-MeshBenchResult measureMeshFile(const QString &path);
+// shells, timing both steps; the counts and measures above describe the mesh at that point.
+// Then runs the steps in order on the mesh and, with a save path, writes the mesh there.
+// Nothing is built, run or saved when the load fails; a failing stage ends the file's stages
+// and nothing is saved. The peak memory is taken last.
+MeshBenchResult measureMeshFile(const QString &path, const std::vector<MeshBenchStep> &steps = {},
+                                const QString &savePath = QString());
 
 // "file=<path> result=<n> triangles=<n> vertices=<n> edges=<n> shells=<n> area=<mm²>
-// volume=<mm³> load_ms=<n> build_ms=<n> peak_mib=<n>", area and volume with three decimals.
+// volume=<mm³> load_ms=<n> build_ms=<n> peak_mib=<n>", then for each stage that ran
+// "<stage>_ms=<n>" and its fields. Decimals with three places.
 std::string meshBenchLine(const MeshBenchResult &result);
 
-// The driver: one line per file on out, errors on err. Answers 0 when every file loaded, 1 when
-// one did not, 2 for a bad command line.
-int runMeshBench(const QStringList &arguments, std::ostream &out, std::ostream &err);
+// The driver: one line per file on out, errors on err. The stages are the driver's own
+// (meshBenchStages) followed by extraStages; where two share a name the first holds.
+// Answers 0 when every file loaded and went through its stages and save, 1 when one did not,
+// 2 for a bad command line, before any file is read.
+int runMeshBench(const QStringList &arguments, std::ostream &out, std::ostream &err,
+                 const std::vector<MeshBenchStage> &extraStages = {});

@@ -1,14 +1,26 @@
+#include "FileHandling.h"
+#include "FileHandlingFactory.h"
 #include "MeshBenchRun.h"
+#include "MeshBenchSave.h"
 #include "SampleModel.h"
+#include "StlObject.h"
+#include "StlTriangle.h"
+#include "StlVertex.h"
 
 #include "StlTestFiles.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <memory>
 #include <sstream>
+#include <stdexcept>
 
 using namespace StlTestFiles;
 
@@ -16,13 +28,129 @@ namespace {
 
 const QString SamplePath = QStringLiteral(VELMORA_SOURCE_DIR "/res/samples/bracket.stl");
 
-// The driver's line with the timings and the memory figure, which vary, taken out.
+// The driver's line with the timings and the memory figure, which vary, taken out; a stage's
+// time stays as "<stage>_ms=*".
 std::string withoutTimings(const std::string &line)
 {
-    static const QRegularExpression variable(QStringLiteral(" load_ms=\\d+ build_ms=\\d+ peak_mib=\\d+$"));
-    const QString text = QString::fromStdString(line);
+    static const QRegularExpression variable(QStringLiteral(" load_ms=\\d+ build_ms=\\d+ peak_mib=\\d+(?= |$)"));
+    static const QRegularExpression stageTime(QStringLiteral("(_ms)=\\d+(?= |$)"));
+    QString text = QString::fromStdString(line);
     const QRegularExpressionMatch match = variable.match(text);
-    return match.hasMatch() ? text.left(match.capturedStart()).toStdString() : "<no timings in: " + line + ">";
+    if (!match.hasMatch())
+        return "<no timings in: " + line + ">";
+    text.remove(match.capturedStart(), match.capturedLength());
+    return text.replace(stageTime, QStringLiteral("\\1=*")).toStdString();
+}
+
+// The driver's output, line by line, without timings.
+std::vector<std::string> linesWithoutTimings(const std::string &output)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(withoutTimings(line));
+    return lines;
+}
+
+// Stages of the tests' own. --scale=FACTOR scales the mesh about the origin and reports its
+// size along x; --drop=N deletes the first N live triangles and reports how many are left;
+// --fail throws.
+double sizeAlongX(const StlObject &mesh)
+{
+    double low = 1e300;
+    double high = -1e300;
+    for (const StlVertex *v : mesh.vertices()) {
+        low = std::min(low, v->x);
+        high = std::max(high, v->x);
+    }
+    return high - low;
+}
+
+MeshBenchStage scaleStage()
+{
+    return meshBenchStage<double>(
+        "scale", "--scale=FACTOR  scales the mesh", parseNumberIn(0.001, 1000),
+        [](StlObject &mesh, const double &factor) -> MeshBenchFields {
+            for (StlVertex *v : mesh.vertices())
+                v->scaleBy({factor, factor, factor});
+            return {{"size", sizeAlongX(mesh)}};
+        });
+}
+
+std::optional<int> parseCount(const MeshBenchValueText &text)
+{
+    bool ok = false;
+    const int count = text ? text->toInt(&ok) : 0;
+    return ok && count >= 0 ? std::optional<int>(count) : std::nullopt;
+}
+
+MeshBenchStage dropStage()
+{
+    return meshBenchStage<int>("drop", "--drop=N  deletes N triangles", parseCount,
+                               [](StlObject &mesh, const int &count) -> MeshBenchFields {
+                                   int dropped = 0;
+                                   for (std::uint32_t i = 0; i < mesh.triangleCount() && dropped < count; ++i)
+                                       if (!mesh.triangleAt(i)->isDeleted()) {
+                                           mesh.removeTriangle(mesh.triangleAt(i), true);
+                                           ++dropped;
+                                       }
+                                   return {{"triangles", mesh.liveTriangleCount()}, {"dropped", dropped}};
+                               });
+}
+
+MeshBenchStage failStage()
+{
+    return meshBenchStage<std::monostate>("fail", "--fail  fails", parseNoValue,
+                                          [](StlObject &, const std::monostate &) -> MeshBenchFields {
+                                              throw std::runtime_error("no luck");
+                                          });
+}
+
+// A triangle as its three corners, turned to start at the smallest, so that two files agree
+// on it whatever corner they start with; the winding is kept.
+using Corners = std::array<std::array<float, 3>, 3>;
+
+Corners startingAtSmallest(Corners corners)
+{
+    std::rotate(corners.begin(), std::min_element(corners.begin(), corners.end()), corners.end());
+    return corners;
+}
+
+std::vector<Corners> sortedTriangles(const std::vector<StlFacetRecord> &facets)
+{
+    std::vector<Corners> triangles;
+    for (const StlFacetRecord &facet : facets) {
+        Corners corners;
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                corners[c][k] = facet[3 + 3 * c + k];
+        triangles.push_back(startingAtSmallest(corners));
+    }
+    std::sort(triangles.begin(), triangles.end());
+    return triangles;
+}
+
+// The live triangles of a mesh file as it loads, in the form above.
+std::vector<Corners> sortedTrianglesOfFile(const QString &path)
+{
+    StlObject mesh;
+    const std::unique_ptr<FileHandling> handler(FileHandlingFactory::create(path, &mesh));
+    if (!handler || handler->load() != 1)
+        return {};
+    std::vector<Corners> triangles;
+    for (std::uint32_t i = 0; i < mesh.triangleCount(); ++i) {
+        const StlTriangle *t = mesh.triangleAt(i);
+        if (t->isDeleted())
+            continue;
+        Corners corners;
+        for (int c = 0; c < 3; ++c) {
+            const StlVertex *v = t->vertex(c);
+            corners[c] = {float(v->x), float(v->y), float(v->z)};
+        }
+        triangles.push_back(startingAtSmallest(corners));
+    }
+    std::sort(triangles.begin(), triangles.end());
+    return triangles;
 }
 
 class StlMeshBenchTest : public ::testing::Test
@@ -30,10 +158,10 @@ class StlMeshBenchTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
-    QString cubeFile()
+    QString cubeFile(const QString &name = QStringLiteral("cube.stl"), float size = 10)
     {
-        const QString path = dir.filePath(QStringLiteral("cube.stl"));
-        EXPECT_TRUE(writeFile(path, binaryStl(cubeFacets(10))));
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(writeFile(path, binaryStl(cubeFacets(size))));
         return path;
     }
 
@@ -41,7 +169,7 @@ protected:
     {
         out.str(std::string());
         err.str(std::string());
-        return runMeshBench(arguments, out, err);
+        return runMeshBench(arguments, out, err, {scaleStage(), dropStage(), failStage()});
     }
 
     QTemporaryDir dir;
@@ -103,8 +231,177 @@ TEST_F(StlMeshBenchTest, BadCommandLinesGetUsage)
     for (const QStringList &arguments : {QStringList(), QStringList{QStringLiteral("--fast")}, QStringList{QString()}}) {
         EXPECT_EQ(run(arguments), 2);
         EXPECT_TRUE(out.str().empty());
-        EXPECT_NE(err.str().find("usage: velmora-meshbench FILE.stl..."), std::string::npos);
+        EXPECT_NE(err.str().find("usage: velmora-meshbench [--STAGE[=VALUE]]... [--save=PATH] FILE..."),
+                  std::string::npos);
     }
+}
+
+TEST_F(StlMeshBenchTest, StagesRunInTheOrderGivenOnEveryFile)
+{
+    const QString big = cubeFile();
+    const QString small = cubeFile(QStringLiteral("small.stl"), 5);
+    // Flags may follow the files; the stages keep the order of the command line.
+    ASSERT_EQ(run({QStringLiteral("--scale=2"), big, QStringLiteral("--drop=1"), small, QStringLiteral("--scale=3")}), 0)
+        << err.str();
+    EXPECT_TRUE(err.str().empty()) << err.str();
+    const std::string stages = " scale_ms=* size=%1 drop_ms=* triangles=11 dropped=1 scale_ms=* size=%2";
+    const auto expected = [&](const QString &path, int size, const char *scaled, const char *twiceScaled) {
+        return "file=" + path.toStdString() + " result=1 triangles=12 vertices=8 edges=18 shells=1 area="
+               + std::to_string(6 * size * size) + ".000 volume=" + std::to_string(size * size * size) + ".000"
+               + QString::fromStdString(stages).arg(QLatin1String(scaled), QLatin1String(twiceScaled)).toStdString();
+    };
+    EXPECT_EQ(linesWithoutTimings(out.str()),
+              (std::vector<std::string>{expected(big, 10, "20.000", "60.000"), expected(small, 5, "10.000", "30.000")}));
+}
+
+TEST_F(StlMeshBenchTest, LineBuilderFormatsEveryKindOfField)
+{
+    MeshBenchResult result;
+    result.path = QStringLiteral("m.stl");
+    result.loadMs = 4;
+    result.buildMs = 5;
+    result.peakMib = 6;
+    result.stages = {{"first", 7, {{"count", std::uint32_t(3000000000u)}, {"share", 0.12345}, {"mode", std::string("fast")}}},
+                     {"second", 8, {}}};
+    EXPECT_EQ(meshBenchLine(result), "file=m.stl result=0 triangles=0 vertices=0 edges=0 shells=0 area=0.000 volume=0.000"
+                                     " load_ms=4 build_ms=5 peak_mib=6 first_ms=7 count=3000000000 share=0.123 mode=fast"
+                                     " second_ms=8");
+}
+
+TEST_F(StlMeshBenchTest, BadFlagsAndValuesExitBeforeAnyFileIsRead)
+{
+    struct Case
+    {
+        const char *flag;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"--scale=abc", "bad value for --scale: \"abc\""},
+        {"--scale=", "bad value for --scale: \"\""},
+        {"--scale=nan", "bad value for --scale: \"nan\""},
+        {"--scale=1e9", "bad value for --scale: \"1e9\""},
+        {"--scale", "--scale needs a value"},
+        {"--drop=1.5", "bad value for --drop: \"1.5\""},
+        {"--drop=-1", "bad value for --drop: \"-1\""},
+        {"--fail=yes", "bad value for --fail: \"yes\""},
+        {"--fast", "unknown flag \"--fast\""},
+        {"--", "unknown flag \"--\""},
+        {"--save", "--save needs a path"},
+        {"--save=", "--save needs a path"},
+        {"--save=out.obj", "--save: no mesh format has the extension of \"out.obj\" (.stl, .ply, .vstl, .slc)"},
+        {"--save=out", "--save: no mesh format has the extension of \"out\" (.stl, .ply, .vstl, .slc)"},
+        {"--save=out.ply", "--save: PLY files cannot be written yet"},
+        {"--save=/no/such/folder/out.stl", "--save: the folder /no/such/folder does not exist"},
+    };
+    const QString cube = cubeFile();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.flag);
+        // The bad flag comes after the file, so a file read before the whole command line is
+        // judged would show as a line on out.
+        EXPECT_EQ(run({cube, QString::fromLatin1(c.flag)}), 2);
+        EXPECT_TRUE(out.str().empty()) << out.str();
+        EXPECT_NE(err.str().find(std::string("velmora-meshbench: ") + c.message + "\n"), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("usage: velmora-meshbench"), std::string::npos);
+    }
+    const QString first = dir.filePath(QStringLiteral("a.stl"));
+    EXPECT_EQ(run({QStringLiteral("--save=") + first, QStringLiteral("--save=") + first, cube}), 2);
+    EXPECT_NE(err.str().find("--save is given twice"), std::string::npos) << err.str();
+    EXPECT_FALSE(QFile::exists(first));
+}
+
+TEST_F(StlMeshBenchTest, UsageListsTheStages)
+{
+    EXPECT_EQ(run({}), 2);
+    for (const char *line : {"\nStages:\n  --scale=FACTOR  scales the mesh\n", "  --drop=N  deletes N triangles\n",
+                             "  --fail  fails\n", "out.stl: out-1.stl, out-2.stl"})
+        EXPECT_NE(err.str().find(line), std::string::npos) << line;
+
+    std::ostringstream usage;
+    EXPECT_EQ(runMeshBench({}, out, usage), 2);
+    EXPECT_NE(usage.str().find("Stages: none yet.\n"), std::string::npos) << usage.str();
+}
+
+TEST_F(StlMeshBenchTest, SavedCubeReloadsAsTheSameTriangles)
+{
+    const QString cube = cubeFile();
+    const QString saved = dir.filePath(QStringLiteral("saved.stl"));
+    ASSERT_EQ(run({QStringLiteral("--save=") + saved, cube}), 0) << err.str();
+    EXPECT_EQ(sortedTrianglesOfFile(saved), sortedTriangles(cubeFacets(10)));
+    EXPECT_EQ(withoutTimings(meshBenchLine(measureMeshFile(saved))),
+              "file=" + saved.toStdString()
+                  + " result=1 triangles=12 vertices=8 edges=18 shells=1 area=600.000 volume=1000.000");
+}
+
+TEST_F(StlMeshBenchTest, SaveWritesTheMeshAfterTheLastStage)
+{
+    const QString cube = cubeFile();
+    const QString saved = dir.filePath(QStringLiteral("SAVED.STL"));
+    ASSERT_EQ(run({QStringLiteral("--scale=2"), QStringLiteral("--drop=2"), QStringLiteral("--save=") + saved, cube}), 0)
+        << err.str();
+    std::vector<StlFacetRecord> expected = cubeFacets(20);
+    expected.erase(expected.begin(), expected.begin() + 2);
+    EXPECT_EQ(sortedTrianglesOfFile(saved), sortedTriangles(expected));
+}
+
+TEST_F(StlMeshBenchTest, SeveralFilesAreSavedUnderNumberedNames)
+{
+    const QString cube = cubeFile();
+    const QString missing = dir.filePath(QStringLiteral("missing.stl"));
+    const QString saved = dir.filePath(QStringLiteral("out.stl"));
+    EXPECT_EQ(run({QStringLiteral("--save=") + saved, cube, missing, cube}), 1);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("out-1.stl"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out-2.stl")))); // the file that did not load
+    EXPECT_EQ(sortedTrianglesOfFile(dir.filePath(QStringLiteral("out-3.stl"))), sortedTriangles(cubeFacets(10)));
+    EXPECT_FALSE(QFile::exists(saved));
+
+    struct Case
+    {
+        const char *path;
+        int number;
+        const char *numbered;
+    };
+    const Case cases[] = {{"out.stl", 1, "out-1.stl"}, {"/a.b/c.STL", 12, "/a.b/c-12.STL"}, {"x.y.ply", 3, "x.y-3.ply"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(numberedSavePath(QString::fromLatin1(c.path), c.number), QString::fromLatin1(c.numbered));
+    }
+}
+
+TEST_F(StlMeshBenchTest, FailedStagesAndSavesAreErrors)
+{
+    const QString cube = cubeFile();
+    const QString saved = dir.filePath(QStringLiteral("never.stl"));
+    EXPECT_EQ(run({QStringLiteral("--scale=2"), QStringLiteral("--fail"), QStringLiteral("--drop=1"),
+                   QStringLiteral("--save=") + saved, cube, cube}),
+              1);
+    const std::string line = "file=" + cube.toStdString()
+                             + " result=1 triangles=12 vertices=8 edges=18 shells=1 area=600.000 volume=1000.000"
+                               " scale_ms=* size=20.000";
+    EXPECT_EQ(linesWithoutTimings(out.str()), (std::vector<std::string>{line, line})); // the stages after it do not run
+    EXPECT_NE(err.str().find(cube.toStdString() + ": --fail failed: no luck\n"), std::string::npos) << err.str();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("never-1.stl"))));
+
+    // A path that names a folder passes the check before the load and fails at the write.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.stl")));
+    const QString taken = dir.filePath(QStringLiteral("taken.stl"));
+    EXPECT_EQ(run({QStringLiteral("--save=") + taken, cube}), 1);
+    EXPECT_EQ(QString::fromStdString(out.str()).count(QStringLiteral("result=1 triangles=12")), 1);
+    EXPECT_NE(err.str().find(cube.toStdString() + ": cannot write " + taken.toStdString() + "\n"), std::string::npos)
+        << err.str();
+}
+
+TEST_F(StlMeshBenchTest, SlcIsRefusedForAMeshWithoutSliceLayers)
+{
+    StlObject mesh;
+    const std::vector<StlFacetRecord> facets = cubeFacets(10);
+    std::vector<float *> records;
+    for (const StlFacetRecord &facet : facets)
+        records.push_back(const_cast<float *>(facet.data()));
+    ASSERT_EQ(mesh.loadTriangles(records, true), 1);
+    const QString path = dir.filePath(QStringLiteral("cube.slc"));
+    EXPECT_EQ(saveMeshFile(mesh, path),
+              "cannot save " + path.toStdString() + ": an SLC file holds slice layers, and this mesh has none");
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 } // namespace

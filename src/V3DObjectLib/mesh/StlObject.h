@@ -142,6 +142,9 @@ public:
     double stitchTolerance() const { return m_stitchTolerance; }
     void setStitchTolerance(double t) { m_stitchTolerance = t; }
 
+    // A slice object holds its layers in a slice stack; only such an object can be written as SLC.
+    bool hasSliceStack() const { return m_sliceStack != nullptr; }
+
     // --- array and number keeping -----------------------------------------------------
 
     // Appends t (index = position); both counts grow by one; into the octree when there is one.

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+class StlObject;
+
+// A name or a value as the driver prints it: in the local 8-bit encoding.
+std::string localText(const QString &text);
+
+// One name=value pair of the driver's line. The line builder (meshBenchLine) formats every
+// value: integers in decimal, doubles with three decimals, text as it is.
+struct MeshBenchField
+{
+    template <typename Integer, std::enable_if_t<std::is_integral_v<Integer>, int> = 0>
+    MeshBenchField(std::string fieldName, Integer number) : name(std::move(fieldName)), value(static_cast<std::int64_t>(number))
+    {
+    }
+    MeshBenchField(std::string fieldName, double number) : name(std::move(fieldName)), value(number) {}
+    MeshBenchField(std::string fieldName, std::string text) : name(std::move(fieldName)), value(std::move(text)) {}
+
+    using Value = std::variant<std::int64_t, double, std::string>;
+    std::string name;
+    Value value;
+};
+
+using MeshBenchFields = std::vector<MeshBenchField>;
+
+// The text after "=" of a stage's flag; none when the flag has no "=".
+using MeshBenchValueText = std::optional<QString>;
+
+// One stage of the driver, one row of its table. The command line names it as --name or
+// --name=VALUE; each file's mesh, loaded and built, goes through the stages in the order
+// the command line gives them, and the line gets <name>_ms= and then the stage's fields.
+struct MeshBenchStage
+{
+    std::string name;  // the flag without its "--"; also the stem of its time field
+    std::string usage; // its line of the usage text: "--name=VALUE  what it does"
+    // Turns the flag's text into the value the run gets; no answer refuses the text, and the
+    // driver then stops before it reads any file.
+    std::function<std::optional<std::any>(const MeshBenchValueText &text)> parse;
+    // Works on the mesh and answers, in order, the fields that describe it afterwards. A
+    // failing stage throws a std::exception, whose text the driver reports.
+    std::function<MeshBenchFields(StlObject &mesh, const std::any &value)> run;
+};
+
+// A row whose parser and run agree on the type of the value.
+template <typename Value>
+MeshBenchStage meshBenchStage(std::string name, std::string usage,
+                              std::function<std::optional<Value>(const MeshBenchValueText &)> parse,
+                              std::function<MeshBenchFields(StlObject &, const Value &)> run)
+{
+    MeshBenchStage stage;
+    stage.name = std::move(name);
+    stage.usage = std::move(usage);
+    stage.parse = [parse = std::move(parse)](const MeshBenchValueText &text) -> std::optional<std::any> {
+        std::optional<Value> value = parse(text);
+        if (!value)
+            return std::nullopt;
+        return std::any(std::move(*value));
+    };
+    stage.run = [run = std::move(run)](StlObject &mesh, const std::any &value) {
+        return run(mesh, std::any_cast<const Value &>(value));
+    };
+    return stage;
+}
+
+// Value parsers for the rows. A flag without a value: refuses any "=".
+std::optional<std::monostate> parseNoValue(const MeshBenchValueText &text);
+// A finite number from low to high; refuses a missing value and any other text.
+std::function<std::optional<double>(const MeshBenchValueText &)> parseNumberIn(double low, double high);
+
+// The stages the driver knows, in the order of its usage text.
+const std::vector<MeshBenchStage> &meshBenchStages();
