@@ -4,6 +4,7 @@
 #include "FileLog.h"
 #include "HugePages.h"
 #include "Matrix4d.h"
+#include "MemoryCheckHook.h"
 #include "PercentProgress.h"
 #include "Progress.h"
 #include "StlObject.h"
@@ -51,6 +52,53 @@ bool readCountedHeader(VBaseStream &stream, std::uint32_t &count)
         return false;
     count = littleEndian32(header + HeaderSize);
     return true;
+}
+
+// The whole records a file of size bytes holds after its header and count.
+std::int64_t recordsHeld(std::int64_t size)
+{
+    return std::max<std::int64_t>(0, (size - CountedHeaderSize) / RecordSize);
+}
+
+// The first bytes of a stream, for a look at how a file begins that cannot run on through
+// the whole of a large one.
+class StreamStart : public VBaseStream
+{
+public:
+    StreamStart(VBaseStream &stream, std::int64_t limit) : m_stream(stream), m_left(limit) {}
+
+    bool write(const void *, std::int64_t) override { return false; }
+    bool read(void *buffer, std::int64_t byteCount) override
+    {
+        const std::int64_t wanted = std::min(byteCount, m_left);
+        bool ended = false;
+        const auto got = static_cast<std::int64_t>(readAvailable(m_stream, buffer, std::size_t(wanted), ended));
+        m_left -= got;
+        m_ended = ended || m_left == 0;
+        return got == byteCount;
+    }
+    std::int64_t size() override { return 0; }
+    bool seek(std::int64_t) override { return false; }
+    std::int64_t pos() const override { return m_stream.pos(); }
+    bool atEnd() const override { return m_ended; }
+
+private:
+    VBaseStream &m_stream;
+    std::int64_t m_left;
+    bool m_ended = false;
+};
+
+// Text files put their first facet within a few hundred bytes of the start.
+constexpr std::int64_t FirstFacetWithin = 64 * 1024;
+
+// The stream opens with "solid" (after an optional byte-order mark) and a whole facet of
+// the text grammar follows within FirstFacetWithin bytes.
+bool opensWithTextFacet(VBaseStream &stream)
+{
+    StreamStart start(stream, FirstFacetWithin);
+    StlTextReader reader(start, 4096);
+    StlFacetRecord facet{};
+    return reader.readSolidKeyword() && reader.nextFacet(facet) == StlTextReader::Result::Facet;
 }
 
 // Lines of at most 1023 characters that hold "endfacet", up to the first longer line.
@@ -212,13 +260,13 @@ public:
         m_hasReference = m_hasReference || firstFiniteCorner(records, stride, count, m_reference);
         m_nonFinite += m_object.addFacetBlock(m_cornerNumber, m_reference, records, stride, count, m_corners, m_box);
     }
-    // Logs the facets skipped for a non-finite corner; false, logged, when no triangle
-    // was made.
+    // Logs the facets skipped for a non-finite corner; false, logged, when no live
+    // triangle was made (a file of facets without area holds no mesh).
     bool madeTriangles(const char *function) const
     {
         if (m_nonFinite > 0)
             STL_LOG(function, "ERROR: %u facets with a corner that is not a finite number were skipped", m_nonFinite);
-        if (m_object.triangleCount() < 1) {
+        if (m_object.liveTriangleCount() < 1) {
             STL_LOG(function, "ERROR: _stlObj->_nTriangle < 1");
             return false;
         }
@@ -345,7 +393,12 @@ bool StlFileHandling::isTextStl() const
     if (size >= CountedHeaderSize && readCountedHeader(file, count)
         && size == CountedHeaderSize + std::int64_t(RecordSize) * count)
         return false;
+    // Text may hold any byte in its name, and begin with a byte-order mark; binary headers
+    // often begin with "solid" too, so the first facet decides.
     file.size(); // back to the start
+    if (opensWithTextFacet(file))
+        return true;
+    file.size();
     return isAscii(file);
 }
 
@@ -357,8 +410,12 @@ std::uint32_t StlFileHandling::countTriangles() const
         return 0;
     if (text)
         return countFacetLines(file);
+    // The count the header declares, but no more than the file holds, as the loader reads.
+    const std::int64_t size = file.size();
     std::uint32_t count = 0;
-    return readCountedHeader(file, count) ? count : 0;
+    if (!readCountedHeader(file, count))
+        return 0;
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(count, recordsHeld(size)));
 }
 
 int StlFileHandling::loadAsciiFile()
@@ -423,7 +480,7 @@ int StlFileHandling::loadBinaryFile()
         return 0;
     }
     // The arrays are sized for the records that are there, not for a count the data belies.
-    const std::int64_t held = std::max<std::int64_t>(0, (size - CountedHeaderSize) / RecordSize);
+    const std::int64_t held = recordsHeld(size);
     const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::int64_t>({declared, MaxFacets, held}));
     if (held < std::min<std::int64_t>(declared, MaxFacets))
         STL_LOG(function, "ERROR: the file holds %lld whole facets of the %u it declares", static_cast<long long>(held),
@@ -432,11 +489,17 @@ int StlFileHandling::loadBinaryFile()
         STL_LOG(function, "ERROR: _stlObj->_nTriangle < 1");
         return 0;
     }
+    const char *const arrayFailure = "_triangleArray: Memory allocation failure!-[%d]";
+    // The machine may not hold the mesh at all; asking first spares it gigabytes of pages.
+    if (memoryCheckRefuses(MeshBytesPerTriangle * n)) {
+        STL_LOG(function, arrayFailure, static_cast<int>(n));
+        return 0;
+    }
     try {
         _stlObj->startFacets(n);
         _stlObj->reserveFacetMemory(n);
     } catch (const std::bad_alloc &) {
-        STL_LOG(function, "_triangleArray: Memory allocation failure!-[%d]", static_cast<int>(n));
+        STL_LOG(function, arrayFailure, static_cast<int>(n));
         return 0;
     }
     FacetFeed feed(*_stlObj);
