@@ -2,9 +2,12 @@
 
 #include "FileHandling.h"
 #include "FileHandlingFactory.h"
+#include "MemoryCheckHook.h"
+#include "MemoryStatus.h"
 #include "StlObject.h"
 
 #include <charconv>
+#include <system_error>
 #include <chrono>
 #include <memory>
 #include <ostream>
@@ -29,12 +32,15 @@ std::int64_t peakResidentMib()
     return (static_cast<std::int64_t>(usage.ru_maxrss) + 512) / 1024; // KiB on Linux
 }
 
-// Three decimals, with a point whatever the locale.
+// Three decimals, with a point whatever the locale; a value too large for that (about
+// 1e60 and up) in exponent form, as short as reads back the same.
 std::string fixed3(double value)
 {
     char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
-    return std::string(text, result.ptr);
+    auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
+    if (result.ec != std::errc())
+        result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+    return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("nan");
 }
 
 } // namespace
@@ -46,7 +52,9 @@ MeshBenchResult measureMeshFile(const QString &path)
     StlObject object;
     object.setFilePath(path.toStdWString());
     const std::unique_ptr<FileHandling> handler(FileHandlingFactory::create(path, &object));
-    if (handler) {
+    // As the import of one file does: a file the memory check refuses is not loaded.
+    result.memoryShort = handler && memoryCheckRefuses(static_cast<std::uint64_t>(handler->estimateMemory()));
+    if (handler && !result.memoryShort) {
         const auto loadStart = std::chrono::steady_clock::now();
         result.loadResult = handler->load();
         result.loadMs = elapsedMs(loadStart);
@@ -95,6 +103,7 @@ int runMeshBench(const QStringList &arguments, std::ostream &out, std::ostream &
             return 2;
         }
     }
+    setMemoryCheckHook(Platform::isMemoryEnough); // as start-up installs it
     int status = 0;
     for (const QString &path : arguments) {
         const std::string name = path.toLocal8Bit().toStdString();
@@ -102,7 +111,10 @@ int runMeshBench(const QStringList &arguments, std::ostream &out, std::ostream &
             err << "velmora-meshbench: " << name << ": no mesh format has this file's extension\n";
         const MeshBenchResult result = measureMeshFile(path);
         out << meshBenchLine(result) << '\n' << std::flush;
-        if (result.loadResult != 1) {
+        if (result.memoryShort) {
+            err << "velmora-meshbench: " << name << ": not enough memory to load the file\n";
+            status = 1;
+        } else if (result.loadResult != 1) {
             err << "velmora-meshbench: " << name << ": the file did not load (the reason is in BaseLib.log)\n";
             status = 1;
         }
