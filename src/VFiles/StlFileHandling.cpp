@@ -31,6 +31,13 @@ constexpr int RecordSize = 50;
 constexpr int RecordFloats = 12;
 constexpr std::size_t BlockRecords = 20000; // a million bytes of records per read
 constexpr std::size_t TextBlockSize = std::size_t(1) << 20;
+
+// A read block for a file of size bytes: no larger than the file needs (small files are
+// read often, in counts and decisions as well as loads), at most TextBlockSize.
+std::size_t readBlockFor(std::int64_t size)
+{
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(size + 1, 1, TextBlockSize));
+}
 constexpr std::size_t MaxCountedLine = 1023;
 constexpr unsigned ImportingTask = 11;
 constexpr unsigned SavingTask = 16;
@@ -102,9 +109,9 @@ bool opensWithTextFacet(VBaseStream &stream)
 }
 
 // Lines of at most 1023 characters that hold "endfacet", up to the first longer line.
-std::uint32_t countFacetLines(VBaseStream &stream)
+std::uint32_t countFacetLines(VBaseStream &stream, std::size_t blockSize)
 {
-    std::vector<char> block(TextBlockSize);
+    std::vector<char> block(blockSize);
     std::string pending; // the start of a line that runs on into the next block
     std::uint32_t count = 0;
     const auto countLine = [&count](std::string_view line) {
@@ -408,10 +415,10 @@ std::uint32_t StlFileHandling::countTriangles() const
     VStdFile file(_filePath, VStdFile::ReadBinary);
     if (!file.isOpen())
         return 0;
-    if (text)
-        return countFacetLines(file);
-    // The count the header declares, but no more than the file holds, as the loader reads.
     const std::int64_t size = file.size();
+    if (text)
+        return countFacetLines(file, readBlockFor(size));
+    // The count the header declares, but no more than the file holds, as the loader reads.
     std::uint32_t count = 0;
     if (!readCountedHeader(file, count))
         return 0;
@@ -429,7 +436,7 @@ int StlFileHandling::loadAsciiFile()
         STL_LOG(function, "ERROR: the file is empty");
         return 0;
     }
-    StlTextReader reader(file, TextBlockSize);
+    StlTextReader reader(file, readBlockFor(size));
     if (!reader.readSolidKeyword()) {
         STL_LOG(function, "ERROR: command!='solid'");
         return 0;
@@ -510,7 +517,7 @@ int StlFileHandling::loadBinaryFile()
 
     callProgressSink(-2, ImportingTask, _stlObj->filePath());
     PercentProgress progress(n);
-    std::vector<unsigned char> block(BlockRecords * RecordSize);
+    std::vector<unsigned char> block(std::min<std::size_t>(BlockRecords, n) * RecordSize);
     bool ended = false;
     std::uint32_t done = 0;
     while (done < n && !ended) {
