@@ -7,10 +7,10 @@
 #include "StlObject.h"
 
 #include <charconv>
-#include <system_error>
 #include <chrono>
 #include <memory>
 #include <ostream>
+#include <system_error>
 
 #include <sys/resource.h>
 
@@ -33,14 +33,14 @@ std::int64_t peakResidentMib()
 }
 
 // Three decimals, with a point whatever the locale; a value too large for that (about
-// 1e60 and up) in exponent form, as short as reads back the same.
+// 1e60 and up) in exponent form, as short as reads back the same (at most 24 characters).
 std::string fixed3(double value)
 {
     char text[64];
     auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
     if (result.ec != std::errc())
         result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
-    return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("nan");
+    return std::string(text, result.ptr);
 }
 
 } // namespace
