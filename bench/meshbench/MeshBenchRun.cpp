@@ -2,6 +2,8 @@
 
 #include "FileHandling.h"
 #include "FileHandlingFactory.h"
+#include "MemoryCheckHook.h"
+#include "MemoryStatus.h"
 #include "MeshBenchSave.h"
 #include "StlObject.h"
 
@@ -10,6 +12,7 @@
 #include <exception>
 #include <memory>
 #include <ostream>
+#include <system_error>
 
 #include <sys/resource.h>
 
@@ -27,6 +30,8 @@ const char *const Usage =
     "Exit status: 0 when every file went through, 1 when a file did not load or a stage or the save\n"
     "failed, 2 for a bad command line (then no file is read).\n";
 
+const char *const MemoryShortFailure = "not enough memory to load the file";
+
 std::int64_t elapsedMs(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
@@ -40,11 +45,14 @@ std::int64_t peakResidentMib()
     return (static_cast<std::int64_t>(usage.ru_maxrss) + 512) / 1024; // KiB on Linux
 }
 
-// Three decimals, with a point whatever the locale.
+// Three decimals, with a point whatever the locale; a value too large for that (about
+// 1e60 and up) in exponent form, as short as reads back the same (at most 24 characters).
 std::string fixed3(double value)
 {
     char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
+    auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
+    if (result.ec != std::errc())
+        result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
     return std::string(text, result.ptr);
 }
 
@@ -70,6 +78,11 @@ bool loadAndBuild(StlObject &object, MeshBenchResult &result)
     const std::unique_ptr<FileHandling> handler(FileHandlingFactory::create(result.path, &object));
     if (!handler)
         return false;
+    // As the import of one file does: a file the memory check refuses is not loaded.
+    if (memoryCheckRefuses(static_cast<std::uint64_t>(handler->estimateMemory()))) {
+        result.failure = MemoryShortFailure;
+        return false;
+    }
     const auto loadStart = std::chrono::steady_clock::now();
     result.loadResult = handler->load();
     result.loadMs = elapsedMs(loadStart);
@@ -177,6 +190,7 @@ int runMeshBench(const QStringList &arguments, std::ostream &out, std::ostream &
         printUsage(err, stages);
         return 2;
     }
+    setMemoryCheckHook(Platform::isMemoryEnough); // as start-up installs it
     int status = 0;
     for (int i = 0; i < command->files.size(); ++i) {
         const QString &path = command->files[i];

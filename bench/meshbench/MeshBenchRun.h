@@ -39,6 +39,8 @@ struct MeshBenchResult
 
 // Loads the file through the handler factory (the load welds it), then builds its edges and
 // shells, timing both steps; the counts and measures above describe the mesh at that point.
+// The handler's memory estimate goes to the installed memory check first; nothing is loaded
+// when it refuses.
 // Then runs the steps in order on the mesh and, with a save path, writes the mesh there.
 // Nothing is built, run or saved when the load fails; a failing stage ends the file's stages
 // and nothing is saved. The peak memory is taken last.
@@ -47,10 +49,12 @@ MeshBenchResult measureMeshFile(const QString &path, const std::vector<MeshBench
 
 // "file=<path> result=<n> triangles=<n> vertices=<n> edges=<n> shells=<n> area=<mm²>
 // volume=<mm³> load_ms=<n> build_ms=<n> peak_mib=<n>", then for each stage that ran
-// "<stage>_ms=<n>" and its fields. Decimals with three places.
+// "<stage>_ms=<n>" and its fields. Decimals with three places, or in exponent form (such as
+// 6e+60) when they are too large for that.
 std::string meshBenchLine(const MeshBenchResult &result);
 
-// The driver: one line per file on out, errors on err. The stages are the driver's own
+// The driver: installs the memory check as start-up does, then prints one line per file on out,
+// errors on err. The stages are the driver's own
 // (meshBenchStages) followed by extraStages; where two share a name the first holds.
 // Answers 0 when every file loaded and went through its stages and save, 1 when one did not,
 // 2 for a bad command line, before any file is read.

@@ -4,6 +4,7 @@
 #include "FileLog.h"
 #include "HugePages.h"
 #include "Matrix4d.h"
+#include "MemoryCheckHook.h"
 #include "PercentProgress.h"
 #include "Progress.h"
 #include "StlObject.h"
@@ -30,6 +31,13 @@ constexpr int RecordSize = 50;
 constexpr int RecordFloats = 12;
 constexpr std::size_t BlockRecords = 20000; // a million bytes of records per read
 constexpr std::size_t TextBlockSize = std::size_t(1) << 20;
+
+// A read block for a file of size bytes: no larger than the file needs (small files are
+// read often, in counts and decisions as well as loads), at most TextBlockSize.
+std::size_t readBlockFor(std::int64_t size)
+{
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(size + 1, 1, TextBlockSize));
+}
 constexpr std::size_t MaxCountedLine = 1023;
 constexpr unsigned ImportingTask = 11;
 constexpr unsigned SavingTask = 16;
@@ -53,10 +61,57 @@ bool readCountedHeader(VBaseStream &stream, std::uint32_t &count)
     return true;
 }
 
-// Lines of at most 1023 characters that hold "endfacet", up to the first longer line.
-std::uint32_t countFacetLines(VBaseStream &stream)
+// The whole records a file of size bytes holds after its header and count.
+std::int64_t recordsHeld(std::int64_t size)
 {
-    std::vector<char> block(TextBlockSize);
+    return std::max<std::int64_t>(0, (size - CountedHeaderSize) / RecordSize);
+}
+
+// The first bytes of a stream, for a look at how a file begins that cannot run on through
+// the whole of a large one.
+class StreamStart : public VBaseStream
+{
+public:
+    StreamStart(VBaseStream &stream, std::int64_t limit) : m_stream(stream), m_left(limit) {}
+
+    bool write(const void *, std::int64_t) override { return false; }
+    bool read(void *buffer, std::int64_t byteCount) override
+    {
+        const std::int64_t wanted = std::min(byteCount, m_left);
+        bool ended = false;
+        const auto got = static_cast<std::int64_t>(readAvailable(m_stream, buffer, std::size_t(wanted), ended));
+        m_left -= got;
+        m_ended = ended || m_left == 0;
+        return got == byteCount;
+    }
+    std::int64_t size() override { return 0; }
+    bool seek(std::int64_t) override { return false; }
+    std::int64_t pos() const override { return m_stream.pos(); }
+    bool atEnd() const override { return m_ended; }
+
+private:
+    VBaseStream &m_stream;
+    std::int64_t m_left;
+    bool m_ended = false;
+};
+
+// Text files put their first facet within a few hundred bytes of the start.
+constexpr std::int64_t FirstFacetWithin = 64 * 1024;
+
+// The stream opens with "solid" (after an optional byte-order mark) and a whole facet of
+// the text grammar follows within FirstFacetWithin bytes.
+bool opensWithTextFacet(VBaseStream &stream)
+{
+    StreamStart start(stream, FirstFacetWithin);
+    StlTextReader reader(start, 4096);
+    StlFacetRecord facet{};
+    return reader.readSolidKeyword() && reader.nextFacet(facet) == StlTextReader::Result::Facet;
+}
+
+// Lines of at most 1023 characters that hold "endfacet", up to the first longer line.
+std::uint32_t countFacetLines(VBaseStream &stream, std::size_t blockSize)
+{
+    std::vector<char> block(blockSize);
     std::string pending; // the start of a line that runs on into the next block
     std::uint32_t count = 0;
     const auto countLine = [&count](std::string_view line) {
@@ -212,13 +267,13 @@ public:
         m_hasReference = m_hasReference || firstFiniteCorner(records, stride, count, m_reference);
         m_nonFinite += m_object.addFacetBlock(m_cornerNumber, m_reference, records, stride, count, m_corners, m_box);
     }
-    // Logs the facets skipped for a non-finite corner; false, logged, when no triangle
-    // was made.
+    // Logs the facets skipped for a non-finite corner; false, logged, when no live
+    // triangle was made (a file of facets without area holds no mesh).
     bool madeTriangles(const char *function) const
     {
         if (m_nonFinite > 0)
             STL_LOG(function, "ERROR: %u facets with a corner that is not a finite number were skipped", m_nonFinite);
-        if (m_object.triangleCount() < 1) {
+        if (m_object.liveTriangleCount() < 1) {
             STL_LOG(function, "ERROR: _stlObj->_nTriangle < 1");
             return false;
         }
@@ -345,7 +400,12 @@ bool StlFileHandling::isTextStl() const
     if (size >= CountedHeaderSize && readCountedHeader(file, count)
         && size == CountedHeaderSize + std::int64_t(RecordSize) * count)
         return false;
+    // Text may hold any byte in its name, and begin with a byte-order mark; binary headers
+    // often begin with "solid" too, so the first facet decides.
     file.size(); // back to the start
+    if (opensWithTextFacet(file))
+        return true;
+    file.size();
     return isAscii(file);
 }
 
@@ -355,10 +415,14 @@ std::uint32_t StlFileHandling::countTriangles() const
     VStdFile file(_filePath, VStdFile::ReadBinary);
     if (!file.isOpen())
         return 0;
+    const std::int64_t size = file.size();
     if (text)
-        return countFacetLines(file);
+        return countFacetLines(file, readBlockFor(size));
+    // The count the header declares, but no more than the file holds, as the loader reads.
     std::uint32_t count = 0;
-    return readCountedHeader(file, count) ? count : 0;
+    if (!readCountedHeader(file, count))
+        return 0;
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(count, recordsHeld(size)));
 }
 
 int StlFileHandling::loadAsciiFile()
@@ -372,7 +436,7 @@ int StlFileHandling::loadAsciiFile()
         STL_LOG(function, "ERROR: the file is empty");
         return 0;
     }
-    StlTextReader reader(file, TextBlockSize);
+    StlTextReader reader(file, readBlockFor(size));
     if (!reader.readSolidKeyword()) {
         STL_LOG(function, "ERROR: command!='solid'");
         return 0;
@@ -423,7 +487,7 @@ int StlFileHandling::loadBinaryFile()
         return 0;
     }
     // The arrays are sized for the records that are there, not for a count the data belies.
-    const std::int64_t held = std::max<std::int64_t>(0, (size - CountedHeaderSize) / RecordSize);
+    const std::int64_t held = recordsHeld(size);
     const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::int64_t>({declared, MaxFacets, held}));
     if (held < std::min<std::int64_t>(declared, MaxFacets))
         STL_LOG(function, "ERROR: the file holds %lld whole facets of the %u it declares", static_cast<long long>(held),
@@ -432,11 +496,17 @@ int StlFileHandling::loadBinaryFile()
         STL_LOG(function, "ERROR: _stlObj->_nTriangle < 1");
         return 0;
     }
+    const char *const arrayFailure = "_triangleArray: Memory allocation failure!-[%d]";
+    // The machine may not hold the mesh at all; asking first spares it gigabytes of pages.
+    if (memoryCheckRefuses(MeshBytesPerTriangle * n)) {
+        STL_LOG(function, arrayFailure, static_cast<int>(n));
+        return 0;
+    }
     try {
         _stlObj->startFacets(n);
         _stlObj->reserveFacetMemory(n);
     } catch (const std::bad_alloc &) {
-        STL_LOG(function, "_triangleArray: Memory allocation failure!-[%d]", static_cast<int>(n));
+        STL_LOG(function, arrayFailure, static_cast<int>(n));
         return 0;
     }
     FacetFeed feed(*_stlObj);
@@ -447,7 +517,7 @@ int StlFileHandling::loadBinaryFile()
 
     callProgressSink(-2, ImportingTask, _stlObj->filePath());
     PercentProgress progress(n);
-    std::vector<unsigned char> block(BlockRecords * RecordSize);
+    std::vector<unsigned char> block(std::min<std::size_t>(BlockRecords, n) * RecordSize);
     bool ended = false;
     std::uint32_t done = 0;
     while (done < n && !ended) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileHandling.h"
+#include "MemoryCheckHook.h"
 
 #include <cstdint>
 
@@ -15,7 +16,7 @@ public:
 
     // The text reader when the file is taken for text (isTextStl), else the binary one.
     int load() override;
-    // 330 bytes per facet of the file; 0 when it cannot be read.
+    // 330 bytes per facet of the file (countTriangles); 0 when it cannot be read.
     std::int64_t estimateMemory(VBaseStream *stream = nullptr) override;
     int loadAsciiFile() override;
     int loadBinaryFile() override;
@@ -23,14 +24,16 @@ public:
     int saveAsciiFile() override;
     int saveBinaryFile() override;
 
-    // Facets of the file: the lines holding "endfacet" in a text file, the declared count of a
-    // binary one; 0 when the file cannot be opened.
+    // Facets of the file: the lines holding "endfacet" in a text file; the declared count of a
+    // binary one, at most the whole records the file holds; 0 when the file cannot be opened.
     std::uint32_t countTriangles() const;
-    // Whether the file is taken for text. A file whose size is exactly the header, the count
-    // and the records its count declares is binary, whatever its header says; any other file
-    // is text when its first 99 bytes are all below 0x80.
+    // Whether the file is taken for text; loading and counting follow it. A file whose size is
+    // exactly the header, the count and the records its count declares is binary, whatever its
+    // header says. Any other file is text when it opens with "solid" (after an optional UTF-8
+    // byte-order mark) and a whole text facet follows; failing that, when its first 99 bytes
+    // are all below 0x80.
     bool isTextStl() const;
 
-    static constexpr std::int64_t BytesPerTriangle = 330;
+    static constexpr std::int64_t BytesPerTriangle = MeshBytesPerTriangle;
     static constexpr std::uint32_t MaxFacets = 50000000;
 };

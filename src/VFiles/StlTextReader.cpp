@@ -139,8 +139,20 @@ StlTextReader::StlTextReader(VBaseStream &stream, std::size_t blockSize)
 
 bool StlTextReader::readSolidKeyword()
 {
+    skipByteOrderMark();
     std::string_view word;
     return nextWord(word, MaxWordLength) == WordStatus::Word && isKeyword(word, "solid");
+}
+
+// Editors that save UTF-8 may put the mark EF BB BF before the text.
+void StlTextReader::skipByteOrderMark()
+{
+    static constexpr char Mark[] = "\xEF\xBB\xBF";
+    constexpr std::size_t MarkLength = sizeof Mark - 1;
+    while (m_end - m_begin < MarkLength && refill()) {
+    }
+    if (m_end - m_begin >= MarkLength && std::memcmp(m_buffer.data() + m_begin, Mark, MarkLength) == 0)
+        m_begin += MarkLength;
 }
 
 StlTextReader::Result StlTextReader::nextFacet(StlFacetRecord &facet)

@@ -40,7 +40,8 @@ public:
     // Reads from the stream's current position; blockSize (at least 1 KiB) is for tests.
     explicit StlTextReader(VBaseStream &stream, std::size_t blockSize = DefaultBlockSize);
 
-    // Whether the first word is "solid" (in any case, and not run on into a name).
+    // Whether the first word is "solid" (in any case, and not run on into a name), after a
+    // UTF-8 byte-order mark when the text starts with one. Call it first.
     bool readSolidKeyword();
     // The next facet, or why there is none.
     Result nextFacet(StlFacetRecord &facet);
@@ -58,6 +59,7 @@ public:
 private:
     enum class WordStatus { Word, End, TooLong };
 
+    void skipByteOrderMark();
     WordStatus nextWord(std::string_view &word, std::size_t maxLength);
     Result readFacetBody(StlFacetRecord &facet);
     Result readNumbers(float *values);

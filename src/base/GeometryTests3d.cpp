@@ -257,8 +257,12 @@ int intersectLinePlane(const Point3d &point, const Point3d &direction, const Poi
                        const Point3d &normal, Point3d &out)
 {
     double t;
-    if (!planeParameter(point, direction, planePoint, normal, t))
+    if (!planeParameter(point, direction, planePoint, normal, t)) {
+        // Callers that take every answer as a hit still see that there is no point.
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        out = Point3d(nan, nan, nan);
         return 0;
+    }
     out = point + direction * t;
     return 1;
 }

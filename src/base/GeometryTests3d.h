@@ -20,8 +20,9 @@ int intersectSegmentPlane(const Point3d &start, const Point3d &end, const Point3
 // The ray meets the plane at t > 0: 1 with out, else 0.
 int intersectRayPlane(const Point3d &origin, const Point3d &direction, const Point3d &planePoint,
                       const Point3d &normal, Point3d &out);
-// The line meets the plane anywhere: 1 with out; 0 (out untouched) for a line
-// parallel to the plane or NaN input.
+// The line meets the plane anywhere: 1 with out; 0 for a line parallel to the plane
+// or NaN input, with out set to NaN on every axis, so that a caller reading the point
+// alone also sees that there is none.
 int intersectLinePlane(const Point3d &point, const Point3d &direction, const Point3d &planePoint,
                        const Point3d &normal, Point3d &out);
 

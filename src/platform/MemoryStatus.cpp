@@ -1,5 +1,6 @@
 #include "MemoryStatus.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -87,6 +88,21 @@ std::uint64_t processMemoryCeiling()
     if (sizeof(void *) < 8)
         return 3584ull * 1024 * 1024;
     return std::numeric_limits<std::uint64_t>::max();
+}
+
+std::uint64_t availableMemory()
+{
+    const MemoryStatus status = memoryStatus();
+    const std::uint64_t ceiling = processMemoryCeiling();
+    if (!status.valid || status.processResidentBytes > ceiling)
+        return 0;
+    return std::min(ceiling - status.processResidentBytes, status.availablePhysicalBytes);
+}
+
+bool isMemoryEnough(std::uint64_t bytes)
+{
+    const std::uint64_t available = availableMemory();
+    return available > MemoryReserveBytes && available - MemoryReserveBytes > bytes;
 }
 
 } // namespace Platform

@@ -32,4 +32,14 @@ bool parseMeminfo(const char *text, std::uint64_t &availableBytes, std::uint64_t
 // 3.5 GiB where the address space is 32 bits wide.
 std::uint64_t processMemoryCeiling();
 
+// Bytes this process may still take: the smaller of the ceiling less its resident memory
+// and the machine's available memory; 0 when the figures cannot be read or the process
+// already holds more than the ceiling.
+std::uint64_t availableMemory();
+// Room kept free beside every request, for the program and the system around it.
+constexpr std::uint64_t MemoryReserveBytes = 200ull * 1024 * 1024;
+// Whether availableMemory() exceeds bytes by more than MemoryReserveBytes (equal is not
+// enough). Start-up installs it as the mesh library's memory check.
+bool isMemoryEnough(std::uint64_t bytes);
+
 } // namespace Platform

@@ -2,6 +2,7 @@
 
 #include "FileHandlingFactory.h"
 #include "Matrix4d.h"
+#include "MemoryCheckHook.h"
 #include "StlObject.h"
 #include "StlTestFiles.h"
 #include "StlTextReader.h"
@@ -236,6 +237,10 @@ TEST_F(StlFileHandlingTest, CountsFacetsAndEstimatesMemory)
         {"text with a line too long to count", longLine, 0},
         {"binary, as declared", binaryStl(cubeFacets(), "\x80", 7), 7},
         {"binary with a solid header", binaryStl(cubeFacets(), "solid cube"), 12},
+        // 684 bytes hold 12 facets, whatever the header declares.
+        {"binary declaring more than it holds", binaryStl(cubeFacets(), "\x80", 4000000000u), 12},
+        {"text with a byte-order mark", "\xEF\xBB\xBF" + textStl(cubeFacets()), 12},
+        {"text named with a non-ASCII letter", textStl(cubeFacets(), "M\xC3\xBCller"), 12},
         {"empty", QByteArray(), 0},
     };
     for (const auto &c : cases) {
@@ -255,6 +260,8 @@ TEST_F(StlFileHandlingTest, TellsBinaryFromText)
     highByte[50] = char(0x80);              // but a high byte says binary
     QByteArray solidPlusOne = binaryStl(cubeFacets(), "solid cube");
     solidPlusOne.append('\n');
+    QByteArray solidPlusOneHighByte = solidPlusOne;
+    solidPlusOneHighByte[50] = char(0x80);
     const struct
     {
         const char *what;
@@ -264,6 +271,9 @@ TEST_F(StlFileHandlingTest, TellsBinaryFromText)
         {"text", textStl(cubeFacets()), true},
         {"binary whose header begins with solid, exact size", binaryStl(cubeFacets(), "solid cube"), false},
         {"the same with a byte more", solidPlusOne, true},
+        {"the same with a high byte: no text facet, so the bytes decide", solidPlusOneHighByte, false},
+        {"text with a byte-order mark", "\xEF\xBB\xBF" + textStl(cubeFacets()), true},
+        {"text named with a non-ASCII letter", textStl(cubeFacets(), "M\xC3\xBCller"), true},
         {"binary of the wrong size with a high byte", highByte, false},
         {"header and zero count only", binaryStl({}, "solid"), false},
         {"short text", "solid x\nendsolid x\n", true},
@@ -278,6 +288,55 @@ TEST_F(StlFileHandlingTest, TellsBinaryFromText)
     EXPECT_EQ(object->liveTriangleCount(), 12u);
 }
 
+TEST_F(StlFileHandlingTest, TextWithAByteOrderMarkOrANonAsciiNameLoads)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF" + textStl(cubeFacets())},
+        {"solid M\xC3\xBCller", textStl(cubeFacets(), "M\xC3\xBCller")},
+        {"both, and high bytes between the facets",
+         "\xEF\xBB\xBF" + textStl(cubeFacets(), "\xC3\xBC").replace("endfacet\n", "endfacet \xC2\xB0\n")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = fileWith(c.bytes);
+        EXPECT_EQ(StlFileHandling(path, nullptr).countTriangles(), 12u);
+        int result = 0;
+        const auto object = load(path, result);
+        EXPECT_EQ(result, 1) << logText().toStdString();
+        EXPECT_EQ(object->liveTriangleCount(), 12u);
+        EXPECT_EQ(object->vertexCount(), 8u);
+        EXPECT_NEAR(object->volume(), 1.0, 1e-9);
+    }
+}
+
+TEST_F(StlFileHandlingTest, TheMemoryCheckIsAskedForTheFacetsTheFileHolds)
+{
+    std::vector<std::uint64_t> asked;
+    bool allow = false;
+    setMemoryCheckHook([&](std::uint64_t bytes) {
+        asked.push_back(bytes);
+        return allow;
+    });
+    // A header that declares 50,000,000 facets over a file that holds 12 asks for 12.
+    const QString path = fileWith(binaryStl(cubeFacets(), "\x80", 50000000));
+    int result = -1;
+    auto object = load(path, result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(object->triangleCapacity(), 0u); // refused before any array was sized
+    EXPECT_NE(logText().indexOf("loadBinaryFile() _triangleArray: Memory allocation failure!-[12]"), -1)
+        << logText().toStdString();
+    allow = true;
+    object = load(path, result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(object->liveTriangleCount(), 12u);
+    setMemoryCheckHook({});
+    EXPECT_EQ(asked, (std::vector<std::uint64_t>{330 * 12, 330 * 12}));
+}
+
 TEST_F(StlFileHandlingTest, MalformedFilesFailCleanlyWithALogLine)
 {
     std::vector<StlFacetRecord> nanCube = cubeFacets();
@@ -287,6 +346,10 @@ TEST_F(StlFileHandlingTest, MalformedFilesFailCleanlyWithALogLine)
     const QByteArray facetStart = "solid x\nfacet normal 0 0 1\n outer loop\n  vertex 0 0 0\n  vertex 1 0 0\n";
     QByteArray truncatedRecord = binaryStl(cubeFacets(), "", 1000);
     truncatedRecord.truncate(84 + 30);
+    const std::vector<StlFacetRecord> flatFacets = {
+        {0, 0, 0, 0, 0, 0, 1, 0, 0, 2, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 3, 0},
+    };
     const struct
     {
         const char *what;
@@ -309,6 +372,9 @@ TEST_F(StlFileHandlingTest, MalformedFilesFailCleanlyWithALogLine)
         {"over-long number", "solid x\nfacet normal 0 0 1 outer loop vertex 1" + QByteArray(40, '0') + " 0 0",
          "a word too long"},
         {"binary data", QByteArray(500, char(0x81)), "ERROR:"},
+        // Facets without area make deleted triangles only: no mesh.
+        {"binary, every facet without area", binaryStl(flatFacets), "loadBinaryFile() ERROR: _stlObj->_nTriangle < 1"},
+        {"text, every facet without area", textStl(flatFacets), "loadAsciiFile() ERROR: _stlObj->_nTriangle < 1"},
     };
     for (const auto &c : cases) {
         startLog();

@@ -7,6 +7,7 @@
 #include "StlTriangle.h"
 #include "StlVertex.h"
 
+#include "MemoryCheckHook.h"
 #include "StlTestFiles.h"
 
 #include <QDir>
@@ -18,9 +19,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 using namespace StlTestFiles;
 
@@ -157,6 +160,7 @@ class StlMeshBenchTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override { setMemoryCheckHook({}); } // the driver installs one
 
     QString cubeFile(const QString &name = QStringLiteral("cube.stl"), float size = 10)
     {
@@ -185,6 +189,53 @@ TEST_F(StlMeshBenchTest, LineOfACube)
               "file=" + path.toStdString()
                   + " result=1 triangles=12 vertices=8 edges=18 shells=1 area=600.000 volume=1000.000");
     EXPECT_GT(result.peakMib, 0);
+}
+
+TEST_F(StlMeshBenchTest, HugeMeasuresArePrintedInExponentForm)
+{
+    const QString path = dir.filePath(QStringLiteral("huge.stl"));
+    ASSERT_TRUE(writeFile(path, binaryStl(cubeFacets(1e30f))));
+    const std::string line = meshBenchLine(measureMeshFile(path));
+    static const QRegularExpression fields(QStringLiteral(" area=(\\S+) volume=(\\S+) load_ms="));
+    const QRegularExpressionMatch match = fields.match(QString::fromStdString(line));
+    ASSERT_TRUE(match.hasMatch()) << line;
+    const struct
+    {
+        const char *name;
+        QString text;
+        double expected;
+    } cases[] = {{"area", match.captured(1), 6e60}, {"volume", match.captured(2), 1e90}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Only the characters of a number: nothing unwritten of the buffer leaks in.
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]\\.?[0-9]*e\\+[0-9]+$")).match(c.text).hasMatch())
+            << c.text.toStdString();
+        bool ok = false;
+        const double value = c.text.toDouble(&ok);
+        EXPECT_TRUE(ok && std::isfinite(value)) << c.text.toStdString();
+        EXPECT_NEAR(value / c.expected, 1.0, 1e-6);
+    }
+    EXPECT_NE(line.find(" result=1 triangles=12 vertices=8 edges=18 shells=1 "), std::string::npos) << line;
+}
+
+TEST_F(StlMeshBenchTest, AFileTheMemoryCheckRefusesIsNotLoaded)
+{
+    const QString cube = cubeFile();
+    std::vector<std::uint64_t> asked;
+    setMemoryCheckHook([&](std::uint64_t bytes) {
+        asked.push_back(bytes);
+        return false;
+    });
+    const MeshBenchResult result = measureMeshFile(cube);
+    EXPECT_EQ(result.failure, "not enough memory to load the file");
+    EXPECT_EQ(result.loadResult, 0);
+    EXPECT_EQ(result.triangles, 0u);
+    EXPECT_EQ(asked, std::vector<std::uint64_t>{330 * 12}); // the handler's estimate, before the load
+
+    // The driver installs the real check, which a cube passes.
+    EXPECT_EQ(run({cube}), 0) << err.str();
+    ASSERT_TRUE(memoryCheckHook());
+    EXPECT_TRUE(memoryCheckHook()(1024));
 }
 
 TEST_F(StlMeshBenchTest, LineOfTheSampleModel)

@@ -100,6 +100,30 @@ TEST(StlTextReaderTest, FirstWordMustBeSolidOnItsOwn)
     EXPECT_TRUE(StlTextReader(bare).readSolidKeyword());
 }
 
+TEST(StlTextReaderTest, AByteOrderMarkBeforeSolidIsSkipped)
+{
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        bool solid;
+    } cases[] = {
+        {"mark, then solid", "\xEF\xBB\xBFsolid x\n", true},
+        {"mark, white space, solid", "\xEF\xBB\xBF \r\nSOLID\n", true},
+        {"the mark alone", "\xEF\xBB\xBF", false},
+        {"part of a mark", "\xEF\xBBsolid x\n", false},
+        {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBFsolid x\n", false},
+        {"a mark after solid is a name", "solid \xEF\xBB\xBFx\n", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readAll(c.text).solid, c.solid);
+    }
+    const ReadOutcome outcome = readAll("\xEF\xBB\xBFsolid x\n" + facetText(3) + "endsolid\n", 1024);
+    ASSERT_EQ(outcome.facets.size(), 1u);
+    EXPECT_EQ(outcome.facets[0], (StlFacetRecord{0, 0, 1, 3, 0, 0, 3.5, 1, 0, 3, 1, 2.25}));
+}
+
 TEST(StlTextReaderTest, ConvertsNumbersAsAtofDoes)
 {
     const float infinity = std::numeric_limits<float>::infinity();

@@ -62,10 +62,20 @@ TEST(PlaneIntersections, AcceptOnlyTheirParameterRange)
 
     EXPECT_EQ(intersectLinePlane({1, 2, 3}, {0, 0, 1}, kOrigin, kUp, out), 1) << "behind the point";
     expectNear(out, {1, 2, 0}, "line");
+    // No crossing answers 0 and also a point that is not finite, for the callers that
+    // read the point as the answer.
+    const auto expectNoPoint = [](const Point3d &p, const char *name) {
+        EXPECT_FALSE(std::isfinite(p.x) || std::isfinite(p.y) || std::isfinite(p.z)) << name;
+    };
     out = Point3d(9, 9, 9);
     EXPECT_EQ(intersectLinePlane({1, 2, 3}, {1, 0, 0}, kOrigin, kUp, out), 0) << "parallel";
-    EXPECT_EQ(out.x, 9);
+    expectNoPoint(out, "parallel");
+    out = Point3d(9, 9, 9);
+    EXPECT_EQ(intersectLinePlane({1, 2, 0}, {1, 0, 0}, kOrigin, kUp, out), 0) << "in the plane";
+    expectNoPoint(out, "in the plane");
+    out = Point3d(9, 9, 9);
     EXPECT_EQ(intersectLinePlane({1, 2, kNaN}, {0, 0, 1}, kOrigin, kUp, out), 0) << "NaN";
+    expectNoPoint(out, "NaN");
 }
 
 TEST(ClosestPointOnLineToLine, FindsTheFootOnTheFirstLine)

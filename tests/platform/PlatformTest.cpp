@@ -57,6 +57,40 @@ TEST(MemoryStatus, SourceCanBeReplaced)
     EXPECT_GT(real.processResidentBytes, 0u);
 }
 
+TEST(MemoryStatus, MemoryIsEnoughWithTheReserveToSpare)
+{
+    constexpr std::uint64_t MiB = 1024 * 1024;
+    struct Case
+    {
+        const char *name;
+        bool valid;
+        std::uint64_t availablePhysical, resident, request;
+        std::uint64_t expectedAvailable;
+        bool enough;
+    } cases[] = {
+        {"plenty", true, 4096 * MiB, 100 * MiB, 1000 * MiB, 4096 * MiB, true},
+        {"exactly the reserve short", true, 1200 * MiB, 0, 1000 * MiB, 1200 * MiB, false},
+        {"one byte more", true, 1200 * MiB + 1, 0, 1000 * MiB, 1200 * MiB + 1, true},
+        {"less than the reserve", true, 100 * MiB, 0, 0, 100 * MiB, false},
+        {"a request near the top of the range", true, 4096 * MiB, 0, ~std::uint64_t(0) - 10, 4096 * MiB, false},
+        {"figures unread", false, 4096 * MiB, 0, 0, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform::setMemoryStatusSource([&c] {
+            Platform::MemoryStatus s;
+            s.valid = c.valid;
+            s.availablePhysicalBytes = c.availablePhysical;
+            s.processResidentBytes = c.resident;
+            return s;
+        });
+        EXPECT_EQ(Platform::availableMemory(), c.expectedAvailable);
+        EXPECT_EQ(Platform::isMemoryEnough(c.request), c.enough);
+    }
+    Platform::setMemoryStatusSource({});
+    EXPECT_TRUE(Platform::isMemoryEnough(1024)); // this machine has more than 200 MiB free
+}
+
 TEST(HugePages, PrefaultingKeepsContents)
 {
     // Large enough to be backed in several pieces, with an odd start inside a page.

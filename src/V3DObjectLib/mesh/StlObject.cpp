@@ -321,6 +321,15 @@ double StlObject::averageEdgeLength() const
     return counted ? total / counted : 0;
 }
 
+void StlObject::attachEdgesToTriangles()
+{
+    for (std::uint32_t i = 0; i < m_edgeCount; ++i) {
+        StlEdge *e = m_edges[i];
+        if (e && e->vertex(0) && e->vertex(1))
+            e->vertex(0)->attachEdge(e, e->vertex(1));
+    }
+}
+
 StlTriangle *StlObject::findTriangleByVertices(const StlVertex *a, const StlVertex *b, const StlVertex *c) const
 {
     if (!a || !b || !c)

@@ -171,11 +171,16 @@ public:
     // than two edges.
     double averageEdgeLength() const;
 
+    // Every edge of the array goes into the edge slots of the live triangles that join its
+    // two ends, and lists them; for a mesh read with edges that name only their vertices.
+    void attachEdgesToTriangles();
+
     // The first triangle (in a's list order) that a, b and c all list; deleted ones count.
     StlTriangle *findTriangleByVertices(const StlVertex *a, const StlVertex *b, const StlVertex *c) const;
 
     // Empties the object while keeping it alive: octree, elements, shells, border
-    // edges and hole loops go; counters, box and flags keep their values.
+    // edges and hole loops go, and the vertex count becomes 0 also when the elements
+    // belong to another object; the other counters, box and flags keep their values.
     void clearMesh();
 
     // --- measures and validity (StlObjectMeasures.cpp) ------------------------------
@@ -228,8 +233,8 @@ public:
 
     // Reads one binary STL body (80-byte header, facet count, 50-byte records) into the
     // object: 1 when every announced facet was read, 2 when the stream ended before
-    // them (the whole facets read are built), 0 on failure (no facet, or no memory for
-    // the arrays).
+    // them (the whole facets read are built), 0 on failure (no facet, no memory for the
+    // arrays, or an installed memory check refusing 330 bytes per facet to read).
     int readBinaryStl(VBaseStream &stream);
     // A triangle array of `capacity` entries, no triangles, live count, area and volume
     // sums 0. Throws std::bad_alloc.

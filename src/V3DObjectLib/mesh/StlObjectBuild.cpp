@@ -2,6 +2,7 @@
 
 #include "FacetBox.h"
 #include "HugePages.h"
+#include "MemoryCheckHook.h"
 #include "PercentProgress.h"
 #include "StlTriangle.h"
 #include "VBaseStream.h"
@@ -434,6 +435,12 @@ int StlObject::readBinaryStl(VBaseStream &stream)
     if (count == 0)
         return 2;
 
+    // A stream of unknown or untrue size can announce more than the machine holds; asking
+    // first spares it the pages.
+    if (memoryCheckRefuses(MeshBytesPerTriangle * count)) {
+        VLOG_AT(VLOG::Error) << ArrayAllocationFailure;
+        return 0;
+    }
     // The records the stream's size shows to be whole are read in blocks; the last one,
     // and all of a stream of unknown size, record by record.
     const std::uint32_t inBlocks = recordsForBlocks(count, bytesLeft);

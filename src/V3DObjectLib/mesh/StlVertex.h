@@ -109,6 +109,9 @@ public:
     bool hasMarkedTriangle() const;
     // Inside the cube (corner, size) grown by t, bounds included.
     bool isInBox(const Point3d &corner, double size, double t) const;
+    // The position against the cube (minimum corner, edge): -1 outside it grown by 1e-6,
+    // 1 at its minimum corner, else 0, as the free compareToBox (GeometryTests3d.h).
+    int compareToBox(const Point3d &cubeMin, double edge) const;
     // The distinct other vertices of every listed triangle, deleted ones included.
     void collectNeighbourVertices(std::vector<StlVertex *> &out) const;
 

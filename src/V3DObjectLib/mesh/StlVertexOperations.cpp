@@ -1,6 +1,7 @@
 #include "StlVertex.h"
 
 #include "ElementGeometry.h"
+#include "GeometryTests3d.h"
 #include "StlEdge.h"
 #include "StlObject.h"
 #include "StlShell.h"
@@ -86,6 +87,11 @@ bool StlVertex::isInBox(const Point3d &corner, double size, double t) const
 {
     return corner.x - t <= x && x <= corner.x + size + t && corner.y - t <= y && y <= corner.y + size + t
            && corner.z - t <= z && z <= corner.z + size + t;
+}
+
+int StlVertex::compareToBox(const Point3d &cubeMin, double edge) const
+{
+    return ::compareToBox(position(), cubeMin, edge);
 }
 
 void StlVertex::collectNeighbourVertices(std::vector<StlVertex *> &out) const

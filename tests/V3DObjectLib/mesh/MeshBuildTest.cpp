@@ -1,5 +1,6 @@
 #include "CornerSort.h"
 #include "FacetBox.h"
+#include "MemoryCheckHook.h"
 #include "MeshConsistency.h"
 #include "MeshTestSupport.h"
 #include "Progress.h"
@@ -243,6 +244,48 @@ TEST(MeshBuildTest, AnnouncedCountIsCappedByTheDataBeforeAllocating)
         EXPECT_EQ(o.liveTriangleCount(), 10u);
         EXPECT_TRUE(isLinked(o));
     }
+}
+
+// A stream whose size says more than the bytes it holds, as a damaged archive entry can.
+class OverstatedStream : public MemoryStream
+{
+public:
+    OverstatedStream(std::string data, std::int64_t statedSize) : MemoryStream(std::move(data)), m_stated(statedSize) {}
+    std::int64_t size() override { return m_stated; }
+
+private:
+    std::int64_t m_stated;
+};
+
+TEST(MeshBuildTest, RefusingMemoryCheckStopsTheReadBeforeAnyAllocation)
+{
+    const std::string body = binaryStl({makeFacet({0, 0, 0}, {1, 0, 0}, {0, 1, 0})}, 50000000u);
+    std::vector<std::uint64_t> asked;
+    setMemoryCheckHook([&](std::uint64_t bytes) {
+        asked.push_back(bytes);
+        return false;
+    });
+    const std::size_t reserved = StlTriangle::recordPool().reservedBytes();
+    StlObject o;
+    OverstatedStream stream(body, 84 + 50 * std::int64_t(50000000)); // 2.5 GB
+    EXPECT_EQ(o.readBinaryStl(stream), 0);
+    EXPECT_EQ(o.triangleArray(), nullptr);
+    EXPECT_EQ(o.triangleCapacity(), 0u);
+    EXPECT_EQ(StlTriangle::recordPool().reservedBytes(), reserved);
+    EXPECT_EQ(asked, std::vector<std::uint64_t>{330ull * 50000000});
+
+    // A stream that tells its true size is capped by it before the check is asked.
+    asked.clear();
+    MemoryStream honest(body);
+    EXPECT_EQ(o.readBinaryStl(honest), 0);
+    EXPECT_EQ(asked, std::vector<std::uint64_t>{330});
+
+    // Without a check the read goes ahead.
+    setMemoryCheckHook({});
+    MemoryStream again(body);
+    StlObject loaded;
+    EXPECT_EQ(loaded.readBinaryStl(again), 2);
+    EXPECT_EQ(loaded.liveTriangleCount(), 1u);
 }
 
 TEST(MeshBuildTest, PartialLastFacetIsDropped)

@@ -397,6 +397,62 @@ TEST(StlObjectTest, ClearMeshEmptiesTheObjectAndKeepsItUsable)
     EXPECT_EQ(o.edgeCount(), 18u);
 }
 
+TEST(StlObjectTest, ClearMeshOfASharedMeshLeavesNoVertexCount)
+{
+    TestObject owner;
+    buildCube(owner);
+    {
+        TestObject borrower;
+        borrower.m_meshShared = true;
+        borrower.setVertices(std::vector<StlVertex *>(owner.vertices().begin(), owner.vertices().end()));
+        borrower.appendTriangleArray(owner.triangleCount(), owner.triangleArray());
+        borrower.clearMesh();
+        // A count above an empty vertex list would send later passes past its end.
+        EXPECT_EQ(borrower.vertexCount(), 0u);
+        EXPECT_TRUE(borrower.vertices().empty());
+        EXPECT_EQ(borrower.triangleCount(), 0u);
+    }
+    // The owner's elements are untouched.
+    EXPECT_EQ(owner.vertexCount(), 8u);
+    owner.computeAreaAndVolume();
+    EXPECT_NEAR(owner.volume(), 1, 1e-12);
+}
+
+TEST(StlObjectTest, AttachEdgesToTrianglesLinksEdgesThatNameOnlyTheirEnds)
+{
+    TestObject o;
+    buildCube(o);
+    // As a mesh read from a file with its edges leaves it: the edges know their ends
+    // only, the triangles know no edge.
+    std::vector<StlEdge *> expected;
+    for (std::uint32_t i = 0; i < o.triangleCount(); ++i) {
+        StlTriangle *t = o.triangleAt(i);
+        for (int slot = 0; slot < 3; ++slot) {
+            expected.push_back(t->edge(slot));
+            t->edge(slot)->removeTriangle(t);
+            t->setEdge(slot, nullptr);
+        }
+    }
+    StlTriangle *deleted = o.triangleAt(5);
+    deleted->setDeleted(true);
+
+    o.attachEdgesToTriangles();
+    for (std::uint32_t i = 0; i < o.triangleCount(); ++i) {
+        SCOPED_TRACE(i);
+        const StlTriangle *t = o.triangleAt(i);
+        for (int slot = 0; slot < 3; ++slot)
+            EXPECT_EQ(t->edge(slot), t == deleted ? nullptr : expected[3 * i + slot]) << slot;
+    }
+    std::uint32_t links = 0;
+    for (std::uint32_t i = 0; i < o.edgeCount(); ++i) {
+        const StlEdge *e = o.edgeArray()[i];
+        links += e->triangleCount();
+        for (std::uint32_t k = 0; k < e->triangleCount(); ++k)
+            EXPECT_NE(e->triangleAt(k), deleted);
+    }
+    EXPECT_EQ(links, 2u * 18 - 3); // the deleted triangle's three sides lack it
+}
+
 TEST(StlObjectTest, OctreeQueriesAnswerNothingWithoutAnOctree)
 {
     StlObject o;

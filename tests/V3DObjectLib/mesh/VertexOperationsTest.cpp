@@ -75,6 +75,12 @@ TEST(VertexOperationsTest, NeighboursAndBox)
     EXPECT_TRUE(centre->isInBox({0, 0, -1}, 1, 0)); // on the upper face
     EXPECT_FALSE(centre->isInBox({1.1, 1, 0}, 1, 0));
     EXPECT_TRUE(centre->isInBox({1.1, 1, 0}, 1, 0.1));
+
+    // The member answers as the free test does for the vertex position.
+    EXPECT_EQ(centre->compareToBox({1, 1, 0}, 1), 1); // at the minimum corner
+    EXPECT_EQ(centre->compareToBox({0.5, 0.5, -0.5}, 1), 0);
+    EXPECT_EQ(centre->compareToBox({1.1, 1, 0}, 1), -1);
+    EXPECT_EQ(centre->compareToBox({1 + 0.5e-6, 1, 0}, 1), 1); // within 1e-6 below the corner
 }
 
 TEST(VertexOperationsTest, TransformsAndNormals)
