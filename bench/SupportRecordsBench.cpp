@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 using SupportGen::SlaTriangle;
@@ -78,49 +80,64 @@ void BM_SupportRecordsMadeFlaggedFreed(benchmark::State &state)
 }
 BENCHMARK(BM_SupportRecordsMadeFlaggedFreed)->Unit(benchmark::kMillisecond);
 
-// The receiver frees each block, outside the timed part.
-void releaseOutsideTiming(benchmark::State &state, std::vector<SupportFacet *> &facets)
+// One allocation per facet is the export's contract. Its floor is a loop that only takes
+// and fills blocks of the same size. Both run by turns in one benchmark, so that each
+// meets the heap in the same state (fresh pages cost more than the loops themselves);
+// the receiver frees the blocks outside the timed parts. Reports the medians and their
+// ratio.
+double plainBlocksMilliseconds()
 {
-    state.PauseTiming();
+    std::vector<SupportFacet *> facets;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t t = 0; t < RecordGrid::TriangleCount; ++t) {
+        auto *facet = static_cast<SupportFacet *>(memAlloc(sizeof(SupportFacet)));
+        const float v = float(t);
+        for (float &f : facet->normal)
+            f = v;
+        for (auto &corner : facet->corners)
+            for (float &f : corner)
+                f = v;
+        facets.push_back(facet);
+    }
+    benchmark::DoNotOptimize(facets.data());
+    const std::chrono::duration<double, std::milli> taken = std::chrono::steady_clock::now() - start;
     SupportGen::releaseFacets(facets);
-    state.ResumeTiming();
+    return taken.count();
 }
 
-void BM_SupportFacetsExported(benchmark::State &state)
+double exportMilliseconds(const std::vector<SlaTriangle *> &triangles)
+{
+    std::vector<SupportFacet *> facets;
+    const auto start = std::chrono::steady_clock::now();
+    SupportGen::appendFacets(facets, triangles);
+    benchmark::DoNotOptimize(facets.data());
+    const std::chrono::duration<double, std::milli> taken = std::chrono::steady_clock::now() - start;
+    SupportGen::releaseFacets(facets);
+    return taken.count();
+}
+
+double median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+void BM_SupportFacetsExportedAgainstPlainBlocks(benchmark::State &state)
 {
     std::vector<SlaVertex *> vertices = makeVertices();
     std::vector<SlaTriangle *> triangles = makeTriangles(vertices);
+    std::vector<double> plain, exported;
     for (auto _ : state) {
-        std::vector<SupportFacet *> facets;
-        for (const SlaTriangle *t : triangles)
-            SupportGen::appendFacet(facets, *t);
-        benchmark::DoNotOptimize(facets.data());
-        releaseOutsideTiming(state, facets);
+        plain.push_back(plainBlocksMilliseconds());
+        exported.push_back(exportMilliseconds(triangles));
     }
+    const double plainMedian = median(plain), exportMedian = median(exported);
+    state.counters["plain_ms"] = plainMedian;
+    state.counters["export_ms"] = exportMedian;
+    state.counters["export_over_plain"] = exportMedian / plainMedian;
     deleteAll(triangles);
     deleteAll(vertices);
 }
-BENCHMARK(BM_SupportFacetsExported)->Unit(benchmark::kMillisecond);
-
-// The floor of an export with one block per facet: take the block and fill it.
-void BM_PlainFacetBlocksFilled(benchmark::State &state)
-{
-    for (auto _ : state) {
-        std::vector<SupportFacet *> facets;
-        for (std::size_t t = 0; t < RecordGrid::TriangleCount; ++t) {
-            auto *facet = static_cast<SupportFacet *>(memAlloc(sizeof(SupportFacet)));
-            const float v = float(t);
-            for (float &f : facet->normal)
-                f = v;
-            for (auto &corner : facet->corners)
-                for (float &f : corner)
-                    f = v;
-            facets.push_back(facet);
-        }
-        benchmark::DoNotOptimize(facets.data());
-        releaseOutsideTiming(state, facets);
-    }
-}
-BENCHMARK(BM_PlainFacetBlocksFilled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SupportFacetsExportedAgainstPlainBlocks)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace

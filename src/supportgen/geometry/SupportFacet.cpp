@@ -41,6 +41,14 @@ void appendFacet(std::vector<SupportFacet *> &out, const SlaTriangle &triangle)
                 *triangle.vertexPosition(2));
 }
 
+void appendFacets(std::vector<SupportFacet *> &out, const std::vector<SlaTriangle *> &triangles)
+{
+    out.reserve(out.size() + triangles.size());
+    for (const SlaTriangle *triangle : triangles)
+        if (!triangle->isDeleted())
+            appendFacet(out, *triangle);
+}
+
 void releaseFacets(std::vector<SupportFacet *> &facets)
 {
     for (SupportFacet *facet : facets)

@@ -24,6 +24,10 @@ void appendFacet(std::vector<SupportFacet *> &out, const Point3d &normal, const 
                  const Point3d &c2);
 // The triangle's stored normal and vertex positions.
 void appendFacet(std::vector<SupportFacet *> &out, const SlaTriangle &triangle);
+// One block per triangle that is not deleted, in list order, with room made once.
+// Throws std::bad_alloc when memory is short; the blocks appended until then stay in
+// the container for its owner to free.
+void appendFacets(std::vector<SupportFacet *> &out, const std::vector<SlaTriangle *> &triangles);
 // Frees every block (memFree) and empties the container.
 void releaseFacets(std::vector<SupportFacet *> &facets);
 

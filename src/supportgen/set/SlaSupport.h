@@ -101,7 +101,7 @@ public:
     double defaultBeamWidth(int kind) const;
 
     // Surface-addressed setters and getters, by index rule.
-    // S1
+    // S1: negative index the default; a surface; beyond the list nothing.
     int setXYOffset(int index, double value);
     int setVolumeThickness(int index, double value);
     int setNoSupportOffset(int index, double value);
@@ -111,7 +111,7 @@ public:
     int setMinimumLowestLine(int index, double value);
     int setCreateScaffoldBorder(int index, bool value);
     int setCreateWallBorder(int index, bool value);
-    // S2
+    // S2: -1 the default; a surface; any other index nothing.
     int setSelectionAngle(int index, double value);
     int setPointBranchCount(int index, int value);
     int setMaxPointBranchLength(int index, double value);
@@ -124,15 +124,15 @@ public:
     int setTreeBranchBaseRadius(int index, double value);
     int setTreeColumnTipRadius(int index, double value);
     int setTreeColumnBaseRadius(int index, double value);
-    // S3
+    // S3: -1 the default; a surface; beyond the list out_of_range; below -1 nothing.
     int setCreatePointBoundary(int index, bool value);
     int setMaxGussetLength(int index, double value);
     int setMinGussetLength(int index, double value);
-    // S4
+    // S4: negative index the default; a surface; beyond the list out_of_range.
     int setMinCrossLineWidth(int index, double value);
     int setMaxCrossLineWidth(int index, double value);
     int setCrossLineInterval(int index, double value);
-    // S5
+    // S5: a surface only.
     int setTeethTipInside(int index, double value);
     int setTeethTipWidth(int index, double value);
     int setTeethBaseWidth(int index, double value);
@@ -158,15 +158,15 @@ public:
     int setTeethBaseWidthExtraColumn(int index, double value);
     int setTeethHeightExtraColumn(int index, double value);
     int setTeethIntervalExtraColumn(int index, double value);
-    // S6
+    // S6: a surface only; any other index the default.
     int setPointTeethRadius(int index, double value);
     int setPointTopRadius(int index, double value);
     int setPointBottomRadius(int index, double value);
     int setColumnTeethHeight(int index, double value);
     int setColumnInsideObject(int index, double value);
-    // S7
+    // S7: the default always, and the surface too when the index names one.
     int setPointSupportType(int index, int value);
-    // G1
+    // G1: a surface; any other index the default.
     double selectionAngle(int index) const;
     int pointSupportType(int index) const;
     double pointTeethRadius(int index) const;
@@ -180,7 +180,7 @@ public:
     double treeBranchBaseRadius(int index) const;
     double treeColumnTipRadius(int index) const;
     double treeColumnBaseRadius(int index) const;
-    // G2
+    // G2: a surface; any other index 0.
     double xYOffset(int index) const;
     double noSupportOffset(int index) const;
     double verticalWallOffset(int index) const;
@@ -204,17 +204,17 @@ public:
     double slopeAngle(int index) const;
     double linkWidth(int index) const;
     double beamWidth(int index) const;
-    // G3
+    // G3: -1 the default; a surface; any other index 0.
     int pointBranchCount(int index) const;
     double maxPointBranchLength(int index) const;
     bool createPointBoundary(int index) const;
-    // G4
+    // G4: negative index the default; a surface; beyond the list out_of_range.
     double minCrossLineWidth(int index) const;
     double maxCrossLineWidth(int index) const;
     double crossLineInterval(int index) const;
-    // G5
+    // G5: negative index the default; beyond the list 0; a surface, or the default where it has 0.
     double volumeThickness(int index) const;
-    // G6
+    // G6: a surface; any other index 0.1.
     double baseDiamondWidthExtra(int index) const;
     double diamondHeightExtra(int index) const;
     double slopeAngleExtra(int index) const;

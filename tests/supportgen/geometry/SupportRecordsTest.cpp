@@ -284,6 +284,27 @@ TEST(SupportFacetTest, ExportWritesTheNormalAndCornersAsFloatsInOwnBlocks)
     EXPECT_TRUE(facets.empty());
 }
 
+TEST(SupportFacetTest, ListExportSkipsDeletedTrianglesAndKeepsListOrder)
+{
+    Corners corners({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    std::vector<std::unique_ptr<SlaTriangle>> owned;
+    std::vector<SlaTriangle *> triangles;
+    for (int i = 0; i < 4; ++i) {
+        owned.push_back(std::make_unique<SlaTriangle>(corners.v[i % 3].get(), corners.v[(i + 1) % 3].get(),
+                                                      corners.v[(i + 2) % 3].get()));
+        triangles.push_back(owned.back().get());
+    }
+    triangles[1]->setDeleted();
+    std::vector<SupportFacet *> facets;
+    SupportGen::appendFacets(facets, triangles);
+    ASSERT_EQ(facets.size(), 3u);
+    const int kept[] = {0, 2, 3};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(facets[k]->corners[0][0], float(triangles[kept[k]]->vertexPosition(0)->x)) << k;
+    EXPECT_EQ(facets[1]->corners[0][1], 1.0f) << "triangle 2 starts at the third corner";
+    SupportGen::releaseFacets(facets);
+}
+
 TEST(PlainBlocksTest, GrowsKeepingContentsAndThrowsInsteadOfAnsweringNull)
 {
     int *array = nullptr;
@@ -302,6 +323,20 @@ TEST(PlainBlocksTest, GrowsKeepingContentsAndThrowsInsteadOfAnsweringNull)
     void *block = SupportGen::allocateBlock(48);
     EXPECT_NE(block, nullptr);
     memFree(block);
+}
+
+TEST(PlainBlocksTest, MemoryThatRunsOutIsAnAllocationFailureNeverANullBlock)
+{
+    // Far more than any machine holds, and no size overflow: memAlloc itself answers null.
+    const std::size_t tooMuch = std::size_t(1) << 62;
+    EXPECT_THROW(SupportGen::allocateBlock(tooMuch), std::bad_alloc);
+
+    double *array = nullptr;
+    SupportGen::resizeArray(array, 3);
+    array[2] = 1.5;
+    EXPECT_THROW(SupportGen::resizeArray(array, tooMuch / sizeof(double)), std::bad_alloc);
+    EXPECT_EQ(array[2], 1.5) << "memRealloc failed and the block is kept";
+    memFree(array);
 }
 
 } // namespace
