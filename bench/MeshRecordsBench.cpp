@@ -1,5 +1,6 @@
 #include "MemoryStatus.h"
 #include "PointerList.h"
+#include "RecordGrid.h"
 #include "RecordPool.h"
 #include "StlEdge.h"
 #include "StlObject.h"
@@ -81,5 +82,32 @@ void BM_BuildMillionTriangleMesh(benchmark::State &state)
     state.counters["rss_bytes_per_triangle"] = residentPerTriangle;
 }
 BENCHMARK(BM_BuildMillionTriangleMesh)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+namespace {
+
+// The mesh's own records in the shape of the support record benchmark
+// (SupportRecordsBench.cpp): the yardstick for making and freeing support triangles and
+// vertices.
+void BM_PooledMeshRecordsMadeAndFreed(benchmark::State &state)
+{
+    for (auto _ : state) {
+        std::vector<StlVertex *> vertices(RecordGrid::VertexCount);
+        for (std::size_t i = 0; i < vertices.size(); ++i)
+            vertices[i] = new StlVertex(RecordGrid::vertexPosition(i));
+        std::vector<StlTriangle *> triangles(RecordGrid::TriangleCount);
+        std::size_t c[3];
+        for (std::size_t t = 0; t < triangles.size(); ++t) {
+            RecordGrid::triangleCorners(t, c);
+            triangles[t] = new StlTriangle(nullptr, vertices[c[0]], vertices[c[1]], vertices[c[2]]);
+        }
+        for (StlTriangle *t : triangles)
+            delete t;
+        for (StlVertex *v : vertices)
+            delete v;
+    }
+}
+BENCHMARK(BM_PooledMeshRecordsMadeAndFreed)->Unit(benchmark::kMillisecond);
 
 } // namespace

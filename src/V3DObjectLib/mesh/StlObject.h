@@ -127,6 +127,8 @@ public:
 
     void setShellsOverlap(bool on) { m_shellsOverlap = on; }
     void setMeshShared(bool on) { m_meshShared = on; }
+    // The object's support set, made with the object and owned by it.
+    SlaSupport *supportSet() const { return m_supportSet; }
     void setGeneratingSupport(bool on) { m_generatingSupport = on; }
     void setModified(bool on) { m_modified = on; }
     bool isModified() const { return m_modified; }

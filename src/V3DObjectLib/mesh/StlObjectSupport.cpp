@@ -1,8 +1,14 @@
 #include "StlObject.h"
 
-// Every object owns the support set of the support model. Until the support model
-// is part of the build an object holds none.
+#include "SlaSupport.h"
 
-void StlObject::createSupportSet() { m_supportSet = nullptr; }
+// Every object owns the support set of the support model, made with the object and
+// deleted with it.
 
-void StlObject::releaseSupportSet() { m_supportSet = nullptr; }
+void StlObject::createSupportSet() { m_supportSet = new SlaSupport(this); }
+
+void StlObject::releaseSupportSet()
+{
+    delete m_supportSet;
+    m_supportSet = nullptr;
+}

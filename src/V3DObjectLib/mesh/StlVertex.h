@@ -70,6 +70,9 @@ public:
     // --- accessors ----------------------------------------------------------
 
     Point3d position() const { return {x, y, z}; }
+    // Two positions are one when every coordinate differs by at most 1e-6 and the squared
+    // distance is at most 1e-12.
+    static bool isAt(const Point3d &a, const Point3d &b) { return a.isSame(b); }
 
     // Position in the owner object's vertex list; -1 until the object adds the vertex.
     int index() const { return m_index; }

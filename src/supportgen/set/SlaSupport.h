@@ -1,0 +1,246 @@
+#pragma once
+
+#include "IndexRule.h"
+#include "SupportParameters.h"
+
+#include <string>
+#include <vector>
+
+class StlObject;
+class SupportSurface;
+
+// The support set of one mesh object: its default parameter record and the ordered list
+// of its support surfaces (owned; a surface's index is its position). The mesh object
+// creates the set with itself as owner and deletes it with itself or when its support
+// parameters are reset. One thread at a time works on a set (the owner's lock is held by
+// the caller); the set takes no lock.
+//
+// Parameters: the owning object fills the default record from the printer definition
+// (applyDefinitionValue) and the panels change single surfaces. Surface-addressed
+// operations name a surface by index, -1 for the default record; each follows the index
+// rule of its family (IndexRule.h). Setters return 0; a NaN or an infinite value is
+// refused and the field keeps its value. Writing the default record never changes an
+// existing surface.
+//
+// Member functions by file: SlaSupport.cpp holds the life cycle and the surface list;
+// SlaSupportParameters.cpp every parameter operation.
+class SlaSupport
+{
+public:
+    // --- life cycle and surfaces (SlaSupport.cpp) ---------------------------------
+
+    // Defaults for every parameter; no surfaces.
+    explicit SlaSupport(StlObject *owner);
+    // Deletes every listed surface.
+    ~SlaSupport();
+    SlaSupport(const SlaSupport &) = delete;
+    SlaSupport &operator=(const SlaSupport &) = delete;
+
+    StlObject *owner() const { return m_owner; }
+    int surfaceCount() const { return int(m_surfaces.size()); }
+    // The list becomes exactly these surfaces, in order, and the set owns them; the
+    // surfaces listed before are taken out, not deleted (their caller has released them).
+    void assignSurfaces(const std::vector<SupportSurface *> &surfaces);
+
+    // --- base fields, written directly by the owning object -------------------------
+
+    bool addBase;
+    // The base follows the surface outlines instead of one box.
+    bool alignSurfaces;
+    double baseThickness;
+
+    // --- parameters (SlaSupportParameters.cpp) ---------------------------------------
+
+    const SupportGen::SupportParameters &parameters() const { return m_parameters; }
+    // Writes every field the printer definition's key feeds (base fields included), the
+    // value already in millimetres; an int field takes the value truncated, a bool field
+    // value != 0. Answers the number of fields written: 0 for an unknown key, a NaN or
+    // infinite value, or a value an int field cannot hold.
+    int applyDefinitionValue(const std::string &key, double value);
+
+    // Default record only.
+    int setSurfaceFilter(double value);
+    double surfaceFilter() const;
+    int setMaxArea(double value);
+    double maxArea() const;
+    int setMinScaleFactor(double value);
+    int setMaxAverageWidth(double value);
+    int setMaxDistanceToWall(double value);
+    int setConfigTypeValue5(double value);
+    int setAutoTypeKinds(bool scaffold, bool wall, bool column, bool shoring);
+    // Written for any negative index, ignored otherwise; read for -1, 0 otherwise.
+    int setMinHeightScaffoldBorder(int index, double value);
+    double minHeightScaffoldBorder(int index) const;
+    int setMinHeightWallBorder(int index, double value);
+    double minHeightWallBorder(int index) const;
+    // Only -1 writes or reads; the getter answers 0 for any other index.
+    int setMinSurfaceHeightPointBorder(int index, double value);
+    double minSurfaceHeightPointBorder(int index) const;
+
+    // The per-kind teeth sets by surface type 1 Scaffold, 2 Wall, 3 Column, 4 Shoring; the
+    // diamond sets by type 1 Scaffold or 2 Wall. Another kind is ignored, its getter 0.
+    int setKindTeethTipInside(int kind, double value);
+    int setKindTeethTipWidth(int kind, double value);
+    int setKindTeethBaseWidth(int kind, double value);
+    int setKindTeethHeight(int kind, double value);
+    int setKindTeethInterval(int kind, double value);
+    double kindTeethTipInside(int kind) const;
+    double kindTeethTipWidth(int kind) const;
+    double kindTeethBaseWidth(int kind) const;
+    double kindTeethHeight(int kind) const;
+    double kindTeethInterval(int kind) const;
+    int setDefaultBaseDiamondWidth(int kind, double value);
+    int setDefaultDiamondHeight(int kind, double value);
+    int setDefaultSlopeAngle(int kind, double value);
+    int setDefaultLinkWidth(int kind, double value);
+    int setDefaultBeamWidth(int kind, double value);
+    double defaultBaseDiamondWidth(int kind) const;
+    double defaultDiamondHeight(int kind) const;
+    double defaultSlopeAngle(int kind) const;
+    double defaultLinkWidth(int kind) const;
+    double defaultBeamWidth(int kind) const;
+
+    // Surface-addressed setters and getters, by index rule.
+    // S1: negative index the default; a surface; beyond the list nothing.
+    int setXYOffset(int index, double value);
+    int setVolumeThickness(int index, double value);
+    int setNoSupportOffset(int index, double value);
+    int setVerticalWallOffset(int index, double value);
+    int setBaseOffset(int index, double value);
+    int setDrawLowestLine(int index, bool value);
+    int setMinimumLowestLine(int index, double value);
+    int setCreateScaffoldBorder(int index, bool value);
+    int setCreateWallBorder(int index, bool value);
+    // S2: -1 the default; a surface; any other index nothing.
+    int setSelectionAngle(int index, double value);
+    int setPointBranchCount(int index, int value);
+    int setMaxPointBranchLength(int index, double value);
+    int setGussetNotch(int index, double value);
+    int setGussetInterval(int index, double value);
+    int setGussetAngle(int index, double value);
+    int setTreeInsideObject(int index, double value);
+    int setTreeTeethTipRadius(int index, double value);
+    int setTreeTeethBaseRadius(int index, double value);
+    int setTreeBranchBaseRadius(int index, double value);
+    int setTreeColumnTipRadius(int index, double value);
+    int setTreeColumnBaseRadius(int index, double value);
+    // S3: -1 the default; a surface; beyond the list out_of_range; below -1 nothing.
+    int setCreatePointBoundary(int index, bool value);
+    int setMaxGussetLength(int index, double value);
+    int setMinGussetLength(int index, double value);
+    // S4: negative index the default; a surface; beyond the list out_of_range.
+    int setMinCrossLineWidth(int index, double value);
+    int setMaxCrossLineWidth(int index, double value);
+    int setCrossLineInterval(int index, double value);
+    // S5: a surface only.
+    int setTeethTipInside(int index, double value);
+    int setTeethTipWidth(int index, double value);
+    int setTeethBaseWidth(int index, double value);
+    int setTeethHeight(int index, double value);
+    int setTeethInterval(int index, double value);
+    int setBaseDiamondWidth(int index, double value);
+    int setDiamondHeight(int index, double value);
+    int setSlopeAngle(int index, double value);
+    int setLinkWidth(int index, double value);
+    int setBeamWidth(int index, double value);
+    int setBaseDiamondWidthExtra(int index, double value);
+    int setDiamondHeightExtra(int index, double value);
+    int setSlopeAngleExtra(int index, double value);
+    int setLinkWidthExtra(int index, double value);
+    int setBeamWidthExtra(int index, double value);
+    int setTeethTipInsideExtraWall(int index, double value);
+    int setTeethTipWidthExtraWall(int index, double value);
+    int setTeethBaseWidthExtraWall(int index, double value);
+    int setTeethHeightExtraWall(int index, double value);
+    int setTeethIntervalExtraWall(int index, double value);
+    int setTeethTipInsideExtraColumn(int index, double value);
+    int setTeethTipWidthExtraColumn(int index, double value);
+    int setTeethBaseWidthExtraColumn(int index, double value);
+    int setTeethHeightExtraColumn(int index, double value);
+    int setTeethIntervalExtraColumn(int index, double value);
+    // S6: a surface only; any other index the default.
+    int setPointTeethRadius(int index, double value);
+    int setPointTopRadius(int index, double value);
+    int setPointBottomRadius(int index, double value);
+    int setColumnTeethHeight(int index, double value);
+    int setColumnInsideObject(int index, double value);
+    // S7: the default always, and the surface too when the index names one.
+    int setPointSupportType(int index, int value);
+    // G1: a surface; any other index the default.
+    double selectionAngle(int index) const;
+    int pointSupportType(int index) const;
+    double pointTeethRadius(int index) const;
+    double pointTopRadius(int index) const;
+    double pointBottomRadius(int index) const;
+    double columnTeethHeight(int index) const;
+    double columnInsideObject(int index) const;
+    double treeInsideObject(int index) const;
+    double treeTeethTipRadius(int index) const;
+    double treeTeethBaseRadius(int index) const;
+    double treeBranchBaseRadius(int index) const;
+    double treeColumnTipRadius(int index) const;
+    double treeColumnBaseRadius(int index) const;
+    // G2: a surface; any other index 0.
+    double xYOffset(int index) const;
+    double noSupportOffset(int index) const;
+    double verticalWallOffset(int index) const;
+    double baseOffset(int index) const;
+    bool drawLowestLine(int index) const;
+    double minimumLowestLine(int index) const;
+    bool createScaffoldBorder(int index) const;
+    bool createWallBorder(int index) const;
+    double maxGussetLength(int index) const;
+    double minGussetLength(int index) const;
+    double gussetNotch(int index) const;
+    double gussetInterval(int index) const;
+    double gussetAngle(int index) const;
+    double teethTipInside(int index) const;
+    double teethTipWidth(int index) const;
+    double teethBaseWidth(int index) const;
+    double teethHeight(int index) const;
+    double teethInterval(int index) const;
+    double baseDiamondWidth(int index) const;
+    double diamondHeight(int index) const;
+    double slopeAngle(int index) const;
+    double linkWidth(int index) const;
+    double beamWidth(int index) const;
+    // G3: -1 the default; a surface; any other index 0.
+    int pointBranchCount(int index) const;
+    double maxPointBranchLength(int index) const;
+    bool createPointBoundary(int index) const;
+    // G4: negative index the default; a surface; beyond the list out_of_range.
+    double minCrossLineWidth(int index) const;
+    double maxCrossLineWidth(int index) const;
+    double crossLineInterval(int index) const;
+    // G5: negative index the default; beyond the list 0; a surface, or the default where it has 0.
+    double volumeThickness(int index) const;
+    // G6: a surface; any other index 0.1.
+    double baseDiamondWidthExtra(int index) const;
+    double diamondHeightExtra(int index) const;
+    double slopeAngleExtra(int index) const;
+    double linkWidthExtra(int index) const;
+    double beamWidthExtra(int index) const;
+    double teethTipInsideExtraWall(int index) const;
+    double teethTipWidthExtraWall(int index) const;
+    double teethBaseWidthExtraWall(int index) const;
+    double teethHeightExtraWall(int index) const;
+    double teethIntervalExtraWall(int index) const;
+    double teethTipInsideExtraColumn(int index) const;
+    double teethTipWidthExtraColumn(int index) const;
+    double teethBaseWidthExtraColumn(int index) const;
+    double teethHeightExtraColumn(int index) const;
+
+private:
+    int writeParameter(SupportGen::Parameter p, int index, double value);
+    double readParameter(SupportGen::Parameter p, int index) const;
+    int writeDefault(std::optional<SupportGen::Parameter> field, double value);
+    double readDefault(std::optional<SupportGen::Parameter> field) const;
+    bool writeField(SupportGen::Parameter p, double value);
+    // A surface's side of a parameter.
+    void writeSurface(SupportSurface &surface, SupportGen::Parameter p, double value);
+    double readSurface(const SupportSurface &surface, SupportGen::Parameter p) const;
+
+    StlObject *m_owner;
+    SupportGen::SupportParameters m_parameters;
+    std::vector<SupportSurface *> m_surfaces;
+};
