@@ -77,6 +77,10 @@ public:
         std::unique_lock<std::mutex> holding(m_holder, std::try_to_lock);
         if (!holding)
             return false;
+        if (stop && stop()) {
+            stopped = true;
+            return true;
+        }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_loop = &loop;
@@ -99,19 +103,17 @@ private:
             std::thread([this] { work(); }).detach();
     }
 
-    // The calling thread's share; true when the stop check ended the loop.
+    // The calling thread's share, the stop check asked after each of its blocks while
+    // blocks are left; true when the check ended the loop.
     static bool runOnCaller(Loop &loop, const Parallel::StopCheck &stop)
     {
         insideBlock = true;
         bool stopped = false;
-        for (;;) {
+        while (loop.runNextBlock())
             if (stop && loop.next.load(std::memory_order_relaxed) < loop.count && stop()) {
                 stopped = true;
                 loop.halted.store(true, std::memory_order_relaxed);
             }
-            if (!loop.runNextBlock())
-                break;
-        }
         insideBlock = false;
         return stopped;
     }

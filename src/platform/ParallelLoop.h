@@ -16,8 +16,8 @@
 // A loop started inside a block, or while another thread's loop holds the workers, runs
 // on its calling thread alone. The first exception a block throws is thrown again once
 // the loop has ended; blocks not yet started then do not start. A stop check is asked on
-// the calling thread alone, before each block it takes, so it needs no locking; once it
-// answers true, no further block starts.
+// the calling thread alone, so it needs no locking: before the loop starts and again
+// between the blocks that thread takes; once it answers true, no further block starts.
 namespace Parallel {
 
 // Below this much work a loop runs on the calling thread: about a tenth of a

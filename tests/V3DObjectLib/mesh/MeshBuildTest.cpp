@@ -1084,10 +1084,10 @@ TEST(MeshBuildTest, LargeMeshIsBuiltOnTheCoresAsOnOneThread)
 
 TEST(MeshBuildTest, LargeEdgeBuildStopsWhenRestartedOnEitherPath)
 {
-    // The build on the cores looks for a restart before each block it takes on the
-    // calling thread, the one on a single thread before each triangle; either way a
-    // restart leaves no edges behind, and the build started again gives what an
-    // undisturbed one gives.
+    // The build on the cores looks for a restart before it starts and between the
+    // blocks the calling thread takes, the one on a single thread before each triangle;
+    // either way a restart leaves no edges behind, and the build started again gives
+    // what an undisturbed one gives.
     std::vector<Facet> facets = unevenGrid(190);
     for (const bool serial : {false, true}) {
         SCOPED_TRACE(serial ? "forced serial" : "on the cores");
