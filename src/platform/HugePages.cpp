@@ -1,5 +1,7 @@
 #include "HugePages.h"
 
+#include "ParallelLoop.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -49,13 +51,15 @@ void prefaultPages(void *block, std::size_t bytes)
     std::uintptr_t first, end;
     wholePagesOf(block, bytes, first, end);
     const std::uintptr_t base = first / Piece * Piece;
-    const std::int64_t pieces = end > first ? static_cast<std::int64_t>((end - base + Piece - 1) / Piece) : 0;
-#pragma omp parallel for schedule(dynamic) if (pieces > 2)
-    for (std::int64_t i = 0; i < pieces; ++i) {
-        const std::uintptr_t from = std::max(first, base + std::uintptr_t(i) * Piece);
-        const std::uintptr_t to = std::min(end, base + std::uintptr_t(i + 1) * Piece);
-        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
-    }
+    const std::size_t pieces = end > first ? std::size_t((end - base + Piece - 1) / Piece) : 0;
+    Parallel::forEach(
+        pieces,
+        [&](std::size_t i) {
+            const std::uintptr_t from = std::max(first, base + std::uintptr_t(i) * Piece);
+            const std::uintptr_t to = std::min(end, base + std::uintptr_t(i + 1) * Piece);
+            ::madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+        },
+        Parallel::WholeBlock);
 #else
     (void)block;
     (void)bytes;

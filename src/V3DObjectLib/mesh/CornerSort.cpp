@@ -1,8 +1,7 @@
 #include "CornerSort.h"
 
 #include "HugePages.h"
-
-#include <omp.h>
+#include "ParallelLoop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,11 +19,9 @@ namespace {
 
 // Below this many records one comparison sort is quicker than the radix passes.
 constexpr std::size_t RadixThreshold = std::size_t(1) << 14;
-// Fewer records than this per thread do not repay starting the thread.
-constexpr std::size_t MinRecordsPerThread = std::size_t(1) << 16;
 // The records per bucket aimed at by the spreading pass.
 constexpr std::size_t BucketRecords = 32;
-// At most this many buckets, which bounds the per-thread counters.
+// At most this many buckets, which bounds the per-block counters.
 constexpr std::size_t MaxBuckets = std::size_t(1) << 22;
 
 // Each coordinate is taken as three digits of 11, 11 and 10 bits: nine passes.
@@ -81,21 +78,16 @@ std::uint32_t digitOf(const VertexKey &k, int pass)
     return (orderedBits(f) >> (DigitBits * (pass % DigitsPerCoordinate))) & (DigitValues - 1);
 }
 
-int threadsFor(std::size_t n)
-{
-    return static_cast<int>(std::clamp<std::size_t>(n / MinRecordsPerThread, 1, std::size_t(omp_get_max_threads())));
-}
-
-// Turns per-thread key counts (thread t's count of key k at t * keyCount + k) into each
-// thread's first target position per key. Returns false when one key holds every
+// Turns per-block key counts (block b's count of key k at b * keyCount + k) into each
+// block's first target position per key. Returns false when one key holds every
 // record: moving them would change nothing.
-bool countsToOffsets(std::vector<std::uint32_t> &counts, int threads, std::size_t keyCount, std::size_t n)
+bool countsToOffsets(std::vector<std::uint32_t> &counts, std::size_t blocks, std::size_t keyCount, std::size_t n)
 {
     std::size_t position = 0;
     for (std::size_t k = 0; k < keyCount; ++k) {
         const std::size_t first = position;
-        for (int t = 0; t < threads; ++t) {
-            std::uint32_t &count = counts[std::size_t(t) * keyCount + k];
+        for (std::size_t b = 0; b < blocks; ++b) {
+            std::uint32_t &count = counts[b * keyCount + k];
             const std::uint32_t c = count;
             count = static_cast<std::uint32_t>(position);
             position += c;
@@ -107,40 +99,33 @@ bool countsToOffsets(std::vector<std::uint32_t> &counts, int threads, std::size_
 }
 
 // Moves the n records of source to target grouped by keyOf (0 to keyCount - 1), keys
-// ascending, keeping the order of the records within a key. Every thread counts the
-// keys of its block of the records, then moves its block to the positions its counts
-// reserve. When keyStarts is given it receives each key's first position, and one entry
-// more holding n. Returns false, having moved nothing, when all records share one key.
+// ascending, keeping the order of the records within a key. Every block of the records
+// counts its keys, then moves its records to the positions its counts reserve. When
+// keyStarts is given it receives each key's first position, and one entry more holding
+// n. Returns false, having moved nothing, when all records share one key.
 template <typename KeyOf>
 bool distribute(const VertexKey *source, VertexKey *target, std::size_t n, std::size_t keyCount, KeyOf keyOf,
                 std::vector<std::size_t> *keyStarts = nullptr)
 {
-    const int maxThreads = threadsFor(n);
-    std::vector<std::uint32_t> counts(std::size_t(maxThreads) * keyCount);
-    bool moves = true;
-#pragma omp parallel num_threads(maxThreads)
-    {
-        const int threads = omp_get_num_threads();
-        const int t = omp_get_thread_num();
-        const std::size_t begin = n * std::size_t(t) / std::size_t(threads);
-        const std::size_t end = n * std::size_t(t + 1) / std::size_t(threads);
-        std::uint32_t *mine = &counts[std::size_t(t) * keyCount];
+    const Parallel::Blocks blocks = Parallel::blocksFor(n);
+    std::vector<std::uint32_t> counts(blocks.count() * keyCount);
+    Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
+        std::uint32_t *mine = &counts[b * keyCount];
         for (std::size_t i = begin; i < end; ++i)
             ++mine[keyOf(source[i])];
-#pragma omp barrier
-#pragma omp single
-        {
-            moves = countsToOffsets(counts, threads, keyCount, n);
-            if (moves && keyStarts) {
-                keyStarts->assign(counts.begin(), counts.begin() + std::ptrdiff_t(keyCount));
-                keyStarts->push_back(n);
-            }
-        }
-        if (moves)
-            for (std::size_t i = begin; i < end; ++i)
-                target[mine[keyOf(source[i])]++] = source[i];
+    });
+    if (!countsToOffsets(counts, blocks.count(), keyCount, n))
+        return false;
+    if (keyStarts) {
+        keyStarts->assign(counts.begin(), counts.begin() + std::ptrdiff_t(keyCount));
+        keyStarts->push_back(n);
     }
-    return moves;
+    Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
+        std::uint32_t *mine = &counts[b * keyCount];
+        for (std::size_t i = begin; i < end; ++i)
+            target[mine[keyOf(source[i])]++] = source[i];
+    });
+    return true;
 }
 
 // A stable least-significant-digit radix sort of data[0, n), with scratch as large.
@@ -186,19 +171,31 @@ struct XBuckets
 // float comparison, which a NaN would make inconsistent).
 bool spreadRange(const std::vector<VertexKey> &corners, float &lo, float &hi)
 {
-    float low = corners.front().x, high = low;
-    int nans = 0;
-    const std::int64_t n = static_cast<std::int64_t>(corners.size());
-#pragma omp parallel for num_threads(threadsFor(corners.size())) reduction(min : low) reduction(max : high) reduction(+ : nans)
-    for (std::int64_t i = 0; i < n; ++i) {
-        const VertexKey &k = corners[std::size_t(i)];
-        low = std::min(low, k.x);
-        high = std::max(high, k.x);
-        nans += std::isnan(k.x) || std::isnan(k.y) || std::isnan(k.z);
+    struct Range
+    {
+        float low, high;
+        bool hasNaN;
+    };
+    const std::vector<Range> ranges = Parallel::eachBlockGives<Range>(
+        Parallel::blocksFor(corners.size()), [&](std::size_t begin, std::size_t end) {
+            Range range{corners[begin].x, corners[begin].x, false};
+            for (std::size_t i = begin; i < end; ++i) {
+                const VertexKey &k = corners[i];
+                range.low = std::min(range.low, k.x);
+                range.high = std::max(range.high, k.x);
+                range.hasNaN = range.hasNaN || std::isnan(k.x) || std::isnan(k.y) || std::isnan(k.z);
+            }
+            return range;
+        });
+    lo = ranges.front().low;
+    hi = ranges.front().high;
+    bool hasNaN = false;
+    for (const Range &range : ranges) {
+        lo = std::min(lo, range.low);
+        hi = std::max(hi, range.high);
+        hasNaN = hasNaN || range.hasNaN;
     }
-    lo = low;
-    hi = high;
-    return nans == 0 && std::isfinite(lo) && std::isfinite(hi) && hi > lo;
+    return !hasNaN && std::isfinite(lo) && std::isfinite(hi) && hi > lo;
 }
 
 // Sorts each bucket of data in place, scratch (as large as data) lending room to the
@@ -214,10 +211,14 @@ void sortBuckets(VertexKey *data, VertexKey *scratch, const std::vector<std::siz
             if (sorted != bucket)
                 std::copy(sorted, sorted + size(b), bucket);
         }
-#pragma omp parallel for schedule(dynamic, 256) num_threads(threadsFor(starts.back()))
-    for (std::int64_t b = 0; b < buckets; ++b)
-        if (size(b) > 1 && size(b) < RadixThreshold)
-            std::sort(data + starts[std::size_t(b)], data + starts[std::size_t(b) + 1], numberLess);
+    // Buckets of BucketRecords records on average, some far larger: many blocks even out.
+    Parallel::forEach(
+        std::size_t(buckets),
+        [&](std::size_t b) {
+            if (size(std::int64_t(b)) > 1 && size(std::int64_t(b)) < RadixThreshold)
+                std::sort(data + starts[b], data + starts[b + 1], numberLess);
+        },
+        BucketRecords, 4);
 }
 
 void bucketSort(std::vector<VertexKey> &corners)

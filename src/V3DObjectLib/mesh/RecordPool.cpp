@@ -1,6 +1,7 @@
 #include "RecordPool.h"
 
 #include "HugePages.h"
+#include "ParallelLoop.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -173,10 +174,8 @@ void RecordPool::reserve(std::size_t blocks)
     }
     // Outside the lock, since backing the chunks is the slow part; records may already
     // be taken from them meanwhile, as backing leaves the contents alone.
-    const auto count = static_cast<std::int64_t>(added.size());
-#pragma omp parallel for schedule(dynamic) if (count > 2)
-    for (std::int64_t i = 0; i < count; ++i)
-        Platform::prefaultPages(added[std::size_t(i)], ChunkBytes);
+    Parallel::forEach(
+        added.size(), [&](std::size_t i) { Platform::prefaultPages(added[i], ChunkBytes); }, Parallel::WholeBlock);
 }
 
 void RecordPool::release(void *block)

@@ -1,5 +1,6 @@
 #include "StlObject.h"
 
+#include "ParallelLoop.h"
 #include "StlEdge.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
@@ -78,16 +79,18 @@ StlObject::~StlObject()
 // pool of its own, so those of a large mesh are freed side by side.
 void StlObject::deleteElements()
 {
-    constexpr std::uint32_t ParallelFrom = 100000;
-#pragma omp parallel sections if (m_triangleCount >= ParallelFrom && !m_meshShared)
-    {
-#pragma omp section
-        deleteVertices();
-#pragma omp section
-        deleteTriangles();
-#pragma omp section
-        freeEdgeArray(!m_meshShared);
-    }
+    const bool onCores = !m_meshShared && Parallel::runsOnCores(m_triangleCount);
+    Parallel::runBlocks(
+        3,
+        [this](std::size_t part) {
+            if (part == 0)
+                deleteVertices();
+            else if (part == 1)
+                deleteTriangles();
+            else
+                freeEdgeArray(!m_meshShared);
+        },
+        onCores);
 
     if (!m_meshShared) {
         for (StlShell *shell : m_shells)

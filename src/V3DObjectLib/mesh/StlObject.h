@@ -442,8 +442,9 @@ private:
     void connectTriangleEdges(StlTriangle *t, std::uint32_t remaining);
     // The result of connectTriangleEdges over every triangle, found on the cores. Fit for
     // meshes whose triangles sit at their index and whose live triangles have three
-    // distinct vertices. Throws std::bad_alloc.
-    void connectEdgesOnCores();
+    // distinct vertices. False, having made no edge, when the edge task was asked to
+    // restart. Throws std::bad_alloc.
+    bool connectEdgesOnCores();
     bool canConnectEdgesOnCores() const;
     void growEdgeArray(std::uint32_t extra);
     void discardEdgesBuiltBefore(std::uint32_t end);

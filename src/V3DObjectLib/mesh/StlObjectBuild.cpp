@@ -3,6 +3,7 @@
 #include "FacetBox.h"
 #include "HugePages.h"
 #include "MemoryCheckHook.h"
+#include "ParallelLoop.h"
 #include "PercentProgress.h"
 #include "StlTriangle.h"
 #include "VBaseStream.h"
@@ -75,8 +76,9 @@ bool repeatsFacet(const float *facet, const float *other)
 // little-endian.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "facet blocks are read in the host's byte order");
 
-// Facet blocks of fewer facets are judged and built on one thread.
-constexpr std::uint32_t ParallelFacetsFrom = 4096;
+// Judging or building a facet costs about as much as this many light items: the loops
+// over a block of facets go on the cores from a few thousand facets on.
+constexpr std::size_t FacetWeight = 16;
 
 enum class FacetVerdict : std::uint8_t { NonFinite, Skipped, Buildable, LikeThePrevious };
 
@@ -299,28 +301,28 @@ std::uint32_t StlObject::addFacetBlock(std::int32_t &cornerNumber, const Point3d
     const auto facetAt = [&](std::int64_t i, float facet[12]) {
         std::memcpy(facet, records + std::size_t(i) * stride, 12 * sizeof(float));
     };
-    const bool parallel = count >= ParallelFacetsFrom;
 
-    // Each facet judged on its own and against the facet before it, on the cores.
+    // Each facet judged on its own and against the facet before it, on the cores; the
+    // blocks' boxes are joined in facet order.
     std::vector<FacetVerdict> verdicts(count);
-#pragma omp parallel if (parallel)
-    {
-        FacetBox mine;
-#pragma omp for schedule(static)
-        for (std::int64_t i = 0; i < n; ++i) {
-            float facet[12], previous[12];
-            facetAt(i, facet);
-            const float *before = nullptr;
-            if (i > 0) {
-                facetAt(i - 1, previous);
-                before = previous;
+    const std::vector<FacetBox> boxes = Parallel::eachBlockGives<FacetBox>(
+        Parallel::blocksFor(count, FacetWeight), [&](std::size_t begin, std::size_t end) {
+            FacetBox mine;
+            for (std::size_t i = begin; i < end; ++i) {
+                float facet[12], previous[12];
+                facetAt(std::int64_t(i), facet);
+                const float *before = nullptr;
+                if (i > 0) {
+                    facetAt(std::int64_t(i) - 1, previous);
+                    before = previous;
+                }
+                verdicts[i] = judgeFacet(facet, before);
+                mine.include(facet);
             }
-            verdicts[std::size_t(i)] = judgeFacet(facet, before);
-            mine.include(facet);
-        }
-#pragma omp critical(facetBox)
+            return mine;
+        });
+    for (const FacetBox &mine : boxes)
         box.include(mine);
-    }
 
     // Then in facet order, as addFacets takes them: a facet repeating the triangle built
     // before it is skipped. Only where that triangle is not the facet just before is it
@@ -362,15 +364,17 @@ std::uint32_t StlObject::addFacetBlock(std::int32_t &cornerNumber, const Point3d
     StlTriangle::allocateRecords(made, blocks.data());
     std::vector<FacetMeasure> measures(made);
     const std::uint32_t first = m_triangleCount;
-#pragma omp parallel for schedule(static) if (parallel)
-    for (std::int64_t j = 0; j < std::int64_t(made); ++j) {
-        float facet[12];
-        facetAt(built[std::size_t(j)], facet);
-        auto *triangle = new (blocks[std::size_t(j)]) StlTriangle();
-        m_triangles[first + std::uint32_t(j)] = triangle;
-        measures[std::size_t(j)] = buildFacetTriangle(*triangle, first + std::uint32_t(j), facet, reference, corners,
-                                                      cornerNumber + 3 * std::int32_t(j));
-    }
+    Parallel::forEach(
+        made,
+        [&](std::size_t j) {
+            float facet[12];
+            facetAt(built[j], facet);
+            auto *triangle = new (blocks[j]) StlTriangle();
+            m_triangles[first + std::uint32_t(j)] = triangle;
+            measures[j] = buildFacetTriangle(*triangle, first + std::uint32_t(j), facet, reference, corners,
+                                             cornerNumber + 3 * std::int32_t(j));
+        },
+        FacetWeight);
     m_triangleCount += made;
     cornerNumber += 3 * std::int32_t(made);
     for (const FacetMeasure &measure : measures)

@@ -1,13 +1,11 @@
 #include "StlObject.h"
 
 #include "HugePages.h"
-#include "ParallelFailure.h"
+#include "ParallelLoop.h"
 #include "PercentProgress.h"
 #include "StlEdge.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
-
-#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +19,6 @@ namespace {
 constexpr unsigned CollectingEdgesTask = 33;
 constexpr int EdgeBuildTask = 3;
 constexpr double BuildCreaseAngle = 20.0;
-constexpr std::int64_t ParallelCreaseFrom = 1 << 16;
 
 // The edge joining a and b that a live triangle holds, as a->edgeTo(b) finds it, but
 // searched through whichever of the two has fewer triangles: such a triangle holds both
@@ -57,8 +54,6 @@ StlEdge *liveEdgeBetween(const StlVertex *a, const StlVertex *b)
 // record), the edges are made in the order of their makers, and each slot joins its
 // maker's edge. Only pairs held by more than two triangles are joined one after another,
 // since their edges take several triangles in order.
-
-constexpr std::uint32_t ParallelEdgesFrom = 1u << 16;
 
 // A slot's maker: 3 · triangle index + slot of the triangle that makes the slot's edge,
 // with CrowdedBit set when more than two live triangles hold the pair.
@@ -114,64 +109,65 @@ bool isCollapsed(const StlTriangle &t)
 
 bool StlObject::canConnectEdgesOnCores() const
 {
-    const auto n = static_cast<std::int64_t>(m_triangleCount);
-    bool unfit = false;
-#pragma omp parallel for schedule(static) reduction(|| : unfit)
-    for (std::int64_t i = 0; i < n; ++i) {
-        const StlTriangle *t = m_triangles[i];
-        unfit = unfit || t->index() != i || (!t->isDeleted() && isCollapsed(*t));
-    }
-    return !unfit;
+    const std::vector<char> fit = Parallel::eachBlockGives<char>(
+        Parallel::blocksFor(m_triangleCount), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                const StlTriangle *t = m_triangles[i];
+                if (std::size_t(t->index()) != i || (!t->isDeleted() && isCollapsed(*t)))
+                    return char(0);
+            }
+            return char(1);
+        });
+    return std::all_of(fit.begin(), fit.end(), [](char blockFits) { return blockFits != 0; });
 }
 
-void StlObject::connectEdgesOnCores()
+bool StlObject::connectEdgesOnCores()
 {
-    const auto slots = static_cast<std::int64_t>(3 * std::size_t(m_triangleCount));
+    const std::size_t slots = 3 * std::size_t(m_triangleCount);
     // A slot whose vertices do not list its triangle makes an edge of its own.
-    std::vector<std::uint32_t> makers = Platform::listOnHugePages<std::uint32_t>(std::size_t(slots));
+    std::vector<std::uint32_t> makers = Platform::listOnHugePages<std::uint32_t>(slots);
+    Parallel::forEach(slots, [&](std::size_t i) { makers[i] = static_cast<std::uint32_t>(i); });
     // Each vertex is taken at the first triangle it lists, which visits the vertices
-    // near the order in which they lie in memory.
-    const auto triangles = static_cast<std::int64_t>(m_triangleCount);
-#pragma omp parallel
-    {
-#pragma omp for schedule(static)
-        for (std::int64_t i = 0; i < slots; ++i)
-            makers[std::size_t(i)] = static_cast<std::uint32_t>(i);
-        std::vector<PairSlot> pairs;
-#pragma omp for schedule(dynamic, 1024)
-        for (std::int64_t i = 0; i < triangles; ++i) {
-            const StlTriangle *t = m_triangles[i];
-            for (int c = 0; c < 3; ++c) {
-                const StlVertex *v = t->vertex(c);
-                if (v->triangleCount() > 0 && v->triangles()[0] == t && (c == 0 || t->vertex(0) != v)
-                    && (c < 2 || t->vertex(1) != v))
-                    findMakersAt(*v, pairs, makers.data());
+    // near the order in which they lie in memory. Vertices differ much in their work,
+    // hence many blocks. This is the long step: a restart is looked for between blocks.
+    const bool found = Parallel::forEachBlock(
+        Parallel::blocksFor(m_triangleCount, 1, 4),
+        [&](std::size_t, std::size_t begin, std::size_t end) {
+            std::vector<PairSlot> pairs;
+            for (std::size_t i = begin; i < end; ++i) {
+                const StlTriangle *t = m_triangles[i];
+                for (int c = 0; c < 3; ++c) {
+                    const StlVertex *v = t->vertex(c);
+                    if (v->triangleCount() > 0 && v->triangles()[0] == t && (c == 0 || t->vertex(0) != v)
+                        && (c < 2 || t->vertex(1) != v))
+                        findMakersAt(*v, pairs, makers.data());
+                }
             }
-        }
-    }
-    const auto makes = [&](std::int64_t i) {
-        return !m_triangles[i / 3]->isDeleted() && makerSlot(makers[std::size_t(i)]) == std::uint32_t(i);
+        },
+        [this] { return isCalcTaskRestarting(EdgeBuildTask); });
+    if (!found)
+        return false;
+    const auto makes = [&](std::size_t i) {
+        return !m_triangles[i / 3]->isDeleted() && makerSlot(makers[i]) == std::uint32_t(i);
     };
 
     // The edges, numbered in the order of their makers as the serial build numbers them:
-    // each block of slots counts its makers, then makes their edges in blocks taken
+    // each block of slots counts its makers, then makes their edges in records taken
     // from the pool at once.
-    const int blocks = 4 * omp_get_max_threads();
-    std::vector<std::uint32_t> firstEdge(std::size_t(blocks) + 1, 0);
-    const auto blockStart = [&](int b) { return slots * b / blocks; };
-#pragma omp parallel for schedule(static)
-    for (int b = 0; b < blocks; ++b)
-        for (std::int64_t i = blockStart(b); i < blockStart(b + 1); ++i)
-            firstEdge[std::size_t(b) + 1] += makes(i) ? 1 : 0;
-    for (int b = 0; b < blocks; ++b)
-        firstEdge[std::size_t(b) + 1] += firstEdge[std::size_t(b)];
-    const std::uint32_t made = firstEdge.back();
+    const Parallel::Blocks slotBlocks = Parallel::blocksFor(slots, 1, 4);
+    const std::vector<std::size_t> firstEdge =
+        Parallel::firstOutputOfBlocks(slotBlocks, [&](std::size_t begin, std::size_t end) {
+            std::size_t count = 0;
+            for (std::size_t i = begin; i < end; ++i)
+                count += makes(i) ? 1 : 0;
+            return count;
+        });
+    const auto made = static_cast<std::uint32_t>(firstEdge.back());
     reserveEdges(m_edgeCount + made);
     StlEdge::allocateRecords(made, reinterpret_cast<void **>(m_edges + m_edgeCount));
-#pragma omp parallel for schedule(static)
-    for (int b = 0; b < blocks; ++b) {
-        std::uint32_t k = m_edgeCount + firstEdge[std::size_t(b)];
-        for (std::int64_t i = blockStart(b); i < blockStart(b + 1); ++i) {
+    Parallel::forEachBlock(slotBlocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
+        std::size_t k = m_edgeCount + firstEdge[b];
+        for (std::size_t i = begin; i < end; ++i) {
             if (!makes(i))
                 continue;
             StlTriangle *t = m_triangles[i / 3];
@@ -180,30 +176,31 @@ void StlObject::connectEdgesOnCores()
             e->setFirstTriangle(t);
             t->setEdge(s, e);
         }
-    }
+    });
     m_edgeCount += made;
 
     // Every other slot joins its maker's edge; a pair's only other holder joins on the
     // cores, the holders of crowded pairs one after another in array order.
-    ParallelFailure failure;
-#pragma omp parallel for schedule(dynamic, 4096)
-    for (std::int64_t i = 0; i < slots; ++i) {
+    Parallel::forEach(
+        slots,
+        [&](std::size_t i) {
+            StlTriangle *t = m_triangles[i / 3];
+            const std::uint32_t maker = makerSlot(makers[i]);
+            if (t->isDeleted() || maker == std::uint32_t(i))
+                return;
+            StlEdge *e = m_triangles[maker / 3]->edge(int(maker % 3));
+            t->setEdge(int(i % 3), e);
+            if (!isCrowded(makers[i]))
+                e->addTriangle(t);
+        },
+        1, 4);
+    for (std::size_t i = 0; i < slots; ++i) {
         StlTriangle *t = m_triangles[i / 3];
-        const std::uint32_t maker = makerSlot(makers[std::size_t(i)]);
-        if (t->isDeleted() || maker == std::uint32_t(i))
-            continue;
-        StlEdge *e = m_triangles[maker / 3]->edge(int(maker % 3));
-        t->setEdge(int(i % 3), e);
-        if (!isCrowded(makers[std::size_t(i)]))
-            failure.run([&] { e->addTriangle(t); });
-    }
-    failure.rethrow();
-    for (std::int64_t i = 0; i < slots; ++i) {
-        StlTriangle *t = m_triangles[i / 3];
-        const std::uint32_t maker = makers[std::size_t(i)];
+        const std::uint32_t maker = makers[i];
         if (!t->isDeleted() && isCrowded(maker) && makerSlot(maker) != std::uint32_t(i))
             t->edge(int(i % 3))->addTriangle(t);
     }
+    return true;
 }
 
 int StlObject::buildEdges(bool showProgress)
@@ -228,10 +225,11 @@ int StlObject::buildEdges(bool showProgress)
     const bool reporting = showProgress && progressEnabled.load(std::memory_order_relaxed);
     if (reporting)
         callProgressSink(-2, CollectingEdgesTask, nameW());
-    if (n >= ParallelEdgesFrom && canConnectEdgesOnCores()) {
-        if (isCalcTaskRestarting(EdgeBuildTask))
+    if (Parallel::runsOnCores(n) && canConnectEdgesOnCores()) {
+        if (!connectEdgesOnCores()) {
+            discardEdgesBuiltBefore(0);
             return 0;
-        connectEdgesOnCores();
+        }
         if (reporting)
             reportProgress(100, 100);
     } else {
@@ -317,13 +315,11 @@ int StlObject::collectSharpEdges(double angle)
             m_borderEdges.push_back(m_edges[i]);
     // An edge's class depends on its own triangles alone, so a large mesh's edges are
     // classed on the cores.
-    const auto count = static_cast<std::int64_t>(m_edgeCount);
-#pragma omp parallel for schedule(static) if (count >= ParallelCreaseFrom)
-    for (std::int64_t i = 0; i < count; ++i) {
+    Parallel::forEach(m_edgeCount, [&](std::size_t i) {
         StlEdge *e = m_edges[i];
         if (e->kind() != EdgeKind::Border && !e->isRetired())
             e->classifyCrease(threshold);
-    }
+    });
     m_badEdgesChecked = true;
     return 0;
 }

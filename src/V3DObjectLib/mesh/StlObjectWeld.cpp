@@ -2,12 +2,10 @@
 
 #include "CornerSort.h"
 #include "HugePages.h"
-#include "ParallelFailure.h"
+#include "ParallelLoop.h"
 #include "PercentProgress.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
-
-#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +24,6 @@
 namespace {
 
 constexpr unsigned FilteringVertexTask = 32;
-// Fewer records than this per chunk do not repay a thread.
-constexpr std::size_t MinRecordsPerChunk = std::size_t(1) << 16;
 
 bool sameCorner(const VertexKey &runStart, const VertexKey &corner)
 {
@@ -43,23 +39,23 @@ bool startsRunForCertain(const VertexKey &previous, const VertexKey &corner)
     return std::fabs(corner.x - previous.x) > 1e-6;
 }
 
-// Chunk c holds records starts[c] to starts[c + 1] - 1; every chunk start begins a run.
-std::vector<std::size_t> chunkStarts(const std::vector<VertexKey> &corners)
+// The loop's blocks over the records, each start moved on to a record that begins a run.
+Parallel::Blocks chunksOf(const std::vector<VertexKey> &corners)
 {
     const std::size_t n = corners.size();
-    const std::size_t wanted =
-        std::clamp<std::size_t>(n / MinRecordsPerChunk, 1, std::size_t(omp_get_max_threads()));
-    std::vector<std::size_t> starts{0};
-    for (std::size_t c = 1; c < wanted; ++c) {
-        std::size_t i = std::max(n * c / wanted, starts.back() + 1);
+    const Parallel::Blocks even = Parallel::blocksFor(n);
+    Parallel::Blocks chunks;
+    chunks.starts = {0};
+    for (std::size_t c = 1; c < even.count(); ++c) {
+        std::size_t i = std::max(even.begin(c), chunks.starts.back() + 1);
         while (i < n && !startsRunForCertain(corners[i - 1], corners[i]))
             ++i;
         if (i >= n)
             break;
-        starts.push_back(i);
+        chunks.starts.push_back(i);
     }
-    starts.push_back(n);
-    return starts;
+    chunks.starts.push_back(n);
+    return chunks;
 }
 
 std::size_t countRuns(const VertexKey *begin, const VertexKey *end)
@@ -74,25 +70,13 @@ std::size_t countRuns(const VertexKey *begin, const VertexKey *end)
     return runs;
 }
 
-// Runs body(c) for every chunk on the cores, chunk 0 on the calling thread; the first
-// exception a chunk throws is thrown again once all have ended.
-template <typename Body>
-void forEachChunk(std::size_t chunks, Body body)
-{
-    ParallelFailure failure;
-#pragma omp parallel for schedule(static) num_threads(static_cast<int>(chunks))
-    for (std::size_t c = 0; c < chunks; ++c)
-        failure.run([&] { body(c); });
-    failure.rethrow();
-}
-
 // The runs of a sorted corner list.
 struct CornerRuns
 {
     std::size_t count = 0;
     std::vector<std::uint32_t> runOfCorner; // by corner number
     std::vector<std::uint32_t> startRecord; // by run: its first record
-    std::vector<std::size_t> chunkStart;    // chunk c: records chunkStart[c] to chunkStart[c + 1] - 1
+    Parallel::Blocks chunks;                // of the records, each starting a run
     std::vector<std::size_t> chunkFirstRun; // chunk c: runs chunkFirstRun[c] to chunkFirstRun[c + 1] - 1
 
     // One past the last record of the run.
@@ -103,7 +87,7 @@ struct CornerRuns
 template <typename Body>
 void forEachRun(const CornerRuns &runs, Body body)
 {
-    forEachChunk(runs.chunkStart.size() - 1, [&](std::size_t c) {
+    Parallel::forEachBlock(runs.chunks, [&](std::size_t c, std::size_t, std::size_t) {
         for (std::size_t run = runs.chunkFirstRun[c]; run < runs.chunkFirstRun[c + 1]; ++run)
             body(run);
     });
@@ -112,23 +96,18 @@ void forEachRun(const CornerRuns &runs, Body body)
 CornerRuns findRuns(const std::vector<VertexKey> &corners)
 {
     CornerRuns runs;
-    runs.chunkStart = chunkStarts(corners);
-    const std::size_t chunks = runs.chunkStart.size() - 1;
-    runs.chunkFirstRun.assign(chunks + 1, 0);
-    forEachChunk(chunks, [&](std::size_t c) {
-        runs.chunkFirstRun[c + 1] = countRuns(&corners[runs.chunkStart[c]], corners.data() + runs.chunkStart[c + 1]);
-    });
-    for (std::size_t c = 0; c < chunks; ++c)
-        runs.chunkFirstRun[c + 1] += runs.chunkFirstRun[c];
-    runs.count = runs.chunkFirstRun[chunks];
+    runs.chunks = chunksOf(corners);
+    runs.chunkFirstRun = Parallel::firstOutputOfBlocks(
+        runs.chunks, [&](std::size_t begin, std::size_t end) { return countRuns(&corners[begin], corners.data() + end); });
+    runs.count = runs.chunkFirstRun.back();
 
     runs.runOfCorner = Platform::listOnHugePages<std::uint32_t>(corners.size());
     runs.startRecord = Platform::listOnHugePages<std::uint32_t>(runs.count);
-    forEachChunk(chunks, [&](std::size_t c) {
+    Parallel::forEachBlock(runs.chunks, [&](std::size_t c, std::size_t begin, std::size_t end) {
         std::size_t run = runs.chunkFirstRun[c];
-        std::size_t start = runs.chunkStart[c];
+        std::size_t start = begin;
         runs.startRecord[run] = static_cast<std::uint32_t>(start);
-        for (std::size_t i = start; i < runs.chunkStart[c + 1]; ++i) {
+        for (std::size_t i = start; i < end; ++i) {
             if (!sameCorner(corners[start], corners[i])) {
                 start = i;
                 runs.startRecord[++run] = static_cast<std::uint32_t>(start);
@@ -184,7 +163,7 @@ std::vector<StlVertex *> makeVertices(const CornerRuns &runs, const std::vector<
 void attachCorners(const CornerRuns &runs, const std::vector<VertexKey> &corners,
                    const std::vector<StlVertex *> &vertexOfRun, StlTriangle *const *triangles)
 {
-    forEachChunk(runs.chunkStart.size() - 1, [&](std::size_t c) {
+    Parallel::forEachBlock(runs.chunks, [&](std::size_t c, std::size_t, std::size_t) {
         std::vector<std::int32_t> cornerNumbers;
         for (std::size_t run = runs.chunkFirstRun[c]; run < runs.chunkFirstRun[c + 1]; ++run) {
             cornerNumbers.clear();

@@ -3,7 +3,9 @@
 #include "MemoryCheckHook.h"
 #include "MeshConsistency.h"
 #include "MeshTestSupport.h"
+#include "ParallelLoop.h"
 #include "Progress.h"
+#include "StlShell.h"
 #include "VBaseStream.h"
 
 #include <gtest/gtest.h>
@@ -1008,6 +1010,146 @@ TEST(MeshBuildTest, LargeMeshWithACollapsedTriangleIsBuiltAsASmallOne)
     EXPECT_TRUE(collapsed->isDeleted());
     EXPECT_EQ(o.liveTriangleCount(), live - 1);
     EXPECT_EQ(checkMeshConsistency(o), "");
+}
+
+// --- the same mesh on the cores and on one thread ------------------------------------
+
+// What the intake, the weld, the edge build and the shell build made, as numbers that
+// compare exactly: elements by their indices, in the order the object holds them.
+std::map<std::string, std::vector<double>> meshPicture(const StlObject &o)
+{
+    std::map<std::string, std::vector<double>> picture;
+    std::map<const StlEdge *, double> edgeNumber;
+    for (std::uint32_t i = 0; i < o.edgeCount(); ++i)
+        edgeNumber[o.edgeArray()[i]] = i;
+    const auto numberOf = [&](const StlEdge *e) { return e ? edgeNumber.at(e) : -1.0; };
+
+    std::vector<double> &measures = picture["measures"];
+    Point3d min, max;
+    o.getBoundingBoxMin(min);
+    o.getBoundingBoxMax(max);
+    measures = {o.area(), o.volume(), min.x, min.y, min.z, max.x, max.y, max.z, double(o.liveTriangleCount()),
+                double(o.triangleCount()), double(o.vertexCount()), double(o.edgeCount())};
+    std::vector<double> &triangles = picture["triangles"];
+    for (std::uint32_t t = 0; t < o.triangleCount(); ++t) {
+        const StlTriangle *triangle = o.triangleAt(t);
+        Point3d normal;
+        triangle->getNormal(normal);
+        triangles.insert(triangles.end(), {double(triangle->index()), double(triangle->isDeleted()), normal.x,
+                                           normal.y, normal.z});
+        for (int s = 0; s < 3; ++s)
+            triangles.insert(triangles.end(), {double(triangle->vertex(s)->index()), numberOf(triangle->edge(s))});
+    }
+    std::vector<double> &vertices = picture["vertices"];
+    for (std::uint32_t i = 0; i < o.vertexCount(); ++i) {
+        const StlVertex *v = o.vertexAt(i);
+        vertices.insert(vertices.end(), {double(v->index()), v->x, v->y, v->z, double(v->triangleCount())});
+        for (std::uint32_t k = 0; k < v->triangleCount(); ++k)
+            vertices.push_back(v->triangleAt(k)->index());
+    }
+    std::vector<double> &edges = picture["edges"];
+    for (std::uint32_t i = 0; i < o.edgeCount(); ++i) {
+        const StlEdge *e = o.edgeArray()[i];
+        edges.insert(edges.end(), {double(e->vertex(0)->index()), double(e->vertex(1)->index()),
+                                   double(int(e->kind())), double(e->triangleCount())});
+        for (std::uint32_t k = 0; k < e->triangleCount(); ++k)
+            edges.push_back(e->triangleAt(int(k))->index());
+    }
+    std::vector<double> &shells = picture["shells"];
+    for (const StlShell *shell : o.shells()) {
+        shells.insert(shells.end(), {double(shell->isOpen()), double(shell->markedCount()),
+                                     double(shell->triangles().size()), double(shell->invertedTriangles().size())});
+        for (const StlTriangle *t : shell->triangles())
+            shells.push_back(t->index());
+        for (const StlTriangle *t : shell->invertedTriangles())
+            shells.push_back(t->index());
+    }
+    return picture;
+}
+
+// Reads the facets as a binary file and builds the edges and shells.
+std::map<std::string, std::vector<double>> builtPicture(const std::vector<Facet> &facets)
+{
+    TestObject o;
+    MemoryStream stream(binaryStl(facets));
+    EXPECT_EQ(o.readBinaryStl(stream), 1);
+    o.buildEdges(false);
+    o.buildShells(false);
+    std::map<std::string, std::vector<double>> picture = meshPicture(o);
+    std::vector<double> &borders = picture["border edges"];
+    for (const StlEdge *e : o.m_borderEdges)
+        borders.insert(borders.end(), {double(e->vertex(0)->index()), double(e->vertex(1)->index())});
+    return picture;
+}
+
+TEST(MeshBuildTest, LargeMeshIsBuiltOnTheCoresAsOnOneThread)
+{
+    // The uneven grid (rims, fins, zero-area facets), a fine patch whose corners are
+    // moved within and beyond the weld tolerance, closed cubes, one with two facets
+    // turned, and facets the intake skips: enough of everything for the blocks of every
+    // loop to meet it.
+    std::vector<Facet> facets = unevenGrid(190);
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> jitter(-2, 2);
+    auto fine = [&](int i, int j) { return Point3d(0.01 * i + jitter(random) * 0.6e-6, 0.01 * j, 5); };
+    for (int i = 0; i < 120; ++i)
+        for (int j = 0; j < 120; ++j) {
+            facets.push_back(makeFacet(fine(i, j), fine(i + 1, j), fine(i + 1, j + 1)));
+            facets.push_back(makeFacet(fine(i, j), fine(i + 1, j + 1), fine(i, j + 1)));
+            if ((i + j) % 41 == 0)
+                facets.push_back(facets.back());
+        }
+    for (int c = 0; c < 40; ++c) {
+        std::vector<Facet> cube = cubeFacets(1 + c % 3, Point3d(300 + 5 * c, 0, 0));
+        if (c % 4 == 1)
+            for (std::size_t f : {std::size_t(2), std::size_t(7)})
+                std::swap_ranges(cube[f].begin() + 6, cube[f].begin() + 9, cube[f].begin() + 9);
+        facets.insert(facets.end(), cube.begin(), cube.end());
+        if (c % 9 == 0)
+            facets.push_back(makeFacet({NAN, 0, 0}, {1, 0, 0}, {0, 1, 0}));
+    }
+
+    const std::map<std::string, std::vector<double>> onCores = builtPicture(facets);
+    Parallel::forceSerial(true);
+    const std::map<std::string, std::vector<double>> serial = builtPicture(facets);
+    Parallel::forceSerial(false);
+
+    ASSERT_EQ(onCores.size(), serial.size());
+    for (const auto &part : serial) {
+        SCOPED_TRACE(part.first);
+        EXPECT_FALSE(part.second.empty());
+        EXPECT_TRUE(onCores.at(part.first) == part.second);
+    }
+    EXPECT_GT(serial.at("shells").size(), 40u);
+}
+
+TEST(MeshBuildTest, LargeEdgeBuildStopsWhenRestartedOnEitherPath)
+{
+    // The build on the cores looks for a restart before it starts and between the
+    // blocks the calling thread takes, the one on a single thread before each triangle;
+    // either way a restart leaves no edges behind, and the build started again gives
+    // what an undisturbed one gives.
+    std::vector<Facet> facets = unevenGrid(190);
+    for (const bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "forced serial" : "on the cores");
+        Parallel::forceSerial(serial);
+        TestObject undisturbed;
+        undisturbed.loadTriangles(pointersTo(facets), true);
+        undisturbed.buildEdges(false);
+        RestartingObject o(3, 0);
+        o.loadTriangles(pointersTo(facets), true);
+        o.buildEdges(false);
+        EXPECT_EQ(o.edgeCount(), 0u);
+        EXPECT_EQ(o.edgeArray(), nullptr);
+        std::size_t withEdge = 0;
+        for (std::uint32_t i = 0; i < o.triangleCount(); ++i)
+            for (int slot = 0; slot < 3; ++slot)
+                withEdge += o.triangleAt(i)->edge(slot) != nullptr;
+        EXPECT_EQ(withEdge, 0u);
+        o.buildEdges(false);
+        EXPECT_TRUE(meshPicture(o) == meshPicture(undisturbed));
+        Parallel::forceSerial(false);
+    }
 }
 
 // --- octree --------------------------------------------------------------------------
