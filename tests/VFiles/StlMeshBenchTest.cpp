@@ -1,7 +1,9 @@
 #include "MeshBenchRun.h"
 #include "SampleModel.h"
 
-#include "StlTestFiles.h"
+#include "FixtureFiles.h"
+#include "MeshShapes.h"
+#include "StlFixtureWriter.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -10,7 +12,7 @@
 
 #include <sstream>
 
-using namespace StlTestFiles;
+using MeshShapes::cubeFacets;
 
 namespace {
 
