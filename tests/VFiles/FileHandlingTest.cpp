@@ -1,5 +1,6 @@
 #include "FileHandling.h"
 
+#include "FixtureFiles.h"
 #include "SplittingFile.h"
 #include "VStdFile.h"
 
@@ -48,9 +49,7 @@ protected:
     QString fileWith(const QByteArray &bytes)
     {
         const QString path = dir.filePath(QStringLiteral("f%1.stl").arg(++files));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        EXPECT_TRUE(writeFile(path, bytes));
         return path;
     }
 
