@@ -5,7 +5,6 @@
 #include "VStdFile.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
