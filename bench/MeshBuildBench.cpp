@@ -1,18 +1,18 @@
 #include "CornerSort.h"
+#include "FixtureFiles.h"
+#include "MemoryStream.h"
+#include "MeshShapes.h"
+#include "StlFixtureWriter.h"
 #include "StlObject.h"
-#include "VBaseStream.h"
 #include "VStdFile.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QFile>
 
 #include <malloc.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -21,72 +21,13 @@
 
 namespace {
 
-// The binary STL of a closed UV sphere of radius 50 mm: `slices` around the axis and
-// `stacks` from pole to pole, 2 · slices · (stacks − 1) facets. Each pole vertex joins
-// `slices` triangles, as fans do in real parts.
-std::string sphereStl(int slices, int stacks)
+// The binary STL of the UV sphere of the import benchmarks (MeshShapes::uvSphereFacets)
+// in its two sizes: 1,000,000 and 5,000,000 facets.
+QByteArray sphereStlFor(std::int64_t triangles)
 {
-    const double pi = 3.141592653589793;
-    auto point = [&](int i, int j, float *out) {
-        const double theta = pi * i / stacks, phi = 2 * pi * (j % slices) / slices;
-        const double r = (i == 0 || i == stacks) ? 0.0 : 50 * std::sin(theta);
-        out[0] = float(r * std::cos(phi));
-        out[1] = float(r * std::sin(phi));
-        out[2] = float(i == 0 ? 50.0 : (i == stacks ? -50.0 : 50 * std::cos(theta)));
-    };
-    const std::uint32_t facets = 2u * std::uint32_t(slices) * std::uint32_t(stacks - 1);
-    std::string out(84 + std::size_t(facets) * 50, '\0');
-    std::memcpy(&out[80], &facets, 4); // the benchmark runs on little-endian machines
-    char *record = &out[84];
-    auto add = [&](int i1, int j1, int i2, int j2, int i3, int j3) {
-        float f[12] = {};
-        point(i1, j1, f + 3);
-        point(i2, j2, f + 6);
-        point(i3, j3, f + 9);
-        std::memcpy(record, f, 48);
-        record += 50;
-    };
-    for (int i = 0; i < stacks; ++i)
-        for (int j = 0; j < slices; ++j) {
-            if (i > 0)
-                add(i, j, i + 1, j, i, j + 1);
-            if (i < stacks - 1)
-                add(i, j + 1, i + 1, j, i + 1, j + 1);
-        }
-    return out;
+    return triangles == 1000000 ? binaryStl(MeshShapes::uvSphereFacets(1000, 501))
+                                : binaryStl(MeshShapes::uvSphereFacets(2500, 1001));
 }
-
-// The sphere sizes of the benchmarks: 1,000,000 and 5,000,000 facets.
-std::string sphereStlFor(std::int64_t triangles)
-{
-    return triangles == 1000000 ? sphereStl(1000, 501) : sphereStl(2500, 1001);
-}
-
-class MemoryStream : public VBaseStream
-{
-public:
-    explicit MemoryStream(const std::string &data) : m_data(data) {}
-    bool write(const void *, std::int64_t) override { return false; }
-    bool read(void *buffer, std::int64_t byteCount) override
-    {
-        const std::int64_t n = std::min<std::int64_t>(byteCount, std::int64_t(m_data.size()) - m_pos);
-        std::memcpy(buffer, m_data.data() + m_pos, std::size_t(n));
-        m_pos += n;
-        return n == byteCount;
-    }
-    std::int64_t size() override { return std::int64_t(m_data.size()); }
-    bool seek(std::int64_t offset) override
-    {
-        m_pos += offset;
-        return true;
-    }
-    std::int64_t pos() const override { return m_pos; }
-    bool atEnd() const override { return m_pos >= std::int64_t(m_data.size()); }
-
-private:
-    const std::string &m_data;
-    std::int64_t m_pos = 0;
-};
 
 // A field of /proc/self/status in kilobytes: VmRSS the resident set, VmHWM its peak
 // since the last reset.
@@ -160,7 +101,7 @@ void runImport(benchmark::State &state, OpenStream openStream)
 
 void BM_ImportSphereFromMemory(benchmark::State &state)
 {
-    const std::string data = sphereStlFor(state.range(0));
+    const QByteArray data = sphereStlFor(state.range(0));
     runImport(state, [&] { return std::make_unique<MemoryStream>(data); });
 }
 BENCHMARK(BM_ImportSphereFromMemory)->Arg(1000000)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -168,13 +109,13 @@ BENCHMARK(BM_ImportSphereFromMemory)->Arg(1000000)->Arg(5000000)->Unit(benchmark
 // The weld's sort alone, on the corner records of the million-facet sphere in file order.
 void BM_SortSphereCorners(benchmark::State &state)
 {
-    const std::string data = sphereStlFor(1000000);
+    const QByteArray data = sphereStlFor(1000000);
     std::uint32_t facets;
-    std::memcpy(&facets, &data[80], 4);
+    std::memcpy(&facets, data.constData() + 80, 4);
     std::vector<VertexKey> corners(3 * std::size_t(facets));
     for (std::size_t c = 0; c < corners.size(); ++c) {
         float point[3];
-        std::memcpy(point, &data[84 + (c / 3) * 50 + 12 + (c % 3) * 12], sizeof point);
+        std::memcpy(point, data.constData() + 84 + (c / 3) * 50 + 12 + (c % 3) * 12, sizeof point);
         corners[c].set(point, static_cast<std::int32_t>(c));
     }
     for (auto _ : state) {
@@ -192,13 +133,9 @@ BENCHMARK(BM_SortSphereCorners)->Unit(benchmark::kMillisecond);
 void BM_ImportSphereFromFile(benchmark::State &state)
 {
     const QString path = QDir::temp().filePath(QStringLiteral("velmora-sphere-%1.stl").arg(state.range(0)));
-    {
-        const std::string data = sphereStlFor(state.range(0));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(data.data(), qint64(data.size())) != qint64(data.size())) {
-            state.SkipWithError("the sphere file could not be written");
-            return;
-        }
+    if (!writeFile(path, sphereStlFor(state.range(0)))) {
+        state.SkipWithError("the sphere file could not be written");
+        return;
     }
     runImport(state, [&] { return std::make_unique<VStdFile>(path, VStdFile::ReadBinary); });
 }

@@ -2,6 +2,7 @@
 // triangle, and the per-pick and per-support-point queries over it.
 
 #include "MeshOctree.h"
+#include "MeshShapes.h"
 #include "PointerList.h"
 #include "RecordPool.h"
 #include "StlEdge.h"
@@ -13,7 +14,6 @@
 
 #include <malloc.h>
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -28,32 +28,13 @@ constexpr int QueryCount = 100000;
 class SphereMesh : public StlObject
 {
 public:
-    // A closed sphere of rings x segments bands: 2 x segments x (rings - 1) triangles.
+    // The closed sphere of rings x segments bands of MeshShapes::sphere:
+    // 2 x segments x (rings - 1) triangles.
     SphereMesh(int rings, int segments)
     {
-        const double pi = 3.141592653;
-        std::vector<StlVertex *> vertices;
-        vertices.push_back(new StlVertex(0, 0, Radius));
-        for (int i = 1; i < rings; ++i)
-            for (int j = 0; j < segments; ++j) {
-                const double polar = pi * i / rings, around = 2 * pi * j / segments;
-                vertices.push_back(new StlVertex(Radius * std::sin(polar) * std::cos(around),
-                                                 Radius * std::sin(polar) * std::sin(around),
-                                                 Radius * std::cos(polar)));
-            }
-        vertices.push_back(new StlVertex(0, 0, -Radius));
-        setVertices(vertices);
-
-        auto circle = [&](int i, int j) { return vertices[1 + std::size_t(i) * segments + (j % segments)]; };
-        reserveTriangles(2u * segments * (rings - 1));
-        for (int j = 0; j < segments; ++j) {
-            appendTriangle(new StlTriangle(nullptr, vertices.front(), circle(0, j), circle(0, j + 1)));
-            for (int i = 0; i + 2 < rings; ++i) {
-                appendTriangle(new StlTriangle(nullptr, circle(i, j), circle(i + 1, j), circle(i + 1, j + 1)));
-                appendTriangle(new StlTriangle(nullptr, circle(i, j), circle(i + 1, j + 1), circle(i, j + 1)));
-            }
-            appendTriangle(new StlTriangle(nullptr, vertices.back(), circle(rings - 2, j + 1), circle(rings - 2, j)));
-        }
+        const MeshShape shape = MeshShapes::sphere({}, Radius, rings, segments);
+        reserveTriangles(std::uint32_t(shape.faces.size()));
+        MeshShapes::addShape(*this, shape);
         m_boundingBoxMin = {-Radius, -Radius, -Radius};
         m_boundingBoxMax = {Radius, Radius, Radius};
     }

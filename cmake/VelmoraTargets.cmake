@@ -21,13 +21,14 @@ function(velmora_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
-# One test binary per library: all test sources of the calling folder.
+# One test binary per library: all test sources of the calling folder, with the shared
+# test support (tests/support) and the test main.
 function(velmora_test name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${sources})
   velmora_include_roots(${name} PRIVATE)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} velmora_testmain GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} velmora_testsupport velmora_testmain GTest::gtest GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()

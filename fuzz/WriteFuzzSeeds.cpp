@@ -1,4 +1,5 @@
-#include "StlTestFiles.h"
+#include "MeshShapes.h"
+#include "StlFixtureWriter.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -9,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-using namespace StlTestFiles;
+using MeshShapes::cubeFacets;
 
 // Writes the seed corpora of the reader fuzz targets, one folder per target under the folder
 // given, from the fixtures the tests use.

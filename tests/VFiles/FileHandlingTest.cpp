@@ -1,10 +1,10 @@
 #include "FileHandling.h"
 
+#include "FixtureFiles.h"
 #include "SplittingFile.h"
 #include "VStdFile.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -48,9 +48,7 @@ protected:
     QString fileWith(const QByteArray &bytes)
     {
         const QString path = dir.filePath(QStringLiteral("f%1.stl").arg(++files));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        EXPECT_TRUE(writeFile(path, bytes));
         return path;
     }
 

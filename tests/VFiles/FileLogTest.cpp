@@ -1,9 +1,9 @@
 #include "FileLog.h"
 
 #include "BaseLibLog.h"
+#include "PrivateHomeFixture.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QList>
 #include <QRegularExpression>
 
@@ -11,26 +11,9 @@
 
 namespace {
 
-class FileLogTest : public ::testing::Test
+// Each test starts as the first line of a run does, in a home of its own.
+class FileLogTest : public PrivateHomeFixture
 {
-protected:
-    // Each test starts as the first line of a run does.
-    void SetUp() override { BaseLibLog::instance().close(); }
-    void TearDown() override { BaseLibLog::instance().close(); }
-
-    static QByteArray logText()
-    {
-        QFile log(baseLibLogPath(QStringLiteral("Tessavo"), QStringLiteral("Velmora")));
-        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray("<unreadable>");
-    }
-
-    static QList<QByteArray> logLines()
-    {
-        QList<QByteArray> lines = logText().split('\n');
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        return lines;
-    }
 };
 
 TEST_F(FileLogTest, WritesOneLineOfStampTimeSourceFunctionAndMessage)

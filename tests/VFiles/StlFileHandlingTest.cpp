@@ -1,10 +1,14 @@
 #include "StlFileHandling.h"
 
 #include "FileHandlingFactory.h"
+#include "FixtureFiles.h"
 #include "Matrix4d.h"
 #include "MemoryCheckHook.h"
+#include "MemoryStream.h"
+#include "MeshShapes.h"
+#include "PrivateHomeFixture.h"
+#include "StlFixtureWriter.h"
 #include "StlObject.h"
-#include "StlTestFiles.h"
 #include "StlTextReader.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
@@ -20,19 +24,18 @@
 #include <limits>
 #include <memory>
 
-using namespace StlTestFiles;
+using MeshShapes::cubeFacets;
 
 namespace {
 
-class StlFileHandlingTest : public ::testing::Test
+class StlFileHandlingTest : public PrivateHomeFixture
 {
 protected:
     void SetUp() override
     {
+        PrivateHomeFixture::SetUp();
         ASSERT_TRUE(dir.isValid());
-        startLog();
     }
-    void TearDown() override { startLog(); }
 
     QString fileWith(const QByteArray &bytes, const char *name = nullptr)
     {
@@ -70,24 +73,7 @@ protected:
 
     static std::vector<StlFacetRecord> textFacets(const QByteArray &text)
     {
-        struct ByteStream : VBaseStream
-        {
-            explicit ByteStream(const QByteArray &b) : bytes(b) {}
-            bool write(const void *, std::int64_t) override { return false; }
-            bool read(void *buffer, std::int64_t n) override
-            {
-                const std::int64_t got = std::min<std::int64_t>(n, bytes.size() - at);
-                std::memcpy(buffer, bytes.constData() + at, std::size_t(got));
-                at += got;
-                return got == n;
-            }
-            std::int64_t size() override { return bytes.size(); }
-            bool seek(std::int64_t) override { return false; }
-            std::int64_t pos() const override { return at; }
-            bool atEnd() const override { return at >= bytes.size(); }
-            QByteArray bytes;
-            std::int64_t at = 0;
-        } stream(text);
+        MemoryStream stream(text);
         StlTextReader reader(stream);
         std::vector<StlFacetRecord> facets;
         StlFacetRecord facet{};
@@ -377,7 +363,7 @@ TEST_F(StlFileHandlingTest, MalformedFilesFailCleanlyWithALogLine)
         {"text, every facet without area", textStl(flatFacets), "loadAsciiFile() ERROR: _stlObj->_nTriangle < 1"},
     };
     for (const auto &c : cases) {
-        startLog();
+        restartLog();
         int result = -1;
         const auto object = load(fileWith(c.bytes), result);
         EXPECT_EQ(result, 0) << c.what;
@@ -389,7 +375,7 @@ TEST_F(StlFileHandlingTest, MalformedFilesFailCleanlyWithALogLine)
 TEST_F(StlFileHandlingTest, PathsThatAreNoReadableFileFail)
 {
     for (const QString &path : {dir.path(), dir.filePath(QStringLiteral("missing.stl")), QString()}) {
-        startLog();
+        restartLog();
         StlObject object;
         StlFileHandling handler(path, &object);
         EXPECT_EQ(handler.load(), 0);
@@ -397,7 +383,7 @@ TEST_F(StlFileHandlingTest, PathsThatAreNoReadableFileFail)
         EXPECT_NE(logText().indexOf("loadBinaryFile() ERROR:!fin.is_open()"), -1) << path.toStdString();
         EXPECT_NE(logText().indexOf("loadAsciiFile() ERROR: fin == 0"), -1) << path.toStdString();
     }
-    startLog();
+    restartLog();
     StlFileHandling unbound(fileWith(binaryStl(cubeFacets())), nullptr);
     EXPECT_EQ(unbound.load(), 0);
     EXPECT_NE(logText().indexOf("loadBinaryFile() ERROR: no mesh object to load into"), -1);
@@ -429,7 +415,7 @@ TEST_F(StlFileHandlingTest, DamagedFilesKeepTheFacetsBeforeTheDamage)
          "6 facets with a corner"},
     };
     for (const auto &c : cases) {
-        startLog();
+        restartLog();
         const auto object = loaded(c.bytes);
         EXPECT_EQ(object->triangleCount(), c.triangles) << c.what;
         EXPECT_NE(logText().indexOf(c.log), -1) << c.what << "\n" << logText().toStdString();

@@ -7,8 +7,10 @@
 #include "StlTriangle.h"
 #include "StlVertex.h"
 
+#include "FixtureFiles.h"
 #include "MemoryCheckHook.h"
-#include "StlTestFiles.h"
+#include "MeshShapes.h"
+#include "StlFixtureWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +27,7 @@
 #include <stdexcept>
 #include <vector>
 
-using namespace StlTestFiles;
+using MeshShapes::cubeFacets;
 
 namespace {
 

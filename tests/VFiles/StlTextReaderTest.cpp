@@ -1,10 +1,9 @@
 #include "StlTextReader.h"
 
-#include "VBaseStream.h"
+#include "MemoryStream.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -14,37 +13,6 @@
 #include <string>
 
 namespace {
-
-// Bytes in memory behind the stream interface, with the short-read behaviour of the files.
-class MemoryStream : public VBaseStream
-{
-public:
-    explicit MemoryStream(std::string bytes) : m_bytes(std::move(bytes)) {}
-
-    bool write(const void *, std::int64_t) override { return false; }
-    bool read(void *buffer, std::int64_t byteCount) override
-    {
-        const std::int64_t left = static_cast<std::int64_t>(m_bytes.size()) - m_pos;
-        const std::int64_t got = std::min(left, byteCount);
-        std::memcpy(buffer, m_bytes.data() + m_pos, static_cast<std::size_t>(got));
-        m_pos += got;
-        m_ended = got < byteCount;
-        return !m_ended;
-    }
-    std::int64_t size() override { return static_cast<std::int64_t>(m_bytes.size()); }
-    bool seek(std::int64_t offset) override
-    {
-        m_pos += offset;
-        return true;
-    }
-    std::int64_t pos() const override { return m_pos; }
-    bool atEnd() const override { return m_ended; }
-
-private:
-    std::string m_bytes;
-    std::int64_t m_pos = 0;
-    bool m_ended = false;
-};
 
 using Result = StlTextReader::Result;
 
@@ -65,7 +33,7 @@ struct ReadOutcome
 
 ReadOutcome readAll(const std::string &text, std::size_t blockSize = StlTextReader::DefaultBlockSize)
 {
-    MemoryStream stream(text);
+    MemoryStream stream(QByteArray::fromStdString(text));
     StlTextReader reader(stream, blockSize);
     ReadOutcome outcome;
     outcome.solid = reader.readSolidKeyword();
@@ -234,7 +202,7 @@ TEST(StlTextReaderTest, FindsASecondSolidAfterEndsolid)
     const std::string first = "solid a\n" + facetText(1) + "endsolid a\n";
     for (const auto &[rest, another] :
          {std::pair<std::string, bool>{"", false}, {"trailing words", false}, {"SOLID b\n" + facetText(2), true}}) {
-        MemoryStream stream(first + rest);
+        MemoryStream stream(QByteArray::fromStdString(first + rest));
         StlTextReader reader(stream);
         StlFacetRecord facet{};
         ASSERT_TRUE(reader.readSolidKeyword());
@@ -247,7 +215,7 @@ TEST(StlTextReaderTest, FindsASecondSolidAfterEndsolid)
 TEST(StlTextReaderTest, CountsTheBytesTakenUp)
 {
     const std::string text = "solid s\n" + facetText(1) + "endsolid s\n";
-    MemoryStream stream(text);
+    MemoryStream stream(QByteArray::fromStdString(text));
     StlTextReader reader(stream, 1024);
     StlFacetRecord facet{};
     ASSERT_TRUE(reader.readSolidKeyword());

@@ -1,5 +1,7 @@
 #include "VStdFile.h"
 
+#include "FixtureFiles.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,16 +24,8 @@ protected:
     QString fileWith(const QByteArray &bytes) const
     {
         const QString file = path("data.bin");
-        QFile out(file);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
+        EXPECT_TRUE(writeFile(file, bytes));
         return file;
-    }
-
-    static QByteArray contentsOf(const QString &file)
-    {
-        QFile in(file);
-        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<unreadable>");
     }
 
     // Bytes 0, 1, 2 ... 255, 0, 1 ...: every position tells itself.
@@ -57,7 +51,7 @@ TEST_F(VStdFileTest, WritesAFileAndReadsItBack)
         EXPECT_EQ(out.pos(), 1000);
         EXPECT_TRUE(out.close());
     }
-    EXPECT_EQ(contentsOf(path("out.bin")), bytes);
+    EXPECT_EQ(readFile(path("out.bin")), bytes);
 
     VStdFile in;
     EXPECT_FALSE(in.isOpen());
@@ -74,7 +68,7 @@ TEST_F(VStdFileTest, WritingEmptiesAnExistingFile)
         VStdFile out(file, VStdFile::WriteBinary);
         ASSERT_TRUE(out.write("abc", 3));
     }
-    EXPECT_EQ(contentsOf(file), QByteArray("abc"));
+    EXPECT_EQ(readFile(file), QByteArray("abc"));
 }
 
 TEST_F(VStdFileTest, SizeReturnsToTheStart)
@@ -158,7 +152,7 @@ TEST_F(VStdFileTest, PathsThatAreNoRegularFileAreRefused)
         }
     }
     EXPECT_FALSE(VStdFile(path("missing.bin"), VStdFile::ReadBinary).isOpen());
-    EXPECT_EQ(contentsOf(file), QByteArray("abc"));
+    EXPECT_EQ(readFile(file), QByteArray("abc"));
 }
 
 TEST_F(VStdFileTest, AnUnreadableFileIsRefused)
@@ -190,8 +184,8 @@ TEST_F(VStdFileTest, OpenReplacesTheFileOpenedBefore)
     ASSERT_TRUE(file.open(path("second.bin"), VStdFile::WriteBinary));
     EXPECT_TRUE(file.write("2", 1));
     EXPECT_TRUE(file.close());
-    EXPECT_EQ(contentsOf(path("second.bin")), QByteArray("2"));
-    EXPECT_EQ(contentsOf(first), QByteArray("first"));
+    EXPECT_EQ(readFile(path("second.bin")), QByteArray("2"));
+    EXPECT_EQ(readFile(first), QByteArray("first"));
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #include "BaseLibLog.h"
 
+#include "FixtureFiles.h"
 #include "PlatformPaths.h"
+#include "PrivateHomeFixture.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -15,26 +16,18 @@
 
 namespace {
 
-class BaseLibLogTest : public ::testing::Test
+// In a home of its own, so that the program's data folder starts empty.
+class BaseLibLogTest : public PrivateHomeFixture
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    void TearDown() override { BaseLibLog::instance().close(); }
+    void SetUp() override
+    {
+        PrivateHomeFixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+    }
 
     QString path() const { return dir.filePath("BaseLib.log"); }
-    QByteArray contents() const { return contentsOf(path()); }
-
-    static QByteArray contentsOf(const QString &file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-    }
-    static void writeFile(const QString &file, const QByteArray &data)
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(data);
-    }
+    QByteArray contents() const { return readFile(path()); }
     static mode_t permissionBits(const QString &file)
     {
         struct stat info {};
@@ -55,7 +48,7 @@ TEST_F(BaseLibLogTest, PathLiesUnderTheDataFolder)
 TEST_F(BaseLibLogTest, OpenCreatesPrivateFoldersAndEmptiesTheFile)
 {
     const QString companyFolder = Platform::joinPath(programDataFolder(), "Tessavo");
-    QDir(companyFolder).removeRecursively();
+    ASSERT_FALSE(QFileInfo::exists(companyFolder));
 
     openBaseLibLog("Tessavo", "Velmora");
     const QString logPath = baseLibLogPath("Tessavo", "Velmora");
@@ -68,12 +61,12 @@ TEST_F(BaseLibLogTest, OpenCreatesPrivateFoldersAndEmptiesTheFile)
 
     openBaseLibLog("Tessavo", "Velmora");
     baseLibLogLine("second run", true);
-    EXPECT_EQ(contentsOf(logPath), QByteArray("second run\n"));
+    EXPECT_EQ(readFile(logPath), QByteArray("second run\n"));
 }
 
 TEST_F(BaseLibLogTest, EarlierFileBecomesPrivate)
 {
-    writeFile(path(), "old");
+    ASSERT_TRUE(writeFile(path(), "old"));
     ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
     ASSERT_TRUE(BaseLibLog::instance().open(path()));
     EXPECT_EQ(permissionBits(path()), mode_t(0600));
@@ -83,7 +76,7 @@ TEST_F(BaseLibLogTest, EarlierFileBecomesPrivate)
 TEST_F(BaseLibLogTest, SymbolicLinkAtThePathIsRefused)
 {
     const QString target = dir.filePath("elsewhere.txt");
-    writeFile(target, "keep me");
+    ASSERT_TRUE(writeFile(target, "keep me"));
     ASSERT_TRUE(QFile::link(target, path()));
 
     EXPECT_FALSE(BaseLibLog::instance().open(path()));
@@ -91,7 +84,7 @@ TEST_F(BaseLibLogTest, SymbolicLinkAtThePathIsRefused)
     baseLibLogLine("ignored", true);
     EXPECT_FALSE(BaseLibLog::instance().writeLine(path(), "ignored too\n"));
 
-    EXPECT_EQ(contentsOf(target), QByteArray("keep me"));
+    EXPECT_EQ(readFile(target), QByteArray("keep me"));
     EXPECT_TRUE(QFileInfo(path()).isSymLink());
 }
 
@@ -135,7 +128,7 @@ TEST_F(BaseLibLogTest, FileFormatLinesShareTheOneWriter)
 
 TEST_F(BaseLibLogTest, FileFormatLineOpensTheFileEmptyWhenNoneIsOpen)
 {
-    writeFile(path(), "earlier run\n");
+    ASSERT_TRUE(writeFile(path(), "earlier run\n"));
     EXPECT_FALSE(BaseLibLog::instance().writeLine(dir.path(), "lost\n"));
     EXPECT_TRUE(BaseLibLog::instance().writeLine(path(), "first\n"));
     EXPECT_TRUE(BaseLibLog::instance().writeLine(path(), "second\n"));

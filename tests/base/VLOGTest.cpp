@@ -1,3 +1,4 @@
+#include "FixtureFiles.h"
 #include "VLOG.h"
 #include "VLOGDestination.h"
 
@@ -235,18 +236,12 @@ TEST_F(VLOGTest, FileDestinationHasEveryLineOnDiskAtOnce)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("program.log");
-    {
-        QFile earlier(path);
-        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-        earlier.write("earlier run\n");
-    }
+    ASSERT_TRUE(writeFile(path, "earlier run\n"));
     auto file = VLOG::createFileDestination(path, QIODevice::WriteOnly | QIODevice::Append);
     file->write("first");
     file->write(QString::fromUtf8("second \xC3\xA9"));
 
-    QFile written(path);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), QByteArray("earlier run\nfirst\nsecond \xC3\xA9\n"));
+    EXPECT_EQ(readFile(path), QByteArray("earlier run\nfirst\nsecond \xC3\xA9\n"));
 }
 
 TEST_F(VLOGTest, FileDestinationThatCannotOpenSwallowsLines)

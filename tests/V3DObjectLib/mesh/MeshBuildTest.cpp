@@ -1,52 +1,38 @@
 #include "CornerSort.h"
 #include "FacetBox.h"
+#include "FixtureFiles.h"
 #include "MemoryCheckHook.h"
+#include "MemoryStream.h"
 #include "MeshConsistency.h"
 #include "MeshTestSupport.h"
 #include "ParallelLoop.h"
 #include "Progress.h"
+#include "StlFixtureWriter.h"
 #include "StlShell.h"
 #include "VBaseStream.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
 #include <random>
-#include <string>
 #include <vector>
 
 namespace {
 
-using Facet = std::array<float, 12>;
+using Facet = StlFacetRecord;
+using MeshShapes::cubeFacets;
 
 Facet makeFacet(const Point3d &a, const Point3d &b, const Point3d &c)
 {
     return {0, 0, 0, float(a.x), float(a.y), float(a.z), float(b.x), float(b.y), float(b.z),
             float(c.x), float(c.y), float(c.z)};
-}
-
-// The cube [0, side]^3 as 12 outward facets (corner i at (i & 1, i & 2, i & 4) × side).
-std::vector<Facet> cubeFacets(double side = 1.0, const Point3d &offset = {})
-{
-    static const int faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-                                     {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
-    auto corner = [&](int i) {
-        return offset + Point3d(side * (i & 1), side * ((i >> 1) & 1), side * ((i >> 2) & 1));
-    };
-    std::vector<Facet> facets;
-    for (const auto &f : faces)
-        facets.push_back(makeFacet(corner(f[0]), corner(f[1]), corner(f[2])));
-    return facets;
 }
 
 std::vector<float *> pointersTo(std::vector<Facet> &facets)
@@ -56,75 +42,6 @@ std::vector<float *> pointersTo(std::vector<Facet> &facets)
         pointers.push_back(f.data());
     return pointers;
 }
-
-void appendLE32(std::string &out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-// A binary STL body: header, the announced count, then the facets' records.
-std::string binaryStl(const std::vector<Facet> &facets, std::uint32_t announced)
-{
-    std::string out(80, 'h');
-    appendLE32(out, announced);
-    for (const Facet &f : facets) {
-        for (float v : f) {
-            std::uint32_t bits;
-            std::memcpy(&bits, &v, 4);
-            appendLE32(out, bits);
-        }
-        out.append(2, '\0');
-    }
-    return out;
-}
-
-std::string binaryStl(const std::vector<Facet> &facets)
-{
-    return binaryStl(facets, static_cast<std::uint32_t>(facets.size()));
-}
-
-// A byte stream over a string. Without knowsSize it answers 0 for its size, as a
-// stream that cannot tell does; with rewindsOnSize asking for the size moves it to the
-// start, as a file does.
-class MemoryStream : public VBaseStream
-{
-public:
-    explicit MemoryStream(std::string data, bool knowsSize = true, bool rewindsOnSize = false)
-        : m_data(std::move(data)), m_knowsSize(knowsSize), m_rewindsOnSize(rewindsOnSize)
-    {
-    }
-
-    bool write(const void *, std::int64_t) override { return false; }
-    bool read(void *buffer, std::int64_t byteCount) override
-    {
-        const std::int64_t n = std::min<std::int64_t>(byteCount, std::int64_t(m_data.size()) - m_pos);
-        std::memcpy(buffer, m_data.data() + m_pos, std::size_t(n));
-        m_pos += n;
-        return n == byteCount;
-    }
-    std::int64_t size() override
-    {
-        if (m_rewindsOnSize)
-            m_pos = 0;
-        return m_knowsSize ? std::int64_t(m_data.size()) : 0;
-    }
-    bool seek(std::int64_t offset) override
-    {
-        if (m_pos + offset < 0 || m_pos + offset > std::int64_t(m_data.size()))
-            return false;
-        m_pos += offset;
-        return true;
-    }
-    std::int64_t pos() const override { return m_pos; }
-    bool atEnd() const override { return m_pos >= std::int64_t(m_data.size()); }
-
-private:
-    std::string m_data;
-    std::int64_t m_pos = 0;
-    bool m_knowsSize;
-    bool m_rewindsOnSize;
-};
 
 // Reads the object's protected fields that the intake finishes.
 class BuiltObject : public TestObject
@@ -182,7 +99,7 @@ bool listsTrianglesInArrayOrder(const StlObject &o)
 TEST(MeshBuildTest, BinaryCubeGivesTwelveTrianglesOnEightVertices)
 {
     BuiltObject o;
-    MemoryStream stream(binaryStl(cubeFacets(2.0, {1, 1, 1})), true, true);
+    MemoryStream stream(binaryStl(cubeFacets(2.0, {1, 1, 1})), {true, true});
     EXPECT_EQ(o.readBinaryStl(stream), 1);
 
     EXPECT_EQ(o.triangleCount(), 12u);
@@ -207,15 +124,15 @@ TEST(MeshBuildTest, BinaryStreamsThatHoldNoFacetReadNothing)
     struct Case
     {
         const char *name;
-        std::string data;
+        QByteArray data;
         int result;
     };
     const Case cases[] = {
         {"empty stream", "", 0},
-        {"shorter than the header", std::string(50, 'h'), 0},
-        {"count of zero", binaryStl({}, 0), 0},
-        {"count but no facet", binaryStl({}, 5), 2},
-        {"count of four billion, no facet", binaryStl({}, 4000000000u), 2},
+        {"shorter than the header", QByteArray(50, 'h'), 0},
+        {"count of zero", binaryStl({}, "", 0), 0},
+        {"count but no facet", binaryStl({}, "", 5), 2},
+        {"count of four billion, no facet", binaryStl({}, "", 4000000000u), 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,7 +156,7 @@ TEST(MeshBuildTest, AnnouncedCountIsCappedByTheDataBeforeAllocating)
     for (std::uint32_t announced : {20u, 60000000u}) {
         SCOPED_TRACE(announced);
         StlObject o;
-        MemoryStream stream(binaryStl(firstTen, announced));
+        MemoryStream stream(binaryStl(firstTen, "", announced));
         EXPECT_EQ(o.readBinaryStl(stream), 2);
         EXPECT_EQ(o.triangleCount(), 10u);
         EXPECT_EQ(o.triangleCapacity(), 10u);
@@ -252,7 +169,7 @@ TEST(MeshBuildTest, AnnouncedCountIsCappedByTheDataBeforeAllocating)
 class OverstatedStream : public MemoryStream
 {
 public:
-    OverstatedStream(std::string data, std::int64_t statedSize) : MemoryStream(std::move(data)), m_stated(statedSize) {}
+    OverstatedStream(QByteArray data, std::int64_t statedSize) : MemoryStream(std::move(data)), m_stated(statedSize) {}
     std::int64_t size() override { return m_stated; }
 
 private:
@@ -261,7 +178,7 @@ private:
 
 TEST(MeshBuildTest, RefusingMemoryCheckStopsTheReadBeforeAnyAllocation)
 {
-    const std::string body = binaryStl({makeFacet({0, 0, 0}, {1, 0, 0}, {0, 1, 0})}, 50000000u);
+    const QByteArray body = binaryStl({makeFacet({0, 0, 0}, {1, 0, 0}, {0, 1, 0})}, "", 50000000);
     std::vector<std::uint64_t> asked;
     setMemoryCheckHook([&](std::uint64_t bytes) {
         asked.push_back(bytes);
@@ -296,12 +213,12 @@ TEST(MeshBuildTest, PartialLastFacetIsDropped)
     for (int i = 0; i < 11; ++i)
         facets.push_back(makeFacet({double(i), 0, 0}, {i + 1.0, 0, 0}, {double(i), 1, 0}));
     // 30 bytes of the 11th facet: its normal and part of its first corner.
-    const std::string data = binaryStl(facets, 20).substr(0, 84 + 10 * 50 + 30);
+    const QByteArray data = binaryStl(facets, "", 20).left(84 + 10 * 50 + 30);
 
     for (bool knowsSize : {true, false}) {
         SCOPED_TRACE(knowsSize ? "size known" : "size unknown");
         StlObject o;
-        MemoryStream stream(data, knowsSize);
+        MemoryStream stream(data, {knowsSize});
         EXPECT_EQ(o.readBinaryStl(stream), 2);
         // No 11th triangle mixes the partial record with the facet before it.
         EXPECT_EQ(o.triangleCount(), 10u);
@@ -313,7 +230,7 @@ TEST(MeshBuildTest, PartialLastFacetIsDropped)
 class OverstatingStream : public MemoryStream
 {
 public:
-    OverstatingStream(std::string data, std::int64_t extra) : MemoryStream(std::move(data)), m_extra(extra) {}
+    OverstatingStream(QByteArray data, std::int64_t extra) : MemoryStream(std::move(data)), m_extra(extra) {}
     std::int64_t size() override { return MemoryStream::size() + m_extra; }
 
 private:
@@ -326,7 +243,7 @@ TEST(MeshBuildTest, StreamHoldingLessThanItsSizeKeepsTheWholeFacets)
     for (int i = 0; i < 12; ++i)
         facets.push_back(makeFacet({double(i), 0, 0}, {i + 1.0, 0, 0}, {double(i), 1, 0}));
     // Eleven whole facets and 30 bytes of the twelfth, from a stream that claims twenty.
-    const std::string data = binaryStl(facets, 20).substr(0, 84 + 11 * 50 + 30);
+    const QByteArray data = binaryStl(facets, "", 20).left(84 + 11 * 50 + 30);
     StlObject o;
     OverstatingStream stream(data, 9 * 50 - 30);
     EXPECT_EQ(o.readBinaryStl(stream), 2);
@@ -338,7 +255,7 @@ TEST(MeshBuildTest, StreamHoldingLessThanItsSizeKeepsTheWholeFacets)
 TEST(MeshBuildTest, LastFacetWithoutItsAttributeWordIsStillBuilt)
 {
     std::vector<Facet> facets = cubeFacets();
-    std::string data = binaryStl(facets);
+    QByteArray data = binaryStl(facets);
     data.resize(data.size() - 2);
     StlObject o;
     MemoryStream stream(data);
@@ -350,8 +267,8 @@ TEST(MeshBuildTest, ReadingStartsWhereTheStreamStands)
 {
     // A body further into the stream, as in a project file, read by a stream that
     // rewinds when asked for its size.
-    const std::string data = "PREFIX" + binaryStl(cubeFacets());
-    MemoryStream stream(data, true, true);
+    const QByteArray data = "PREFIX" + binaryStl(cubeFacets());
+    MemoryStream stream(data, {true, true});
     ASSERT_TRUE(stream.seek(6));
     StlObject o;
     EXPECT_EQ(o.readBinaryStl(stream), 1);
@@ -1327,23 +1244,21 @@ TEST(MeshBuildTest, EstimateFromFileSize)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    auto write = [&](const QString &name, const std::string &bytes) {
-        QFile file(dir.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes.data(), qint64(bytes.size()));
+    auto write = [&](const QString &name, const QByteArray &bytes) {
+        EXPECT_TRUE(writeFile(dir.filePath(name), bytes));
         return dir.filePath(name).toStdWString();
     };
-    std::string binary = binaryStl(cubeFacets());
-    ASSERT_EQ(binary.size(), 684u);
-    std::string plain = binary;
+    QByteArray binary = binaryStl(cubeFacets());
+    ASSERT_EQ(binary.size(), 684);
+    QByteArray plain = binary;
     for (char &c : plain)
         c = static_cast<char>(static_cast<unsigned char>(c) & 0x7F);
     binary[99] = static_cast<char>(128); // the last byte that is looked at
 
     EXPECT_EQ(estimateStlTriangleCount(write("binary.stl", binary)), 13);
     EXPECT_EQ(estimateStlTriangleCount(write("plain.stl", plain)), 3);
-    EXPECT_EQ(estimateStlTriangleCount(write("text.stl", std::string(2000, 'a'))), 10);
-    EXPECT_EQ(estimateStlTriangleCount(write("short.stl", std::string(99, '\x80'))), 0);
+    EXPECT_EQ(estimateStlTriangleCount(write("text.stl", QByteArray(2000, 'a'))), 10);
+    EXPECT_EQ(estimateStlTriangleCount(write("short.stl", QByteArray(99, '\x80'))), 0);
     EXPECT_EQ(estimateStlTriangleCount(dir.filePath("missing.stl").toStdWString()), 0);
     EXPECT_EQ(estimateStlTriangleCount(dir.path().toStdWString()), 0);
 }

@@ -1,4 +1,5 @@
 #include "MeshConsistency.h"
+#include "MeshShapes.h"
 #include "MeshTestSupport.h"
 #include "Progress.h"
 #include "StlShell.h"
@@ -21,23 +22,12 @@ public:
     using StlObject::m_intersectionsChecked;
 };
 
-// The cube [corner, corner + size]^3 as 12 triangles facing outward, or inward.
-// Vertex i sits at corner + size · (i & 1, i >> 1 & 1, i >> 2 & 1). Call
-// connectEdges once all triangles are in.
+// The cube [corner, corner + size]^3 (MeshShapes::cube) as 12 triangles facing outward,
+// or inward, outside any shell. Call connectEdges once all triangles are in.
 void addCube(StlObject &object, const Point3d &corner, double size, bool inward = false)
 {
-    std::vector<StlVertex *> v;
-    for (int i = 0; i < 8; ++i)
-        v.push_back(new StlVertex(corner.x + size * (i & 1), corner.y + size * ((i >> 1) & 1),
-                                  corner.z + size * ((i >> 2) & 1)));
-    object.setVertices(v);
-    static const int faces[12][3] = {
-        {0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-        {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5},
-    };
-    for (const auto &f : faces)
-        object.appendTriangle(inward ? new StlTriangle(nullptr, v[f[0]], v[f[2]], v[f[1]])
-                                     : new StlTriangle(nullptr, v[f[0]], v[f[1]], v[f[2]]));
+    const MeshShape cube = MeshShapes::cube(size, corner);
+    MeshShapes::addShape(object, inward ? MeshShapes::reversed(cube) : cube);
 }
 
 void flipTriangle(StlTriangle *t)
@@ -274,8 +264,8 @@ TEST(StlShellTest, TwoDisjointCubesGiveTwoShellsNewestFirst)
 TEST(StlShellTest, CubeInsideACubeGivesAWrongInnerShellUntilItIsReversed)
 {
     ShellObject o;
-    addCube(o, Point3d(), 3);
-    addCube(o, Point3d(1, 1, 1), 1, true); // the cavity's faces point into it
+    // The cube [1, 2]^3 inside [0, 3]^3, the cavity's faces pointing into it.
+    MeshShapes::addShape(o, MeshShapes::nestedCubes(3, 1, true));
     connectEdges(o);
     o.buildShells(false);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MeshShapes.h"
 #include "StlEdge.h"
 #include "StlObject.h"
 #include "StlTriangle.h"
@@ -7,7 +8,6 @@
 
 #include <map>
 #include <utility>
-#include <vector>
 
 // An object whose protected state the tests may read and set.
 class TestObject : public StlObject
@@ -43,23 +43,10 @@ inline void connectEdges(StlObject &object)
     }
 }
 
-// The closed cube [0, size]^3 as 12 outward-facing triangles, with its 8 vertices
-// (vertex x + 2y + 4z) and 18 edges.
+// The closed cube [0, size]^3 as 12 outward-facing triangles outside any shell, with its
+// 8 vertices (vertex x + 2y + 4z) and 18 edges (MeshShapes::cube).
 inline void buildCube(StlObject &object, double size = 1.0)
 {
-    std::vector<StlVertex *> vertices;
-    for (int i = 0; i < 8; ++i)
-        vertices.push_back(new StlVertex(size * (i & 1), size * ((i >> 1) & 1), size * ((i >> 2) & 1)));
-    object.setVertices(vertices);
-    static const int faces[12][3] = {
-        {0, 2, 3}, {0, 3, 1}, // z = 0
-        {4, 5, 7}, {4, 7, 6}, // z = 1
-        {0, 1, 5}, {0, 5, 4}, // y = 0
-        {2, 6, 7}, {2, 7, 3}, // y = 1
-        {0, 4, 6}, {0, 6, 2}, // x = 0
-        {1, 3, 7}, {1, 7, 5}, // x = 1
-    };
-    for (const auto &f : faces)
-        object.appendTriangle(new StlTriangle(nullptr, vertices[f[0]], vertices[f[1]], vertices[f[2]]));
+    MeshShapes::addShape(object, MeshShapes::cube(size));
     connectEdges(object);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MeshOctree.h"
+#include "MeshShapes.h"
 #include "Point3d.h"
 #include "StlObject.h"
 #include "StlShell.h"
@@ -8,8 +9,6 @@
 #include "StlVertex.h"
 
 #include <algorithm>
-#include <cmath>
-#include <vector>
 
 // Small meshes for the octree tests: boxes, a sphere and loose triangles, held by a
 // mesh object that builds its octree the way the mesh object's builders do.
@@ -82,49 +81,16 @@ public:
 inline StlShell *addBox(OctreeObject &object, const Point3d &min, const Point3d &max)
 {
     StlShell *shell = object.newShell();
-    StlVertex *v[8];
-    for (int i = 0; i < 8; ++i)
-        v[i] = object.addVertex({(i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z});
-    static const int faces[12][3] = {
-        {0, 2, 3}, {0, 3, 1}, // bottom
-        {4, 5, 7}, {4, 7, 6}, // top
-        {0, 1, 5}, {0, 5, 4}, // front, y = min
-        {2, 6, 7}, {2, 7, 3}, // back, y = max
-        {0, 4, 6}, {0, 6, 2}, // left, x = min
-        {1, 3, 7}, {1, 7, 5}, // right, x = max
-    };
-    for (const auto &f : faces)
-        object.addTriangle(shell, v[f[0]], v[f[1]], v[f[2]]);
+    MeshShapes::addShape(object, MeshShapes::box(min, max), shell);
     return shell;
 }
 
 // A closed sphere of `rings` bands of latitude (at least 2) and `segments` slices,
-// 2 x segments x (rings - 1) outward-facing triangles, in a new shell.
+// 2 x segments x (rings - 1) outward-facing triangles, in a new shell (MeshShapes::sphere).
 inline StlShell *addSphere(OctreeObject &object, const Point3d &centre, double radius, int rings, int segments)
 {
-    const double pi = 3.141592653;
     StlShell *shell = object.newShell();
-    StlVertex *north = object.addVertex(centre + Point3d(0, 0, radius));
-    std::vector<std::vector<StlVertex *>> circles(static_cast<std::size_t>(rings - 1));
-    for (int i = 1; i < rings; ++i)
-        for (int j = 0; j < segments; ++j) {
-            const double polar = pi * i / rings, around = 2 * pi * j / segments;
-            circles[i - 1].push_back(object.addVertex(
-                centre + Point3d(std::sin(polar) * std::cos(around), std::sin(polar) * std::sin(around), std::cos(polar))
-                             * radius));
-        }
-    StlVertex *south = object.addVertex(centre - Point3d(0, 0, radius));
-    for (int j = 0; j < segments; ++j) {
-        const int next = (j + 1) % segments;
-        object.addTriangle(shell, north, circles.front()[j], circles.front()[next]);
-        for (std::size_t i = 0; i + 1 < circles.size(); ++i) {
-            const auto &upper = circles[i];
-            const auto &lower = circles[i + 1];
-            object.addTriangle(shell, upper[j], lower[j], lower[next]);
-            object.addTriangle(shell, upper[j], lower[next], upper[next]);
-        }
-        object.addTriangle(shell, south, circles.back()[next], circles.back()[j]);
-    }
+    MeshShapes::addShape(object, MeshShapes::sphere(centre, radius, rings, segments), shell);
     return shell;
 }
 

@@ -1,34 +1,31 @@
 #pragma once
 
+#include "MeshShapes.h"
 #include "StlEdge.h"
 #include "StlObject.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
 
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-// A closed torus of rings × segments quads, two triangles each, with every vertex, edge
-// and adjacency list built as the mesh core keeps them: every vertex joins six triangles
-// and every edge two consistently wound ones, as in a typical closed part. The object's
+// The closed torus of MeshShapes::torus, rings × segments quads, two triangles each,
+// with every vertex, edge and adjacency list built as the mesh core keeps them: every
+// vertex joins six triangles and every edge two consistently wound ones, as in a
+// typical closed part. Built here rather than from the shape and connectEdges: the object's
 // own arrays serve as the lookup tables, so the build allocates nothing beside the mesh.
 // Object is StlObject or a class derived from it for measuring.
 template <typename Object>
 std::unique_ptr<Object> buildTorus(int rings, int segments)
 {
     auto object = std::make_unique<Object>();
-    const double pi = 3.141592653;
     {
         std::vector<StlVertex *> vertices;
         vertices.reserve(std::size_t(rings) * segments);
         for (int i = 0; i < rings; ++i)
-            for (int j = 0; j < segments; ++j) {
-                const double u = 2 * pi * i / rings, v = 2 * pi * j / segments;
-                const double radius = 50 + 20 * std::cos(v);
-                vertices.push_back(new StlVertex(radius * std::cos(u), radius * std::sin(u), 20 * std::sin(v)));
-            }
+            for (int j = 0; j < segments; ++j)
+                vertices.push_back(new StlVertex(MeshShapes::torusPoint(rings, segments, i, j)));
         object->setVertices(vertices);
     }
 

@@ -1,0 +1,230 @@
+#include "MeshShapes.h"
+
+#include "StlObject.h"
+#include "StlShell.h"
+#include "StlTriangle.h"
+#include "StlVertex.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+namespace MeshShapes {
+
+namespace {
+
+// The rounded pi of the benchmark meshes: their figures were measured with it.
+constexpr double BenchPi = 3.141592653;
+
+// The box's sides as corner triples, two triangles a side (see box()).
+constexpr int BoxFaces[12][3] = {
+    {0, 2, 3}, {0, 3, 1}, // bottom, z = min
+    {4, 5, 7}, {4, 7, 6}, // top, z = max
+    {0, 1, 5}, {0, 5, 4}, // front, y = min
+    {2, 6, 7}, {2, 7, 3}, // back, y = max
+    {0, 4, 6}, {0, 6, 2}, // left, x = min
+    {1, 3, 7}, {1, 7, 5}, // right, x = max
+};
+
+int addCorner(MeshShape &shape, const Point3d &p)
+{
+    shape.positions.push_back(p);
+    return static_cast<int>(shape.positions.size()) - 1;
+}
+
+} // namespace
+
+MeshShape box(const Point3d &min, const Point3d &max)
+{
+    MeshShape shape;
+    for (int i = 0; i < 8; ++i)
+        addCorner(shape, {(i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z});
+    for (const auto &f : BoxFaces)
+        shape.faces.push_back({f[0], f[1], f[2]});
+    return shape;
+}
+
+MeshShape cube(double side, const Point3d &corner)
+{
+    return box(corner, corner.plusScalar(side));
+}
+
+MeshShape cubeWithHole(int missing)
+{
+    if (missing < 1 || missing > 2)
+        throw std::invalid_argument("a cube with a hole lacks one or two triangles");
+    MeshShape shape = cube();
+    shape.faces.erase(shape.faces.begin(), shape.faces.begin() + missing);
+    return shape;
+}
+
+MeshShape nestedCubes(double outer, double inner, bool innerInverted)
+{
+    MeshShape shape = cube(outer);
+    const MeshShape cavity = cube(inner, Point3d(outer - inner, outer - inner, outer - inner) / 2);
+    append(shape, innerInverted ? reversed(cavity) : cavity);
+    return shape;
+}
+
+MeshShape sphere(const Point3d &centre, double radius, int rings, int segments)
+{
+    if (rings < 2 || segments < 3)
+        throw std::invalid_argument("a sphere needs two bands and three slices");
+    MeshShape shape;
+    const int north = addCorner(shape, centre + Point3d(0, 0, radius));
+    for (int i = 1; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            const double polar = BenchPi * i / rings, around = 2 * BenchPi * j / segments;
+            addCorner(shape, centre + Point3d(radius * std::sin(polar) * std::cos(around),
+                                              radius * std::sin(polar) * std::sin(around), radius * std::cos(polar)));
+        }
+    const int south = addCorner(shape, centre - Point3d(0, 0, radius));
+
+    // Corner j of circle i, counted from the north.
+    const auto circle = [&](int i, int j) { return north + 1 + i * segments + j % segments; };
+    for (int j = 0; j < segments; ++j) {
+        shape.faces.push_back({north, circle(0, j), circle(0, j + 1)});
+        for (int i = 0; i + 2 < rings; ++i) {
+            shape.faces.push_back({circle(i, j), circle(i + 1, j), circle(i + 1, j + 1)});
+            shape.faces.push_back({circle(i, j), circle(i + 1, j + 1), circle(i, j + 1)});
+        }
+        shape.faces.push_back({south, circle(rings - 2, j + 1), circle(rings - 2, j)});
+    }
+    return shape;
+}
+
+MeshShape overlappingSpheres(double radius, double distance, int rings, int segments)
+{
+    MeshShape shape = sphere({}, radius, rings, segments);
+    append(shape, sphere({distance, 0, 0}, radius, rings, segments));
+    return shape;
+}
+
+Point3d torusPoint(int rings, int segments, int i, int j)
+{
+    const double u = 2 * BenchPi * i / rings, v = 2 * BenchPi * j / segments;
+    const double radius = 50 + 20 * std::cos(v);
+    return {radius * std::cos(u), radius * std::sin(u), 20 * std::sin(v)};
+}
+
+MeshShape torus(int rings, int segments)
+{
+    if (rings < 3 || segments < 3)
+        throw std::invalid_argument("a torus needs three rings and three segments");
+    MeshShape shape;
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < segments; ++j)
+            addCorner(shape, torusPoint(rings, segments, i, j));
+    const auto corner = [&](int i, int j) { return (i % rings) * segments + j % segments; };
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            shape.faces.push_back({corner(i, j), corner(i + 1, j), corner(i, j + 1)});
+            shape.faces.push_back({corner(i + 1, j), corner(i + 1, j + 1), corner(i, j + 1)});
+        }
+    return shape;
+}
+
+MeshShape grid(int n)
+{
+    if (n < 1)
+        throw std::invalid_argument("a grid needs one square");
+    MeshShape shape;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            addCorner(shape, Point3d(i, j, 0));
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int v = i + (n + 1) * j;
+            shape.faces.push_back({v, v + 1, v + n + 2});
+            shape.faces.push_back({v, v + n + 2, v + n + 1});
+        }
+    return shape;
+}
+
+MeshShape reversed(MeshShape shape)
+{
+    for (auto &f : shape.faces)
+        std::swap(f[1], f[2]);
+    return shape;
+}
+
+void append(MeshShape &shape, const MeshShape &part)
+{
+    const int offset = static_cast<int>(shape.positions.size());
+    shape.positions.insert(shape.positions.end(), part.positions.begin(), part.positions.end());
+    for (const auto &f : part.faces)
+        shape.faces.push_back({f[0] + offset, f[1] + offset, f[2] + offset});
+}
+
+std::vector<StlFacetRecord> facetsOf(const MeshShape &shape)
+{
+    std::vector<StlFacetRecord> facets;
+    facets.reserve(shape.faces.size());
+    for (const auto &f : shape.faces) {
+        StlFacetRecord facet{};
+        for (int c = 0; c < 3; ++c) {
+            const Point3d &p = shape.positions[std::size_t(f[c])];
+            facet[3 + 3 * c] = float(p.x);
+            facet[4 + 3 * c] = float(p.y);
+            facet[5 + 3 * c] = float(p.z);
+        }
+        facets.push_back(facet);
+    }
+    return facets;
+}
+
+std::vector<StlFacetRecord> cubeFacets(double side, const Point3d &corner)
+{
+    return facetsOf(cube(side, corner));
+}
+
+std::vector<StlFacetRecord> uvSphereFacets(int slices, int stacks)
+{
+    const double pi = 3.141592653589793;
+    auto point = [&](int i, int j, float *out) {
+        const double theta = pi * i / stacks, phi = 2 * pi * (j % slices) / slices;
+        const double r = (i == 0 || i == stacks) ? 0.0 : 50 * std::sin(theta);
+        out[0] = float(r * std::cos(phi));
+        out[1] = float(r * std::sin(phi));
+        out[2] = float(i == 0 ? 50.0 : (i == stacks ? -50.0 : 50 * std::cos(theta)));
+    };
+    std::vector<StlFacetRecord> facets;
+    facets.reserve(2 * std::size_t(slices) * std::size_t(stacks - 1));
+    auto add = [&](int i1, int j1, int i2, int j2, int i3, int j3) {
+        StlFacetRecord facet{};
+        point(i1, j1, &facet[3]);
+        point(i2, j2, &facet[6]);
+        point(i3, j3, &facet[9]);
+        facets.push_back(facet);
+    };
+    for (int i = 0; i < stacks; ++i)
+        for (int j = 0; j < slices; ++j) {
+            if (i > 0)
+                add(i, j, i + 1, j, i, j + 1);
+            if (i < stacks - 1)
+                add(i, j + 1, i + 1, j, i + 1, j + 1);
+        }
+    return facets;
+}
+
+int addShape(StlObject &object, const MeshShape &shape, StlShell *shell)
+{
+    const int first = static_cast<int>(object.vertexCount());
+    std::vector<StlVertex *> vertices;
+    vertices.reserve(shape.positions.size());
+    for (const Point3d &p : shape.positions)
+        vertices.push_back(new StlVertex(p));
+    object.setVertices(vertices);
+    for (const auto &f : shape.faces) {
+        auto *t = new StlTriangle(shell, vertices[std::size_t(f[0])], vertices[std::size_t(f[1])],
+                                  vertices[std::size_t(f[2])]);
+        if (shell) {
+            shell->triangles().push_back(t);
+            shell->setTriangleCount(shell->triangleCount() + 1);
+        }
+        object.appendTriangle(t);
+    }
+    return first;
+}
+
+} // namespace MeshShapes

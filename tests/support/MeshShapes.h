@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Point3d.h"
+#include "StlTextReader.h"
+
+#include <array>
+#include <vector>
+
+class StlObject;
+class StlShell;
+
+// A mesh as corner positions and triangles of indices into them, every triangle wound
+// counter-clockwise seen from outside (from +z for the open grid). Tests and benchmarks
+// build objects, triangle soups and STL bytes from these shapes.
+struct MeshShape
+{
+    std::vector<Point3d> positions;
+    std::vector<std::array<int, 3>> faces;
+};
+
+namespace MeshShapes {
+
+// The box [min, max] as 12 outward triangles over 8 corners; corner i is x = max.x when
+// i & 1, y = max.y when i & 2, z = max.z when i & 4. Each side is two triangles, in the
+// order bottom (z = min), top, front (y = min), back, left (x = min), right.
+MeshShape box(const Point3d &min, const Point3d &max);
+// The box [corner, corner + side]^3.
+MeshShape cube(double side = 1.0, const Point3d &corner = {});
+// The unit cube without its first `missing` (1 or 2) bottom triangles: with one, a
+// triangular hole of three border edges; with two, the bottom square open, four border
+// edges. 12 - missing triangles, 8 corners.
+MeshShape cubeWithHole(int missing = 1);
+// The cube [0, outer]^3 (corners 0 to 7) with the cube of side `inner` at its centre
+// (corners 8 to 15). When innerInverted the inner cube is wound inward, its faces
+// pointing into it as the wall of a hollow in a solid does; otherwise outward like the
+// outer one.
+MeshShape nestedCubes(double outer = 3.0, double inner = 1.0, bool innerInverted = true);
+
+// A closed sphere of `rings` bands of latitude (at least 2) and `segments` slices: a
+// corner at each pole, rings - 1 circles of `segments` corners from north to south, and
+// 2 · segments · (rings - 1) outward triangles, listed slice by slice from the north
+// pole. The mesh octree benchmark runs on sphere({}, 50, 501, 1000); its figures were
+// measured on exactly these coordinates, so the arithmetic and the rounded pi stay.
+MeshShape sphere(const Point3d &centre, double radius, int rings, int segments);
+// Two such spheres of the same radius, centres `distance` apart along x (the first at
+// the origin); under 2 · radius apart they cut into each other.
+MeshShape overlappingSpheres(double radius, double distance, int rings, int segments);
+
+// Corner (i, j) of a torus of tube radius 20 around a circle of radius 50 in z = 0:
+// i counts `rings` steps around the z axis, j `segments` steps around the tube.
+Point3d torusPoint(int rings, int segments, int i, int j);
+// The closed torus of rings × segments quads, corner (i, j) at index i · segments + j,
+// each quad split into (i, j), (i + 1, j), (i, j + 1) and (i + 1, j), (i + 1, j + 1),
+// (i, j + 1): 2 · rings · segments outward triangles, each corner in six.
+MeshShape torus(int rings, int segments);
+
+// The open flat n × n grid of unit squares in z = 0, corner (i, j) at index
+// i + (n + 1) · j, each square split along its rising diagonal into (v, v + 1, v + n + 2)
+// and (v, v + n + 2, v + n + 1): 2 · n² triangles facing +z, its border the outline of
+// [0, n]^2.
+MeshShape grid(int n);
+
+// The shape with every triangle wound the other way.
+MeshShape reversed(MeshShape shape);
+// The corners and triangles of `part` added after those of `shape`.
+void append(MeshShape &shape, const MeshShape &part);
+
+// The shape as a triangle soup: one record per triangle, its stored normal zero (as some
+// writers leave it), its corners rounded to float.
+std::vector<StlFacetRecord> facetsOf(const MeshShape &shape);
+// The cube [corner, corner + side]^3 as 12 such facets.
+std::vector<StlFacetRecord> cubeFacets(double side = 1.0, const Point3d &corner = {});
+// The closed UV sphere of radius 50 of the import benchmarks, as a file lists it:
+// `slices` around the axis and `stacks` from pole to pole, 2 · slices · (stacks - 1)
+// facets row by row, each pole corner repeated in the `slices` triangles of its fan, as
+// fans do in real parts. Kept apart from sphere(): the import figures were measured on
+// exactly these bytes.
+std::vector<StlFacetRecord> uvSphereFacets(int slices, int stacks);
+
+// Appends the shape's corners as new vertices and its triangles (appendTriangle, so an
+// octree the object has takes them) and, when a shell is given, lists the triangles in
+// it. Edges are left to the caller (connectEdges). Returns the first new vertex's index.
+int addShape(StlObject &object, const MeshShape &shape, StlShell *shell = nullptr);
+
+} // namespace MeshShapes

@@ -1,0 +1,34 @@
+#include "TestLog.h"
+
+#include "BaseLibLog.h"
+#include "FixtureFiles.h"
+
+#include <QFile>
+
+namespace TestLog {
+
+QString path()
+{
+    return baseLibLogPath(QStringLiteral("Tessavo"), QStringLiteral("Velmora"));
+}
+
+void restart()
+{
+    BaseLibLog::instance().close();
+    QFile::remove(path());
+}
+
+QByteArray text()
+{
+    return readFile(path());
+}
+
+QList<QByteArray> lines()
+{
+    QList<QByteArray> all = text().split('\n');
+    if (!all.isEmpty() && all.last().isEmpty())
+        all.removeLast();
+    return all;
+}
+
+} // namespace TestLog
