@@ -1,5 +1,6 @@
 #include "MeshSlices.h"
 
+#include "HugePages.h"
 #include "ParallelFailure.h"
 #include "SegmentChain.h"
 #include "SegmentContourList.h"
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <limits>
 #include <new>
+
+#include <omp.h>
 #include <sstream>
 #include <stdexcept>
 
@@ -121,27 +124,56 @@ struct TriangleBuckets
     std::vector<StlTriangle *> triangles;
 };
 
+// Below this many triangles a block is not worth a thread of its own.
+constexpr std::size_t TrianglesPerBlock = 16384;
+
+// Count, scan, fill: each block of the triangle array counts its triangles per height,
+// the counts become each block's start in each height's list, and each block fills its
+// own places, so every list keeps array order.
 TriangleBuckets bucketTriangles(const StlObject &object, const LayerHeights &heights)
 {
     StlTriangle *const *triangles = object.triangleArray();
-    const std::uint32_t count = object.triangleCount();
-    TriangleBuckets buckets;
-    buckets.offsets.assign(std::size_t(heights.count()) + 1, 0);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::int64_t first, end;
-        layerRange(*triangles[i], heights, first, end);
-        for (std::int64_t k = first; k < end; ++k)
-            ++buckets.offsets[std::size_t(k) + 1];
+    const std::size_t count = object.triangleCount();
+    const std::size_t layers = std::size_t(heights.count());
+    const std::size_t blocks = std::clamp<std::size_t>(count / TrianglesPerBlock, 1, 4 * std::size_t(omp_get_max_threads()));
+    auto blockStart = [&](std::size_t b) { return count * b / blocks; };
+
+    // starts[b · layers + k]: first the count, then the place, of block b's triangles in list k.
+    std::vector<std::int64_t> starts(blocks * layers, 0);
+    // Each triangle's heights [first, end), kept from the count for the fill.
+    std::vector<std::int32_t> ranges = Platform::listOnHugePages<std::int32_t>(2 * count);
+#pragma omp parallel for schedule(static)
+    for (std::size_t b = 0; b < blocks; ++b) {
+        std::int64_t *counts = &starts[b * layers];
+        for (std::size_t i = blockStart(b); i < blockStart(b + 1); ++i) {
+            std::int64_t first, end;
+            layerRange(*triangles[i], heights, first, end);
+            ranges[2 * i] = std::int32_t(first);
+            ranges[2 * i + 1] = std::int32_t(end);
+            for (std::int64_t k = first; k < end; ++k)
+                ++counts[k];
+        }
     }
-    for (std::size_t k = 1; k < buckets.offsets.size(); ++k)
-        buckets.offsets[k] += buckets.offsets[k - 1];
-    buckets.triangles.resize(std::size_t(buckets.offsets.back()));
-    std::vector<std::int64_t> fill(buckets.offsets.begin(), buckets.offsets.end() - 1);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::int64_t first, end;
-        layerRange(*triangles[i], heights, first, end);
-        for (std::int64_t k = first; k < end; ++k)
-            buckets.triangles[std::size_t(fill[std::size_t(k)]++)] = triangles[i];
+    TriangleBuckets buckets;
+    buckets.offsets.resize(layers + 1);
+    std::int64_t place = 0;
+    for (std::size_t k = 0; k < layers; ++k) {
+        buckets.offsets[k] = place;
+        for (std::size_t b = 0; b < blocks; ++b) {
+            const std::int64_t n = starts[b * layers + k];
+            starts[b * layers + k] = place;
+            place += n;
+        }
+    }
+    buckets.offsets[layers] = place;
+
+    buckets.triangles = Platform::listOnHugePages<StlTriangle *>(std::size_t(place), nullptr);
+#pragma omp parallel for schedule(static)
+    for (std::size_t b = 0; b < blocks; ++b) {
+        std::int64_t *cursor = &starts[b * layers];
+        for (std::size_t i = blockStart(b); i < blockStart(b + 1); ++i)
+            for (std::int32_t k = ranges[2 * i]; k < ranges[2 * i + 1]; ++k)
+                buckets.triangles[std::size_t(cursor[k]++)] = triangles[i];
     }
     return buckets;
 }
@@ -179,23 +211,25 @@ struct LayerFigures
 std::unique_ptr<SliceLayer> sliceAt(StlTriangle *const *triangles, std::size_t count, double z, double thickness,
                                     LayerFigures &figures)
 {
+    // Scratch kept by each thread from layer to layer: fresh memory costs page faults.
+    thread_local std::vector<SliceSegment *> segments;
+    thread_local std::vector<Point2D> scratch;
+    segments.clear();
     SegmentContourList chains(true);
-    {
-        std::vector<SliceSegment *> segments;
-        if (SlicesCalculation::intersectZPlane(triangles, count, z, segments, nullptr, nullptr, PlaneTolerance) < 0) {
-            for (SliceSegment *segment : segments)
-                delete segment;
-            throw std::bad_alloc();
-        }
-        SlicesCalculation::linkSegments(segments, z, nullptr, chains);
+    if (SlicesCalculation::intersectZPlane(triangles, count, z, segments, nullptr, nullptr, PlaneTolerance) < 0) {
+        for (SliceSegment *segment : segments)
+            delete segment;
+        segments.clear();
+        throw std::bad_alloc();
     }
+    SlicesCalculation::linkSegments(segments, z, nullptr, chains);
+    segments.clear();
     chains.mergeAll();
     chains.computeOrientation();
 
     auto layer = std::make_unique<SliceLayer>();
     layer->z = float(z);
     layer->thickness = float(thickness);
-    std::vector<Point2D> scratch;
     for (std::size_t i = 0; i < chains.size(); ++i) {
         const SegmentChain &chain = *chains.chain(i);
         if (chain.isOpen() || chain.size() == 0) {

@@ -69,7 +69,9 @@ SliceContour::~SliceContour()
 void SliceContour::appendPoints(const Point2D *source, std::size_t count)
 {
     points.reserve(points.size() + count);
-    std::vector<void *> blocks(count);
+    // Kept by each thread: a fresh list for every contour costs more than its points.
+    thread_local std::vector<void *> blocks;
+    blocks.resize(count);
     SlicePoint::allocateRecords(count, blocks.data());
     for (std::size_t i = 0; i < count; ++i)
         points.push_back(new (blocks[i]) SlicePoint(float(source[i].x), float(source[i].y)));

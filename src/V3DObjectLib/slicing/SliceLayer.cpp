@@ -30,6 +30,25 @@ bool contourCrossesQuad(const SliceContour &contour, float z, const Point3d *cor
     return false;
 }
 
+// Calls apply on every contour that is not null.
+template <typename Contours, typename Apply>
+void forEachContour(Contours &contours, Apply apply)
+{
+    for (auto *contour : contours)
+        if (contour)
+            apply(*contour);
+}
+
+// The sum of measure over the contours that are not null.
+template <typename Sum, typename Measure>
+Sum sumOverContours(const SliceLayer &layer, Sum sum, Measure measure)
+{
+    for (const SliceContour *contour : layer.contours)
+        if (contour)
+            sum += measure(*contour);
+    return sum;
+}
+
 // A deep copy whose contours are made by copyContour; null entries stay null.
 template <typename CopyContour>
 SliceLayer *copyLayer(const SliceLayer &layer, CopyContour copyContour)
@@ -58,9 +77,7 @@ SliceContour *SliceLayer::contourAt(int i) const
 
 void SliceLayer::transform(const Matrix4d &matrix)
 {
-    for (SliceContour *contour : contours)
-        if (contour)
-            contour->transform(matrix);
+    forEachContour(contours, [&](SliceContour &c) { c.transform(matrix); });
     const float m10 = float(matrix.m[10]), m14 = float(matrix.m[14]);
     thickness = thickness * m10;
     z = m10 * z + m14;
@@ -70,25 +87,19 @@ void SliceLayer::mirror(int axis, double value)
 {
     if (axis != 0 && axis != 1)
         return;
-    for (SliceContour *contour : contours)
-        if (contour)
-            contour->mirror(axis, value);
+    forEachContour(contours, [&](SliceContour &c) { c.mirror(axis, value); });
 }
 
 int SliceLayer::translate(const Point3d &v)
 {
     z += float(v.z);
-    for (SliceContour *contour : contours)
-        if (contour)
-            contour->translate(float(v.x), float(v.y));
+    forEachContour(contours, [&](SliceContour &c) { c.translate(float(v.x), float(v.y)); });
     return 1;
 }
 
 int SliceLayer::rotate(double angleDegrees, const Point2D &centre, bool clockwise)
 {
-    for (SliceContour *contour : contours)
-        if (contour)
-            contour->rotate(angleDegrees, centre, clockwise);
+    forEachContour(contours, [&](SliceContour &c) { c.rotate(angleDegrees, centre, clockwise); });
     return 1;
 }
 
@@ -96,18 +107,14 @@ int SliceLayer::scale(const Point3d &s)
 {
     z *= float(s.z);
     thickness *= float(s.z);
-    for (SliceContour *contour : contours)
-        if (contour)
-            contour->scale(float(s.x), float(s.y));
+    forEachContour(contours, [&](SliceContour &c) { c.scale(float(s.x), float(s.y)); });
     return 1;
 }
 
 void SliceLayer::markFootprint(unsigned char *const *rows, int rowCount, int columnCount, double x0, double y0,
                                double cell, const Matrix4d *matrix) const
 {
-    for (const SliceContour *contour : contours)
-        if (contour)
-            contour->markFootprint(rows, rowCount, columnCount, x0, y0, cell, matrix);
+    forEachContour(contours, [&](const SliceContour &c) { c.markFootprint(rows, rowCount, columnCount, x0, y0, cell, matrix); });
 }
 
 bool SliceLayer::contains(float x, float y) const
@@ -142,38 +149,22 @@ bool SliceLayer::crossesQuad(const Point3d *corners, const Point3d &normal) cons
 
 double SliceLayer::area() const
 {
-    double sum = 0;
-    for (const SliceContour *contour : contours)
-        if (contour)
-            sum += contour->signedArea();
-    return sum;
+    return sumOverContours(*this, 0.0, [](const SliceContour &c) { return c.signedArea(); });
 }
 
 double SliceLayer::perimeter() const
 {
-    double sum = 0;
-    for (const SliceContour *contour : contours)
-        if (contour)
-            sum += contour->length();
-    return sum;
+    return sumOverContours(*this, 0.0, [](const SliceContour &c) { return c.length(); });
 }
 
 int SliceLayer::pointCount() const
 {
-    std::size_t sum = 0;
-    for (const SliceContour *contour : contours)
-        if (contour)
-            sum += contour->points.size();
-    return int(sum);
+    return int(sumOverContours(*this, std::size_t(0), [](const SliceContour &c) { return c.points.size(); }));
 }
 
 float SliceLayer::extentSum() const
 {
-    float sum = 0;
-    for (const SliceContour *contour : contours)
-        if (contour)
-            sum += contour->extentX + contour->extentY;
-    return sum;
+    return sumOverContours(*this, 0.0f, [](const SliceContour &c) { return c.extentX + c.extentY; });
 }
 
 SliceLayer *SliceLayer::clone() const

@@ -26,8 +26,8 @@
 //
 // The chaining grows each chain by the lowest-index free segment that continues it.
 // Scanning for that segment after every take is quadratic; here the free segments
-// are listed in two hash tables, by start and by end, each table cell holding its
-// segments in index order, so each take looks at a few cells only.
+// are listed in two hash tables, by start and by end, each bucket holding its
+// segments in index order, so each take looks at a few short lists only.
 
 namespace {
 
@@ -183,48 +183,44 @@ void widenBounds(const Point2D &p, bool first, double *minXY, double *maxXY)
 // within the tolerance of a point lie in at most two cells per axis.
 constexpr double CellsPerUnit = 70368744177664.0;
 
-struct CellKey
+double cellOf(double v)
 {
-    double x;
-    double y;
-    bool operator==(const CellKey &o) const
-    {
-        return std::memcmp(this, &o, sizeof(CellKey)) == 0;
-    }
-};
+    // + 0.0 turns -0 into 0, so that both zeros share their cell.
+    return std::floor(v * CellsPerUnit) + 0.0;
+}
 
-std::uint64_t hashOf(const CellKey &key)
+std::uint64_t bitsOf(double v)
 {
-    std::uint64_t x, y;
-    std::memcpy(&x, &key.x, 8);
-    std::memcpy(&y, &key.y, 8);
-    std::uint64_t h = x * 0x9E3779B97F4A7C15ull ^ (y + 0x632BE59BD9B4E019ull + (x << 6) + (x >> 2));
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+std::uint64_t hashOfCell(double cellX, double cellY)
+{
+    std::uint64_t h = bitsOf(cellX) * 0x9E3779B97F4A7C15ull;
+    h ^= bitsOf(cellY) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
     h ^= h >> 31;
     return h * 0xBF58476D1CE4E5B9ull;
 }
 
-double cellOf(double v)
-{
-    // 0 for -0, so that both zeros share their cell.
-    return std::floor(v * CellsPerUnit) + 0.0;
-}
-
-// Segment indices listed by the cell of one of their ends, each cell's list in
-// increasing index order. Taken segments leave the lists as the searches meet them.
+// Segment indices listed by the hashed cell of one of their ends, each bucket's list in
+// increasing index order. A bucket may hold several cells, so every candidate's end is
+// compared itself; taken segments leave the lists as the searches meet them.
 class EndTable
 {
 public:
     EndTable(const std::vector<SliceSegment *> &segments, bool byStart)
         : m_segments(segments), m_byStart(byStart), m_next(segments.size(), -1)
     {
-        std::size_t capacity = 16;
-        while (capacity < 2 * segments.size())
-            capacity *= 2;
-        m_slots.assign(capacity, Slot{});
-        m_mask = capacity - 1;
+        std::size_t buckets = 16;
+        while (buckets < 2 * segments.size())
+            buckets *= 2;
+        m_heads.assign(buckets, -1);
+        m_mask = buckets - 1;
         for (std::size_t i = segments.size(); i-- > 0;) {
             const Point2D &p = endOf(i);
-            std::int32_t &head = slotFor({cellOf(p.x), cellOf(p.y)}, true)->head;
+            std::int32_t &head = m_heads[bucketOf(cellOf(p.x), cellOf(p.y))];
             m_next[i] = head;
             head = std::int32_t(i);
         }
@@ -236,57 +232,38 @@ public:
     {
         const double xs[2] = {cellOf(p.x - JoinTolerance), cellOf(p.x + JoinTolerance)};
         const double ys[2] = {cellOf(p.y - JoinTolerance), cellOf(p.y + JoinTolerance)};
+        const int nx = xs[1] != xs[0] ? 2 : 1, ny = ys[1] != ys[0] ? 2 : 1;
+        std::size_t seen[4];
+        int seenCount = 0;
         std::int32_t best = -1;
-        for (int i = 0; i < 2; ++i) {
-            if (i == 1 && !(xs[1] != xs[0]))
-                break;
-            for (int j = 0; j < 2; ++j) {
-                if (j == 1 && !(ys[1] != ys[0]))
-                    break;
-                const std::int32_t found = lowestInCell({xs[i], ys[j]}, p, isTaken);
+        for (int i = 0; i < nx; ++i)
+            for (int j = 0; j < ny; ++j) {
+                const std::size_t bucket = bucketOf(xs[i], ys[j]);
+                if (std::find(seen, seen + seenCount, bucket) != seen + seenCount)
+                    continue;
+                seen[seenCount++] = bucket;
+                const std::int32_t found = lowestInBucket(bucket, p, isTaken);
                 if (found >= 0 && (best < 0 || found < best))
                     best = found;
             }
-        }
         return best;
     }
 
 private:
-    struct Slot
-    {
-        CellKey key{0, 0};
-        std::int32_t head = -1;
-        bool used = false;
-    };
-
     const Point2D &endOf(std::size_t i) const
     {
         return m_byStart ? m_segments[i]->start : m_segments[i]->end;
     }
 
-    Slot *slotFor(const CellKey &key, bool insert)
+    std::size_t bucketOf(double cellX, double cellY) const
     {
-        for (std::size_t s = hashOf(key) & m_mask;; s = (s + 1) & m_mask) {
-            Slot &slot = m_slots[s];
-            if (!slot.used) {
-                if (!insert)
-                    return nullptr;
-                slot.used = true;
-                slot.key = key;
-                return &slot;
-            }
-            if (slot.key == key)
-                return &slot;
-        }
+        return std::size_t(hashOfCell(cellX, cellY) >> 32) & m_mask;
     }
 
     template <typename IsTaken>
-    std::int32_t lowestInCell(const CellKey &key, const Point2D &p, IsTaken isTaken)
+    std::int32_t lowestInBucket(std::size_t bucket, const Point2D &p, IsTaken isTaken)
     {
-        Slot *slot = slotFor(key, false);
-        if (!slot)
-            return -1;
-        for (std::int32_t *link = &slot->head; *link >= 0;) {
+        for (std::int32_t *link = &m_heads[bucket]; *link >= 0;) {
             const std::int32_t i = *link;
             if (isTaken(i)) {
                 *link = m_next[std::size_t(i)];
@@ -302,7 +279,7 @@ private:
     const std::vector<SliceSegment *> &m_segments;
     const bool m_byStart;
     std::vector<std::int32_t> m_next;
-    std::vector<Slot> m_slots;
+    std::vector<std::int32_t> m_heads;
     std::size_t m_mask = 0;
 };
 

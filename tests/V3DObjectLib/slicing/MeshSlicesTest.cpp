@@ -127,6 +127,21 @@ TEST(MeshSlices, LayersMatchACutThroughEveryTriangle)
     EXPECT_GT(middle.area(), 0);
 }
 
+TEST(MeshSlices, LayersOfALargeMeshMatchACutThroughEveryTriangle)
+{
+    // Enough triangles for the heights to be handed out by several blocks at once.
+    StlObject sphere;
+    buildUvSphere(sphere, 400, 101);
+    ASSERT_GT(sphere.triangleCount(), 70000u);
+    const MeshSlices slices = sliceMesh(sphere, 1.0);
+    ASSERT_EQ(slices.layers.size(), 100u);
+    for (std::size_t k = 0; k < slices.layers.size(); k += 9) {
+        const double z = -50 + (double(k) + 0.5);
+        SCOPED_TRACE(z);
+        EXPECT_EQ(contoursOf(*slices.layers[k]), plainSlice(sphere, z));
+    }
+}
+
 TEST(MeshSlices, CubeFigures)
 {
     StlObject cube;
