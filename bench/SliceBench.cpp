@@ -1,7 +1,7 @@
 #include "MeshSlices.h"
-#include "ResidentMemory.h"
 #include "SegmentContourList.h"
 #include "SliceContour.h"
+#include "SlicePoint.h"
 #include "SliceSegment.h"
 #include "SlicesCalculation.h"
 #include "SphereStl.h"
@@ -82,10 +82,23 @@ double sphereSectionArea(double z, int slices, int stacks)
     return 0;
 }
 
+// The bytes the layers hold: records, lists (by capacity) and the general heap's
+// 16 bytes beside every block it hands out.
+std::int64_t keptBytes(const SliceLayer &layer)
+{
+    constexpr std::int64_t HeapBlock = 16;
+    std::int64_t bytes = std::int64_t(sizeof(SliceLayer) + layer.contours.capacity() * sizeof(void *)) + 2 * HeapBlock;
+    for (const SliceContour *c : layer.contours)
+        bytes += std::int64_t(sizeof(SliceContour) + c->points.capacity() * sizeof(void *) +
+                              c->points.size() * SlicePoint::recordPool().blockSize()) +
+                 2 * HeapBlock;
+    return bytes;
+}
+
 // The slice stage on the million-facet sphere, 0.05 mm layers. Counters: the stage's
 // figures, the worst layer's relative distance from its exact section, the relative
-// distance of slice_area · layer from the mesh volume, and the resident bytes the kept
-// layers hold per contour point (run this benchmark alone to read that one).
+// distance of slice_area · layer from the mesh volume, and the bytes the kept layers
+// hold per contour point.
 void BM_SliceSphere(benchmark::State &state)
 {
     constexpr int Slices = 1000, Stacks = 501;
@@ -98,24 +111,20 @@ void BM_SliceSphere(benchmark::State &state)
     MeshSliceStats stats;
     double worstSection = 0, bytesPerPoint = 0, sliceMs = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        resetPeakResident();
-        const std::int64_t before = statusKilobytes("VmRSS:");
-        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         MeshSlices slices = sliceMesh(*sphere, Layer);
         sliceMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
-        malloc_trim(0);
-        std::int64_t points = 0;
+        std::int64_t points = 0, bytes = 0;
         worstSection = 0;
         for (std::size_t k = 0; k < slices.layers.size(); ++k) {
             const SliceLayer &layer = *slices.layers[k];
             points += layer.pointCount();
+            bytes += keptBytes(layer);
             const double exact = sphereSectionArea(-50 + (double(k) + 0.5) * Layer, Slices, Stacks);
             worstSection = std::max(worstSection, std::fabs(layer.area() - exact) / exact);
         }
-        bytesPerPoint = double(statusKilobytes("VmRSS:") - before) * 1024 / double(points);
+        bytesPerPoint = double(bytes) / double(points);
         stats = slices.stats;
         slices.layers.clear();
         state.ResumeTiming();
