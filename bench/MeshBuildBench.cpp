@@ -2,6 +2,7 @@
 #include "FixtureFiles.h"
 #include "MemoryStream.h"
 #include "MeshShapes.h"
+#include "ResidentMemory.h"
 #include "StlFixtureWriter.h"
 #include "StlObject.h"
 #include "VStdFile.h"
@@ -27,28 +28,6 @@ QByteArray sphereStlFor(std::int64_t triangles)
 {
     return triangles == 1000000 ? binaryStl(MeshShapes::uvSphereFacets(1000, 501))
                                 : binaryStl(MeshShapes::uvSphereFacets(2500, 1001));
-}
-
-// A field of /proc/self/status in kilobytes: VmRSS the resident set, VmHWM its peak
-// since the last reset.
-std::int64_t statusKilobytes(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t n = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, n, field) == 0)
-            return std::stoll(line.substr(n + 1));
-    return 0;
-}
-
-// Returns the memory that earlier rounds freed to the system, so that the resident set
-// is the base the next round grows from, and restarts the high-water mark there.
-void resetPeakResident()
-{
-    malloc_trim(0);
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
 }
 
 double millisecondsSince(std::chrono::steady_clock::time_point start)

@@ -1,5 +1,7 @@
 #include "MeshBenchStage.h"
 
+#include "MeshBenchStages.h"
+
 #include <cmath>
 
 std::string localText(const QString &text)
@@ -30,6 +32,6 @@ std::function<std::optional<double>(const MeshBenchValueText &)> parseNumberIn(d
 const std::vector<MeshBenchStage> &meshBenchStages()
 {
     // A new stage is one more row here.
-    static const std::vector<MeshBenchStage> stages;
+    static const std::vector<MeshBenchStage> stages{sliceStage()};
     return stages;
 }

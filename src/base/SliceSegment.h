@@ -5,6 +5,7 @@
 #include <cmath>
 
 class SegmentChain;
+class StlTriangle;
 
 // One directed segment of a slice, in the slice plane.
 struct SliceSegment
@@ -15,6 +16,12 @@ struct SliceSegment
     SliceSegment *next = nullptr;
     // The chain it belongs to; null for segments made to close or join chains.
     SegmentChain *chain = nullptr;
+    // The mesh triangle the slice cut it from; null for made segments.
+    const StlTriangle *triangle = nullptr;
+    // 1 when the segment starts on a border edge of the mesh (set by the slicer).
+    unsigned char borderStart = 0;
+    // Drawn highlighted when 1; nothing here sets it.
+    unsigned char highlight = 0;
 
     SliceSegment(const Point2D &segmentStart, const Point2D &segmentEnd)
         : start(segmentStart), end(segmentEnd)

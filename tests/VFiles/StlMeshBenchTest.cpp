@@ -365,13 +365,32 @@ TEST_F(StlMeshBenchTest, BadFlagsAndValuesExitBeforeAnyFileIsRead)
 TEST_F(StlMeshBenchTest, UsageListsTheStages)
 {
     EXPECT_EQ(run({}), 2);
-    for (const char *line : {"\nStages:\n  --scale=FACTOR  scales the mesh\n", "  --drop=N  deletes N triangles\n",
-                             "  --fail  fails\n", "out.stl: out-1.stl, out-2.stl"})
+    for (const char *line : {"\nStages:\n  --slice=LAYER_MM", "  --scale=FACTOR  scales the mesh\n",
+                             "  --drop=N  deletes N triangles\n", "  --fail  fails\n", "out.stl: out-1.stl, out-2.stl"})
         EXPECT_NE(err.str().find(line), std::string::npos) << line;
 
     std::ostringstream usage;
     EXPECT_EQ(runMeshBench({}, out, usage), 2);
-    EXPECT_NE(usage.str().find("Stages: none yet.\n"), std::string::npos) << usage.str();
+    EXPECT_NE(usage.str().find("Stages:\n  --slice=LAYER_MM"), std::string::npos) << usage.str();
+    EXPECT_EQ(usage.str().find("--scale"), std::string::npos) << usage.str();
+}
+
+// The 10 mm cube in layers of 0.5 mm: 20 squares of 100 mm² at heights 0.25, 0.75 … 9.75.
+TEST_F(StlMeshBenchTest, SliceStageCutsTheCubeIntoItsLayers)
+{
+    EXPECT_EQ(run({QStringLiteral("--slice=0.5"), cubeFile()}), 0) << err.str();
+    const std::string line = out.str();
+    EXPECT_NE(line.find(" layers=20 contours=20 open=0 slice_area=2000.000 slice_moment=10000.000\n"),
+              std::string::npos)
+        << line;
+    for (const char *bad : {"--slice=0", "--slice=-1", "--slice=nan", "--slice=inf", "--slice"}) {
+        SCOPED_TRACE(bad);
+        out.str("");
+        EXPECT_EQ(run({QString::fromLatin1(bad), cubeFile()}), 2);
+        EXPECT_TRUE(out.str().empty());
+    }
+    // Too many layers for this mesh: the file's stage fails with the reason.
+    EXPECT_EQ(run({QStringLiteral("--slice=1e-6"), cubeFile()}), 1);
 }
 
 TEST_F(StlMeshBenchTest, SavedCubeReloadsAsTheSameTriangles)

@@ -10,6 +10,9 @@ TEST(SliceSegment, NewSegmentHasItsEndsAndNoLinks)
     EXPECT_EQ(s.prev, nullptr);
     EXPECT_EQ(s.next, nullptr);
     EXPECT_EQ(s.chain, nullptr);
+    EXPECT_EQ(s.triangle, nullptr);
+    EXPECT_EQ(s.borderStart, 0);
+    EXPECT_EQ(s.highlight, 0);
     EXPECT_DOUBLE_EQ(s.length(), 5);
 }
 
