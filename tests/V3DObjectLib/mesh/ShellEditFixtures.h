@@ -105,3 +105,17 @@ inline std::size_t listedCount(const StlShell &shell)
 {
     return shell.triangles().size() + shell.invertedTriangles().size();
 }
+
+// The closed outward box [offset, offset + side]^3 as 12 triangles.
+inline std::vector<Corners> cubeCorners(const Point3d &offset = {}, double side = 1.0)
+{
+    static const int faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                                     {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+    const auto corner = [&](int i) {
+        return Point3d(offset.x + side * (i & 1), offset.y + side * ((i >> 1) & 1), offset.z + side * ((i >> 2) & 1));
+    };
+    std::vector<Corners> out;
+    for (const auto &f : faces)
+        out.push_back({corner(f[0]), corner(f[1]), corner(f[2])});
+    return out;
+}
