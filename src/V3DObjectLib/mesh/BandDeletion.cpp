@@ -3,9 +3,35 @@
 #include "StlShell.h"
 #include "StlTriangle.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 bool isValidBandWidth(double width) { return std::isfinite(width) && width > 0; }
+
+bool parseBandWidth(const std::string &text, double &width)
+{
+    // strtod would skip leading blanks; the whole text must be the number.
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())))
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (errno != 0 || end != text.c_str() + text.size() || !isValidBandWidth(value))
+        return false;
+    width = value;
+    return true;
+}
+
+std::string bandDeletionFields(double milliseconds, const BandDeletionCounts &counts)
+{
+    char line[160];
+    std::snprintf(line, sizeof line, "delete_band_ms=%.3f deleted=%u shells=%u triangles=%u", milliseconds,
+                  counts.deleted, counts.shells, counts.triangles);
+    return line;
+}
 
 namespace {
 

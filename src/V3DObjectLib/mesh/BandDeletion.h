@@ -3,6 +3,7 @@
 #include "StlObject.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Deleting the horizontal band of a mesh around its middle, and its undo: the deletion
@@ -26,6 +27,10 @@ struct BandDeletionCounts
 
 // A band width is a finite number of millimetres above 0.
 bool isValidBandWidth(double width);
+// The whole text is a number that isValidBandWidth accepts; width receives it.
+bool parseBandWidth(const std::string &text, double &width);
+// "delete_band_ms=<ms, three decimals> deleted=<n> shells=<n> triangles=<n>".
+std::string bandDeletionFields(double milliseconds, const BandDeletionCounts &counts);
 
 // Marks exactly the live triangles whose centroid lies within width mm of the
 // horizontal plane through the centre of the object's box, then deleteMarked. The

@@ -37,6 +37,8 @@ std::uint32_t rebuildInFloodOrder(const StlObject &source, StlObject &target)
     for (const StlVertex *v : source.vertices())
         vertices.push_back(new StlVertex(v->position()));
     target.setVertices(vertices);
+    // The array is sized once rather than regrown under a million appends.
+    target.startFacets(source.liveTriangleCount());
     std::uint32_t built = 0;
     for (const StlTriangle *t : trianglesInFloodOrder(source)) {
         StlVertex *corners[3];

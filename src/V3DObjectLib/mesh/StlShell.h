@@ -280,7 +280,7 @@ private:
     // inverted list onto the other one, bits and owners rewritten; counts added.
     void appendRecorded(const StlShell *other, bool aligned);
     // Step of splitIntoConnectedParts: this shell becomes the last part found.
-    void takeOverLastPart(std::vector<StlShell *> &newShells, const TriangleList &oldListed);
+    void takeOverLastPart(std::vector<StlShell *> &newShells);
     // The first triangle of the main list, else of the inverted list; null when both are empty.
     const StlTriangle *firstListedTriangle() const;
 

@@ -2,37 +2,39 @@
 
 #include "StlTriangle.h"
 
+// The parts are flood-filled straight from the two lists, which stay untouched until
+// the last part takes their place: no copy of a large shell's lists is made.
 int StlShell::splitIntoConnectedParts(std::vector<StlShell *> &newShells, bool ownAll)
 {
     newShells.clear();
     if (m_triangles.size() + m_invertedTriangles.size() == m_triangleCount)
         return 0;
-    TriangleList listed;
-    listed.reserve(m_triangles.size() + m_invertedTriangles.size());
-    listed.insert(listed.end(), m_triangles.begin(), m_triangles.end());
-    listed.insert(listed.end(), m_invertedTriangles.begin(), m_invertedTriangles.end());
     if (ownAll)
-        for (StlTriangle *t : listed)
-            t->setShell(this);
-
-    for (StlTriangle *t : listed) {
-        if (t->isDeleted())
-            continue;
-        if (t->passState() == 0) {
-            StlShell *part = splitOffFrom(t);
-            if (part->isReversed() != m_reversed)
-                part->setReversed(m_reversed);
-            newShells.push_back(part);
+        assignTrianglesTo(this);
+    for (const TriangleList *list : {&m_triangles, &m_invertedTriangles})
+        for (StlTriangle *t : *list) {
+            if (t->isDeleted())
+                continue;
+            if (t->passState() == 0) {
+                StlShell *part = splitOffFrom(t);
+                if (part->isReversed() != m_reversed)
+                    part->setReversed(m_reversed);
+                newShells.push_back(part);
+            }
+            t->setPassState(0);
         }
-        t->setPassState(0);
-    }
     if (!newShells.empty())
-        takeOverLastPart(newShells, listed);
+        takeOverLastPart(newShells);
     return 1;
 }
 
-void StlShell::takeOverLastPart(std::vector<StlShell *> &newShells, const TriangleList &oldListed)
+void StlShell::takeOverLastPart(std::vector<StlShell *> &newShells)
 {
+    // The deleted triangles leave the lists now; a restore lists them again.
+    for (const TriangleList *list : {&m_triangles, &m_invertedTriangles})
+        for (StlTriangle *t : *list)
+            if (t->isDeleted() && t->shell() == this)
+                t->setUnlisted(true);
     StlShell *last = newShells.back();
     newShells.pop_back();
     m_triangles.swap(last->m_triangles);
@@ -47,8 +49,4 @@ void StlShell::takeOverLastPart(std::vector<StlShell *> &newShells, const Triang
     m_triangleCount = last->m_triangleCount;
     assignTrianglesTo(this);
     delete last;
-    // The deleted triangles are in no list now; a restore lists them again.
-    for (StlTriangle *t : oldListed)
-        if (t->isDeleted() && t->shell() == this)
-            t->setUnlisted(true);
 }

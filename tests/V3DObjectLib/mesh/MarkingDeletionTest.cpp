@@ -284,6 +284,26 @@ TEST(DeletionTest, BandWidthMustBeAFiniteNumberAboveZero)
         SCOPED_TRACE(c.width);
         EXPECT_EQ(isValidBandWidth(c.width), c.valid);
     }
+    struct Text
+    {
+        const char *text;
+        bool valid;
+    };
+    for (const Text &c : {Text{"1", true}, Text{"0.25", true}, Text{"2e1", true}, Text{"0", false},
+                          Text{"-3", false}, Text{"nan", false}, Text{"inf", false}, Text{"1e999", false},
+                          Text{"", false}, Text{"1mm", false}, Text{" 1", false}, Text{"x", false}}) {
+        SCOPED_TRACE(c.text);
+        double width = -7;
+        EXPECT_EQ(parseBandWidth(c.text, width), c.valid);
+        if (!c.valid)
+            EXPECT_EQ(width, -7);
+    }
+    BandDeletionCounts counts;
+    counts.deleted = 14000;
+    counts.shells = 2;
+    counts.triangles = 986000;
+    EXPECT_EQ(bandDeletionFields(12.5, counts), "delete_band_ms=12.500 deleted=14000 shells=2 triangles=986000");
+
     TestObject o;
     buildFromCorners(o, cubeCorners());
     BandDeletion record;
