@@ -10,12 +10,6 @@
 
 namespace {
 
-std::vector<Corners> join(std::vector<Corners> a, const std::vector<Corners> &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 std::uint32_t markedTriangles(const StlObject &o)
 {
     std::uint32_t n = 0;

@@ -8,12 +8,6 @@
 
 namespace {
 
-std::vector<Corners> join(std::vector<Corners> a, const std::vector<Corners> &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 std::vector<StlVertex *> cornersOfFirst(const StlShell &shell)
 {
     const StlTriangle *t = shell.triangles().front();

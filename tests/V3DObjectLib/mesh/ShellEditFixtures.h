@@ -33,6 +33,13 @@ inline void buildFromCorners(StlObject &object, const std::vector<Corners> &tria
     object.buildShells(false);
 }
 
+// a followed by b.
+inline std::vector<Corners> join(std::vector<Corners> a, const std::vector<Corners> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // Point on the circle of the given radius at angle step i of n, at height z.
 inline Point3d onRing(int i, int n, double radius, double z)
 {

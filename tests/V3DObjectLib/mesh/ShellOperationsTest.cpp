@@ -431,3 +431,31 @@ TEST(ShellBookkeepingTest, OverlapListAndRepresentativePoint)
     strip.m_shells.front()->triangles().front()->centroid(centroid);
     EXPECT_TRUE(point.isSame(centroid));
 }
+
+TEST(ShellMarkingTest, MarkOnlyCollectAndDeleteTheMarkedTriangles)
+{
+    TestObject o;
+    buildFromCorners(o, join(cubeCorners(), cubeCorners({3, 0, 0})));
+    StlShell *a = o.m_shells[0];
+    StlShell *b = o.m_shells[1];
+    a->setMarked(true);
+    StlTriangle *t = b->triangles()[4];
+    StlTriangle *u = b->triangles()[7];
+    b->markOnly({u, t});
+    EXPECT_EQ(a->markedCount(), 0);
+    EXPECT_EQ(b->markedCount(), 2);
+    std::deque<StlTriangle *> marked;
+    b->collectMarkedTriangles(marked);
+    EXPECT_EQ(marked, (std::deque<StlTriangle *>{t, u}));
+
+    b->deleteMarkedTriangles();
+    EXPECT_TRUE(t->isDeleted());
+    EXPECT_TRUE(u->isDeleted());
+    EXPECT_EQ(b->markedCount(), 0);
+    EXPECT_EQ(b->triangleCount(), 10u);
+    EXPECT_EQ(o.liveTriangleCount(), 22u);
+    marked.clear();
+    b->collectMarkedTriangles(marked);
+    EXPECT_TRUE(marked.empty());
+    EXPECT_EQ(checkMeshConsistency(o), "");
+}
