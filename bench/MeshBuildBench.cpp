@@ -1,8 +1,8 @@
+#include "BenchSupport.h"
 #include "CornerSort.h"
 #include "FixtureFiles.h"
 #include "MemoryStream.h"
 #include "MeshShapes.h"
-#include "ResidentMemory.h"
 #include "StlFixtureWriter.h"
 #include "StlObject.h"
 #include "VStdFile.h"
@@ -11,29 +11,13 @@
 
 #include <QDir>
 
-#include <malloc.h>
-
-#include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
-
-// The binary STL of the UV sphere of the import benchmarks (MeshShapes::uvSphereFacets)
-// in its two sizes: 1,000,000 and 5,000,000 facets.
-QByteArray sphereStlFor(std::int64_t triangles)
-{
-    return triangles == 1000000 ? binaryStl(MeshShapes::uvSphereFacets(1000, 501))
-                                : binaryStl(MeshShapes::uvSphereFacets(2500, 1001));
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 // One import as the after-import task builds it: read and weld, edges, shells.
 // Counters: the time of each phase (last round) and the peak resident memory the import

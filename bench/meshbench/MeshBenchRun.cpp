@@ -7,6 +7,7 @@
 #include "MeshBenchSave.h"
 #include "StlObject.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <exception>
@@ -63,6 +64,14 @@ std::string fieldText(const MeshBenchField::Value &value)
     if (const auto *decimal = std::get_if<double>(&value))
         return fixed3(*decimal);
     return std::get<std::string>(value);
+}
+
+// A stage's time field: its name with "_" for "-" (--delete-band gives delete_band_ms), so
+// that every field name is one word.
+std::string timeFieldOf(std::string stageName)
+{
+    std::replace(stageName.begin(), stageName.end(), '-', '_');
+    return stageName + "_ms";
 }
 
 void appendFields(std::string &line, const MeshBenchFields &fields)
@@ -169,7 +178,7 @@ std::string meshBenchLine(const MeshBenchResult &result)
                         {"build_ms", result.buildMs},
                         {"peak_mib", result.peakMib}});
     for (const MeshBenchStageResult &stage : result.stages) {
-        appendFields(line, {{stage.name + "_ms", stage.ms}});
+        appendFields(line, {{timeFieldOf(stage.name), stage.ms}});
         appendFields(line, stage.fields);
     }
     return line;

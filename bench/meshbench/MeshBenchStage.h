@@ -43,7 +43,7 @@ using MeshBenchValueText = std::optional<QString>;
 // the command line gives them, and the line gets <name>_ms= and then the stage's fields.
 struct MeshBenchStage
 {
-    std::string name;  // the flag without its "--"; also the stem of its time field
+    std::string name;  // the flag without its "--"; also the stem of its time field, "-" read "_"
     std::string usage; // its line of the usage text: "--name=VALUE  what it does"
     // Turns the flag's text into the value the run gets; no answer refuses the text, and the
     // driver then stops before it reads any file.

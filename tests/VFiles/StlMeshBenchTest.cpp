@@ -393,6 +393,17 @@ TEST_F(StlMeshBenchTest, SliceStageCutsTheCubeIntoItsLayers)
     EXPECT_EQ(run({QStringLiteral("--slice=1e-6"), cubeFile()}), 1);
 }
 
+// A band 1 mm either side of the 10 mm cube's middle holds no centroid (they lie at 10/3 and
+// 20/3 up the sides, and on the top and bottom); 3 mm takes the 8 side triangles.
+TEST_F(StlMeshBenchTest, DeleteBandStageDeletesTheMiddleTriangles)
+{
+    EXPECT_EQ(run({QStringLiteral("--delete-band=1"), QStringLiteral("--delete-band=3"), cubeFile()}), 0) << err.str();
+    const std::string line = out.str();
+    EXPECT_NE(line.find(" deleted=0 shells=1 triangles=12 delete_band_ms="), std::string::npos) << line;
+    EXPECT_NE(line.find(" deleted=8 shells=2 triangles=4\n"), std::string::npos) << line;
+    EXPECT_EQ(run({QStringLiteral("--delete-band=0"), cubeFile()}), 2);
+}
+
 TEST_F(StlMeshBenchTest, SavedCubeReloadsAsTheSameTriangles)
 {
     const QString cube = cubeFile();

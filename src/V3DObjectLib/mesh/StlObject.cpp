@@ -218,11 +218,16 @@ void StlObject::appendTriangle(StlTriangle *t)
 {
     if (!t)
         return;
+    appendToTriangleArray(t);
+    addTriangleToOctree(t);
+}
+
+void StlObject::appendToTriangleArray(StlTriangle *t)
+{
     reserveTriangles(countAfterAppend(m_triangleCount, 1));
     t->setIndex(static_cast<int>(m_triangleCount));
     m_triangles[m_triangleCount++] = t;
     ++m_liveTriangles;
-    addTriangleToOctree(t);
 }
 
 void StlObject::addEdge(StlEdge *e)

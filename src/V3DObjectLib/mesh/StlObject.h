@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,21 @@ class StlTriangle;
 class StlVertex;
 class VBaseStream;
 struct FacetBox;
+
+// Two vertices that a segment joins, for the close-vertex searches: first, second, a
+// zero word and a spare word.
+struct VertexPairRecord
+{
+    StlVertex *first = nullptr;
+    StlVertex *second = nullptr;
+    std::uint32_t zero = 0;
+    std::uint32_t spare = 0;
+};
+
+// The shells of one shell that a deletion split: the split shell first, then the shells
+// split off it. Undo joins them again (rejoinShellGroups).
+using ShellGroup = std::vector<StlShell *>;
+using ShellGroupList = std::vector<ShellGroup>;
 
 // A quick triangle count of an STL file from its size, for memory estimates: size / 50
 // for a binary file (one of its first 100 bytes is 128 or more), size / 200 for a text
@@ -44,8 +60,13 @@ int estimateStlTriangleCount(const std::wstring &path);
 // StlObjectReduction.cpp (the scratch stacks of the triangle reduction),
 // octree/StlObjectOctree.cpp (queries answered by the mesh octree), StlObjectProgress.cpp,
 // StlObjectHoles.cpp, StlObjectSupport.cpp and StlObjectSliceStack.cpp (what the
-// object holds of those subsystems). Further operations (building, transforms and
-// copies, snapshots, diagnostics, repairs …) go in files of their own.
+// object holds of those subsystems), StlObjectShellOperations.cpp (shell copies,
+// search state, appended edges and vertices), StlObjectCreation.cpp (single triangles
+// made and restored), StlObjectMarking.cpp (flat and smooth regions marked),
+// StlObjectDeletion.cpp (marked triangles and duplicates deleted, shells regrouped),
+// StlObjectShellList.cpp (the shell and border-edge lists) and StlObjectBookkeeping.cpp
+// (arrays set from ready parts, refresh after a load). Further operations (building,
+// transforms and copies, snapshots, diagnostics, repairs …) go in files of their own.
 class StlObject
 {
 public:
@@ -209,11 +230,112 @@ public:
     void setMarkReducedTriangles(bool on) { m_markReducedTriangles = on; }
 
     // --- deleting triangles (StlObjectDeletion.cpp) ---------------------------------------
+    //
+    // Shells that leave the shell list go to the caller's removed list when one is given
+    // (an undo keeps them); without one they are destroyed.
 
     // Soft-deletes t: its shell loses it from the counts and is redrawn; with detach it
     // also leaves its edges' lists, and the first edge that becomes Border joins the
     // border-edge list. 1 when t was already deleted, else 0.
     int removeTriangle(StlTriangle *t, bool detach);
+    // Deletes the marked triangles; a wholly marked shell leaves the shell list whole.
+    // Then regroupShells. 1 when a triangle or shell was removed, else 0.
+    int deleteMarked(ShellGroupList &groups, std::vector<StlShell *> *removed = nullptr);
+    // Empty shells leave the list; a shell with deleted triangles is split into its
+    // connected parts, each split recorded as a group. Returns 0.
+    int regroupShells(ShellGroupList &groups, std::vector<StlShell *> *removed);
+    // Of two overlapping triangles on the same three vertices one is deleted; noise
+    // shells with overlaps go whole. 1 when a shell left the shell list, else 0.
+    int removeDuplicateTriangles(std::vector<StlShell *> *removed);
+
+    // --- marking (StlObjectMarking.cpp) -------------------------------------------------
+    //
+    // From the seed across Regular edges, the seed's mark toggled and given to what is
+    // reached; changed receives every triangle whose mark changed, the seed first. A null
+    // or deleted seed marks nothing. Both return 0.
+
+    // Only triangles within one degree of the seed's normal.
+    int markPlane(StlTriangle *seed, std::vector<StlTriangle *> &changed);
+    int markSurface(StlTriangle *seed, std::vector<StlTriangle *> &changed);
+
+    // --- creating single triangles (StlObjectCreation.cpp) --------------------------------
+    //
+    // a, b and c must be vertices of this object: a null vertex, one of another object, a
+    // repeated vertex or two corners at one place give null and change nothing.
+
+    // Report slots of buildTopology: the shell made for a free triangle, the shells merged away.
+    using TopologyReport = StlShell *[3];
+    // The triangle with edges found or made, its orientation taken from its neighbours,
+    // joined to their shells (merging them) or given a new one, in the octree.
+    StlTriangle *buildTopology(StlVertex *a, StlVertex *b, StlVertex *c, TopologyReport *report);
+    // buildTopology, appending what it made and merged away to the lists given.
+    StlTriangle *addTriangleWithResult(StlVertex *a, StlVertex *b, StlVertex *c, std::vector<StlTriangle *> *triangles,
+                                       std::vector<StlShell *> *newShells, std::vector<StlShell *> *removedShells);
+    // Appended with its edges (creases at 20 degrees), into the shell when one is given.
+    StlTriangle *createTriangleInShell(StlVertex *a, StlVertex *b, StlVertex *c, StlShell *shell);
+    // As createTriangleInShell, taking the template's shell, normal, states and marks; in
+    // the octree.
+    StlTriangle *createTriangleLike(StlVertex *a, StlVertex *b, StlVertex *c, const StlTriangle *templateTriangle);
+    // Not appended and no shell: the caller does both. New edges go to edges when given,
+    // else to the edge array. Asking for a triangle that exists removes it (null).
+    StlTriangle *createTriangle(StlVertex *a, StlVertex *b, StlVertex *c, std::deque<StlEdge *> *edges);
+    // Appended without edges or shell.
+    StlTriangle *createTriangleFromPoints(StlVertex *a, StlVertex *b, StlVertex *c);
+    // Undoes a soft delete: back in its edges and its shell. 1 when restored, 0 for a
+    // null or live triangle.
+    int restoreTriangle(StlTriangle *t);
+    // Back in its edges, its shell left alone. 1, or 0 for a null or live triangle.
+    int undeleteTriangle(StlTriangle *t);
+
+    // --- the shell and border-edge lists (StlObjectShellList.cpp) -------------------------
+    //
+    // Removing shells from the list clears the bad-edge, hole and intersection done-flags.
+
+    void removeShell(StlShell *shell);
+    // The shells flagged removed leave the list.
+    void removeFlaggedShells();
+    // The shells whose removed byte is value, in list order, with the byte reset to 0.
+    std::vector<StlShell *> takeFlaggedShells(int value);
+    // Shells of fewer than 100 triangles behind the others, in no particular order.
+    void moveSmallShellsLast();
+    // One shell per connected part of the array's unvisited triangles, appended to
+    // shells (to the object's list when none is given).
+    void buildShellsFromTriangles(const std::vector<StlTriangle *> &triangles, std::deque<StlShell *> *shells);
+    int openShellCount() const;
+    // Keeps, in order, the border-edge entries that are still Border.
+    void refreshBorderEdges();
+    void addBorderEdge(StlEdge *e) { m_borderEdges.push_back(e); }
+    const std::vector<StlEdge *> &borderEdges() const { return m_borderEdges; }
+
+    // --- shell operations of the object (StlObjectShellOperations.cpp) ----------------------
+
+    // Every shell of the list gets this object as owner; with reclaim its triangles too.
+    void adoptShells(bool reclaim);
+    // New triangles of this object on the shell's corners (flipped with inverted),
+    // vertices shared through the octree. False without an octree or for an empty shell.
+    bool copyShellInto(StlShell *shell, bool inverted);
+    // Octree node states and vertex scratch bits to 0; nothing without an octree.
+    void resetSearchState();
+    void clearVertexScratch();
+    void appendEdges(const std::deque<StlEdge *> &edges);
+    void addVertex(StlVertex *v) { appendVertex(v); }
+    // The vertices at the two points (found or added); null when they are one vertex.
+    std::unique_ptr<VertexPairRecord> makeVertexPair(const Point3d &start, const Point3d &end);
+
+    // --- bookkeeping (StlObjectBookkeeping.cpp) -------------------------------------------
+
+    // The array becomes the list's triangles in order (room for 10 more); counts and
+    // indices follow.
+    void setTriangleArray(const std::vector<StlTriangle *> &triangles);
+    // Edges for triangles that have none: an existing one is shared, a new one appended
+    // to edges. A triangle with a repeated vertex is soft-deleted instead.
+    void linkTriangleEdges(const std::vector<StlTriangle *> &triangles, std::vector<StlEdge *> &edges);
+    void appendVertices(const std::vector<StlVertex *> &vertices) { setVertices(vertices); }
+    // n <= 0 takes the size of the vertex list. Returns the count.
+    int setVertexCount(int n);
+    // After a load from the binary mesh format: edges attached, triangle array from the
+    // shells, statistics summed, creases at 20 degrees.
+    void refreshAfterLoad();
 
     // --- progress (StlObjectProgress.cpp) -----------------------------------------------
 
@@ -438,6 +560,20 @@ protected:
 
 private:
     void addTriangleToOctree(StlTriangle *t);
+    // appendTriangle without the octree.
+    void appendToTriangleArray(StlTriangle *t);
+    // The vertex is a record of this object's vertex list.
+    bool ownsVertex(const StlVertex *v) const;
+    // Steps of the creators (StlObjectCreation.cpp).
+    StlEdge *linkEdge(StlEdge *existing, StlVertex *from, StlVertex *to, StlTriangle *t, std::deque<StlEdge *> *edges);
+    void joinNeighbourShells(StlTriangle *t, std::vector<StlShell *> &shells, std::vector<StlTriangle *> &neighbours,
+                             TopologyReport *report);
+    StlTriangle *appendTriangleOnEdges(StlVertex *a, StlVertex *b, StlVertex *c);
+    // A shell that left the shell list: to removed when given, else destroyed.
+    void dropShell(StlShell *shell, std::vector<StlShell *> *removed);
+    // Steps of the marking (StlObjectMarking.cpp).
+    template <typename Admit>
+    void spreadMark(StlTriangle *seed, std::vector<StlTriangle *> &changed, Admit admit);
     // Steps of buildEdges (StlObjectEdges.cpp).
     void connectTriangleEdges(StlTriangle *t, std::uint32_t remaining);
     // The result of connectTriangleEdges over every triangle, found on the cores. Fit for
@@ -468,3 +604,9 @@ private:
     StlShell *buildShellFrom(StlTriangle *seed, bool addToList, std::deque<StlTriangle *> &queue);
     bool listShell(StlShell *shell, bool refuseDuplicate, bool atBack);
 };
+
+// Undo of a deletion once its triangles are restored: a group of one shell recomputes
+// its statistics; the later shells of a larger group are joined into its first shell,
+// which is split again by connection. The caller takes the later shells out of the
+// shell list. Returns the parts that stayed apart (new shells for the caller's list).
+std::vector<StlShell *> rejoinShellGroups(ShellGroupList &groups);

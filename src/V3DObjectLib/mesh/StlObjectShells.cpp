@@ -67,8 +67,9 @@ Winding windingAcross(const StlTriangle &l, const StlVertex *a, const StlVertex 
 
 // The flood fill proper: main-class triangles go to the front of the work queue,
 // inverted-class ones to its back; the passState marks what was visited. Returns the
-// number of marked triangles met.
-int fillShell(StlShell &shell, StlTriangle *seed, std::deque<StlTriangle *> &queue, GrowingBox &box)
+// number of marked triangles met. With within, only triangles of that shell are entered.
+int fillShell(StlShell &shell, StlTriangle *seed, std::deque<StlTriangle *> &queue, GrowingBox &box,
+              const StlShell *within = nullptr)
 {
     queue.clear();
     appendTriangle(shell.triangles(), seed);
@@ -101,7 +102,7 @@ int fillShell(StlShell &shell, StlTriangle *seed, std::deque<StlTriangle *> &que
         }
         for (int f = 0; f < 3; ++f) {
             StlTriangle *l = neighbours[f];
-            if (!l || l->isDeleted() || l->passState() != 0)
+            if (!l || l->isDeleted() || l->passState() != 0 || (within && l->shell() != within))
                 continue;
             const Winding winding = windingAcross(*l, e->vertex(f), e->vertex((f + 1) % 3));
             if (winding == Winding::Unjoined)
@@ -155,6 +156,22 @@ StlShell *StlObject::buildShellFrom(StlTriangle *seed, bool addToList, std::dequ
             m_shells.push_front(shell);
     }
     return shell;
+}
+
+StlShell *StlShell::splitOffFrom(StlTriangle *seed)
+{
+    if (!seed)
+        return nullptr;
+    auto *part = new StlShell(m_owner);
+    std::deque<StlTriangle *> queue;
+    GrowingBox box;
+    part->setMarkedCount(fillShell(*part, seed, queue, box, this));
+    part->setTriangleCount(static_cast<std::uint32_t>(part->triangles().size() + part->invertedTriangles().size()));
+    part->setBoxMin(box.min);
+    part->setBoxMax(box.max);
+    part->updateStatistics();
+    part->setDirty();
+    return part;
 }
 
 int StlObject::buildShells(bool withProgress)

@@ -90,6 +90,37 @@ void StlShell::toggleMarks()
     forEachLive(m_invertedTriangles, toggle);
 }
 
+void StlShell::collectMarkedTriangles(std::deque<StlTriangle *> &out) const
+{
+    const auto collect = [&out](StlTriangle *t) {
+        if (t->isMarked())
+            out.push_back(t);
+    };
+    forEachLive(m_triangles, collect);
+    forEachLive(m_invertedTriangles, collect);
+}
+
+void StlShell::deleteMarkedTriangles()
+{
+    if (m_markedCount == 0)
+        return;
+    for (const TriangleList *list : {&m_triangles, &m_invertedTriangles})
+        for (StlTriangle *t : *list)
+            if (t && t->isMarked() && m_owner)
+                m_owner->removeTriangle(t, true);
+    m_markedCount = 0;
+}
+
+void StlShell::markOnly(const std::vector<StlTriangle *> &triangles)
+{
+    if (m_owner)
+        m_owner->unmarkAllShells();
+    for (StlTriangle *t : triangles)
+        if (t)
+            t->setMarked(true);
+    setDirty();
+}
+
 void StlShell::setReversed(bool reversed)
 {
     if (reversed == m_reversed)

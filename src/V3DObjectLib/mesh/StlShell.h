@@ -4,8 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
+#include <deque>
 #include <set>
+#include <vector>
 
 class HoleLoop;
 class StlEdge;
@@ -19,9 +20,15 @@ class StlTriangle;
 // owns its sub-shells (pieces split off for cuts and unions).
 //
 // Member functions are grouped by topic: StlShell.cpp holds the record, its tests,
-// marks and accessors, StlShellStatistics.cpp the statistics and box; the flood fill
-// that builds shells is StlObject's (StlObjectShells.cpp); shell operations, pieces
-// and drawing arrays go in files of their own.
+// marks and accessors, StlShellStatistics.cpp the statistics and box,
+// StlShellOrientation.cpp the orientation classes, StlShellMembership.cpp the
+// triangles moving in and out, StlShellJoins.cpp the joins of two shells,
+// StlShellSplitting.cpp the split into connected parts (its flood fill, splitOffFrom,
+// sits with StlObject's in StlObjectShells.cpp) and StlShellBookkeeping.cpp the overlap
+// and intersection lists and the representative point; pieces and drawing arrays go in
+// files of their own.
+//
+// Walks that take triangles out of a list keep the others in order and run in one pass.
 class StlShell
 {
 public:
@@ -79,9 +86,103 @@ public:
     // Every listed triangle of the list, deleted ones included.
     void setMarkedTriangles(const TriangleList &list, bool on);
     void toggleMarks();
+    // Appends every live marked triangle, main list then inverted list.
+    void collectMarkedTriangles(std::deque<StlTriangle *> &out) const;
+    // Soft-deletes (with detach) every marked triangle of both lists; marked count 0.
+    void deleteMarkedTriangles();
+    // Unmarks every shell of the owner, then marks exactly the given triangles.
+    void markOnly(const std::vector<StlTriangle *> &triangles);
     // A cavity's outward orientation points into the cavity, so changing the flag
     // swaps which list is wrong.
     void setReversed(bool reversed);
+
+    // --- orientation (StlShellOrientation.cpp) -----------------------------------
+    //
+    // flipped, where given, receives the flipped triangles for undo. Flipping a triangle
+    // is StlTriangle::flipOrientation. The class bit of a list is the inverted bit of its
+    // first triangle.
+
+    // The main list is not empty and t's inverted bit is its class bit.
+    bool isMainClass(const StlTriangle *t) const;
+    // The wrong list holds every live triangle (and the right one none).
+    bool isWhollyMisoriented() const;
+    // Flips every listed triangle (deleted ones too); the lists stay, mainMisoriented flips.
+    void invertNormals();
+    // Moves t to the other list and flips it; a triangle of neither list stays (the
+    // shell is redrawn all the same).
+    void flipTriangle(StlTriangle *t);
+    // Each triangle into the list its inverted bit calls for, nothing flipped; then
+    // updateStatistics.
+    void regroupByOrientation();
+    // Flips and unmarks the marked triangles, each moving to the other list.
+    void invertMarked(std::deque<StlTriangle *> *flipped);
+    // Flips and unmarks the marked triangles of list: runs of marked ones go to
+    // flippedOut, runs of unmarked ones to keptOut, both in list order.
+    static void splitByMark(const TriangleList &list, TriangleList &flippedOut, TriangleList &keptOut);
+    // Flips the whole class of t so that one list holds every triangle.
+    void flipClassOf(StlTriangle *t, std::deque<StlTriangle *> *flipped);
+    // Flips the wrongly oriented list and joins the two; invertedCount() is 0 afterwards.
+    void fixOrientation(std::deque<StlTriangle *> *flipped);
+
+    // --- membership (StlShellMembership.cpp) ------------------------------------------
+
+    // With refuseDuplicate 0 when t is listed already (asked of the triangle's own
+    // state, not by a search). Otherwise t joins the list of its class; 1.
+    int addTriangle(StlTriangle *t, bool refuseDuplicate);
+    void assignTrianglesTo(StlShell *shell);
+    void setPassStates(int state);
+    // Undoes removeTriangles: every listed triangle live again (with reattachEdges back
+    // in its edges); with addToLive the owner's live count grows. Returns triangleCount.
+    std::uint32_t reattachTriangles(bool reattachEdges, bool addToLive);
+    // Deleted triangles leave the lists; live ones are soft-deleted and stay.
+    void removeTriangles(bool detach);
+    // Drops the triangles that another shell owns.
+    void dropForeignTriangles();
+    // Drops the triangles in a pass state other than 0, setting it to 0.
+    void dropVisitedTriangles();
+    // Owner of every listed triangle := this shell; with takeFromPrevious the shell that
+    // owned them first gives them up.
+    void reclaimTriangles(bool takeFromPrevious);
+    // All triangles (or only the marked ones), main list then inverted list.
+    void gatherTriangles(bool markedOnly, std::vector<StlTriangle *> &out) const;
+
+    // --- joining shells (StlShellJoins.cpp) --------------------------------------------
+    //
+    // The other shell is left to the caller, who takes it out of the object's list.
+
+    // A new triangle n joins this shell (neighbour u) and other (neighbour v): n and
+    // other's triangles move into this shell's lists by how n's winding meets u's and v's.
+    void absorbAcrossTriangle(StlShell *other, StlTriangle *n, const StlTriangle *u, const StlTriangle *v);
+    // q of this shell and s of other share e: other's lists are appended (kept by other
+    // for undo). 0 when e does not join q and s.
+    int mergeAcrossEdge(StlShell *other, const StlEdge *e, const StlTriangle *q, const StlTriangle *s);
+    // Repeats a recorded mergeAcrossEdge (redo): 1 when other is empty (nothing done), else 0.
+    int absorbRecorded(StlShell *other);
+    // Other's main and inverted lists onto the end of this shell's main list; no bits,
+    // owners or counts change (splitIntoConnectedParts(…, true) sorts them out).
+    void appendShellTriangles(const StlShell *other);
+    bool mergedAligned() const { return m_mergedAligned; }
+
+    // --- splitting (StlShellSplitting.cpp, StlObjectShells.cpp) -------------------------
+
+    // The new (unlisted) shell of the seed's connected part among this shell's triangles.
+    StlShell *splitOffFrom(StlTriangle *seed);
+    // After deletions: keeps the last connected part found and returns the others in
+    // newShells. 0 when no listed triangle was deleted (nothing changes), else 1.
+    int splitIntoConnectedParts(std::vector<StlShell *> &newShells, bool ownAll);
+
+    // --- overlap and intersection lists, representative point (StlShellBookkeeping.cpp)
+
+    void addOverlapTriangle(StlTriangle *t);
+    void clearOverlapTriangles();
+    bool isNoiseWithOverlaps() const;
+    void addIntersectingShell(StlShell *s) { m_intersectingShells.insert(s); }
+    bool intersects(StlShell *s) const { return m_intersectingShells.count(s) != 0; }
+    void clearIntersectingShells() { m_intersectingShells.clear(); }
+    // The centroid (and normal) of the first well-shaped live triangle away from borders
+    // and shell overlaps, inverted list first: 1. Else the first triangle's, 0. Nothing
+    // and 0 for a shell without triangles.
+    int representativePoint(Point3d &point, Point3d *normal) const;
 
     // --- membership -----------------------------------------------------------
 
@@ -98,6 +199,9 @@ public:
 
     bool isRemoved() const { return m_removed != 0; }
     void setRemoved(bool on) { m_removed = on ? 1 : 0; }
+    // The removed byte itself: the hollow command tells its kinds of removal apart by value.
+    int removedByte() const { return m_removed; }
+    void setRemovedByte(int value) { m_removed = static_cast<std::uint8_t>(value); }
     bool isVisible() const { return m_visible; }
     void setVisible(bool on) { m_visible = on; }
     bool isOpen() const { return m_open; }
@@ -170,6 +274,13 @@ public:
     std::vector<StlTriangle *> *overlapTriangles() { return m_overlapTriangles.empty() ? nullptr : &m_overlapTriangles; }
 
 private:
+    // The main class bit: the main list's, else the opposite of the inverted list's.
+    bool mainClassBit() const;
+    // Other's main list onto this shell's main list (aligned) or inverted list, its
+    // inverted list onto the other one, bits and owners rewritten; counts added.
+    void appendRecorded(const StlShell *other, bool aligned);
+    // Step of splitIntoConnectedParts: this shell becomes the last part found.
+    void takeOverLastPart(std::vector<StlShell *> &newShells);
     // The first triangle of the main list, else of the inverted list; null when both are empty.
     const StlTriangle *firstListedTriangle() const;
 

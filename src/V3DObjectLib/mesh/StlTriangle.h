@@ -36,6 +36,9 @@ public:
         OverlappingBit = 1u << 3,
         ShellOverlapBit = 1u << 4,
         IntersectingBit = 1u << 5,
+        // Deleted and taken out of its shell's lists (a split or a shell's removal);
+        // restoring lists it again. A deleted triangle without it is still listed.
+        UnlistedBit = 1u << 6,
     };
     static constexpr int PassStateShift = 9;
     static constexpr std::uint32_t PassStateMask = 7u << PassStateShift;
@@ -80,6 +83,8 @@ public:
     void setShellOverlap(bool on) { setBit(ShellOverlapBit, on); }
     bool isIntersecting() const { return m_flags & IntersectingBit; }
     void setIntersecting(bool on) { setBit(IntersectingBit, on); }
+    bool isUnlisted() const { return m_flags & UnlistedBit; }
+    void setUnlisted(bool on) { setBit(UnlistedBit, on); }
 
     int passState() const { return static_cast<int>((m_flags & PassStateMask) >> PassStateShift); }
     // Stores s mod 8.

@@ -4,6 +4,7 @@
 #include "PointerList.h"
 #include "RecordPool.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -102,6 +103,13 @@ public:
     // The object of the first triangle's shell; null when there is none.
     StlObject *object() const;
     Point3d normalSum() const;
+    // At one position with w: within 1e-6 per axis and 1e-12 squared.
+    bool isAt(const StlVertex &w) const { return position().isSame(w.position()); }
+    // Each coordinate within 1e-9 of w's.
+    bool isAtLoose(const StlVertex &w) const
+    {
+        return std::fabs(x - w.x) <= 1e-9 && std::fabs(y - w.y) <= 1e-9 && std::fabs(z - w.z) <= 1e-9;
+    }
     // The normal sum made unit (zero without live triangles); out is left alone while the
     // vertex never had a triangle.
     void averageNormal(Point3d &out) const;

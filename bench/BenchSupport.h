@@ -1,13 +1,28 @@
 #pragma once
 
+#include "MeshShapes.h"
+#include "StlFixtureWriter.h"
+
+#include <QByteArray>
+
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <string>
 
-// The resident memory of the benchmark process, for per-element memory figures.
+// Inputs and measures shared by the mesh benchmarks: the sphere files, and the
+// resident-memory and time readings.
+
+// The binary STL of the UV sphere of the import benchmarks (MeshShapes::uvSphereFacets)
+// in its two sizes: 1,000,000 and 5,000,000 facets.
+inline QByteArray sphereStlFor(std::int64_t triangles)
+{
+    return triangles == 1000000 ? binaryStl(MeshShapes::uvSphereFacets(1000, 501))
+                                : binaryStl(MeshShapes::uvSphereFacets(2500, 1001));
+}
 
 // A field of /proc/self/status in kilobytes: VmRSS the resident set, VmHWM its peak
 // since the last reset.
@@ -31,3 +46,7 @@ inline void resetPeakResident()
     clear << "5";
 }
 
+inline double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}

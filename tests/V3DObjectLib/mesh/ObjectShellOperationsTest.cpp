@@ -1,0 +1,166 @@
+#include "ShellEditFixtures.h"
+
+#include "StlShell.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+std::vector<StlVertex *> cornersOfFirst(const StlShell &shell)
+{
+    const StlTriangle *t = shell.triangles().front();
+    return {t->vertex(0), t->vertex(1), t->vertex(2)};
+}
+
+} // namespace
+
+TEST(ObjectShellOperationsTest, CopyShellIntoSharesVerticesThroughTheOctree)
+{
+    for (bool inverted : {false, true}) {
+        SCOPED_TRACE(inverted ? "inverted" : "as it is");
+        TestObject source;
+        buildFromCorners(source, cubeCorners({2, 2, 2}));
+        StlShell *shell = source.shells().front();
+        TestObject target;
+        buildFromCorners(target, cubeCorners({}, 10));
+        EXPECT_FALSE(target.copyShellInto(shell, inverted)); // no octree yet
+        EXPECT_EQ(target.triangleCount(), 12u);
+        target.rebuildOctree();
+
+        const std::vector<StlVertex *> before = cornersOfFirst(*shell);
+        ASSERT_TRUE(target.copyShellInto(shell, inverted));
+        EXPECT_EQ(target.triangleCount(), 24u);
+        EXPECT_EQ(target.vertices().size(), 16u);
+        // The source is left as it was; the copy runs its way, or the other way.
+        EXPECT_EQ(cornersOfFirst(*shell), before);
+        const StlTriangle *copy = target.triangleAt(12);
+        const StlTriangle *original = shell->triangles().front();
+        EXPECT_TRUE(copy->vertex(0)->position().isSame(original->vertex(0)->position()));
+        EXPECT_TRUE(copy->vertex(1)->position().isSame(original->vertex(inverted ? 2 : 1)->position()));
+        target.buildShells(false);
+        EXPECT_EQ(target.shells().size(), 2u);
+        EXPECT_EQ(checkMeshConsistency(target), "");
+        EXPECT_EQ(checkMeshConsistency(source), "");
+    }
+}
+
+TEST(ObjectShellOperationsTest, SearchStateAndVertexPairs)
+{
+    TestObject o;
+    buildFromCorners(o, cubeCorners({}, 4));
+    for (StlVertex *v : o.vertices())
+        v->setFlags(3);
+    o.resetSearchState(); // no octree: nothing
+    EXPECT_EQ(o.vertexAt(0)->flags(), 3);
+    o.rebuildOctree();
+    o.resetSearchState();
+    for (const StlVertex *v : o.vertices())
+        EXPECT_EQ(v->flags(), 0);
+
+    const std::size_t vertices = o.vertices().size();
+    const auto pair = o.makeVertexPair({0, 0, 0}, {1, 2, 3});
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->first, vertexNear(o, {0, 0, 0}));
+    EXPECT_TRUE(pair->second->position().isSame({1, 2, 3}));
+    EXPECT_EQ(pair->zero, 0u);
+    EXPECT_EQ(o.vertices().size(), vertices + 1);
+    EXPECT_EQ(o.makeVertexPair({1, 2, 3}, {1, 2, 3}), nullptr);
+    EXPECT_EQ(o.vertices().size(), vertices + 1);
+    EXPECT_EQ(checkMeshConsistency(o), "");
+}
+
+TEST(ObjectShellOperationsTest, AppendEdgesSizesAnEmptyArrayExactly)
+{
+    TestObject o;
+    std::deque<StlEdge *> edges;
+    for (int i = 0; i < 3; ++i)
+        edges.push_back(new StlEdge());
+    o.appendEdges(edges);
+    EXPECT_EQ(o.edgeCount(), 3u);
+    o.appendEdges(edges); // full: the room grows by the list's size
+    EXPECT_EQ(o.edgeCount(), 6u);
+    EXPECT_EQ(o.edgeArray()[5], edges[2]);
+    o.dropLastEdges(3);
+    for (StlEdge *e : edges)
+        e->setKind(EdgeKind::Retired);
+}
+
+TEST(ObjectShellOperationsTest, BookkeepingOfReadyParts)
+{
+    TestObject o;
+    std::vector<StlVertex *> vertices;
+    for (const Point3d &p : {Point3d(0, 0, 0), Point3d(1, 0, 0), Point3d(1, 1, 0), Point3d(0, 1, 0)})
+        vertices.push_back(new StlVertex(p));
+    o.appendVertices(vertices);
+    EXPECT_EQ(o.vertexAt(3)->index(), 3);
+    EXPECT_EQ(o.setVertexCount(0), 4);
+    EXPECT_EQ(o.setVertexCount(2), 2);
+    EXPECT_EQ(o.setVertexCount(-1), 4);
+
+    std::vector<StlTriangle *> triangles{new StlTriangle(nullptr, vertices[0], vertices[1], vertices[2]),
+                                         new StlTriangle(nullptr, vertices[0], vertices[2], vertices[3]),
+                                         new StlTriangle(nullptr, vertices[0], vertices[0], vertices[3])};
+    o.setTriangleArray(triangles);
+    EXPECT_EQ(o.triangleCount(), 3u);
+    EXPECT_EQ(o.triangleCapacity(), 13u);
+    EXPECT_EQ(o.liveTriangleCount(), 3u);
+    EXPECT_EQ(o.triangleAt(2)->index(), 2);
+
+    std::vector<StlEdge *> edges;
+    o.linkTriangleEdges(triangles, edges);
+    EXPECT_EQ(edges.size(), 5u);
+    EXPECT_TRUE(triangles[2]->isDeleted());
+    const StlEdge *diagonal = triangles[0]->edge(2);
+    ASSERT_NE(diagonal, nullptr);
+    EXPECT_EQ(diagonal, triangles[1]->edge(0));
+    EXPECT_EQ(diagonal->triangleCount(), 2u);
+    for (StlEdge *e : edges)
+        o.addEdge(e);
+    o.setLiveTriangleCount(2);
+    // The ready part gets its shells the usual way.
+    o.buildShells(false);
+    EXPECT_EQ(checkMeshConsistency(o), "");
+}
+
+TEST(ObjectShellOperationsTest, RefreshAfterLoadRebuildsTheArrayFromTheShells)
+{
+    TestObject o;
+    buildFromCorners(o, join(cubeCorners(), cubeCorners({3, 0, 0})));
+    // As the binary mesh format reads them: edges that list no triangle yet.
+    for (std::uint32_t i = 0; i < o.triangleCount(); ++i)
+        o.triangleAt(i)->detachFromEdges();
+    o.refreshAfterLoad();
+    EXPECT_EQ(o.triangleCount(), 24u);
+    EXPECT_NEAR(o.area(), 12, 1e-9);
+    int creases = 0;
+    for (std::uint32_t i = 0; i < o.edgeCount(); ++i)
+        creases += o.edgeArray()[i]->kind() == EdgeKind::Crease ? 1 : 0;
+    EXPECT_EQ(creases, 24); // the twelve box edges of each cube
+    EXPECT_EQ(checkMeshConsistency(o), "");
+}
+
+TEST(ObjectShellOperationsTest, AdoptAndBuildShells)
+{
+    TestObject o;
+    buildFromCorners(o, join(cubeCorners(), cubeCorners({3, 0, 0})));
+    for (StlShell *shell : o.m_shells)
+        shell->setObject(nullptr);
+    o.adoptShells(true);
+    for (const StlShell *shell : o.shells())
+        EXPECT_EQ(shell->object(), &o);
+    EXPECT_EQ(checkMeshConsistency(o), "");
+
+    // Shells built again from the triangle array replace the old ones.
+    std::vector<StlTriangle *> triangles(o.triangleArray(), o.triangleArray() + o.triangleCount());
+    std::deque<StlShell *> rebuilt;
+    o.buildShellsFromTriangles(triangles, &rebuilt);
+    EXPECT_EQ(rebuilt.size(), 2u);
+    for (const StlTriangle *t : triangles)
+        EXPECT_EQ(t->passState(), 0);
+    for (StlShell *shell : o.m_shells)
+        delete shell;
+    o.m_shells = rebuilt;
+    EXPECT_EQ(checkMeshConsistency(o), "");
+}
