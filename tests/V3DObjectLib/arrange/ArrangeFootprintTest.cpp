@@ -228,10 +228,10 @@ TEST(ArrangeFootprint, AngleSearch)
         f.build();
         EXPECT_NE(f.bestAngle(), 0);
         EXPECT_DOUBLE_EQ(f.bestAngle(), plainBestAngle(f));
-        if (k.turn == 0)
+        if (k.turn == 0) {
             EXPECT_TRUE(std::fabs(f.bestAngle() - 90) < 1e-9 || std::fabs(f.bestAngle() - 180) < 1e-9)
                 << f.bestAngle();
-
+        }
     }
 }
 
