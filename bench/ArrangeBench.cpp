@@ -20,17 +20,6 @@ namespace {
 constexpr double CellSize = 0.5; // grid step 1
 constexpr int Copies = 200;
 
-SphereMesh &sphere()
-{
-    // Built once and kept: the build alone takes seconds.
-    static SphereMesh *mesh = [] {
-        auto *m = new SphereMesh(501, 1000);
-        m->buildOctree();
-        return m;
-    }();
-    return *mesh;
-}
-
 void reportCells(benchmark::State &state, const ArrangeFootprint &f)
 {
     state.counters["cells"] = double(f.rows()) * f.columns();
@@ -40,7 +29,7 @@ void reportCells(benchmark::State &state, const ArrangeFootprint &f)
 
 void BM_SphereFootprintSquares(benchmark::State &state)
 {
-    SphereMesh &mesh = sphere();
+    SphereMesh &mesh = millionTriangleSphere();
     ArrangeFootprint f(&mesh, {-Radius, -Radius, -Radius}, {Radius, Radius, Radius});
     f.setCellSize(CellSize);
     for (auto _ : state)
@@ -51,7 +40,7 @@ BENCHMARK(BM_SphereFootprintSquares)->Unit(benchmark::kMillisecond);
 
 void BM_SphereFootprintTurnedCopy(benchmark::State &state)
 {
-    SphereMesh &mesh = sphere();
+    SphereMesh &mesh = millionTriangleSphere();
     Matrix4d turn;
     turn.rotateXYZ({0, 0, 30});
     // The turned sphere keeps its box.
@@ -119,7 +108,7 @@ void BM_DecodeBrackets(benchmark::State &state)
 }
 BENCHMARK(BM_DecodeBrackets)->Unit(benchmark::kMillisecond);
 
-void BM_DecodeSpheres(benchmark::State &state) { decodeCopies(state, sphere()); }
+void BM_DecodeSpheres(benchmark::State &state) { decodeCopies(state, millionTriangleSphere()); }
 BENCHMARK(BM_DecodeSpheres)->Unit(benchmark::kMillisecond);
 
 // The driver's stage as a whole, loading included: the bracket copied onto the peer's

@@ -24,17 +24,6 @@ namespace {
 
 constexpr int QueryCount = 100000;
 
-SphereMesh &sphere()
-{
-    // Built once and kept: the build alone takes seconds.
-    static SphereMesh *mesh = [] {
-        auto *m = new SphereMesh(501, 1000);
-        m->buildOctree();
-        return m;
-    }();
-    return *mesh;
-}
-
 // What the allocator hands out for a block, its own header included.
 double blockBytes(const void *block) { return block ? double(malloc_usable_size(const_cast<void *>(block))) + 8 : 0; }
 
@@ -60,7 +49,7 @@ double recordBytes()
 // the object's arrays (this sphere has no edges, which a loaded mesh would add).
 void BM_BuildSphereOctree(benchmark::State &state)
 {
-    SphereMesh &mesh = sphere();
+    SphereMesh &mesh = millionTriangleSphere();
     for (auto _ : state)
         mesh.buildOctree();
     const double triangles = mesh.triangleCount();
@@ -84,7 +73,7 @@ Point3d randomDirection(std::mt19937 &random)
 // 100,000 rays from random points in the sphere's box along random directions.
 void BM_RayHitQueries(benchmark::State &state)
 {
-    SphereMesh &mesh = sphere();
+    SphereMesh &mesh = millionTriangleSphere();
     std::mt19937 random(11);
     std::uniform_real_distribution<double> coordinate(-Radius, Radius);
     std::vector<Point3d> starts, directions;
@@ -110,7 +99,7 @@ BENCHMARK(BM_RayHitQueries)->Unit(benchmark::kMillisecond);
 // 100,000 support points within 1 mm of the surface, searched within 1 mm.
 void BM_NearestTriangleQueries(benchmark::State &state)
 {
-    SphereMesh &mesh = sphere();
+    SphereMesh &mesh = millionTriangleSphere();
     std::mt19937 random(13);
     std::uniform_real_distribution<double> offset(-1, 1);
     std::vector<Point3d> points;

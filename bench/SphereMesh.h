@@ -58,3 +58,15 @@ public:
     // The triangle array, the vertex deque's pointers and the edge array.
     double arrayBytes() const { return 8.0 * (m_triangleCapacity + m_vertices.size() + m_edgeCapacity); }
 };
+
+// The sphere of a million triangles (501 bands of 1000 slices) with its octree, built once
+// and kept: the build alone takes seconds.
+inline SphereMesh &millionTriangleSphere()
+{
+    static SphereMesh *mesh = [] {
+        auto *m = new SphereMesh(501, 1000);
+        m->buildOctree();
+        return m;
+    }();
+    return *mesh;
+}

@@ -111,7 +111,7 @@ void ArrangeFootprint::build()
     m_occupiedCount = 0;
     m_bestAngle = 0;
     if (allocateCells() && m_object) {
-        if (m_object->holdsSliceStack())
+        if (m_object->hasSliceStack())
             m_object->rasterSliceFootprint(m_cells.data(), m_columns, m_rows, m_min.x, m_min.y, m_cellSize,
                                            m_transform);
         else if (m_transform)

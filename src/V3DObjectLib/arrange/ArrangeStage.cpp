@@ -99,14 +99,16 @@ bool parseArrangeStage(const std::string &text, ArrangeStageSettings &settings, 
     return true;
 }
 
-std::string runArrangeStage(StlObject &object, const ArrangeStageSettings &settings)
+void prepareArrangeStage(StlObject &object)
 {
     if (!object.hasOctree())
         object.rebuildOctree();
+}
+
+ArrangeStageResult arrangeCopies(StlObject &object, const ArrangeStageSettings &settings)
+{
     Point3d min, max;
     object.getBoundingBox(min, max);
-
-    const auto start = std::chrono::steady_clock::now();
     ArrangeLayout layout(2 * settings.copies);
     layout.setPlatform(settings.width, settings.depth);
     layout.setSpacing(settings.margin);
@@ -115,16 +117,28 @@ std::string runArrangeStage(StlObject &object, const ArrangeStageSettings &setti
         layout.addPart(&object, nullptr, min, max);
     layout.reset();
     layout.run();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
 
     const ArrangeGrid &grid = layout.grid();
     const auto &placements = grid.placements();
-    const long placed = std::count_if(placements.begin(), placements.end(),
-                                      [](const ArrangeGrid::Placement &p) { return p.fitted; });
+    ArrangeStageResult result;
+    result.copies = settings.copies;
+    result.placed = static_cast<int>(std::count_if(placements.begin(), placements.end(),
+                                                   [](const ArrangeGrid::Placement &p) { return p.fitted; }));
+    result.score = layout.best() ? layout.best()->score() : 0.0;
+    result.usedArea = usedArea(grid);
+    return result;
+}
+
+std::string runArrangeStage(StlObject &object, const ArrangeStageSettings &settings)
+{
+    prepareArrangeStage(object);
+    const auto start = std::chrono::steady_clock::now();
+    const ArrangeStageResult result = arrangeCopies(object, settings);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
     std::string line = "arrange_ms=" + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-    line += " copies=" + std::to_string(settings.copies);
-    line += " placed=" + std::to_string(placed);
-    line += " score=" + fixed3(layout.best() ? layout.best()->score() : 0.0);
-    line += " used_area=" + fixed3(usedArea(grid));
+    line += " copies=" + std::to_string(result.copies);
+    line += " placed=" + std::to_string(result.placed);
+    line += " score=" + fixed3(result.score);
+    line += " used_area=" + fixed3(result.usedArea);
     return line;
 }

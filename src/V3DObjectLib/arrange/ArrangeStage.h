@@ -20,9 +20,20 @@ struct ArrangeStageSettings
 // margin that is negative or not finite, or text that is not such a list.
 bool parseArrangeStage(const std::string &text, ArrangeStageSettings &settings, std::string &error);
 
-// Builds the object's octree when it has none (before the timer), adds the object
-// copies times without a transform, resets and runs the layout, and answers
-// "arrange_ms=<n> copies=<n> placed=<parts at a fitting position> score=<best, 3
-// decimals> used_area=<mm², 3 decimals>"; the used area is the rectangle around the
-// placed parts' occupied cells.
+// What the stage reports besides its time.
+struct ArrangeStageResult
+{
+    int copies = 0;
+    int placed = 0;      // parts decoded at a fitting position
+    double score = 0;    // of the best placement
+    double usedArea = 0; // mm², the rectangle around the placed parts' occupied cells
+};
+
+// The untimed preparation: the object's octree, when it has none.
+void prepareArrangeStage(StlObject &object);
+// Adds the object copies times without a transform, resets and runs the layout.
+ArrangeStageResult arrangeCopies(StlObject &object, const ArrangeStageSettings &settings);
+
+// prepareArrangeStage, then arrangeCopies timed, as "arrange_ms=<n> copies=<n> placed=<n>
+// score=<3 decimals> used_area=<3 decimals>".
 std::string runArrangeStage(StlObject &object, const ArrangeStageSettings &settings);

@@ -7,7 +7,7 @@
 
 bool StlObject::footprintTouches(double size, float x, float y) const
 {
-    if (holdsSliceStack())
+    if (hasSliceStack())
         return true;
     if (!m_octree)
         return false;

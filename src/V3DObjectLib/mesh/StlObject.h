@@ -143,6 +143,9 @@ public:
     double stitchTolerance() const { return m_stitchTolerance; }
     void setStitchTolerance(double t) { m_stitchTolerance = t; }
 
+    // A slice object holds its layers in a slice stack; only such an object can be written as SLC.
+    bool hasSliceStack() const { return m_sliceStack != nullptr; }
+
     // --- array and number keeping -----------------------------------------------------
 
     // Appends t (index = position); both counts grow by one; into the octree when there is one.
@@ -323,7 +326,6 @@ public:
     // --- arrange footprints (arrange/StlObjectFootprint.cpp) ---------------------------------
 
     bool hasOctree() const { return m_octree != nullptr; }
-    bool holdsSliceStack() const { return m_sliceStack != nullptr; }
     // Whether the square of side `size` whose corner is (x, y) from the box's lower corner
     // meets a leaf of the mesh octree (seen from above); true for a slice object, false
     // without an octree.
