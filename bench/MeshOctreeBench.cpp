@@ -9,6 +9,7 @@
 #include "StlObject.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
+#include "SphereMesh.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,47 +22,7 @@
 
 namespace {
 
-constexpr double Radius = 50;
 constexpr int QueryCount = 100000;
-
-// A sphere mesh whose octree the benchmark builds as the mesh object's builders do.
-class SphereMesh : public StlObject
-{
-public:
-    // The closed sphere of rings x segments bands of MeshShapes::sphere:
-    // 2 x segments x (rings - 1) triangles.
-    SphereMesh(int rings, int segments)
-    {
-        const MeshShape shape = MeshShapes::sphere({}, Radius, rings, segments);
-        reserveTriangles(std::uint32_t(shape.faces.size()));
-        MeshShapes::addShape(*this, shape);
-        m_boundingBoxMin = {-Radius, -Radius, -Radius};
-        m_boundingBoxMax = {Radius, Radius, Radius};
-    }
-
-    void buildOctree()
-    {
-        StlObject::buildOctree(true);
-        buildTriangleOctree();
-    }
-
-    const MeshOctree &octree() const { return *m_octree; }
-    const Point3d &corner() const { return m_octreeOrigin; }
-    double side() const { return m_octreeSize; }
-    // The triangle array, the vertex deque's pointers and the edge array.
-    double arrayBytes() const { return 8.0 * (m_triangleCapacity + m_vertices.size() + m_edgeCapacity); }
-};
-
-SphereMesh &sphere()
-{
-    // Built once and kept: the build alone takes seconds.
-    static SphereMesh *mesh = [] {
-        auto *m = new SphereMesh(501, 1000);
-        m->buildOctree();
-        return m;
-    }();
-    return *mesh;
-}
 
 // What the allocator hands out for a block, its own header included.
 double blockBytes(const void *block) { return block ? double(malloc_usable_size(const_cast<void *>(block))) + 8 : 0; }
@@ -88,7 +49,7 @@ double recordBytes()
 // the object's arrays (this sphere has no edges, which a loaded mesh would add).
 void BM_BuildSphereOctree(benchmark::State &state)
 {
-    SphereMesh &mesh = sphere();
+    SphereMesh &mesh = millionTriangleSphere();
     for (auto _ : state)
         mesh.buildOctree();
     const double triangles = mesh.triangleCount();
@@ -112,7 +73,7 @@ Point3d randomDirection(std::mt19937 &random)
 // 100,000 rays from random points in the sphere's box along random directions.
 void BM_RayHitQueries(benchmark::State &state)
 {
-    SphereMesh &mesh = sphere();
+    SphereMesh &mesh = millionTriangleSphere();
     std::mt19937 random(11);
     std::uniform_real_distribution<double> coordinate(-Radius, Radius);
     std::vector<Point3d> starts, directions;
@@ -138,7 +99,7 @@ BENCHMARK(BM_RayHitQueries)->Unit(benchmark::kMillisecond);
 // 100,000 support points within 1 mm of the surface, searched within 1 mm.
 void BM_NearestTriangleQueries(benchmark::State &state)
 {
-    SphereMesh &mesh = sphere();
+    SphereMesh &mesh = millionTriangleSphere();
     std::mt19937 random(13);
     std::uniform_real_distribution<double> offset(-1, 1);
     std::vector<Point3d> points;

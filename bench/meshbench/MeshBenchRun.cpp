@@ -114,8 +114,10 @@ bool loadAndBuild(StlObject &object, MeshBenchResult &result)
 bool runSteps(StlObject &object, const std::vector<MeshBenchStep> &steps, MeshBenchResult &result)
 {
     for (const MeshBenchStep &step : steps) {
-        const auto start = std::chrono::steady_clock::now();
         try {
+            if (step.stage->prepare)
+                step.stage->prepare(object);
+            const auto start = std::chrono::steady_clock::now();
             MeshBenchFields fields = step.stage->run(object, step.value);
             result.stages.push_back({step.stage->name, elapsedMs(start), std::move(fields)});
         } catch (const std::exception &failure) {

@@ -51,6 +51,8 @@ struct MeshBenchStage
     // Works on the mesh and answers, in order, the fields that describe it afterwards. A
     // failing stage throws a std::exception, whose text the driver reports.
     std::function<MeshBenchFields(StlObject &mesh, const std::any &value)> run;
+    // Untimed work the run needs first, such as an octree; none when empty.
+    std::function<void(StlObject &mesh)> prepare;
 };
 
 // A row whose parser and run agree on the type of the value.

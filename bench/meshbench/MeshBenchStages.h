@@ -7,3 +7,4 @@
 // The rows of the driver's stage table, one file each, listed by meshBenchStages().
 MeshBenchStage sliceStage();
 MeshBenchStage deleteBandStage();
+MeshBenchStage arrangeStage();

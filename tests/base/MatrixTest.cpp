@@ -177,3 +177,10 @@ TEST(Matrix4dTest, RotationAroundAxisThroughAPoint)
     Quaterniond(1.1, axis).rotateAround(viaQuaternion, p, centre);
     expectPoint(r.map(p), viaQuaternion);
 }
+
+TEST(Matrix3d, DefaultIsIdentity)
+{
+    const Matrix3d m;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(m.m[i], i % 4 == 0 ? 1 : 0) << i;
+}

@@ -15,6 +15,7 @@
 
 class HoleLoop;
 class MeshOctree;
+struct Matrix4d;
 class PlanarCutter;
 class SlaSupport;
 class SliceStack;
@@ -450,6 +451,20 @@ public:
     bool resetOctreeForCut(PlanarCutter &cutter);
     void deleteOctree();
     void cloneOctreeInto(StlObject &other) const;
+
+    // --- arrange footprints (arrange/StlObjectFootprint.cpp) ---------------------------------
+
+    bool hasOctree() const { return m_octree != nullptr; }
+    // Whether the square of side `size` whose corner is (x, y) from the box's lower corner
+    // meets a leaf of the mesh octree (seen from above); true for a slice object, false
+    // without an octree.
+    bool footprintTouches(double size, float x, float y) const;
+    bool squareOccupied(double side, float x, float y) const { return footprintTouches(side, x, y); }
+    // A slice object's footprint: each layer from the second marks the cells (rows x
+    // columns, row by row, cell [0][0] at (minX, minY)) around its contour points.
+    // Without a slice stack nothing is marked.
+    void rasterSliceFootprint(std::uint8_t *cells, std::uint32_t columns, std::uint32_t rows, double minX,
+                              double minY, double cellSize, const Matrix4d *transform) const;
 
     // --- shells (StlObjectShells.cpp) ---------------------------------------------------
 
