@@ -61,24 +61,13 @@ bool PlyBody::readNumber(std::int32_t type, double &value)
 
 bool PlyBody::readInteger(std::int32_t type, std::int64_t &value)
 {
-    if (type == PlyFloat || type == PlyDouble) {
-        double number = 0;
-        if (!readNumber(type, number) || !std::isfinite(number) || std::fabs(number) > IntegerLimit)
-            return false;
-        value = static_cast<std::int64_t>(number);
-        return true;
-    }
-    const unsigned char *at = take(typeSize(type));
-    if (!at)
+    double number = 0;
+    if (!readNumber(type, number) || !std::isfinite(number) || std::fabs(number) > IntegerLimit)
         return false;
-    switch (type) {
-    case PlyChar: value = valueAt<std::int8_t>(at, m_swap); break;
-    case PlyUChar: value = valueAt<std::uint8_t>(at, m_swap); break;
-    case PlyShort: value = valueAt<std::int16_t>(at, m_swap); break;
-    case PlyUShort: value = valueAt<std::uint16_t>(at, m_swap); break;
+    value = static_cast<std::int64_t>(number);
     // uint as its 32-bit pattern too, so that a strip's restart written as uint reads -1.
-    default: value = valueAt<std::int32_t>(at, m_swap); break;
-    }
+    if (type == PlyUInt && value > INT32_MAX)
+        value -= std::int64_t(1) << 32;
     return true;
 }
 

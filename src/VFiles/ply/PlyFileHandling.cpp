@@ -116,6 +116,32 @@ int fixedItemSize(const PlyElement &element)
     return size;
 }
 
+// Hands the index list of every item to takeList (property, item), passing over the other
+// properties; false, logged, when the data ends in one of them, when takeList fails, or
+// (-ERROR###) when memory runs out.
+template <typename TakeList>
+bool forEachIndexList(const ValueReader &values, const PlyElement &element, const char *function, TakeList takeList)
+{
+    const int indexList = findIndexList(element);
+    try {
+        for (std::uint32_t item = 0; item < element.count; ++item) {
+            for (int p = 0; p < int(element.properties.size()); ++p) {
+                const PlyProperty &property = element.properties[std::size_t(p)];
+                if (p == indexList ? takeList(property, item) : values.skipProperty(property))
+                    continue;
+                if (p != indexList)
+                    PLY_LOG(function, "ERROR: element %s, item %u: the data ends in property %s", element.name.c_str(),
+                            item, property.name.c_str());
+                return false;
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        PLY_LOG(function, "-ERROR###");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 PlyFileHandling::PlyFileHandling()
@@ -328,46 +354,29 @@ bool PlyFileHandling::checkIndex(std::int64_t index, const PlyElement &element, 
 
 bool PlyFileHandling::readFaces(PlyBody &body, const PlyElement &element, bool binary, const char *function)
 {
-    const int indexList = findIndexList(element);
     const ValueReader values{body, binary};
     std::vector<std::int64_t> corners;
     corners.reserve(MaxFaceCorners);
-    try {
-        for (std::uint32_t item = 0; item < element.count; ++item) {
-            for (int p = 0; p < int(element.properties.size()); ++p) {
-                const PlyProperty &property = element.properties[std::size_t(p)];
-                if (p != indexList) {
-                    if (values.skipProperty(property))
-                        continue;
-                    PLY_LOG(function, "ERROR: element %s, item %u: the data ends in property %s", element.name.c_str(),
-                            item, property.name.c_str());
-                    return false;
-                }
-                std::int64_t count = 0;
-                if (!values.integer(property.type, count) || count < 3 || count > MaxFaceCorners) {
-                    PLY_LOG(function, "ERROR: element %s, item %u: a face needs 3 to 512 corners", element.name.c_str(),
-                            item);
-                    return false;
-                }
-                corners.resize(std::size_t(count));
-                for (std::int64_t &corner : corners) {
-                    if (!values.integer(property.listItemType, corner)) {
-                        PLY_LOG(function, "ERROR: element %s, item %u: the data ends or a corner is no number",
-                                element.name.c_str(), item);
-                        return false;
-                    }
-                    if (!checkIndex(corner, element, item, function))
-                        return false;
-                }
-                takeFace(corners);
-            }
-            reportBodyProgress(body);
+    return forEachIndexList(values, element, function, [&](const PlyProperty &property, std::uint32_t item) {
+        std::int64_t count = 0;
+        if (!values.integer(property.type, count) || count < 3 || count > MaxFaceCorners) {
+            PLY_LOG(function, "ERROR: element %s, item %u: a face needs 3 to 512 corners", element.name.c_str(), item);
+            return false;
         }
-    } catch (const std::bad_alloc &) {
-        PLY_LOG(function, "-ERROR###");
-        return false;
-    }
-    return true;
+        corners.resize(std::size_t(count));
+        for (std::int64_t &corner : corners) {
+            if (!values.integer(property.listItemType, corner)) {
+                PLY_LOG(function, "ERROR: element %s, item %u: the data ends or a corner is no number",
+                        element.name.c_str(), item);
+                return false;
+            }
+            if (!checkIndex(corner, element, item, function))
+                return false;
+        }
+        takeFace(corners);
+        reportBodyProgress(body);
+        return true;
+    });
 }
 
 void PlyFileHandling::takeFace(const std::vector<std::int64_t> &corners)
@@ -381,63 +390,46 @@ void PlyFileHandling::takeFace(const std::vector<std::int64_t> &corners)
 bool PlyFileHandling::readBinaryTristrips(PlyBody &body, const PlyElement &element)
 {
     static const char *const function = "PlyFileHandling::readBinaryTristrips";
-    const int indexList = findIndexList(element);
     const ValueReader values{body, true};
-    try {
-        for (std::uint32_t item = 0; item < element.count; ++item) {
-            for (int p = 0; p < int(element.properties.size()); ++p) {
-                const PlyProperty &property = element.properties[std::size_t(p)];
-                if (p != indexList) {
-                    if (values.skipProperty(property))
-                        continue;
-                    PLY_LOG(function, "ERROR: element %s, item %u: the data ends in property %s", element.name.c_str(),
-                            item, property.name.c_str());
-                    return false;
-                }
-                std::int64_t count = 0;
-                if (!values.integer(property.type, count) || count < 0
-                    || std::uint64_t(count) > body.bytesLeft() / std::size_t(typeSize(property.listItemType))) {
-                    PLY_LOG(function, "ERROR: element %s, item %u: the strip's count runs past the end of the data",
-                            element.name.c_str(), item);
-                    return false;
-                }
-                // A window of the last three corners; a strip alternates its winding.
-                std::int64_t window[3] = {0, 0, 0};
-                int filled = 0;
-                bool odd = true;
-                for (std::int64_t k = 0; k < count; ++k) {
-                    std::int64_t index = 0;
-                    if (!values.integer(property.listItemType, index)) {
-                        PLY_LOG(function, "ERROR: element %s, item %u: a corner is no number", element.name.c_str(),
-                                item);
-                        return false;
-                    }
-                    if (index == -1) {
-                        filled = 0;
-                        odd = true;
-                        continue;
-                    }
-                    if (!checkIndex(index, element, item, function))
-                        return false;
-                    if (filled < 3) {
-                        window[filled++] = index;
-                        if (filled == 3)
-                            addTriangle(window[0], window[1], window[2]);
-                        continue;
-                    }
-                    window[odd ? 0 : 1] = window[2];
-                    window[2] = index;
-                    odd = !odd;
-                    addTriangle(window[0], window[1], window[2]);
-                }
-            }
-            reportBodyProgress(body);
+    return forEachIndexList(values, element, function, [&](const PlyProperty &property, std::uint32_t item) {
+        std::int64_t count = 0;
+        if (!values.integer(property.type, count) || count < 0
+            || std::uint64_t(count) > body.bytesLeft() / std::size_t(typeSize(property.listItemType))) {
+            PLY_LOG(function, "ERROR: element %s, item %u: the strip's count runs past the end of the data",
+                    element.name.c_str(), item);
+            return false;
         }
-    } catch (const std::bad_alloc &) {
-        PLY_LOG(function, "-ERROR###");
-        return false;
-    }
-    return true;
+        // A window of the last three corners; a strip alternates its winding.
+        std::int64_t window[3] = {0, 0, 0};
+        int filled = 0;
+        bool odd = true;
+        for (std::int64_t k = 0; k < count; ++k) {
+            std::int64_t index = 0;
+            if (!values.integer(property.listItemType, index)) {
+                PLY_LOG(function, "ERROR: element %s, item %u: a corner is no number", element.name.c_str(), item);
+                return false;
+            }
+            if (index == -1) {
+                filled = 0;
+                odd = true;
+                continue;
+            }
+            if (!checkIndex(index, element, item, function))
+                return false;
+            if (filled < 3) {
+                window[filled++] = index;
+                if (filled == 3)
+                    addTriangle(window[0], window[1], window[2]);
+                continue;
+            }
+            window[odd ? 0 : 1] = window[2];
+            window[2] = index;
+            odd = !odd;
+            addTriangle(window[0], window[1], window[2]);
+        }
+        reportBodyProgress(body);
+        return true;
+    });
 }
 
 void PlyFileHandling::reportBodyProgress(const PlyBody &body)
