@@ -1,6 +1,7 @@
 #include "FileHandlingFactory.h"
 
 #include "FileHandling.h"
+#include "PlyFileHandling.h"
 #include "StlFileHandling.h"
 
 FileHandlingFactory *FileHandlingFactory::instance()
@@ -15,7 +16,8 @@ FileHandling *FileHandlingFactory::createByType(int fileType)
     switch (fileType) {
     case FileHandling::StlType:
         return new StlFileHandling;
-    case FileHandling::PlyType:  // PlyFileHandling
+    case FileHandling::PlyType:
+        return new PlyFileHandling;
     case FileHandling::SlcType:  // SlcFileHandling
     case FileHandling::VstlType: // VstlFileHandling
     default:

@@ -52,6 +52,15 @@ struct FacetBox
         max = {std::max(max.x, other.max.x), std::max(max.y, other.max.y), std::max(max.z, other.max.z)};
     }
 
+    // A point that is not finite does not count.
+    void include(const Point3d &p)
+    {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return;
+        min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
+        max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
+    }
+
     void include(const float *facet)
     {
         if (!hasFiniteCorners(facet))

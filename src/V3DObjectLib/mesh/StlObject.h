@@ -385,15 +385,31 @@ public:
     // Reallocates a triangle array that holds less than half of its capacity to its
     // triangles. Throws std::bad_alloc.
     void shrinkTriangleArray();
-    // Cuts the list to the records written, welds, takes the box (null: the object's box
-    // stays), and finishes area, volume, centre and octree cube; the list is released.
+    // Cuts the list to the records written, welds, and finishes the measures
+    // (finishMeasures); the list is released.
     void finishFacets(std::vector<VertexKey> &corners, std::int32_t cornersWritten, const FacetBox *box);
+    // Takes the box (null: the object's box stays), turns the area and volume sums into
+    // area and volume, and sets centre and octree cube.
+    void finishMeasures(const FacetBox *box);
     // Sorts the corner records (numbered 0 to size - 1, as addFacets writes them) by
     // position and gives coincident ones one vertex each. Returns 0.
     int weldCorners(std::vector<VertexKey> &corners);
     // Builds the mesh from facets made in memory; with computeBox the box is taken from
     // them, otherwise the object's box is kept. 0 for an empty list, else 1.
     int loadTriangles(const std::vector<float *> &facets, bool computeBox);
+
+    // --- building the mesh from indexed faces (StlObjectIndexedBuild.cpp) ----------------
+    //
+    // For files that list the vertices and then the faces by vertex number: setVertices,
+    // startFacets (a first guess), addIndexedTriangle per face, shrinkTriangleArray, then
+    // finishMeasures.
+
+    // The triangle (a, b, c) at position triangleCount(), listed at its three vertices,
+    // with its unit normal and its share of the live count and the area and volume sums
+    // (the volume taken about reference). Without area, or with a corner that is not
+    // finite, it is kept with its deleted bit and adds nothing. A full array grows
+    // geometrically. Throws std::bad_alloc.
+    StlTriangle *addIndexedTriangle(StlVertex *a, StlVertex *b, StlVertex *c, const Point3d &reference);
 
     // --- bounding box (StlObjectBoundingBox.cpp) ----------------------------------------
 

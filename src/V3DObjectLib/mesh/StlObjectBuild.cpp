@@ -404,7 +404,11 @@ void StlObject::finishFacets(std::vector<VertexKey> &corners, std::int32_t corne
         corners.resize(std::size_t(cornersWritten));
     weldCorners(corners);
     std::vector<VertexKey>().swap(corners);
+    finishMeasures(box);
+}
 
+void StlObject::finishMeasures(const FacetBox *box)
+{
     if (box && !box->isEmpty()) {
         m_boundingBoxMin = box->min;
         m_boundingBoxMax = box->max;

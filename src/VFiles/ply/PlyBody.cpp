@@ -1,0 +1,121 @@
+#include "PlyBody.h"
+
+#include "PlyHeader.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+template <typename T>
+T valueAt(const unsigned char *bytes, bool swap)
+{
+    unsigned char ordered[sizeof(T)];
+    if (swap) {
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            ordered[i] = bytes[sizeof(T) - 1 - i];
+        bytes = ordered;
+    }
+    T value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+bool isBlank(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Integers beyond this are no count or index of any mesh.
+constexpr double IntegerLimit = 9.0e18;
+
+} // namespace
+
+const unsigned char *PlyBody::take(int size)
+{
+    if (size <= 0 || bytesLeft() < std::size_t(size))
+        return nullptr;
+    const unsigned char *at = m_p;
+    m_p += size;
+    return at;
+}
+
+bool PlyBody::readNumber(std::int32_t type, double &value)
+{
+    const unsigned char *at = take(typeSize(type));
+    if (!at)
+        return false;
+    switch (type) {
+    case PlyChar: value = valueAt<std::int8_t>(at, m_swap); break;
+    case PlyUChar: value = valueAt<std::uint8_t>(at, m_swap); break;
+    case PlyShort: value = valueAt<std::int16_t>(at, m_swap); break;
+    case PlyUShort: value = valueAt<std::uint16_t>(at, m_swap); break;
+    case PlyInt: value = valueAt<std::int32_t>(at, m_swap); break;
+    case PlyUInt: value = valueAt<std::uint32_t>(at, m_swap); break;
+    case PlyFloat: value = valueAt<float>(at, m_swap); break;
+    default: value = valueAt<double>(at, m_swap); break;
+    }
+    return true;
+}
+
+bool PlyBody::readInteger(std::int32_t type, std::int64_t &value)
+{
+    double number = 0;
+    if (!readNumber(type, number) || !std::isfinite(number) || std::fabs(number) > IntegerLimit)
+        return false;
+    value = static_cast<std::int64_t>(number);
+    // uint as its 32-bit pattern too, so that a strip's restart written as uint reads -1.
+    if (type == PlyUInt && value > INT32_MAX)
+        value -= std::int64_t(1) << 32;
+    return true;
+}
+
+bool PlyBody::skip(std::uint64_t count, int size)
+{
+    if (size <= 0 || count > bytesLeft() / std::size_t(size))
+        return false;
+    m_p += count * std::size_t(size);
+    return true;
+}
+
+bool PlyBody::nextWord(std::string_view &word)
+{
+    while (m_p < m_end && isBlank(*m_p))
+        ++m_p;
+    const unsigned char *start = m_p;
+    while (m_p < m_end && !isBlank(*m_p))
+        ++m_p;
+    word = std::string_view(reinterpret_cast<const char *>(start), std::size_t(m_p - start));
+    return !word.empty();
+}
+
+bool PlyBody::readWordNumber(double &value)
+{
+    std::string_view word;
+    if (!nextWord(word))
+        return false;
+    const char *end = word.data() + word.size();
+    // from_chars takes no leading plus, which some writers put before positive numbers.
+    const char *start = word.size() > 1 && word[0] == '+' ? word.data() + 1 : word.data();
+    const auto result = std::from_chars(start, end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+bool PlyBody::readWordInteger(std::int64_t &value)
+{
+    std::string_view word;
+    if (!nextWord(word))
+        return false;
+    const char *end = word.data() + word.size();
+    const char *start = word.size() > 1 && word[0] == '+' ? word.data() + 1 : word.data();
+    auto result = std::from_chars(start, end, value);
+    if (result.ec == std::errc() && result.ptr == end)
+        return true;
+    double number = 0;
+    result = std::from_chars(start, end, number);
+    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(number) || std::fabs(number) > IntegerLimit)
+        return false;
+    value = static_cast<std::int64_t>(number);
+    return true;
+}

@@ -1,0 +1,463 @@
+#include "PlyFileHandling.h"
+
+#include "FileLog.h"
+#include "PlyBody.h"
+#include "SplittingFilePly.h"
+#include "StlObject.h"
+#include "StlTriangle.h"
+#include "StlVertex.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#define PLY_LOG(function, ...) writeFileLog(__TIMESTAMP__, __FILE__, __LINE__, function, __VA_ARGS__)
+
+namespace {
+
+constexpr unsigned ImportingTask = 11;
+
+// The file's bytes, mapped into memory for as long as it lives.
+class MappedFile
+{
+public:
+    // False, logged under function, when the file cannot be opened or is empty.
+    bool open(const QString &path, const char *function)
+    {
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::ReadOnly)) {
+            PLY_LOG(function, "ERROR: cannot open %s", path.toUtf8().constData());
+            return false;
+        }
+        m_size = m_file.size();
+        m_data = m_size > 0 ? m_file.map(0, m_size) : nullptr;
+        if (!m_data) {
+            PLY_LOG(function, "ERROR: %s is empty or cannot be read", path.toUtf8().constData());
+            return false;
+        }
+        return true;
+    }
+    const unsigned char *data() const { return m_data; }
+    std::int64_t size() const { return m_size; }
+
+private:
+    QFile m_file;
+    const unsigned char *m_data = nullptr;
+    std::int64_t m_size = 0;
+};
+
+bool isNamed(const PlyElement &element, const char *name)
+{
+    return QString::fromStdString(element.name).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// Values read the same way from a text or a binary body.
+struct ValueReader
+{
+    PlyBody &body;
+    bool binary;
+
+    bool number(std::int32_t type, double &value) const
+    {
+        return binary ? body.readNumber(type, value) : body.readWordNumber(value);
+    }
+    bool integer(std::int32_t type, std::int64_t &value) const
+    {
+        return binary ? body.readInteger(type, value) : body.readWordInteger(value);
+    }
+    bool skip(std::uint64_t count, std::int32_t type) const
+    {
+        if (binary)
+            return body.skip(count, typeSize(type));
+        std::string_view word;
+        for (std::uint64_t i = 0; i < count; ++i)
+            if (!body.nextWord(word))
+                return false;
+        return true;
+    }
+    // A list that is not read: its count, then its items.
+    bool skipList(const PlyProperty &property) const
+    {
+        std::int64_t count = 0;
+        return integer(property.type, count) && count >= 0 && skip(std::uint64_t(count), property.listItemType);
+    }
+    bool skipProperty(const PlyProperty &property) const
+    {
+        return property.isList ? skipList(property) : skip(1, property.type);
+    }
+};
+
+// Per property of the vertex element: 0 to 2 the coordinates, 3 to 5 the colours, -1 others.
+std::vector<int> vertexRolesByProperty(const PlyElement &element)
+{
+    const PlyVertexRoles roles = findVertexRoles(element);
+    std::vector<int> byProperty(element.properties.size(), -1);
+    for (int k = 0; k < 3; ++k) {
+        if (roles.colour[k] >= 0 && !element.properties[std::size_t(roles.colour[k])].isList)
+            byProperty[std::size_t(roles.colour[k])] = 3 + k;
+        byProperty[std::size_t(roles.position[k])] = k;
+    }
+    return byProperty;
+}
+
+bool hasLists(const PlyElement &element)
+{
+    return std::any_of(element.properties.begin(), element.properties.end(),
+                       [](const PlyProperty &property) { return property.isList != 0; });
+}
+
+int fixedItemSize(const PlyElement &element)
+{
+    int size = 0;
+    for (const PlyProperty &property : element.properties)
+        size += typeSize(property.type);
+    return size;
+}
+
+// Hands the index list of every item to takeList (property, item), passing over the other
+// properties; false, logged, when the data ends in one of them, when takeList fails, or
+// (-ERROR###) when memory runs out.
+template <typename TakeList>
+bool forEachIndexList(const ValueReader &values, const PlyElement &element, const char *function, TakeList takeList)
+{
+    const int indexList = findIndexList(element);
+    try {
+        for (std::uint32_t item = 0; item < element.count; ++item) {
+            for (int p = 0; p < int(element.properties.size()); ++p) {
+                const PlyProperty &property = element.properties[std::size_t(p)];
+                if (p == indexList ? takeList(property, item) : values.skipProperty(property))
+                    continue;
+                if (p != indexList)
+                    PLY_LOG(function, "ERROR: element %s, item %u: the data ends in property %s", element.name.c_str(),
+                            item, property.name.c_str());
+                return false;
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        PLY_LOG(function, "-ERROR###");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+PlyFileHandling::PlyFileHandling()
+{
+    _fileType = PlyType;
+    _splittingFile = std::make_unique<SplittingFilePly>();
+}
+
+PlyFileHandling::PlyFileHandling(const QString &filePath, StlObject *stlObj) : PlyFileHandling()
+{
+    _filePath = filePath;
+    _stlObj = stlObj;
+}
+
+bool PlyFileHandling::parseHeader(const unsigned char *data, std::int64_t size, const char *function)
+{
+    std::string error;
+    if (!parsePlyHeader(reinterpret_cast<const char *>(data), std::size_t(size), _header, error)
+        || !checkPlyLayout(_header, size - _header.headerEnd, error)) {
+        PLY_LOG(function, "%s", error.c_str());
+        return false;
+    }
+    _swapBytes = (_header.format == PlyHeader::BinaryBigEndian && _hostByteOrder == 1)
+                 || (_header.format == PlyHeader::BinaryLittleEndian && _hostByteOrder == 0);
+    return true;
+}
+
+std::int64_t PlyFileHandling::estimateMemory(VBaseStream *)
+{
+    MappedFile file;
+    if (!file.open(_filePath, "PlyFileHandling::estimateMemory")
+        || !parseHeader(file.data(), file.size(), "PlyFileHandling::estimateMemory"))
+        return 0;
+    std::int64_t faces = 0;
+    for (const PlyElement &element : _header.elements)
+        if (isNamed(element, "face"))
+            faces = element.count;
+    return BytesPerTriangle * faces;
+}
+
+int PlyFileHandling::load()
+{
+    return loadBody(BodyKind::Any, "PlyFileHandling::load");
+}
+
+int PlyFileHandling::loadAsciiFile()
+{
+    return loadBody(BodyKind::Text, "PlyFileHandling::loadAsciiFile");
+}
+
+int PlyFileHandling::loadBinaryFile()
+{
+    return loadBody(BodyKind::Binary, "PlyFileHandling::loadBinaryFile");
+}
+
+int PlyFileHandling::loadBody(BodyKind accepted, const char *function)
+{
+    if (!_stlObj) {
+        PLY_LOG(function, "ERROR: no mesh object to load into");
+        return 0;
+    }
+    MappedFile file;
+    if (!file.open(_filePath, function))
+        return 0;
+    _fileSize = file.size();
+    if (!parseHeader(file.data(), file.size(), function))
+        return 0;
+    const bool binary = _header.isBinary();
+    if ((accepted == BodyKind::Text && binary) || (accepted == BodyKind::Binary && !binary)) {
+        PLY_LOG(function, "ERROR: the file's format is %s", binary ? "binary" : "ascii");
+        return 0;
+    }
+
+    std::uint64_t faces = 0;
+    for (const PlyElement &element : _header.elements)
+        if (isNamed(element, "face"))
+            faces += element.count;
+    m_bodySize = file.size() - _header.headerEnd;
+    m_progress = PercentProgress(m_bodySize);
+    PlyBody body(file.data() + _header.headerEnd, file.data() + file.size(), _swapBytes);
+    callProgressSink(-2, ImportingTask, _stlObj->filePath());
+    bool read = true;
+    try {
+        // The face counts were checked against the body's size, so they can be backed.
+        _stlObj->startFacets(static_cast<std::uint32_t>(std::min<std::uint64_t>(faces, UINT32_MAX)));
+        _stlObj->reserveFacetMemory(static_cast<std::uint32_t>(std::min<std::uint64_t>(faces, UINT32_MAX)));
+    } catch (const std::bad_alloc &) {
+        PLY_LOG(function, "-ERROR###");
+        read = false;
+    }
+    for (std::size_t i = 0; read && i < _header.elements.size(); ++i)
+        read = readElement(body, _header.elements[i], binary);
+    _position = static_cast<std::uint32_t>(std::min<std::int64_t>(_header.headerEnd + std::int64_t(body.offset()),
+                                                                   UINT32_MAX));
+    const int result = read && finishLoad(function) ? 1 : 0;
+    callProgressSink(-1, 0);
+    return result;
+}
+
+bool PlyFileHandling::readElement(PlyBody &body, const PlyElement &element, bool binary)
+{
+    if (isNamed(element, "vertex"))
+        return binary ? readBinaryVertex(body, element) : readAsciiVertex(body, element);
+    if (isNamed(element, "face"))
+        return binary ? readBinaryFace(body, element) : readAsciiFace(body, element);
+    if (isNamed(element, "tristrips") && binary)
+        return readBinaryTristrips(body, element);
+    return skipElement(body, element, binary);
+}
+
+bool PlyFileHandling::skipElement(PlyBody &body, const PlyElement &element, bool binary)
+{
+    const ValueReader values{body, binary};
+    if (binary && !hasLists(element)) {
+        if (body.skip(element.count, fixedItemSize(element)) || fixedItemSize(element) == 0)
+            return true;
+    } else {
+        std::uint32_t item = 0;
+        for (; item < element.count; ++item) {
+            const auto &properties = element.properties;
+            if (!std::all_of(properties.begin(), properties.end(),
+                             [&](const PlyProperty &property) { return values.skipProperty(property); }))
+                break;
+        }
+        if (item == element.count)
+            return true;
+    }
+    PLY_LOG("PlyFileHandling::skipElement", "ERROR: element %s: the data ends or breaks off in its items",
+            element.name.c_str());
+    return false;
+}
+
+bool PlyFileHandling::readAsciiVertex(PlyBody &body, const PlyElement &element)
+{
+    return readVertices(body, element, false, "PlyFileHandling::readAsciiVertex");
+}
+
+bool PlyFileHandling::readBinaryVertex(PlyBody &body, const PlyElement &element)
+{
+    return readVertices(body, element, true, "PlyFileHandling::readBinaryVertex");
+}
+
+bool PlyFileHandling::readVertices(PlyBody &body, const PlyElement &element, bool binary, const char *function)
+{
+    const std::vector<int> roles = vertexRolesByProperty(element);
+    const ValueReader values{body, binary};
+    bool read = true;
+    try {
+        StlVertex::reserveRecords(element.count);
+        m_vertices.reserve(element.count);
+        bool haveReference = false;
+        for (std::uint32_t item = 0; read && item < element.count; ++item) {
+            double position[3] = {0, 0, 0};
+            std::int64_t colour[3] = {255, 255, 255};
+            for (std::size_t p = 0; read && p < roles.size(); ++p) {
+                const PlyProperty &property = element.properties[p];
+                const int role = roles[p];
+                if (role < 0)
+                    read = values.skipProperty(property);
+                else if (role < 3)
+                    read = values.number(property.type, position[role]);
+                else
+                    read = values.integer(property.type, colour[role - 3]);
+            }
+            if (!read) {
+                PLY_LOG(function, "ERROR: element vertex, item %u: the data ends or holds a word that is no number",
+                        item);
+                break;
+            }
+            // Coordinates are single precision, as every writer of the format keeps them.
+            auto *vertex = new StlVertex(float(position[0]), float(position[1]), float(position[2]));
+            vertex->setColour(std::uint8_t(colour[0] & 0xff), std::uint8_t(colour[1] & 0xff),
+                              std::uint8_t(colour[2] & 0xff));
+            m_vertices.push_back(vertex);
+            m_box.include(vertex->position());
+            if (!haveReference && !m_box.isEmpty()) {
+                m_reference = vertex->position();
+                haveReference = true;
+            }
+            reportBodyProgress(body);
+        }
+    } catch (const std::bad_alloc &) {
+        PLY_LOG(function, "-ERROR###");
+        read = false;
+    }
+    // The object owns what was made, read to the end or not.
+    _stlObj->setVertices(m_vertices);
+    return read;
+}
+
+bool PlyFileHandling::readAsciiFace(PlyBody &body, const PlyElement &element)
+{
+    return readFaces(body, element, false, "PlyFileHandling::readAsciiFace");
+}
+
+bool PlyFileHandling::readBinaryFace(PlyBody &body, const PlyElement &element)
+{
+    return readFaces(body, element, true, "PlyFileHandling::readBinaryFace");
+}
+
+bool PlyFileHandling::checkIndex(std::int64_t index, const PlyElement &element, std::uint32_t item,
+                                 const char *function) const
+{
+    if (index >= 0 && std::uint64_t(index) < m_vertices.size())
+        return true;
+    PLY_LOG(function, "ERROR: element %s, item %u: vertex index %lld is not below the vertex count %zu",
+            element.name.c_str(), item, static_cast<long long>(index), m_vertices.size());
+    return false;
+}
+
+bool PlyFileHandling::readFaces(PlyBody &body, const PlyElement &element, bool binary, const char *function)
+{
+    const ValueReader values{body, binary};
+    std::vector<std::int64_t> corners;
+    corners.reserve(MaxFaceCorners);
+    return forEachIndexList(values, element, function, [&](const PlyProperty &property, std::uint32_t item) {
+        std::int64_t count = 0;
+        if (!values.integer(property.type, count) || count < 3 || count > MaxFaceCorners) {
+            PLY_LOG(function, "ERROR: element %s, item %u: a face needs 3 to 512 corners", element.name.c_str(), item);
+            return false;
+        }
+        corners.resize(std::size_t(count));
+        for (std::int64_t &corner : corners) {
+            if (!values.integer(property.listItemType, corner)) {
+                PLY_LOG(function, "ERROR: element %s, item %u: the data ends or a corner is no number",
+                        element.name.c_str(), item);
+                return false;
+            }
+            if (!checkIndex(corner, element, item, function))
+                return false;
+        }
+        takeFace(corners);
+        reportBodyProgress(body);
+        return true;
+    });
+}
+
+void PlyFileHandling::takeFace(const std::vector<std::int64_t> &corners)
+{
+    if (corners.size() == 3)
+        addTriangle(corners[0], corners[1], corners[2]);
+    else
+        ++m_skippedPolygons;
+}
+
+bool PlyFileHandling::readBinaryTristrips(PlyBody &body, const PlyElement &element)
+{
+    static const char *const function = "PlyFileHandling::readBinaryTristrips";
+    const ValueReader values{body, true};
+    return forEachIndexList(values, element, function, [&](const PlyProperty &property, std::uint32_t item) {
+        std::int64_t count = 0;
+        if (!values.integer(property.type, count) || count < 0
+            || std::uint64_t(count) > body.bytesLeft() / std::size_t(typeSize(property.listItemType))) {
+            PLY_LOG(function, "ERROR: element %s, item %u: the strip's count runs past the end of the data",
+                    element.name.c_str(), item);
+            return false;
+        }
+        // A window of the last three corners; a strip alternates its winding.
+        std::int64_t window[3] = {0, 0, 0};
+        int filled = 0;
+        bool odd = true;
+        for (std::int64_t k = 0; k < count; ++k) {
+            std::int64_t index = 0;
+            if (!values.integer(property.listItemType, index)) {
+                PLY_LOG(function, "ERROR: element %s, item %u: a corner is no number", element.name.c_str(), item);
+                return false;
+            }
+            if (index == -1) {
+                filled = 0;
+                odd = true;
+                continue;
+            }
+            if (!checkIndex(index, element, item, function))
+                return false;
+            if (filled < 3) {
+                window[filled++] = index;
+                if (filled == 3)
+                    addTriangle(window[0], window[1], window[2]);
+                continue;
+            }
+            window[odd ? 0 : 1] = window[2];
+            window[2] = index;
+            odd = !odd;
+            addTriangle(window[0], window[1], window[2]);
+        }
+        reportBodyProgress(body);
+        return true;
+    });
+}
+
+void PlyFileHandling::reportBodyProgress(const PlyBody &body)
+{
+    m_progress.report(static_cast<std::int64_t>(body.offset()));
+}
+
+void PlyFileHandling::addTriangle(std::int64_t i0, std::int64_t i1, std::int64_t i2)
+{
+    _stlObj->addIndexedTriangle(m_vertices[std::size_t(i0)], m_vertices[std::size_t(i1)], m_vertices[std::size_t(i2)],
+                                m_reference);
+}
+
+bool PlyFileHandling::finishLoad(const char *function)
+{
+    if (m_skippedPolygons > 0)
+        PLY_LOG(function, "WARNING: %u faces of 4 or more corners were skipped: polygons are not triangulated yet",
+                m_skippedPolygons);
+    try {
+        _stlObj->shrinkTriangleArray();
+    } catch (const std::bad_alloc &) {
+        PLY_LOG(function, "-ERROR###");
+        return false;
+    }
+    _stlObj->finishMeasures(&m_box);
+    if (_stlObj->triangleCount() == 0) {
+        PLY_LOG(function, "ERROR: the file holds no triangles");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "FacetBox.h"
+#include "FileHandling.h"
+#include "PercentProgress.h"
+#include "PlyHeader.h"
+#include "Point3d.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class PlyBody;
+class QIODevice;
+class StlVertex;
+
+// Reads PLY files (text, binary little- and big-endian) into one mesh object and writes
+// it as text or binary PLY in the host's byte order. Vertices and faces go straight into
+// the object's arrays; edges and shells are left to the caller.
+//
+// Faces of four or more corners are read and checked but not yet triangulated: they are
+// skipped, with one warning per file.
+//
+// Files: PlyFileHandling.cpp (load, estimate, readers), PlyFileHandlingWriter.cpp (the
+// writer); the header and body walks are PlyHeader and PlyBody.
+class PlyFileHandling : public FileHandling
+{
+public:
+    PlyFileHandling();
+    PlyFileHandling(const QString &filePath, StlObject *stlObj);
+
+    int load() override;
+    // 330 bytes per face of the last face element; 0 when the header cannot be read.
+    std::int64_t estimateMemory(VBaseStream *stream = nullptr) override;
+    int loadAsciiFile() override;
+    int loadBinaryFile() override;
+    // Every vertex, and every triangle StlObject::isValidTriangle accepts, through
+    // _transform when one is set.
+    int saveAsciiFile() override;
+    int saveBinaryFile() override;
+
+    static constexpr std::int64_t BytesPerTriangle = 330;
+    // Larger faces are refused: it keeps polygon triangulation bounded.
+    static constexpr std::int64_t MaxFaceCorners = 512;
+
+    PlyHeader _header;
+    std::uint32_t _position = 0; // body bytes read, for progress
+    bool _swapBytes = false;
+
+private:
+    // The header of the file's bytes into _header, checked against the body's size;
+    // false, logged under function, when it cannot be read so.
+    bool parseHeader(const unsigned char *data, std::int64_t size, const char *function);
+    // Which bodies a load accepts.
+    enum class BodyKind { Any, Text, Binary };
+    int loadBody(BodyKind accepted, const char *function);
+    bool readElement(PlyBody &body, const PlyElement &element, bool binary);
+    bool readVertices(PlyBody &body, const PlyElement &element, bool binary, const char *function);
+    bool readFaces(PlyBody &body, const PlyElement &element, bool binary, const char *function);
+
+    bool readAsciiVertex(PlyBody &body, const PlyElement &element);
+    bool readBinaryVertex(PlyBody &body, const PlyElement &element);
+    bool readAsciiFace(PlyBody &body, const PlyElement &element);
+    bool readBinaryFace(PlyBody &body, const PlyElement &element);
+    bool readBinaryTristrips(PlyBody &body, const PlyElement &element);
+    bool skipElement(PlyBody &body, const PlyElement &element, bool binary);
+    // One checked index list of a face: 3 corners make a triangle, more are counted as
+    // skipped. Throws std::bad_alloc.
+    void takeFace(const std::vector<std::int64_t> &corners);
+    bool checkIndex(std::int64_t index, const PlyElement &element, std::uint32_t item, const char *function) const;
+    // The triangle (i0, i1, i2) of checked vertex numbers. Throws std::bad_alloc.
+    void addTriangle(std::int64_t i0, std::int64_t i1, std::int64_t i2);
+    void reportBodyProgress(const PlyBody &body);
+    bool finishLoad(const char *function);
+
+    void prepareHeader(bool binary, std::uint32_t vertexCount, std::uint32_t faceCount, PlyHeader &header) const;
+    static void writeHeader(const PlyHeader &header, std::string &out);
+    bool writeVertices(QIODevice &file, std::string &out, bool binary);
+    bool writeFaces(QIODevice &file, std::string &out, bool binary);
+    int saveFile(bool binary);
+
+    std::vector<StlVertex *> m_vertices; // the vertex element's, in file order
+    Point3d m_reference;                 // the first finite vertex: volumes are taken about it
+    FacetBox m_box;                      // of the finite vertices
+    std::uint32_t m_skippedPolygons = 0;
+    std::int64_t m_bodySize = 0;
+    PercentProgress m_progress{0};
+};
