@@ -1,3 +1,4 @@
+#include "FixtureFiles.h"
 #include "MeshShapes.h"
 #include "StlFixtureWriter.h"
 
