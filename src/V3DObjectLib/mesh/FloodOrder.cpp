@@ -30,17 +30,15 @@ std::vector<StlTriangle *> trianglesInFloodOrder(const StlObject &object)
     return order;
 }
 
-std::uint32_t rebuildInFloodOrder(const StlObject &source, StlObject &target)
+std::uint32_t rebuildInOrder(const StlObject &source, const std::vector<StlTriangle *> &order, StlObject &target)
 {
-    std::vector<StlVertex *> vertices;
-    vertices.reserve(source.vertices().size());
     for (const StlVertex *v : source.vertices())
-        vertices.push_back(new StlVertex(v->position()));
-    target.setVertices(vertices);
+        target.addVertex(new StlVertex(v->position()));
+    const std::deque<StlVertex *> &vertices = target.vertices();
     // The array is sized once rather than regrown under a million appends.
-    target.startFacets(source.liveTriangleCount());
+    target.startFacets(static_cast<std::uint32_t>(order.size()));
     std::uint32_t built = 0;
-    for (const StlTriangle *t : trianglesInFloodOrder(source)) {
+    for (const StlTriangle *t : order) {
         StlVertex *corners[3];
         for (int i = 0; i < 3; ++i)
             corners[i] = vertices[static_cast<std::size_t>(t->vertex(i)->index())];
@@ -48,4 +46,9 @@ std::uint32_t rebuildInFloodOrder(const StlObject &source, StlObject &target)
             ++built;
     }
     return built;
+}
+
+std::uint32_t rebuildInFloodOrder(const StlObject &source, StlObject &target)
+{
+    return rebuildInOrder(source, trianglesInFloodOrder(source), target);
 }

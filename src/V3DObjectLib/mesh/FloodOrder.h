@@ -14,6 +14,9 @@ class StlTriangle;
 std::vector<StlTriangle *> trianglesInFloodOrder(const StlObject &object);
 
 // Builds, in target (an object without vertices), the vertices of source at the same
-// positions and then source's triangles in flood order through buildTopology. Returns
-// the number of triangles built.
+// positions and then the triangles of source listed in order, one buildTopology call
+// each. Returns the number of triangles built.
+std::uint32_t rebuildInOrder(const StlObject &source, const std::vector<StlTriangle *> &order, StlObject &target);
+
+// rebuildInOrder with source's triangles in flood order.
 std::uint32_t rebuildInFloodOrder(const StlObject &source, StlObject &target);
