@@ -141,6 +141,25 @@ MeshShape grid(int n)
     return shape;
 }
 
+MeshShape annulus(double inner, double outer, int segments)
+{
+    if (segments < 3 || !(inner > 0) || !(outer > inner))
+        throw std::invalid_argument("an annulus needs three segments and two radii");
+    MeshShape shape;
+    const double pi = 3.141592653589793;
+    for (double radius : {outer, inner})
+        for (int k = 0; k < segments; ++k) {
+            const double a = 2 * pi * k / segments;
+            addCorner(shape, Point3d(radius * std::cos(a), radius * std::sin(a), 0));
+        }
+    for (int k = 0; k < segments; ++k) {
+        const int next = (k + 1) % segments;
+        shape.faces.push_back({k, next, segments + next});
+        shape.faces.push_back({k, segments + next, segments + k});
+    }
+    return shape;
+}
+
 MeshShape reversed(MeshShape shape)
 {
     for (auto &f : shape.faces)

@@ -60,6 +60,12 @@ MeshShape torus(int rings, int segments);
 // [0, n]^2.
 MeshShape grid(int n);
 
+// The open flat annulus in z = 0 between the circles of radius inner and outer about the
+// origin, facing +z: `segments` corners on each circle, the outer one at indices 0 to
+// segments - 1 counter-clockwise from +x, the inner one after it, and 2 · segments
+// triangles. Its outer rim is one long border loop.
+MeshShape annulus(double inner, double outer, int segments);
+
 // The shape with every triangle wound the other way.
 MeshShape reversed(MeshShape shape);
 // The corners and triangles of `part` added after those of `shape`.

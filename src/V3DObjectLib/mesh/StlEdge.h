@@ -34,8 +34,9 @@ enum class EdgeKind : std::int32_t {
 // process-wide pool (see RecordPool).
 //
 // Member functions are grouped by topic: StlEdge.cpp holds the record, its lists and
-// its accessors; StlEdgeOperations.cpp the walks, measures and tests and
-// StlEdgeExtraVertices.cpp the resolution of vertices found lying on the edge.
+// its accessors; StlEdgeOperations.cpp the walks, measures and tests,
+// StlEdgeExtraVertices.cpp the resolution of vertices found lying on the edge and
+// holes/StlEdgeHoleTrace.cpp the hole tracing of its shells.
 class StlEdge : public PooledRecord<StlEdge>
 {
 public:
@@ -141,6 +142,12 @@ public:
     int trianglesInShell(const StlShell *s) const;
     // The object of the first triangle's shell; null when there is none.
     StlObject *object() const;
+
+    // --- hole tracing (holes/StlEdgeHoleTrace.cpp) ------------------------------------
+
+    // Every entry's shell, in list order, traces the hole loop that starts at this edge
+    // (StlShell::traceHoleLoop); entries without a shell are passed over.
+    void traceHolesOfShells();
 
     // --- measures and tests (StlEdgeOperations.cpp) -----------------------------------
 

@@ -66,7 +66,8 @@ int estimateStlTriangleCount(const std::wstring &path);
 // made and restored), StlObjectMarking.cpp (flat and smooth regions marked),
 // StlObjectDeletion.cpp (marked triangles and duplicates deleted, shells regrouped),
 // StlObjectShellList.cpp (the shell and border-edge lists) and StlObjectBookkeeping.cpp
-// (arrays set from ready parts, refresh after a load). Further operations (building,
+// (arrays set from ready parts, refresh after a load), holes/StlObjectHoleTrace.cpp
+// (the hole loops of every shell traced). Further operations (building,
 // transforms and copies, snapshots, diagnostics, repairs …) go in files of their own.
 class StlObject
 {
@@ -482,6 +483,14 @@ public:
     void rasterSliceFootprint(std::uint8_t *cells, std::uint32_t columns, std::uint32_t rows, double minX,
                               double minY, double cellSize, const Matrix4d *transform) const;
 
+    // --- hole loops of the shells (holes/StlObjectHoleTrace.cpp) -------------------------
+
+    // For hollowing and shrink wrap: every unflagged Border edge has the shell of its
+    // first triangle trace its loop, every unflagged non-manifold edge has each of its
+    // shells trace one; the loops are listed in the shells' hole-loop lists. Edge flag 1
+    // is clear on the Border edges before and after.
+    void traceShellHoles();
+
     // --- shells (StlObjectShells.cpp) ---------------------------------------------------
 
     // The shell of the seed's component, by flood fill across Regular and Crease
@@ -627,6 +636,7 @@ private:
     void deleteTriangles();
     // Frees the edge array, and its edges unless another object owns them.
     void freeEdgeArray(bool deleteEdges);
+    // Destroys the loops of the hole list and empties it.
     void releaseHoleLoops();
     void createSupportSet();
     void releaseSupportSet();

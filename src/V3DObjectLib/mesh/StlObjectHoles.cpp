@@ -1,9 +1,15 @@
 #include "StlObject.h"
 
-// Hole loops are traced by the hole diagnosis, which owns their record. Until it is
-// part of the library an object holds no hole loops.
+#include "HoleLoop.h"
 
-void StlObject::releaseHoleLoops() { m_holes.clear(); }
+// The hole list is filled by the hole diagnosis; the object owns the loops in it.
+
+void StlObject::releaseHoleLoops()
+{
+    for (HoleLoop *loop : m_holes)
+        delete loop;
+    m_holes.clear();
+}
 
 int StlObject::validHoleCount() const { return 0; }
 

@@ -12,6 +12,7 @@ class HoleLoop;
 class StlEdge;
 class StlObject;
 class StlTriangle;
+class StlVertex;
 
 // One connected component of a mesh. Its triangles sit in two lists by orientation
 // class: the main list holds those wound like the first triangle of the flood fill,
@@ -24,9 +25,9 @@ class StlTriangle;
 // StlShellOrientation.cpp the orientation classes, StlShellMembership.cpp the
 // triangles moving in and out, StlShellJoins.cpp the joins of two shells,
 // StlShellSplitting.cpp the split into connected parts (its flood fill, splitOffFrom,
-// sits with StlObject's in StlObjectShells.cpp) and StlShellBookkeeping.cpp the overlap
-// and intersection lists and the representative point; pieces and drawing arrays go in
-// files of their own.
+// sits with StlObject's in StlObjectShells.cpp), StlShellBookkeeping.cpp the overlap
+// and intersection lists and the representative point, and holes/StlShellHoleTrace.cpp
+// the tracing of hole loops; pieces and drawing arrays go in files of their own.
 //
 // Walks that take triangles out of a list keep the others in order and run in one pass.
 class StlShell
@@ -184,6 +185,26 @@ public:
     // and 0 for a shell without triangles.
     int representativePoint(Point3d &point, Point3d *normal) const;
 
+    // --- hole loops (holes/StlShellHoleTrace.cpp) ------------------------------------
+    //
+    // Edge flag 1 marks the border edges a trace has taken; Border edges keep it for the
+    // caller to clear, non-manifold ones are listed in the loop-edge list instead and
+    // flagged only while this shell traces, so that each of their shells traces once.
+
+    // The loop of this shell's border through e, an edge that borders the shell (Border,
+    // or non-manifold with one triangle here) and is not flagged: walked against the
+    // winding of the shell's triangle on e, so that it runs counter-clockwise about the
+    // outward normal, measured, listed in the hole-loop list and returned. Null when no
+    // loop of more than two vertices is found.
+    HoleLoop *traceHoleLoop(StlEdge *e);
+    // Edge flag 1 := on for every edge of the loop-edge list.
+    void setLoopEdgesVisited(bool on);
+    // Empties the loop-edge and hole-loop lists; the loops are not destroyed (whoever
+    // takes them from the list owns them).
+    void clearHoleWork();
+    const std::vector<HoleLoop *> &holeLoops() const { return m_holeLoops; }
+    const std::vector<StlEdge *> &loopEdges() const { return m_loopEdges; }
+
     // --- membership -----------------------------------------------------------
 
     // Main list, then inverted list: array[count] := t, t's index := count, count += 1.
@@ -283,6 +304,8 @@ private:
     void takeOverLastPart(std::vector<StlShell *> &newShells);
     // The first triangle of the main list, else of the inverted list; null when both are empty.
     const StlTriangle *firstListedTriangle() const;
+    // Step of traceHoleLoop (holes/StlShellHoleTrace.cpp).
+    StlTriangle *holeStartTriangle(StlEdge *e, StlVertex *&a, StlVertex *&b) const;
 
     std::uint8_t m_removed = 0;
     StlShell *m_mergedInto = nullptr;

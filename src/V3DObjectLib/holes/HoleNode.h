@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Point3d.h"
+#include "RecordPool.h"
+
+#include <memory>
+
+class StlVertex;
+
+// One corner of a hole loop: a mesh vertex, its two neighbours on the ring, and the
+// values the ear choice reads, the cosine of the interior angle and a reflex flag. Loops
+// are made by the million during reduction, so nodes come from a pool of their own.
+//
+// The share counter is absent until a bridge is built through the node: the copies of
+// a bridge end share one counter, and a node whose counter is above zero is not chosen
+// as a new bridge end.
+class HoleNode : public PooledRecord<HoleNode>
+{
+public:
+    // No neighbours, cosine 0, reflex, no share counter.
+    explicit HoleNode(StlVertex *vertex) : m_vertex(vertex) {}
+    HoleNode(const HoleNode &) = delete;
+    HoleNode &operator=(const HoleNode &) = delete;
+
+    StlVertex *point() const { return m_vertex; }
+    void setPoint(StlVertex *vertex) { m_vertex = vertex; }
+    // The vertex's position.
+    Point3d position() const;
+
+    HoleNode *next() const { return m_next; }
+    void setNext(HoleNode *n) { m_next = n; }
+    HoleNode *prev() const { return m_prev; }
+    void setPrev(HoleNode *n) { m_prev = n; }
+    // this → n, both directions.
+    void linkTo(HoleNode *n)
+    {
+        m_next = n;
+        n->m_prev = this;
+    }
+
+    // 1 is a zero-width spike, -1 a straight corner.
+    double cosine() const { return m_cosine; }
+    void setCosine(double c) { m_cosine = c; }
+    bool isReflex() const { return m_reflex; }
+    void setReflex(bool on) { m_reflex = on; }
+
+    // A copy of the shared handle (null when absent).
+    std::shared_ptr<int> attachment() const { return m_share; }
+    void setAttachment(std::shared_ptr<int> share) { m_share = std::move(share); }
+    // Creates the counter at 0 when absent, then adds 1.
+    void addShare();
+    // The counter's value, 0 when absent.
+    int shareCount() const { return m_share ? *m_share : 0; }
+
+    // Removes a spike whose tip is this node, then recomputes the cosine and the reflex
+    // flag of the surviving node against the vertex normal (update) or against n
+    // (updateWithNormal). Returns the surviving node: this one, the ring node where the
+    // spike was cut off (this node then is freed, and the owning loop must reload its
+    // list from the result), or null when the whole ring is one back-and-forth path
+    // (nothing changes).
+    HoleNode *update();
+    HoleNode *updateWithNormal(const Point3d &n);
+    // The cosine and reflex flag alone, with no spike removal (a tip gets cosine 1).
+    void evaluate();
+    void evaluateWithNormal(const Point3d &n);
+
+private:
+    StlVertex *m_vertex;
+    HoleNode *m_next = nullptr;
+    HoleNode *m_prev = nullptr;
+    double m_cosine = 0;
+    std::shared_ptr<int> m_share;
+    bool m_reflex = true;
+};
