@@ -148,22 +148,32 @@ void Contour3D::edgeLengthRange(double &shortest, double &longest) const
     }
 }
 
-bool Contour3D::containsPoint(const Point3d &p) const
+Contour3D::PlaneOutline Contour3D::planeOutline() const
 {
+    PlaneOutline outline;
     const double angle = m_normal.angleTo(Up);
-    Quaterniond turn;
-    const bool turned = std::fabs(angle) >= FlatTolerance && !pointsDown(m_normal);
-    if (turned)
-        turn.setFromAxisAngle(angle, {m_normal.y, -m_normal.x, 0});
-    Point3d query = p;
-    if (turned)
-        turn.rotate(query, p);
-    return pointInPolygon2D(planePolygon(m_points, turned ? &turn : nullptr), query.x, query.y);
+    outline.turned = std::fabs(angle) >= FlatTolerance && !pointsDown(m_normal);
+    if (outline.turned)
+        outline.turn.setFromAxisAngle(angle, {m_normal.y, -m_normal.x, 0});
+    outline.polygon = planePolygon(m_points, outline.turned ? &outline.turn : nullptr);
+    return outline;
 }
 
-int Contour3D::containsContour(const Contour3D &other) const
+bool Contour3D::containsPoint(const PlaneOutline &outline, const Point3d &p)
+{
+    Point3d query = p;
+    if (outline.turned)
+        outline.turn.rotate(query, p);
+    return pointInPolygon2D(outline.polygon, query.x, query.y);
+}
+
+bool Contour3D::containsPoint(const Point3d &p) const { return containsPoint(planeOutline(), p); }
+
+int Contour3D::containsContour(const Contour3D &other) const { return containsContour(planeOutline(), other); }
+
+int Contour3D::containsContour(const PlaneOutline &outline, const Contour3D &other) const
 {
     if (other.m_points.empty())
         return 0;
-    return containsPoint(*other.m_points.front()) && boxInsideBox(other.m_min, other.m_max, m_min, m_max) ? 1 : 0;
+    return boxInsideBox(other.m_min, other.m_max, m_min, m_max) && containsPoint(outline, *other.m_points.front()) ? 1 : 0;
 }

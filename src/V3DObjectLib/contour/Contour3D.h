@@ -1,11 +1,12 @@
 #pragma once
 
+#include "Point2D.h"
 #include "Point3d.h"
+#include "Quaterniond.h"
 
 #include <cstddef>
 #include <deque>
-
-struct Quaterniond;
+#include <vector>
 
 // A polygon of points in space with the normal of its plane, closed when its last point
 // repeats the first. The planar cut collects the outline of a section into it; the
@@ -66,6 +67,17 @@ public:
     // 1 when the other's first point lies inside this contour and its box inside this
     // contour's box (0.001 of slack), else 0; an empty other gives 0.
     int containsContour(const Contour3D &other) const;
+
+    // The contour turned into its plane once, for many tests against it: containsPoint
+    // and containsContour on the outline answer as on the contour.
+    struct PlaneOutline {
+        std::vector<Point2D> polygon;
+        Quaterniond turn;
+        bool turned = false;
+    };
+    PlaneOutline planeOutline() const;
+    static bool containsPoint(const PlaneOutline &outline, const Point3d &p);
+    int containsContour(const PlaneOutline &outline, const Contour3D &other) const;
 
 private:
     std::deque<Point3d *> m_points; // owned

@@ -1,0 +1,363 @@
+// The section of a mesh with the cut plane, as outermost contours. The triangles' section
+// segments are merged into a graph of shared points (a 256-bucket hash on rounded
+// coordinates), segments of different shells that cross are split at the crossing (a box
+// tree narrows the candidates), the graph is walked into contours taking the sharpest
+// turn at each crossing, and every contour inside another one is dropped.
+//
+// The box tree and the crossing test work in the plane frame, where the normal is +z:
+// buildSegmentTree and resolveCrossings turn every point into it and back again.
+
+#include "PlanarCutter.h"
+
+#include "Contour3D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <numeric>
+
+namespace {
+
+constexpr double PointMergeTolerance = 1e-6;
+constexpr double BucketRounding = 100000; // coordinates rounded to 1e-5
+constexpr double TreeMargin = 1e-6;
+constexpr double TurnTolerance = 1e-6;
+// The slack of Contour3D::containsContour's box test, used to find its candidates.
+constexpr double NestedBoxSlack = 0.001;
+
+std::uint64_t mixBits(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    // A 64-bit finaliser: every input bit reaches the low byte the bucket is taken from.
+    bits ^= bits >> 33;
+    bits *= 0xff51afd7ed558ccdULL;
+    bits ^= bits >> 33;
+    bits *= 0xc4ceb9fe1a85ec53ULL;
+    bits ^= bits >> 33;
+    return bits;
+}
+
+double roundedForBucket(double c)
+{
+    const double r = std::floor(c * BucketRounding + 0.5) / BucketRounding;
+    return r == 0 ? 0.0 : r;
+}
+
+Point3d unitDirection(const PlanarCutSegment &s)
+{
+    Point3d d = s.end->position() - s.start->position();
+    d.normalize();
+    return d;
+}
+
+bool leavesBy(const PlanarCutSegment &s, const PlanarCutPoint &point, int direction)
+{
+    return !s.retired && (direction == 0 ? s.start : s.end) == &point;
+}
+
+// Segments in the order contours start from: by the start's coordinate along axis, ties
+// by position in the vector.
+std::vector<PlanarCutSegment *> segmentsByStart(const std::vector<PlanarCutSegment *> &segments, int axis)
+{
+    std::vector<PlanarCutSegment *> order(segments);
+    std::stable_sort(order.begin(), order.end(), [axis](const PlanarCutSegment *a, const PlanarCutSegment *b) {
+        return coordinate(a->start->position(), axis) < coordinate(b->start->position(), axis);
+    });
+    return order;
+}
+
+void markVisited(PlanarCutPoint *p, Contour3D &contour, bool atFront)
+{
+    p->visited = 1;
+    if (atFront)
+        contour.points().push_front(new Point3d(p->position()));
+    else
+        contour.appendPoint(p->position());
+}
+
+bool closes(const Contour3D &contour)
+{
+    return contour.points().size() > 1 && contour.points().front()->isSame(*contour.points().back());
+}
+
+} // namespace
+
+void PlanarCutter::addSectionSegment(const Point3d &start, const Point3d &end)
+{
+    auto *segment = new PlanarCutSegment;
+    segment->start = resolvePoint(start);
+    segment->start->segments.push_back(segment);
+    segment->end = resolvePoint(end);
+    segment->end->segments.push_back(segment);
+    if (segment->start == segment->end)
+        segment->retired = 1;
+    m_segments.push_back(segment);
+}
+
+PlanarCutPoint *PlanarCutter::resolvePoint(const Point3d &p)
+{
+    std::vector<PlanarCutPoint *> &bucket = m_buckets[static_cast<std::size_t>(pointBucket(p))];
+    for (PlanarCutPoint *q : bucket)
+        if (q->position() == p)
+            return q;
+    auto *point = new PlanarCutPoint(p);
+    m_points.push_back(point);
+    bucket.push_back(point);
+    Point3d inPlane;
+    m_rotation.rotate(inPlane, p);
+    m_minX = std::min(m_minX, inPlane.x);
+    m_minY = std::min(m_minY, inPlane.y);
+    m_maxX = std::max(m_maxX, inPlane.x);
+    m_maxY = std::max(m_maxY, inPlane.y);
+    return point;
+}
+
+int PlanarCutter::pointBucket(const Point3d &p)
+{
+    const std::uint64_t sum = mixBits(roundedForBucket(p.x)) + mixBits(roundedForBucket(p.y))
+                              + mixBits(roundedForBucket(p.z));
+    return static_cast<int>(sum % BucketCount);
+}
+
+void PlanarCutter::rotatePointsIntoPlane()
+{
+    for (PlanarCutPoint *p : m_points) {
+        Point3d q;
+        m_rotation.rotate(q, p->position());
+        p->setPosition(q);
+    }
+}
+
+void PlanarCutter::rotatePointsBack()
+{
+    Quaterniond back;
+    m_rotation.inverse(back);
+    for (PlanarCutPoint *p : m_points) {
+        Point3d q;
+        back.rotate(q, p->position());
+        p->setPosition(q);
+    }
+}
+
+void PlanarCutter::buildSegmentTree()
+{
+    rotatePointsIntoPlane();
+    if (!m_tree)
+        m_tree = new SegmentTree;
+    m_treeCornerX = m_minX - TreeMargin;
+    m_treeCornerY = m_minY - TreeMargin;
+    m_boundsWidth = m_maxX - m_minX + 2 * TreeMargin;
+    m_boundsDepth = m_maxY - m_minY + 2 * TreeMargin;
+    m_treeSide = std::max(m_boundsWidth, m_boundsDepth);
+    m_splitThreshold = SplitThreshold;
+    for (PlanarCutSegment *s : m_segments)
+        insertIntoTree(s);
+    rotatePointsBack();
+}
+
+void PlanarCutter::insertIntoTree(PlanarCutSegment *segment)
+{
+    std::int32_t depth = 0;
+    m_tree->insert(m_splitThreshold, m_treeCornerX, m_treeCornerY, m_treeSide, segment, depth);
+}
+
+PlanarCutSegment *PlanarCutter::newSegment(PlanarCutPoint *start, PlanarCutPoint *end)
+{
+    auto *segment = new PlanarCutSegment;
+    segment->start = start;
+    segment->end = end;
+    start->segments.push_back(segment);
+    end->segments.push_back(segment);
+    m_segments.push_back(segment);
+    insertIntoTree(segment);
+    return segment;
+}
+
+void PlanarCutter::splitSegment(PlanarCutSegment *segment, PlanarCutPoint *at)
+{
+    newSegment(segment->start, at);
+    newSegment(at, segment->end);
+    segment->retired = 1;
+}
+
+PlanarCutPoint *PlanarCutter::newCrossingPoint(const Point3d &p)
+{
+    // Crossing points stay out of the hash and the bounds: no later segment merges with
+    // them, and the tree's root cell already spans them.
+    auto *point = new PlanarCutPoint(p);
+    m_points.push_back(point);
+    return point;
+}
+
+bool PlanarCutter::resolveCrossings(std::vector<PlanarCutSegment *> &segments)
+{
+    if (segments.size() < 2)
+        return false;
+    if (!m_tree)
+        buildSegmentTree();
+    rotatePointsIntoPlane();
+    // The vector grows as pieces are appended; the pieces are processed in their turn.
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        PlanarCutSegment *segment = segments[i];
+        if (segment->retired)
+            continue;
+        const Point3d a = segment->start->position();
+        const Point3d b = segment->end->position();
+        PlanarCutSegment **candidates = nullptr;
+        std::uint32_t count = 0;
+        m_tree->query(m_treeCornerX, m_treeCornerY, m_treeSide, a, b, candidates, count);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            PlanarCutSegment *other = candidates[k];
+            if (other == segment || other->retired)
+                continue;
+            Point3d crossing;
+            const int code = intersectSegmentsProjected(a, b, other->start->position(), other->end->position(), 2,
+                                                        crossing);
+            if (code == NoCrossing)
+                continue;
+            PlanarCutPoint *at = code == CrossingInside ? newCrossingPoint(crossing)
+                                 : code == CrossingAtP  ? segment->start
+                                 : code == CrossingAtQ  ? segment->end
+                                 : code == CrossingAtR  ? other->start
+                                                        : other->end;
+            const bool splitsSegment = code != CrossingAtP && code != CrossingAtQ;
+            if (splitsSegment)
+                splitSegment(segment, at);
+            if (code != CrossingAtR && code != CrossingAtS)
+                splitSegment(other, at);
+            // A split segment is compared no more: comparing it again would split it a
+            // second time between its old ends and leave overlapping pieces.
+            if (splitsSegment)
+                break;
+        }
+        if (count)
+            memFree(candidates);
+    }
+    rotatePointsBack();
+    return true;
+}
+
+int PlanarCutter::turnSign(const Point3d &u, const Point3d &v) const
+{
+    Point3d w = u.cross(v);
+    w.normalize();
+    const double d = w.dot(m_planeNormal);
+    if (d > TurnTolerance)
+        return -1;
+    if (d < -TurnTolerance)
+        return 1;
+    return 0;
+}
+
+int PlanarCutter::nextSegment(const PlanarCutPoint &point, int direction, PlanarCutSegment *&out) const
+{
+    const std::vector<PlanarCutSegment *> &list = point.segments;
+    const std::size_t k = list.size();
+    out = nullptr;
+    if (k == 0)
+        return 0;
+    if (k <= 2) {
+        for (PlanarCutSegment *s : list)
+            if (!s->retired) {
+                out = s;
+                break;
+            }
+        return 0;
+    }
+    for (PlanarCutSegment *s : list)
+        if (leavesBy(*s, point, direction)) {
+            out = s;
+            break;
+        }
+    if (!out)
+        return 0;
+    const int replaceOn = direction == 0 ? -1 : 1;
+    for (std::size_t j = 0; j + 1 < k; ++j) {
+        if (!leavesBy(*list[j], point, direction))
+            continue;
+        for (std::size_t m = j + 1; m < k; ++m)
+            if (leavesBy(*list[m], point, direction)
+                && turnSign(unitDirection(*out), unitDirection(*list[m])) == replaceOn)
+                out = list[m];
+    }
+    return 0;
+}
+
+bool PlanarCutter::traceContours(std::vector<PlanarCutPoint *> &, std::deque<Contour3D *> &contours)
+{
+    const std::vector<PlanarCutSegment *> order = segmentsByStart(m_segments, m_planeNormal.minorAxis());
+    // Segments only ever retire, so the first live one in start order never moves back.
+    auto next = order.begin();
+    for (;;) {
+        next = std::find_if(next, order.end(), [](const PlanarCutSegment *s) { return !s->retired; });
+        if (next == order.end())
+            return true;
+        PlanarCutSegment *first = *next;
+        auto contour = std::make_unique<Contour3D>();
+        markVisited(first->start, *contour, false);
+        markVisited(first->end, *contour, false);
+        first->retired = 1;
+        PlanarCutPoint *end = first->end;
+        PlanarCutPoint *start = first->start;
+        PlanarCutSegment *step = nullptr;
+        for (nextSegment(*end, 0, step); step; nextSegment(*end, 0, step)) {
+            step->retired = 1;
+            end = step->end;
+            markVisited(end, *contour, false);
+            if (closes(*contour))
+                break;
+        }
+        if (!closes(*contour))
+            for (nextSegment(*start, 1, step); step; nextSegment(*start, 1, step)) {
+                step->retired = 1;
+                start = step->start;
+                markVisited(start, *contour, true);
+                if (closes(*contour))
+                    break;
+            }
+        contour->setNormal(m_planeNormal);
+        contour->computeOrientation();
+        contour->updateBounds();
+        contours.push_back(contour.release());
+    }
+}
+
+bool PlanarCutter::removeNestedContours(std::deque<Contour3D *> &contours)
+{
+    const std::size_t n = contours.size();
+    if (n < 2)
+        return false;
+    // Only a contour whose box holds another's can hold it: sorted by the box's low x,
+    // the candidates of contour i are those starting within its x range.
+    std::vector<std::size_t> byMinX(n);
+    std::iota(byMinX.begin(), byMinX.end(), std::size_t(0));
+    std::stable_sort(byMinX.begin(), byMinX.end(),
+                     [&](std::size_t a, std::size_t b) { return contours[a]->min().x < contours[b]->min().x; });
+    std::vector<bool> nested(n, false);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (nested[i])
+            continue;
+        const Contour3D &outer = *contours[i];
+        auto from = std::lower_bound(byMinX.begin(), byMinX.end(), outer.min().x - NestedBoxSlack,
+                                     [&](std::size_t c, double x) { return contours[c]->min().x < x; });
+        const Contour3D::PlaneOutline outline = outer.planeOutline();
+        for (auto it = from; it != byMinX.end() && contours[*it]->min().x <= outer.max().x + NestedBoxSlack; ++it) {
+            const std::size_t j = *it;
+            // Listed once however many contours hold it, so it is deleted once.
+            if (j != i && !nested[j] && outer.containsContour(outline, *contours[j]))
+                nested[j] = true;
+        }
+    }
+    std::deque<Contour3D *> kept;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (nested[i])
+            delete contours[i];
+        else
+            kept.push_back(contours[i]);
+    }
+    contours.swap(kept);
+    return true;
+}

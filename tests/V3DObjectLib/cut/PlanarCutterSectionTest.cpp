@@ -1,0 +1,255 @@
+#include "PlanarCutter.h"
+
+#include "Contour3D.h"
+#include "MeshShapes.h"
+#include "StlObject.h"
+#include "StlTriangle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const Point3d Up{0, 0, 1};
+
+// Every triangle's section, in triangle order (the octree walk gives the same set).
+void collectSection(PlanarCutter &cutter, const MeshShape &shape)
+{
+    StlObject object;
+    MeshShapes::addShape(object, shape);
+    for (std::uint32_t i = 0; i < object.triangleCount(); ++i) {
+        Point3d section[2];
+        if (object.triangleAt(i)->planeSection(cutter.planePoint(), cutter.planeNormal(), section) == 2)
+            cutter.addSectionSegment(section[0], section[1]);
+    }
+}
+
+void traceSection(PlanarCutter &cutter)
+{
+    cutter.buildSegmentTree();
+    cutter.resolveCrossings(cutter.segments());
+    cutter.traceContours(cutter.points(), cutter.contours());
+    cutter.removeNestedContours(cutter.contours());
+}
+
+// The contours of shape in the plane z = height.
+std::deque<Contour3D *> &sectionAt(PlanarCutter &cutter, const MeshShape &shape, double height)
+{
+    cutter.setPlane({0, 0, height}, Up);
+    collectSection(cutter, shape);
+    traceSection(cutter);
+    return cutter.contours();
+}
+
+bool isClosed(const Contour3D &c)
+{
+    return c.points().size() > 3 && c.points().front()->isSame(*c.points().back());
+}
+
+// The absolute shoelace area in x and y, an open contour closed by its last edge.
+double areaInXY(const Contour3D &c)
+{
+    double twice = 0;
+    const auto &p = c.points();
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const Point3d &a = *p[i];
+        const Point3d &b = *p[(i + 1) % p.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return std::fabs(twice) / 2;
+}
+
+MeshShape overlappingBoxes()
+{
+    MeshShape shape = MeshShapes::box({0, 0, 0}, {2, 2, 2});
+    MeshShapes::append(shape, MeshShapes::box({1, 1, 0}, {3, 3, 2}));
+    return shape;
+}
+
+// A square contour of half-width r about the origin in z = 0.
+Contour3D *square(double r)
+{
+    const Point3d corners[] = {{-r, -r, 0}, {r, -r, 0}, {r, r, 0}, {-r, r, 0}, {-r, -r, 0}};
+    auto *c = new Contour3D(corners, 5);
+    c->setNormal(Up);
+    c->updateBounds();
+    return c;
+}
+
+} // namespace
+
+TEST(PlanarCutterSection, ClosedCubeGivesOneClosedContour)
+{
+    PlanarCutter cutter;
+    const auto &contours = sectionAt(cutter, MeshShapes::cube(2.0), 1.0);
+    ASSERT_EQ(contours.size(), 1u);
+    EXPECT_TRUE(isClosed(*contours[0]));
+    EXPECT_NEAR(areaInXY(*contours[0]), 4.0, 1e-12);
+    for (const PlanarCutPoint *p : cutter.points())
+        EXPECT_TRUE(p->visited);
+}
+
+TEST(PlanarCutterSection, TubeKeepsItsOuterContour)
+{
+    PlanarCutter cutter;
+    const auto &contours = sectionAt(cutter, MeshShapes::nestedCubes(3.0, 1.0, true), 1.5);
+    ASSERT_EQ(contours.size(), 1u);
+    EXPECT_NEAR(areaInXY(*contours[0]), 9.0, 1e-12);
+}
+
+TEST(PlanarCutterSection, OverlappingBoxesCrossAndTraceTheirUnionFirst)
+{
+    PlanarCutter cutter;
+    const auto &contours = sectionAt(cutter, overlappingBoxes(), 1.0);
+    ASSERT_EQ(contours.size(), 1u);
+    const Contour3D &outline = *contours[0];
+    EXPECT_TRUE(isClosed(outline));
+    EXPECT_NEAR(areaInXY(outline), 7.0, 1e-12);
+    // The first contour starts at the lowest start along the normal's minor axis (x).
+    EXPECT_NEAR(outline.points().front()->x, 0.0, 1e-12);
+}
+
+TEST(PlanarCutterSection, PlaneThroughVerticesMergesTheirSections)
+{
+    // A sphere's ring of corners at z = 0: neighbouring triangles meet in those corners.
+    const MeshShape sphere = MeshShapes::sphere({}, 10, 4, 12);
+    PlanarCutter cutter;
+    const auto &contours = sectionAt(cutter, sphere, 0.0);
+    ASSERT_EQ(contours.size(), 1u);
+    EXPECT_TRUE(isClosed(*contours[0]));
+    EXPECT_EQ(cutter.points().size(), 12u);
+}
+
+TEST(PlanarCutterSection, DegenerateSegmentIsRetiredAndUnused)
+{
+    PlanarCutter cutter;
+    cutter.setPlane({}, Up);
+    cutter.addSectionSegment({1, 1, 0}, {1, 1 + 1e-7, 0});
+    ASSERT_EQ(cutter.segments().size(), 1u);
+    EXPECT_EQ(cutter.segments()[0]->retired, 1);
+    EXPECT_EQ(cutter.points().size(), 1u);
+    cutter.traceContours(cutter.points(), cutter.contours());
+    EXPECT_TRUE(cutter.contours().empty());
+}
+
+TEST(PlanarCutterSection, PositionsStraddlingARoundingBoundaryMayStayTwoPoints)
+{
+    const Point3d below{0.000015 - 4e-7, 0, 0};
+    const Point3d above{0.000015 + 4e-7, 0, 0};
+    ASSERT_NE(PlanarCutter::pointBucket(below), PlanarCutter::pointBucket(above));
+    // The square's last segment ends just across the boundary from where the first began:
+    // the two ends stay apart, so the walk finds no segment there and goes back.
+    PlanarCutter cutter;
+    cutter.setPlane({}, Up);
+    cutter.addSectionSegment(below, {2, 0, 0});
+    cutter.addSectionSegment({2, 0, 0}, {2, 2, 0});
+    cutter.addSectionSegment({2, 2, 0}, {0, 2, 0});
+    cutter.addSectionSegment({0, 2, 0}, above);
+    EXPECT_EQ(cutter.points().size(), 5u);
+    traceSection(cutter);
+    ASSERT_EQ(cutter.contours().size(), 1u);
+    const Contour3D &contour = *cutter.contours()[0];
+    ASSERT_EQ(contour.points().size(), 5u);
+    EXPECT_EQ(contour.points().front()->x, below.x);
+    EXPECT_EQ(contour.points().back()->x, above.x);
+}
+
+TEST(PlanarCutterSection, EqualPositionsMergeWithinATolerance)
+{
+    PlanarCutter cutter;
+    cutter.setPlane({}, Up);
+    cutter.addSectionSegment({0, 0, 0}, {1, 0, 0});
+    cutter.addSectionSegment({1 + 5e-7, 0, 0}, {1, 1, 0});
+    EXPECT_EQ(cutter.points().size(), 3u);
+    EXPECT_EQ(cutter.points()[1]->segments.size(), 2u);
+}
+
+TEST(PlanarCutterSection, SegmentCrossedThreeTimesSplitsIntoPiecesThatDoNotOverlap)
+{
+    PlanarCutter cutter;
+    cutter.setPlane({}, Up);
+    cutter.addSectionSegment({0, 0, 0}, {4, 0, 0});
+    for (double x : {1.0, 2.0, 3.0})
+        cutter.addSectionSegment({x, -1, 0}, {x, 1, 0});
+    cutter.buildSegmentTree();
+    ASSERT_TRUE(cutter.resolveCrossings(cutter.segments()));
+    double liveLengthOnAxis = 0;
+    int livePiecesOnAxis = 0;
+    for (const PlanarCutSegment *s : cutter.segments())
+        if (!s->retired && s->start->y == 0 && s->end->y == 0) {
+            liveLengthOnAxis += s->end->position().distance(s->start->position());
+            ++livePiecesOnAxis;
+        }
+    EXPECT_EQ(livePiecesOnAxis, 4);
+    EXPECT_NEAR(liveLengthOnAxis, 4.0, 1e-12);
+}
+
+TEST(PlanarCutterSection, NestedContoursGoInEveryOrder)
+{
+    // A ⊃ B ⊃ C: only A stays, whatever the order, and nothing is deleted twice.
+    std::vector<int> order{0, 1, 2};
+    do {
+        SCOPED_TRACE(::testing::Message() << order[0] << order[1] << order[2]);
+        const double sizes[] = {3, 2, 1};
+        std::deque<Contour3D *> contours;
+        for (int i : order)
+            contours.push_back(square(sizes[i]));
+        PlanarCutter cutter;
+        cutter.setPlane({}, Up);
+        EXPECT_TRUE(cutter.removeNestedContours(contours));
+        ASSERT_EQ(contours.size(), 1u);
+        EXPECT_EQ(contours[0]->max().x, 3);
+        delete contours[0];
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+TEST(PlanarCutterSection, FewerThanTwoGiveFalse)
+{
+    PlanarCutter cutter;
+    cutter.setPlane({}, Up);
+    std::deque<Contour3D *> none;
+    EXPECT_FALSE(cutter.removeNestedContours(none));
+    EXPECT_FALSE(cutter.resolveCrossings(cutter.segments()));
+}
+
+TEST(PlanarCutter, NormalAlongZTurnsNothing)
+{
+    for (const Point3d &normal : {Point3d{0, 0, 1}, Point3d{0, 0, -3}}) {
+        PlanarCutter cutter;
+        cutter.setPlane({}, normal);
+        Point3d turned;
+        cutter.rotation().rotate(turned, {1, 2, 3});
+        EXPECT_TRUE(turned.isSame({1, 2, 3}));
+    }
+}
+
+TEST(PlanarCutter, TiltedPlaneTurnsItsNormalUp)
+{
+    PlanarCutter cutter;
+    cutter.setPlane({}, {1, 1, 1});
+    Point3d turned;
+    cutter.rotation().rotate(turned, cutter.planeNormal());
+    EXPECT_TRUE(turned.isSame(Up));
+}
+
+TEST(PlanarCutter, ClearResetsSectionDataAndBounds)
+{
+    PlanarCutter cutter;
+    cutter.setPlane({}, Up);
+    collectSection(cutter, MeshShapes::cube(100.0, {-50, -50, -50}));
+    traceSection(cutter);
+    cutter.clear();
+    EXPECT_TRUE(cutter.points().empty());
+    EXPECT_TRUE(cutter.segments().empty());
+    EXPECT_TRUE(cutter.contours().empty());
+    EXPECT_EQ(cutter.segmentTree(), nullptr);
+    // A later small section sizes its own tree.
+    collectSection(cutter, MeshShapes::cube(1.0, {0, 0, -0.5}));
+    cutter.buildSegmentTree();
+    EXPECT_NEAR(cutter.treeSide(), 1 + 2e-6, 1e-9);
+}
