@@ -111,14 +111,15 @@ bool loadAndBuild(StlObject &object, MeshBenchResult &result)
 }
 
 // The steps in order, each timed; false when one failed, and then the rest do not run.
-bool runSteps(StlObject &object, const std::vector<MeshBenchStep> &steps, MeshBenchResult &result)
+bool runSteps(std::unique_ptr<StlObject> &object, const std::vector<MeshBenchStep> &steps, MeshBenchResult &result)
 {
     for (const MeshBenchStep &step : steps) {
         try {
             if (step.stage->prepare)
-                step.stage->prepare(object);
+                step.stage->prepare(*object);
             const auto start = std::chrono::steady_clock::now();
-            MeshBenchFields fields = step.stage->run(object, step.value);
+            MeshBenchFields fields = step.stage->replacingRun ? step.stage->replacingRun(object, step.value)
+                                                              : step.stage->run(*object, step.value);
             result.stages.push_back({step.stage->name, elapsedMs(start), std::move(fields)});
         } catch (const std::exception &failure) {
             result.failure = "--" + step.stage->name + " failed: " + failure.what();
@@ -155,10 +156,10 @@ MeshBenchResult measureMeshFile(const QString &path, const std::vector<MeshBench
 {
     MeshBenchResult result;
     result.path = path;
-    StlObject object;
+    auto object = std::make_unique<StlObject>();
     try {
-        if (loadAndBuild(object, result) && runSteps(object, steps, result) && !savePath.isEmpty())
-            result.failure = saveMeshFile(object, savePath);
+        if (loadAndBuild(*object, result) && runSteps(object, steps, result) && !savePath.isEmpty())
+            result.failure = saveMeshFile(*object, savePath);
     } catch (const std::exception &failure) {
         result.failure = std::string("the run stopped: ") + failure.what();
     }

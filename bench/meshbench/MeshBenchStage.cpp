@@ -29,9 +29,22 @@ std::function<std::optional<double>(const MeshBenchValueText &)> parseNumberIn(d
     };
 }
 
+std::function<std::optional<int>(const MeshBenchValueText &)> parseOptionalIntegerIn(int low, int high, int fallback)
+{
+    return [low, high, fallback](const MeshBenchValueText &text) -> std::optional<int> {
+        if (!text)
+            return fallback;
+        bool ok = false;
+        const int number = text->toInt(&ok);
+        if (!ok || number < low || number > high)
+            return std::nullopt;
+        return number;
+    };
+}
+
 const std::vector<MeshBenchStage> &meshBenchStages()
 {
     // A new stage is one more row here.
-    static const std::vector<MeshBenchStage> stages{sliceStage(), deleteBandStage(), arrangeStage()};
+    static const std::vector<MeshBenchStage> stages{sliceStage(), slicesToMeshStage(), deleteBandStage(), arrangeStage()};
     return stages;
 }

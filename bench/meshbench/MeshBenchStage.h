@@ -5,6 +5,7 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -53,6 +54,9 @@ struct MeshBenchStage
     std::function<MeshBenchFields(StlObject &mesh, const std::any &value)> run;
     // Untimed work the run needs first, such as an octree; none when empty.
     std::function<void(StlObject &mesh)> prepare;
+    // In place of run, for a stage that may build a new mesh to replace the one it got:
+    // the stages after it and the save then work on the new one.
+    std::function<MeshBenchFields(std::unique_ptr<StlObject> &mesh, const std::any &value)> replacingRun;
 };
 
 // A row whose parser and run agree on the type of the value.
@@ -76,10 +80,27 @@ MeshBenchStage meshBenchStage(std::string name, std::string usage,
     return stage;
 }
 
+// A row whose run may replace the mesh (replacingRun).
+template <typename Value>
+MeshBenchStage meshBenchReplacingStage(std::string name, std::string usage,
+                                       std::function<std::optional<Value>(const MeshBenchValueText &)> parse,
+                                       std::function<MeshBenchFields(std::unique_ptr<StlObject> &, const Value &)> run)
+{
+    MeshBenchStage stage = meshBenchStage<Value>(std::move(name), std::move(usage), std::move(parse), {});
+    stage.run = nullptr;
+    stage.replacingRun = [run = std::move(run)](std::unique_ptr<StlObject> &mesh, const std::any &value) {
+        return run(mesh, std::any_cast<const Value &>(value));
+    };
+    return stage;
+}
+
 // Value parsers for the rows. A flag without a value: refuses any "=".
 std::optional<std::monostate> parseNoValue(const MeshBenchValueText &text);
 // A finite number from low to high; refuses a missing value and any other text.
 std::function<std::optional<double>(const MeshBenchValueText &)> parseNumberIn(double low, double high);
+// A whole number from low to high, or fallback when the flag has no value; refuses any
+// other text.
+std::function<std::optional<int>(const MeshBenchValueText &)> parseOptionalIntegerIn(int low, int high, int fallback);
 
 // The stages the driver knows, in the order of its usage text.
 const std::vector<MeshBenchStage> &meshBenchStages();

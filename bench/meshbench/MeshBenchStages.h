@@ -6,5 +6,6 @@
 
 // The rows of the driver's stage table, one file each, listed by meshBenchStages().
 MeshBenchStage sliceStage();
+MeshBenchStage slicesToMeshStage();
 MeshBenchStage deleteBandStage();
 MeshBenchStage arrangeStage();

@@ -393,6 +393,60 @@ TEST_F(StlMeshBenchTest, SliceStageCutsTheCubeIntoItsLayers)
     EXPECT_EQ(run({QStringLiteral("--slice=1e-6"), cubeFile()}), 1);
 }
 
+// A field of the slices-to-mesh stage on the driver's line, as a number; NaN when the line
+// has none.
+static double fieldOf(const std::string &line, const char *name)
+{
+    const QRegularExpression field(QStringLiteral(" %1=(-?[0-9.]+)").arg(QLatin1String(name)));
+    const QString text = QString::fromStdString(line);
+    const QRegularExpressionMatch match = field.match(text, text.indexOf(QStringLiteral(" s2m=")));
+    return match.hasMatch() ? match.captured(1).toDouble() : std::nan("");
+}
+
+// The cube's 20 layers of 0.5 mm back to a mesh at detail 100 (cell 0.5 mm): one closed
+// shell, which the save writes; the stack's volume counts the 19 slabs above the first layer.
+TEST_F(StlMeshBenchTest, SlicesToMeshStageRebuildsTheCubeFromItsLayers)
+{
+    const QString saved = dir.filePath(QStringLiteral("rebuilt.stl"));
+    ASSERT_EQ(run({QStringLiteral("--slice=0.5"), QStringLiteral("--slices-to-mesh=100"), QStringLiteral("--save=") + saved,
+                   cubeFile()}),
+              0)
+        << err.str();
+    const std::string line = linesWithoutTimings(out.str()).at(0);
+    EXPECT_TRUE(QString::fromStdString(line).contains(QRegularExpression(
+        QStringLiteral(" slices_to_mesh_ms=\\* s2m_ms=\\* s2m=1 cell=0.500 triangles=\\d+ vertices=\\d+ shells=1 "
+                       "border_edges=0 volume=[0-9.]+ stack_volume=950.000$"))))
+        << line;
+    EXPECT_GT(fieldOf(line, "volume"), 900);
+    EXPECT_LT(fieldOf(line, "volume"), 1000);
+    EXPECT_EQ(double(sortedTrianglesOfFile(saved).size()), fieldOf(line, "triangles"));
+
+    // Without slice layers there is nothing to convert, and the mesh stays.
+    EXPECT_EQ(run({QStringLiteral("--slices-to-mesh"), QStringLiteral("--save=") + saved, cubeFile()}), 0) << err.str();
+    EXPECT_NE(linesWithoutTimings(out.str()).at(0).find(" slices_to_mesh_ms=* s2m=0"), std::string::npos) << out.str();
+    EXPECT_EQ(sortedTrianglesOfFile(saved), sortedTriangles(cubeFacets(10)));
+
+    for (const char *bad : {"--slices-to-mesh=0", "--slices-to-mesh=101", "--slices-to-mesh=1.5", "--slices-to-mesh=x",
+                            "--slices-to-mesh="}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(run({QString::fromLatin1(bad), cubeFile()}), 2);
+        EXPECT_TRUE(out.str().empty());
+    }
+}
+
+// A sphere of radius 50 in layers of 0.5 mm: the rebuilt mesh encloses what the layers hold.
+TEST_F(StlMeshBenchTest, SlicesToMeshKeepsTheSpheresVolume)
+{
+    const QString path = dir.filePath(QStringLiteral("sphere.stl"));
+    ASSERT_TRUE(writeFile(path, binaryStl(MeshShapes::uvSphereFacets(96, 48))));
+    ASSERT_EQ(run({QStringLiteral("--slice=0.5"), QStringLiteral("--slices-to-mesh=100"), path}), 0) << err.str();
+    const std::string line = out.str();
+    EXPECT_EQ(fieldOf(line, "s2m"), 1) << line;
+    EXPECT_EQ(fieldOf(line, "border_edges"), 0);
+    EXPECT_EQ(fieldOf(line, "shells"), 1);
+    EXPECT_NEAR(fieldOf(line, "volume") / fieldOf(line, "stack_volume"), 1, 0.01) << line;
+}
+
 // A band 1 mm either side of the 10 mm cube's middle holds no centroid (they lie at 10/3 and
 // 20/3 up the sides, and on the top and bottom); 3 mm takes the 8 side triangles.
 TEST_F(StlMeshBenchTest, DeleteBandStageDeletesTheMiddleTriangles)

@@ -18,6 +18,7 @@ class MeshOctree;
 struct Matrix4d;
 class PlanarCutter;
 class SlaSupport;
+class SliceLayer;
 class SliceStack;
 class StlEdge;
 class StlShell;
@@ -169,6 +170,7 @@ public:
 
     // A slice object holds its layers in a slice stack; only such an object can be written as SLC.
     bool hasSliceStack() const { return m_sliceStack != nullptr; }
+    SliceStack *sliceStack() const { return m_sliceStack; }
 
     // --- array and number keeping -----------------------------------------------------
 
@@ -415,7 +417,8 @@ public:
     // --- bounding box (StlObjectBoundingBox.cpp) ----------------------------------------
 
     // The box of the shells' live triangles and its centre; with setOctreeBox also the
-    // octree cube. Without shells nothing changes. Returns 0.
+    // octree cube. Then a slice stack's bounds, when it holds points, become the box (the
+    // centre is left). With neither nothing changes. Returns 0.
     int updateBoundingBox(bool setOctreeBox);
 
     // --- edges and the mesh octree (StlObjectEdges.cpp, octree/StlObjectOctreeBuild.cpp) ------
@@ -468,6 +471,23 @@ public:
     bool resetOctreeForCut(PlanarCutter &cutter);
     void deleteOctree();
     void cloneOctreeInto(StlObject &other) const;
+
+    // --- slice stack (StlObjectSliceStack.cpp) -------------------------------------------
+
+    // The object owns the stack from now on; one it held before is deleted.
+    void setSliceStack(SliceStack *stack);
+    // Hands the stack to the caller; the object then holds none.
+    SliceStack *takeSliceStack();
+    // The stack and the box, centre, octree box and cell scaled by the factors, volume
+    // and area from the layers, modified set. 1 with a stack, else 0.
+    int scaleSliceStack(const Point3d &factors);
+    // The nearest hit, nearer than distance, of the ray from point along ray with the
+    // solid part of a layer (each from the second, at its height): distance and out take
+    // it and the answer is true. False without a stack or such a hit.
+    bool pickSliceStack(const Point3d &ray, const Point3d &point, double &distance, Point3d &out) const;
+    // The layer numbered trunc((z − the stack's lowest z) / first thickness + 0.5); null
+    // without a stack, out of range, or when the first thickness is not above 0.
+    SliceLayer *layerAt(double z) const;
 
     // --- arrange footprints (arrange/StlObjectFootprint.cpp) ---------------------------------
 
@@ -641,6 +661,9 @@ private:
     void createSupportSet();
     void releaseSupportSet();
     void releaseSliceStack();
+    // Steps of updateBoundingBox (StlObjectBoundingBox.cpp, StlObjectSliceStack.cpp).
+    void takeShellBounds(bool setOctreeBox);
+    void takeSliceStackBounds();
     // buildShellFrom with the caller's work queue, so that building many shells reuses one.
     StlShell *buildShellFrom(StlTriangle *seed, bool addToList, std::deque<StlTriangle *> &queue);
     bool listShell(StlShell *shell, bool refuseDuplicate, bool atBack);

@@ -1,14 +1,22 @@
 #include "StlObject.h"
 
+#include "SliceStack.h"
 #include "StlShell.h"
 
 #include <algorithm>
 
-// Objects hold no slice stack yet, so the box comes from the shells alone.
+// The box of the shells, then, for a slice object, that of its layers.
 int StlObject::updateBoundingBox(bool setOctreeBox)
 {
-    if (m_shells.empty())
-        return 0;
+    if (!m_shells.empty())
+        takeShellBounds(setOctreeBox);
+    if (m_sliceStack)
+        takeSliceStackBounds();
+    return 0;
+}
+
+void StlObject::takeShellBounds(bool setOctreeBox)
+{
     bool first = true;
     for (StlShell *shell : m_shells) {
         shell->updateBoundingBox();
@@ -30,5 +38,4 @@ int StlObject::updateBoundingBox(bool setOctreeBox)
         m_octreeSize = (m_boundingBoxMax - m_boundingBoxMin).length();
         m_octreeOrigin = m_centre.plusScalar(-m_octreeSize / 2);
     }
-    return 0;
 }

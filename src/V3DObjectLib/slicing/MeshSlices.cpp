@@ -5,6 +5,8 @@
 #include "SegmentChain.h"
 #include "SegmentContourList.h"
 #include "SliceContour.h"
+#include "SliceSampleEntry.h"
+#include "SliceStack.h"
 #include "SliceSegment.h"
 #include "SlicesCalculation.h"
 #include "StlObject.h"
@@ -312,4 +314,22 @@ MeshSlices sliceMesh(const StlObject &object, double layerHeight)
         stats.sliceMoment += (heights.at(k) - range.min) * f.area;
     }
     return result;
+}
+
+std::unique_ptr<SliceStack> stackOfSlices(MeshSlices &slices, double layerHeight)
+{
+    auto stack = std::make_unique<SliceStack>();
+    stack->layers.reserve(slices.layers.size());
+    for (std::unique_ptr<SliceLayer> &layer : slices.layers)
+        stack->layers.push_back(layer.release());
+    slices.layers.clear();
+    auto row = std::make_unique<SliceSampleEntry>();
+    row->minZ = stack->layers.empty() ? 0.0f : stack->layers.front()->z;
+    row->layerThickness = float(layerHeight);
+    row->lineWidthCompensation = 0.001f;
+    row->reserved = 0;
+    stack->samples.push_back(row.release());
+    stack->applySampleTable();
+    stack->updateBounds();
+    return stack;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class SliceStack;
 class StlObject;
 
 // Figures of one slicing of a mesh.
@@ -46,3 +47,8 @@ std::string sliceLayerRefusal(const StlObject &object, double layerHeight);
 // its contours exist. Throws std::invalid_argument with the refusal text for a layer
 // height sliceLayerRefusal refuses and std::bad_alloc when memory runs out.
 MeshSlices sliceMesh(const StlObject &object, double layerHeight);
+
+// The layers as a slice object holds them: moved into a new stack with one sample row
+// (the lowest layer's height, the layer height, 0.001, 0), the table applied and the
+// bounds set. The layers of slices are left empty.
+std::unique_ptr<SliceStack> stackOfSlices(MeshSlices &slices, double layerHeight);

@@ -1,9 +1,12 @@
 #include "ArrangeFootprint.h"
 #include "ArrangeTestSupport.h"
+#include "Matrix4d.h"
+#include "SliceFixtures.h"
 
 #include <cmath>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -259,5 +262,47 @@ TEST(ArrangeFootprint, UnusableSizesLeaveNoCells)
         EXPECT_EQ(f.columns() * f.rows(), 0u);
         EXPECT_EQ(f.occupiedCount(), 0);
         EXPECT_EQ(f.bestAngle(), 0);
+    }
+}
+
+// A slice object's footprint: every contour point of the layers from the second marks its
+// cell and the three beyond it, without growth; the first layer marks nothing.
+TEST(ArrangeFootprint, SliceLayersMarkTheCellsAroundTheirPoints)
+{
+    Matrix4d turned;
+    turned.rotateXYZ({0, 0, 30});
+    turned.translate({1, 0.5, 0});
+    struct Case
+    {
+        const char *name;
+        const Matrix4d *transform;
+    };
+    const Case cases[] = {{"as it lies", nullptr}, {"turned and moved", &turned}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StlObject object;
+        auto stack = std::make_unique<SliceStack>();
+        stack->layers.push_back(sliceLayer(0, 1, {squareRing(0, 0, 9, 9, true)}));
+        stack->layers.push_back(sliceLayer(1, 1, {squareRing(2, 2, 5, 4, true), nullptr}));
+        stack->layers.push_back(nullptr);
+        stack->layers.push_back(sliceLayer(2, 1, {makeContour({{6.2, 1.1}, {7.7, 3.3}, {6.2, 1.1}})}));
+        // A point off the grid marks nothing.
+        stack->layers.push_back(sliceLayer(3, 1, {makeContour({{40, 40}, {-40, 2}})}));
+        object.setSliceStack(stack.release());
+        ArrangeFootprint footprint(&object, {0, 0, 0}, {9, 9, 3}, c.transform);
+        footprint.setCellSize(1);
+        footprint.build();
+
+        std::vector<std::uint8_t> expected(std::size_t(footprint.rows()) * footprint.columns(), 0);
+        const std::vector<std::pair<float, float>> points{{2, 2}, {5, 2}, {5, 4}, {2, 4}, {6.2f, 1.1f}, {7.7f, 3.3f}};
+        for (auto [x, y] : points) {
+            if (c.transform)
+                std::tie(x, y) = c.transform->map2D(x, y);
+            const int row = int(y), column = int(x);
+            for (int r = row; r <= row + 1; ++r)
+                for (int col = column; col <= column + 1; ++col)
+                    expected[std::size_t(r) * footprint.columns() + std::size_t(col)] = 1;
+        }
+        EXPECT_EQ(cellsOf(footprint), expected);
     }
 }

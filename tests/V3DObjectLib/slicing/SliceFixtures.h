@@ -4,6 +4,8 @@
 
 #include "SliceContour.h"
 #include "SliceLayer.h"
+#include "SliceSampleEntry.h"
+#include "SliceStack.h"
 #include "StlObject.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
@@ -91,4 +93,34 @@ inline double signedVolume(const StlObject &object)
         sum += a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x);
     }
     return sum / 6;
+}
+
+// A layer at height z of the given thickness holding the contours.
+inline SliceLayer *sliceLayer(float z, float thickness, std::initializer_list<SliceContour *> contours)
+{
+    auto layer = std::make_unique<SliceLayer>();
+    layer->z = z;
+    layer->thickness = thickness;
+    layer->contours.assign(contours);
+    return layer.release();
+}
+
+// count layers, layer i at z0 + i · thickness, each holding the counter-clockwise square
+// (x0, y0)–(x1, y1); bounds updated.
+inline std::unique_ptr<SliceStack> squareStack(int count, float z0, float thickness, double x0, double y0, double x1,
+                                               double y1)
+{
+    auto stack = std::make_unique<SliceStack>();
+    for (int i = 0; i < count; ++i)
+        stack->layers.push_back(sliceLayer(z0 + float(i) * thickness, thickness, {squareRing(x0, y0, x1, y1, true)}));
+    stack->updateBounds();
+    return stack;
+}
+
+inline SliceSampleEntry *sampleRow(float minZ, float thickness)
+{
+    auto row = std::make_unique<SliceSampleEntry>();
+    row->minZ = minZ;
+    row->layerThickness = thickness;
+    return row.release();
 }

@@ -1,0 +1,67 @@
+#include "BenchSupport.h"
+#include "MemoryCheckHook.h"
+#include "MemoryStatus.h"
+#include "MemoryStream.h"
+#include "MeshSlices.h"
+#include "SliceStack.h"
+#include "StlObject.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+// Slices back to a mesh: the million-triangle benchmark sphere (radius 50) in layers of
+// 0.05 mm, 2,000 layers, turned into triangles at details 50 and 75.
+
+namespace {
+
+constexpr double LayerHeight = 0.05;
+
+// Sliced once and kept: reading and slicing the sphere take seconds.
+const SliceStack &sphereStack()
+{
+    static SliceStack *stack = [] {
+        StlObject sphere;
+        MemoryStream stream(sphereStlFor(1000000));
+        sphere.readBinaryStl(stream);
+        MeshSlices slices = sliceMesh(sphere, LayerHeight);
+        return stackOfSlices(slices, LayerHeight).release();
+    }();
+    return *stack;
+}
+
+// The conversion alone is timed; each round's object is made and freed outside the time.
+// The counters: the cell, the triangles made, and the peak resident bytes per triangle of
+// the last round once its edges and shells are built too.
+void BM_SlicesToMesh(benchmark::State &state)
+{
+    setMemoryCheckHook(Platform::isMemoryEnough); // as start-up installs it
+    SliceStack &stack = const_cast<SliceStack &>(sphereStack());
+    const double cell = stack.meshCellSize(int(state.range(0)));
+    double triangles = 0, peakBytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto object = std::make_unique<StlObject>();
+        resetPeakResident();
+        const double base = double(statusKilobytes("VmRSS:"));
+        state.ResumeTiming();
+        if (stack.toTriangleMesh(*object, cell) != 1) {
+            state.SkipWithError("the conversion did not finish");
+            break;
+        }
+        state.PauseTiming();
+        object->buildEdges(false);
+        object->buildShells(false);
+        triangles = object->triangleCount();
+        peakBytes = (double(statusKilobytes("VmHWM:")) - base) * 1024;
+        object.reset();
+        state.ResumeTiming();
+    }
+    state.counters["cell_mm"] = cell;
+    state.counters["triangles"] = triangles;
+    state.counters["peak_bytes_per_triangle"] = triangles > 0 ? peakBytes / triangles : 0;
+}
+BENCHMARK(BM_SlicesToMesh)->Arg(50)->Arg(75)->ArgName("detail")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "ContourGridCell.h"
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+class StlVertex;
+struct SlicePoint;
+
+// The closed contours of one slice layer on a square XY grid: which nodes lie inside,
+// and for every grid segment a contour crosses, the exact crossing and a vertex there at
+// the layer's height. Two of them, one for a layer and one for the layer below, give the
+// slices-to-mesh conversion its cubes.
+//
+// Node (row, column) lies at (minX + column · cellSize, minY + row · cellSize). Row cell
+// (row, j) holds the crossing x of row line `row` between column lines j and j + 1;
+// column cell (column, j) the crossing y of column line `column` between row lines j
+// and j + 1.
+class ContourGrid
+{
+public:
+    ContourGrid() = default;
+    ContourGrid(const ContourGrid &) = delete;
+    ContourGrid &operator=(const ContourGrid &) = delete;
+
+    // Written into inside nodes: 1 for a layer's outer contours, then 0 for its holes.
+    std::uint8_t fillValue = 1;
+    std::int32_t nx = 0;
+    std::int32_t ny = 0;
+    // Lines crossed by the last contour rasterised.
+    std::int32_t minColumn = 0;
+    std::int32_t maxColumn = 0;
+    std::int32_t minRow = 0;
+    std::int32_t maxRow = 0;
+    double cellSize = 0;
+    // Height of the vertices made.
+    double z = 0;
+    double minX = 0;
+    double minY = 0;
+    double maxX = 0;
+    double maxY = 0;
+
+    void setMinimum(double x, double y);
+    void setMaximum(double x, double y);
+
+    // The line counts build would give the stored bounds and cell, in 64 bits, before
+    // anything is allocated: half a cell of margin below, one line beyond the maximum.
+    static void lineCountsFor(double minX, double minY, double maxX, double maxY, double cell,
+                              std::int64_t &columns, std::int64_t &rows);
+    // Widens the bounds by the margin and allocates nodes and cells, all outside and
+    // without crossings. The cell is positive and finite and the line counts fit 32 bits
+    // (the caller checks with lineCountsFor). Throws std::bad_alloc.
+    void build();
+    // Every node outside, every cell without vertex and crossing; vertices are not
+    // deleted (collectVertices gave them away).
+    void reset();
+    // One closed ring whose last point repeats its first. Fewer than three points change
+    // nothing; a ring with a point that is not finite or not inside the grid's bounds is
+    // skipped and logged. Points on a grid line are moved 1e-6 off it; two crossings in
+    // one cell cancel; nodes between crossings along each row get fillValue.
+    void rasterise(const std::vector<SlicePoint *> &points);
+    // Appends the vertex of every cell that has one: row by row, each row from column
+    // nx − 2 down to 0, then column by column, each from row ny − 2 down to 0.
+    void collectVertices(std::deque<StlVertex *> &out) const;
+
+    // --- reading the grid ----------------------------------------------------
+
+    std::uint8_t insideAt(std::int32_t row, std::int32_t column) const
+    {
+        return m_inside[std::size_t(row) * std::size_t(nx) + std::size_t(column)];
+    }
+    const ContourGridCell &rowCell(std::int32_t row, std::int32_t column) const
+    {
+        return m_rowCells[std::size_t(row) * std::size_t(nx) + std::size_t(column)];
+    }
+    const ContourGridCell &columnCell(std::int32_t column, std::int32_t row) const
+    {
+        return m_columnCells[std::size_t(column) * std::size_t(ny) + std::size_t(row)];
+    }
+    double columnLineX(std::int32_t column) const { return minX + column * cellSize; }
+    double rowLineY(std::int32_t row) const { return minY + row * cellSize; }
+
+private:
+    std::vector<std::uint8_t> m_inside;            // ny rows of nx nodes
+    std::vector<ContourGridCell> m_rowCells;       // ny rows of nx cells
+    std::vector<ContourGridCell> m_columnCells;    // nx columns of ny cells
+
+    ContourGridCell &rowCellAt(std::int32_t row, std::int32_t column)
+    {
+        return m_rowCells[std::size_t(row) * std::size_t(nx) + std::size_t(column)];
+    }
+    ContourGridCell &columnCellAt(std::int32_t column, std::int32_t row)
+    {
+        return m_columnCells[std::size_t(column) * std::size_t(ny) + std::size_t(row)];
+    }
+    bool ringFitsGrid(const std::vector<SlicePoint *> &points) const;
+    void crossColumnLines(double xPrev, double yPrev, double x, double y, std::int32_t from, std::int32_t to);
+    void crossRowLines(double xPrev, double yPrev, double x, double y, std::int32_t from, std::int32_t to);
+    void fillRows();
+    void makeColumnVertices();
+    // Records a crossing, or cancels the one already there.
+    static void toggleCrossing(ContourGridCell &cell, double crossing);
+    // A vertex at the cell's crossing (replacing and deleting any vertex there), the
+    // crossing then cleared; false when the cell holds no crossing.
+    bool makeVertex(ContourGridCell &cell, double x, double y);
+};
