@@ -21,12 +21,12 @@ namespace {
 
 const char *const Usage =
     "usage: velmora-meshbench [--STAGE[=VALUE]]... [--save=PATH] FILE...\n"
-    "Loads each mesh file, welds it and builds its edges and shells, then runs the stages on it in\n"
-    "the order given and prints one line per file: the mesh's figures, then for each stage\n"
-    "<stage>_ms= and the fields that describe the mesh after it.\n"
+    "Loads each mesh file, welds it and builds its edges and shells (a .vstl file brings its own:\n"
+    "build_ms=0), then runs the stages on it in the order given and prints one line per file: the\n"
+    "mesh's figures, then for each stage <stage>_ms= and the fields that describe the mesh after it.\n"
     "  --save=PATH  writes the mesh after the last stage; PATH's extension picks the format, written\n"
-    "               binary: .stl, and .ply, .vstl or .slc once their writers exist (.slc only for a\n"
-    "               mesh that holds slice layers). With several files the n-th is written to PATH\n"
+    "               binary: .stl, .ply or .vstl, and .slc once its writer exists (only for a mesh\n"
+    "               that holds slice layers). With several files the n-th is written to PATH\n"
     "               with -n before the extension (out.stl: out-1.stl, out-2.stl ...).\n"
     "Exit status: 0 when every file went through, 1 when a file did not load or a stage or the save\n"
     "failed, 2 for a bad command line (then no file is read).\n";
@@ -97,10 +97,13 @@ bool loadAndBuild(StlObject &object, MeshBenchResult &result)
     result.loadMs = elapsedMs(loadStart);
     if (result.loadResult != 1)
         return false;
-    const auto buildStart = std::chrono::steady_clock::now();
-    object.buildEdges(false);
-    object.buildShells(false);
-    result.buildMs = elapsedMs(buildStart);
+    // A mesh of the program's own format arrives with its edges and shells.
+    if (handler->_fileType != FileHandling::VstlType) {
+        const auto buildStart = std::chrono::steady_clock::now();
+        object.buildEdges(false);
+        object.buildShells(false);
+        result.buildMs = elapsedMs(buildStart);
+    }
     result.triangles = object.liveTriangleCount();
     result.vertices = object.vertexCount();
     result.edges = object.edgeCount();

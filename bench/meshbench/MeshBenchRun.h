@@ -30,15 +30,16 @@ struct MeshBenchResult
     std::uint32_t shells = 0;
     double area = 0;   // mm²
     double volume = 0; // mm³
-    std::int64_t loadMs = 0;  // reading and welding
-    std::int64_t buildMs = 0; // edges and shells
+    std::int64_t loadMs = 0;  // reading and welding (a VSTL file: reading and relinking)
+    std::int64_t buildMs = 0; // edges and shells; 0 for a VSTL file, which holds them
     std::int64_t peakMib = 0; // peak resident memory of the process so far
     std::vector<MeshBenchStageResult> stages; // those that ran, in order
     std::string failure; // why a stage, the build or the save failed; empty when none did
 };
 
 // Loads the file through the handler factory (the load welds it), then builds its edges and
-// shells, timing both steps; the counts and measures above describe the mesh at that point.
+// shells (not for a VSTL file, which brings them), timing both steps; the counts and measures
+// above describe the mesh at that point.
 // The handler's memory estimate goes to the installed memory check first; nothing is loaded
 // when it refuses.
 // Then runs the steps in order on the mesh and, with a save path, writes the mesh there.

@@ -3,6 +3,7 @@
 #include "FileHandling.h"
 #include "PlyFileHandling.h"
 #include "StlFileHandling.h"
+#include "VstlFileHandling.h"
 
 FileHandlingFactory *FileHandlingFactory::instance()
 {
@@ -18,8 +19,9 @@ FileHandling *FileHandlingFactory::createByType(int fileType)
         return new StlFileHandling;
     case FileHandling::PlyType:
         return new PlyFileHandling;
-    case FileHandling::SlcType:  // SlcFileHandling
-    case FileHandling::VstlType: // VstlFileHandling
+    case FileHandling::VstlType:
+        return new VstlFileHandling;
+    case FileHandling::SlcType: // SlcFileHandling
     default:
         return nullptr;
     }

@@ -343,7 +343,7 @@ TEST_F(StlMeshBenchTest, BadFlagsAndValuesExitBeforeAnyFileIsRead)
         {"--save=", "--save needs a path"},
         {"--save=out.obj", "--save: no mesh format has the extension of \"out.obj\" (.stl, .ply, .vstl, .slc)"},
         {"--save=out", "--save: no mesh format has the extension of \"out\" (.stl, .ply, .vstl, .slc)"},
-        {"--save=out.vstl", "--save: VSTL files cannot be written yet"},
+        {"--save=out.slc", "--save: SLC files cannot be written yet"},
         {"--save=/no/such/folder/out.stl", "--save: the folder /no/such/folder does not exist"},
     };
     const QString cube = cubeFile();
@@ -467,6 +467,19 @@ TEST_F(StlMeshBenchTest, SavedCubeReloadsAsTheSameTriangles)
     EXPECT_EQ(withoutTimings(meshBenchLine(measureMeshFile(saved))),
               "file=" + saved.toStdString()
                   + " result=1 triangles=12 vertices=8 edges=18 shells=1 area=600.000 volume=1000.000");
+}
+
+TEST_F(StlMeshBenchTest, SavedVstlReloadsWithItsOwnEdgesAndShells)
+{
+    const QString cube = cubeFile();
+    const QString saved = dir.filePath(QStringLiteral("saved.vstl"));
+    ASSERT_EQ(run({QStringLiteral("--save=") + saved, cube}), 0) << err.str();
+    const MeshBenchResult reloaded = measureMeshFile(saved);
+    EXPECT_EQ(withoutTimings(meshBenchLine(reloaded)),
+              "file=" + saved.toStdString()
+                  + " result=1 triangles=12 vertices=8 edges=18 shells=1 area=600.000 volume=1000.000");
+    EXPECT_EQ(reloaded.buildMs, 0); // nothing is built: the file holds them
+    EXPECT_EQ(sortedTrianglesOfFile(saved), sortedTriangles(cubeFacets(10)));
 }
 
 TEST_F(StlMeshBenchTest, SaveWritesTheMeshAfterTheLastStage)

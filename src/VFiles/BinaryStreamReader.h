@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class VBaseStream;
+
+// Reads the records of a binary file from a stream a large block at a time, and keeps count
+// of the bytes the stream has left, so that a reader can test a stored count against them
+// before it sizes anything by it. It only reads forward, so a zip entry serves as well as a
+// file. Numbers are little-endian, as the host stores them.
+class BinaryStreamReader
+{
+public:
+    static constexpr std::size_t DefaultBlockSize = std::size_t(1) << 20;
+
+    // Reads from the stream's current position. bytesLeft: the bytes from there to the end
+    // of the stream, or a negative value when the stream cannot tell. blockSize (at least
+    // 64 bytes) is for tests.
+    BinaryStreamReader(VBaseStream &stream, std::int64_t bytesLeft, std::size_t blockSize = DefaultBlockSize);
+
+    // The next byteCount bytes into out; false when the data ends first (what did arrive is
+    // consumed, and out holds it at its start).
+    bool read(void *out, std::size_t byteCount);
+    bool readByte(std::uint8_t &value) { return read(&value, 1); }
+    bool readUint32(std::uint32_t &value) { return read(&value, 4); }
+    bool readFloat(float &value) { return read(&value, 4); }
+    // Passes over byteCount bytes; false when the data ends first.
+    bool skip(std::int64_t byteCount);
+
+    // Whether count records of recordSize bytes each can still follow: always true while
+    // the stream's size is unknown, so callers then take memory only as data arrives.
+    bool canHold(std::uint64_t count, std::uint64_t recordSize) const;
+    // Nothing more can be read.
+    bool atEnd();
+    // Bytes handed out (read or passed over) since construction.
+    std::int64_t consumed() const { return m_consumed; }
+
+private:
+    // Moves the unread bytes to the front and reads more behind them; false when nothing came.
+    bool refill();
+
+    VBaseStream &m_stream;
+    std::int64_t m_bytesLeft; // negative: unknown
+    std::vector<unsigned char> m_block;
+    std::size_t m_begin = 0; // unread bytes are [m_begin, m_end)
+    std::size_t m_end = 0;
+    bool m_streamEnded = false;
+    std::int64_t m_consumed = 0;
+};

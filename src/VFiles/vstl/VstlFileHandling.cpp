@@ -1,0 +1,524 @@
+#include "VstlFileHandling.h"
+
+#include "BinaryStreamReader.h"
+#include "BinaryStreamWriter.h"
+#include "FacetBox.h"
+#include "FileLog.h"
+#include "StlEdge.h"
+#include "StlObject.h"
+#include "StlShell.h"
+#include "StlTriangle.h"
+#include "StlVertex.h"
+#include "VStdFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+
+#define VSTL_LOG(function, ...) writeFileLog(__TIMESTAMP__, __FILE__, __LINE__, function, __VA_ARGS__)
+
+// Reading trusts nothing it is given: every count is tested against the bytes left before
+// anything is sized by it (a list never reserves more than ReserveLimit entries ahead of its
+// records either, in case a zip entry misstates its size), and every index against the
+// vertex list, so a damaged file fails with a line in the log instead of taking memory it
+// cannot back or pointing a triangle at nothing.
+
+namespace {
+
+constexpr std::uint64_t VertexRecord = 12;
+constexpr std::uint64_t ShellRecord = 19; // three flag bytes, area, volume and the two counts
+constexpr std::uint64_t TriangleRecord = 12;
+constexpr std::uint64_t EdgeRecord = 8;
+constexpr std::size_t ReserveLimit = std::size_t(1) << 22;
+constexpr std::size_t RecordsPerRead = 4096;
+
+template <typename List>
+void reserveFor(List &list, std::uint32_t count)
+{
+    list.reserve(std::min<std::size_t>(count, ReserveLimit));
+}
+
+bool isFinitePoint(const float *p)
+{
+    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+}
+
+// The valid triangles of one shell list as vertex indices, appended to corners; answers how
+// many there were.
+std::uint32_t appendValidCorners(const StlObject &object, const StlShell::TriangleList &list,
+                                 std::vector<std::uint32_t> &corners)
+{
+    std::uint32_t count = 0;
+    for (const StlTriangle *t : list) {
+        if (!object.isValidTriangle(t))
+            continue;
+        for (int k = 0; k < 3; ++k)
+            corners.push_back(static_cast<std::uint32_t>(t->vertex(k)->index()));
+        ++count;
+    }
+    return count;
+}
+
+// Vertex indices read for a triangle or an edge (record names it in the log): each below
+// the vertex count, none twice. Writes why not into the log and answers false.
+bool indicesFit(const std::uint32_t *indices, int n, std::uint32_t vertexCount, const char *function,
+                const std::string &record)
+{
+    for (int k = 0; k < n; ++k) {
+        if (indices[k] >= vertexCount) {
+            VSTL_LOG(function, "ERROR: %s: vertex index %u is not below the vertex count %u", record.c_str(),
+                     indices[k], vertexCount);
+            return false;
+        }
+        for (int j = 0; j < k; ++j)
+            if (indices[j] == indices[k]) {
+                VSTL_LOG(function, "ERROR: %s names vertex %u twice", record.c_str(), indices[k]);
+                return false;
+            }
+    }
+    return true;
+}
+
+// Reads count records of recordSize bytes a batch at a time, handing each batch to take
+// (records, number of the first, how many); false when the data ends first (logged with the
+// record it ends in) or take answers false.
+template <typename Take>
+bool readRecords(BinaryStreamReader &in, std::uint32_t count, std::size_t recordSize, const char *function,
+                 const std::string &what, Take take)
+{
+    std::vector<unsigned char> batch(std::min<std::size_t>(count, RecordsPerRead) * recordSize);
+    for (std::uint32_t done = 0; done < count;) {
+        const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(count - done, RecordsPerRead));
+        const std::int64_t before = in.consumed();
+        if (!in.read(batch.data(), n * recordSize)) {
+            const auto whole = static_cast<std::uint32_t>((in.consumed() - before) / std::int64_t(recordSize));
+            VSTL_LOG(function, "ERROR: the data ends within %s %u of %u", what.c_str(), done + whole + 1, count);
+            return false;
+        }
+        if (!take(batch.data(), done, n))
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// A stored count; false, logged, when the data ends before it or the bytes left cannot hold
+// its records.
+bool readCount(BinaryStreamReader &in, std::uint64_t recordSize, const char *function, const char *what,
+               std::uint32_t &count)
+{
+    if (!in.readUint32(count)) {
+        VSTL_LOG(function, "ERROR: the data ends before the count of %s", what);
+        return false;
+    }
+    if (!in.canHold(count, recordSize)) {
+        VSTL_LOG(function, "ERROR: the file cannot hold the %u %s it counts", count, what);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+VstlFileHandling::VstlFileHandling()
+{
+    _fileType = VstlType;
+}
+
+VstlFileHandling::VstlFileHandling(const QString &filePath, StlObject *stlObj) : FileHandling(filePath, stlObj)
+{
+    _fileType = VstlType;
+}
+
+int VstlFileHandling::load()
+{
+    return loadBinaryFile();
+}
+
+std::int64_t VstlFileHandling::estimateMemory(VBaseStream *stream)
+{
+    VStdFile file;
+    if (!stream) {
+        if (!file.open(_filePath, VStdFile::ReadBinary))
+            return 0;
+        stream = &file;
+    }
+    const std::int64_t size = stream->size(); // a file returns to its start
+    const std::int64_t bytesLeft = size - std::max<std::int64_t>(0, stream->pos());
+    unsigned char start[EstimateBytes];
+    if (bytesLeft < EstimateBytes || !stream->read(start, sizeof start))
+        return 0;
+    std::uint32_t count = 0;
+    std::memcpy(&count, start + HeaderSize, sizeof count);
+    const std::int64_t held = (bytesLeft - EstimateBytes) / static_cast<std::int64_t>(TriangleRecord);
+    return BytesPerTriangle * std::min<std::int64_t>(count, held);
+}
+
+int VstlFileHandling::loadAsciiFile()
+{
+    return 0;
+}
+
+int VstlFileHandling::saveAsciiFile()
+{
+    return 0;
+}
+
+int VstlFileHandling::loadFromStream(VBaseStream *stream)
+{
+    return stream ? readMesh(*stream) : 0;
+}
+
+int VstlFileHandling::loadBinaryFile()
+{
+    VStdFile file(_filePath, VStdFile::ReadBinary);
+    if (!file.isOpen()) {
+        VSTL_LOG("VstlFileHandling::loadBinaryFile", "ERROR: cannot open %s", _filePath.toUtf8().constData());
+        return 0;
+    }
+    return readMesh(file);
+}
+
+int VstlFileHandling::saveToStream(VBaseStream *stream)
+{
+    return stream ? writeMesh(*stream) : 0;
+}
+
+int VstlFileHandling::saveBinaryFile()
+{
+    static const char *const function = "VstlFileHandling::saveBinaryFile";
+    VStdFile file;
+    if (!_stlObj || !file.open(_filePath, VStdFile::WriteBinary)) {
+        VSTL_LOG(function, "ERROR: cannot write %s", _filePath.toUtf8().constData());
+        return 0;
+    }
+    if (writeMesh(file) != 1 || !file.close()) {
+        VSTL_LOG(function, "ERROR: writing %s fell short", _filePath.toUtf8().constData());
+        return 0;
+    }
+    return 1;
+}
+
+// --- writing ----------------------------------------------------------------------------
+
+int VstlFileHandling::writeMesh(VBaseStream &stream)
+{
+    if (!_stlObj)
+        return 0;
+    // The valid triangles are picked once: their number leads the file, and each list's
+    // count leads its records.
+    std::vector<std::uint32_t> listCounts;
+    std::vector<std::uint32_t> corners;
+    listCounts.reserve(2 * _stlObj->shells().size());
+    corners.reserve(3 * static_cast<std::size_t>(_stlObj->triangleCount()));
+    std::uint32_t triangles = 0;
+    for (const StlShell *shell : _stlObj->shells())
+        for (const StlShell::TriangleList *list : {&shell->triangles(), &shell->invertedTriangles()}) {
+            listCounts.push_back(appendValidCorners(*_stlObj, *list, corners));
+            triangles += listCounts.back();
+        }
+
+    BinaryStreamWriter out(stream);
+    out.writeZeros(HeaderSize);
+    out.writeUint32(triangles); // countShellTriangles, counted while picking them
+    const Point3d *box[2] = {_stlObj->boundingBoxMin(), _stlObj->boundingBoxMax()};
+    for (const Point3d *p : box) {
+        out.writeFloat(static_cast<float>(p->x));
+        out.writeFloat(static_cast<float>(p->y));
+        out.writeFloat(static_cast<float>(p->z));
+    }
+    writeVertices(out);
+    writeShells(out, listCounts, corners);
+    writeEdges(out);
+    return out.finish() ? 1 : 0;
+}
+
+void VstlFileHandling::writeVertices(BinaryStreamWriter &out) const
+{
+    const std::deque<StlVertex *> &vertices = _stlObj->vertices();
+    out.writeUint32(static_cast<std::uint32_t>(vertices.size()));
+    for (const StlVertex *v : vertices) {
+        const float p[3] = {static_cast<float>(v->x), static_cast<float>(v->y), static_cast<float>(v->z)};
+        out.write(p, sizeof p);
+    }
+}
+
+void VstlFileHandling::writeShells(BinaryStreamWriter &out, const std::vector<std::uint32_t> &listCounts,
+                                   const std::vector<std::uint32_t> &corners) const
+{
+    out.writeUint32(static_cast<std::uint32_t>(_stlObj->shells().size()));
+    std::size_t list = 0;
+    const std::uint32_t *next = corners.data();
+    for (const StlShell *shell : _stlObj->shells()) {
+        out.writeByte(shell->isReversed() ? 1 : 0);
+        out.writeByte(shell->isOpen() ? 1 : 0);
+        out.writeByte(shell->mainMisoriented() ? 1 : 0);
+        out.writeFloat(static_cast<float>(shell->area()));
+        out.writeFloat(static_cast<float>(shell->volume()));
+        for (int side = 0; side < 2; ++side, ++list) {
+            out.writeUint32(listCounts[list]);
+            out.write(next, 3 * sizeof(std::uint32_t) * listCounts[list]);
+            next += 3 * static_cast<std::size_t>(listCounts[list]);
+        }
+    }
+}
+
+void VstlFileHandling::writeEdges(BinaryStreamWriter &out) const
+{
+    std::vector<std::uint32_t> ends;
+    StlEdge *const *edges = _stlObj->edgeArray();
+    for (std::uint32_t i = 0; i < _stlObj->edgeCount(); ++i) {
+        const StlEdge *e = edges[i];
+        if (!_stlObj->isValidEdge(e))
+            continue;
+        ends.push_back(static_cast<std::uint32_t>(e->vertex(0)->index()));
+        ends.push_back(static_cast<std::uint32_t>(e->vertex(1)->index()));
+    }
+    // The valid-edge count, as the edges written.
+    out.writeUint32(static_cast<std::uint32_t>(ends.size() / 2));
+    out.write(ends.data(), ends.size() * sizeof(std::uint32_t));
+}
+
+// --- reading ----------------------------------------------------------------------------
+
+int VstlFileHandling::readMesh(VBaseStream &stream)
+{
+    static const char *const function = "VstlFileHandling::readMesh";
+    if (!_stlObj) {
+        VSTL_LOG(function, "ERROR: no mesh object to load into");
+        return 0;
+    }
+    if (stream.atEnd()) {
+        VSTL_LOG(function, "ERROR: no data: the stream is at its end");
+        return 0;
+    }
+    _fileSize = stream.size(); // a file returns to its start
+    if (_fileSize <= 0) {
+        VSTL_LOG(function, "ERROR: no data: the file is empty");
+        return 0;
+    }
+    BinaryStreamReader in(stream, _fileSize - std::max<std::int64_t>(0, stream.pos()));
+    std::uint32_t storedCount = 0;
+    float box[6] = {};
+    if (!in.skip(HeaderSize) || !in.readUint32(storedCount) || !in.read(box, sizeof box)) {
+        VSTL_LOG(function, "ERROR: the file ends within its header");
+        return 0;
+    }
+    if (!isFinitePoint(box) || !isFinitePoint(box + 3)) {
+        VSTL_LOG(function, "ERROR: the bounding box holds a value that is not a finite number");
+        return 0;
+    }
+    const int result = readVertices(in);
+    if (result != 1)
+        return result;
+    // Triangles made so far belong to their shells' lists alone; in the object's array
+    // they are freed with it, whatever the rest of the file holds.
+    const int shellsRead = readShells(in);
+    int edgesRead = 0;
+    try {
+        _stlObj->rebuildTriangleArrayFromShells();
+        if (shellsRead != 1)
+            return shellsRead;
+        edgesRead = readEdges(in);
+        if (edgesRead != 1)
+            return edgesRead;
+        // Area and volume are still 0 here, so taking the box this way changes neither;
+        // refreshAfterLoad sets both from the shells.
+        FacetBox stored;
+        stored.min = Point3d(box[0], box[1], box[2]);
+        stored.max = Point3d(box[3], box[4], box[5]);
+        _stlObj->finishMeasures(&stored);
+        _stlObj->refreshAfterLoad();
+        // The shells' volume figures are three times the volume they enclose; the object's
+        // volume is the enclosed one, as a load from triangles gives it.
+        _stlObj->setVolume(_stlObj->volume() / 3);
+    } catch (const std::bad_alloc &) {
+        VSTL_LOG(function, "-ERROR###");
+        return 0;
+    }
+    return checkEdgeWeb();
+}
+
+int VstlFileHandling::readVertices(BinaryStreamReader &in)
+{
+    static const char *const function = "VstlFileHandling::readVertices";
+    std::uint32_t count = 0;
+    if (!readCount(in, VertexRecord, function, "vertices", count))
+        return 0;
+    std::vector<StlVertex *> vertices;
+    const auto discard = [&vertices] {
+        for (StlVertex *v : vertices)
+            delete v;
+    };
+    try {
+        reserveFor(vertices, count);
+        const bool read = readRecords(in, count, VertexRecord, function, "vertex",
+                                      [&](const unsigned char *records, std::uint32_t first, std::uint32_t n) {
+                                          for (std::uint32_t i = 0; i < n; ++i) {
+                                              float p[3];
+                                              std::memcpy(p, records + i * VertexRecord, sizeof p);
+                                              if (!isFinitePoint(p)) {
+                                                  VSTL_LOG(function, "ERROR: vertex %u is not a finite point",
+                                                           first + i);
+                                                  return false;
+                                              }
+                                              vertices.push_back(new StlVertex(p));
+                                          }
+                                          return true;
+                                      });
+        if (!read) {
+            discard();
+            return 0;
+        }
+        _stlObj->setVertices(vertices);
+    } catch (const std::bad_alloc &) {
+        VSTL_LOG(function, "-ERROR###");
+        discard();
+        return 0;
+    }
+    return 1;
+}
+
+int VstlFileHandling::readShells(BinaryStreamReader &in)
+{
+    static const char *const function = "VstlFileHandling::readShells";
+    std::uint32_t count = 0;
+    if (!readCount(in, ShellRecord, function, "shells", count))
+        return 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        unsigned char flags[3];
+        float area = 0;
+        float volume = 0;
+        if (!in.read(flags, sizeof flags) || !in.readFloat(area) || !in.readFloat(volume)) {
+            VSTL_LOG(function, "ERROR: the data ends within shell %u of %u", i + 1, count);
+            return 0;
+        }
+        StlShell *shell = nullptr;
+        try {
+            shell = new StlShell(_stlObj);
+            _stlObj->addShellBack(shell, false);
+        } catch (const std::bad_alloc &) {
+            delete shell;
+            VSTL_LOG(function, "-ERROR###");
+            return 0;
+        }
+        // Reversing flips the orientation flag, so the stored flag is set after it.
+        shell->setReversed(flags[0] != 0);
+        shell->setOpen(flags[1] != 0);
+        shell->setMainMisoriented(flags[2] != 0);
+        shell->setArea(area);
+        shell->setVolume(volume);
+        if (readTriangleList(in, *shell, i, false) != 1 || readTriangleList(in, *shell, i, true) != 1)
+            return 0;
+        shell->setTriangleCount(static_cast<std::uint32_t>(shell->triangles().size() + shell->invertedTriangles().size()));
+        shell->updateBoundingBox();
+    }
+    _stlObj->setShellsChecked(true);
+    _stlObj->setNormalsChecked(true);
+    return 1;
+}
+
+int VstlFileHandling::readTriangleList(BinaryStreamReader &in, StlShell &shell, std::uint32_t shellNumber,
+                                       bool secondList)
+{
+    static const char *const function = "VstlFileHandling::readShells";
+    std::uint32_t count = 0;
+    const std::string listName =
+        "shell " + std::to_string(shellNumber) + (secondList ? ", second list," : ", main list,");
+    if (!readCount(in, TriangleRecord, function, (listName + " triangles").c_str(), count))
+        return 0;
+    StlShell::TriangleList &list = secondList ? shell.invertedTriangles() : shell.triangles();
+    const auto vertexCount = static_cast<std::uint32_t>(_stlObj->vertices().size());
+    const std::deque<StlVertex *> &vertices = _stlObj->vertices();
+    try {
+        reserveFor(list, count);
+        const bool read = readRecords(
+            in, count, TriangleRecord, function, listName + " triangle",
+            [&](const unsigned char *records, std::uint32_t first, std::uint32_t n) {
+                for (std::uint32_t i = 0; i < n; ++i) {
+                    std::uint32_t corner[3];
+                    std::memcpy(corner, records + i * TriangleRecord, sizeof corner);
+                    if (!indicesFit(corner, 3, vertexCount, function,
+                                    listName + " triangle " + std::to_string(first + i)))
+                        return false;
+                    auto *t = new StlTriangle(&shell, vertices[corner[0]], vertices[corner[1]], vertices[corner[2]]);
+                    // The second list holds the other orientation class, as the flood fill
+                    // that built the shell left it.
+                    t->setInverted(secondList);
+                    list.push_back(t);
+                }
+                return true;
+            });
+        return read ? 1 : 0;
+    } catch (const std::bad_alloc &) {
+        VSTL_LOG(function, "-ERROR###");
+        return 0;
+    }
+}
+
+int VstlFileHandling::readEdges(BinaryStreamReader &in)
+{
+    static const char *const function = "VstlFileHandling::readEdges";
+    std::uint32_t count = 0;
+    if (!readCount(in, EdgeRecord, function, "edges", count))
+        return 0;
+    const auto vertexCount = static_cast<std::uint32_t>(_stlObj->vertices().size());
+    const std::deque<StlVertex *> &vertices = _stlObj->vertices();
+    std::vector<StlEdge *> edges;
+    const auto discard = [&edges] {
+        for (StlEdge *e : edges)
+            delete e;
+    };
+    try {
+        reserveFor(edges, count);
+        const bool read = readRecords(in, count, EdgeRecord, function, "edge",
+                                      [&](const unsigned char *records, std::uint32_t first, std::uint32_t n) {
+                                          for (std::uint32_t i = 0; i < n; ++i) {
+                                              std::uint32_t ends[2];
+                                              std::memcpy(ends, records + i * EdgeRecord, sizeof ends);
+                                              if (!indicesFit(ends, 2, vertexCount, function,
+                                                              "edge " + std::to_string(first + i)))
+                                                  return false;
+                                              edges.push_back(new StlEdge(vertices[ends[0]], vertices[ends[1]]));
+                                          }
+                                          return true;
+                                      });
+        if (!read) {
+            discard();
+            return 0;
+        }
+        _stlObj->appendEdgeArray(static_cast<std::uint32_t>(edges.size()), edges.data());
+    } catch (const std::bad_alloc &) {
+        VSTL_LOG(function, "-ERROR###");
+        discard();
+        return 0;
+    }
+    return 1;
+}
+
+int VstlFileHandling::checkEdgeWeb()
+{
+    static const char *const function = "VstlFileHandling::readEdges";
+    StlEdge *const *edges = _stlObj->edgeArray();
+    for (std::uint32_t i = 0; i < _stlObj->edgeCount(); ++i) {
+        StlEdge *e = edges[i];
+        // An edge whose triangles were all deleted before the save comes back bare.
+        if (e->triangleCount() == 0)
+            e->setKind(EdgeKind::Retired);
+        for (std::uint32_t k = 0; k < e->triangleCount(); ++k)
+            if (e->triangleAt(static_cast<int>(k))->edgeIndex(e) < 0) {
+                VSTL_LOG(function, "ERROR: edge %u repeats the vertex pair of another edge", i);
+                return 0;
+            }
+    }
+    for (std::uint32_t i = 0; i < _stlObj->triangleCount(); ++i) {
+        const StlTriangle *t = _stlObj->triangleAt(i);
+        if (!t->isDeleted() && (!t->edge(0) || !t->edge(1) || !t->edge(2))) {
+            VSTL_LOG(function, "ERROR: triangle %u lacks an edge between two of its corners", i);
+            return 0;
+        }
+    }
+    return 1;
+}
