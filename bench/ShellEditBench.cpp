@@ -1,6 +1,5 @@
 #include "BandDeletion.h"
 #include "BenchSupport.h"
-#include "MemoryStream.h"
 #include "FloodOrder.h"
 #include "StlObject.h"
 
@@ -17,37 +16,6 @@
 // triangle of the sphere (filter one benchmark per run to read it).
 
 namespace {
-
-std::unique_ptr<StlObject> importSphere(const QByteArray &data)
-{
-    auto object = std::make_unique<StlObject>();
-    MemoryStream stream(data);
-    if (object->readBinaryStl(stream) != 1)
-        return nullptr;
-    object->buildEdges(false);
-    object->buildShells(false);
-    return object;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Times one step and the peak memory it adds over the resident set before it.
-template <typename Step>
-void measure(Step step, std::vector<double> &ms, std::vector<double> &bytesPerTriangle, double triangles)
-{
-    resetPeakResident();
-    const std::int64_t before = statusKilobytes("VmRSS:");
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    ms.push_back(millisecondsSince(start));
-    bytesPerTriangle.push_back(double(statusKilobytes("VmHWM:") - before) * 1024 / triangles);
-}
 
 void BM_DeleteBandAndUndo(benchmark::State &state)
 {

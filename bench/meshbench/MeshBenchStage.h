@@ -5,6 +5,7 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -53,6 +54,13 @@ struct MeshBenchStage
     std::function<MeshBenchFields(StlObject &mesh, const std::any &value)> run;
     // Untimed work the run needs first, such as an octree; none when empty.
     std::function<void(StlObject &mesh)> prepare;
+    // A stage that makes a new mesh sets this in place of run: it answers the new mesh, which
+    // takes the old one's place for the following stages and the save, and fills the fields.
+    std::function<std::unique_ptr<StlObject>(StlObject &mesh, const std::any &value, MeshBenchFields &fields)>
+        replace;
+    // Untimed, after the run: fields that check its result, such as a measure recomputed
+    // from scratch; appended after the run's own. None when empty.
+    std::function<MeshBenchFields(StlObject &mesh)> describe;
 };
 
 // A row whose parser and run agree on the type of the value.
@@ -80,6 +88,9 @@ MeshBenchStage meshBenchStage(std::string name, std::string usage,
 std::optional<std::monostate> parseNoValue(const MeshBenchValueText &text);
 // A finite number from low to high; refuses a missing value and any other text.
 std::function<std::optional<double>(const MeshBenchValueText &)> parseNumberIn(double low, double high);
+// Comma-separated numbers, each as parseNumberIn takes it, as many as one of counts.
+std::function<std::optional<std::vector<double>>(const MeshBenchValueText &)>
+parseNumberListIn(std::vector<std::size_t> counts, double low, double high);
 
 // The stages the driver knows, in the order of its usage text.
 const std::vector<MeshBenchStage> &meshBenchStages();
