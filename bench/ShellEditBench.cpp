@@ -1,13 +1,11 @@
 #include "BandDeletion.h"
 #include "BenchSupport.h"
-#include "MemoryStream.h"
 #include "FloodOrder.h"
 #include "StlObject.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -18,48 +16,6 @@
 // triangle of the sphere (filter one benchmark per run to read it).
 
 namespace {
-
-std::unique_ptr<StlObject> importSphere(const QByteArray &data)
-{
-    auto object = std::make_unique<StlObject>();
-    MemoryStream stream(data);
-    if (object->readBinaryStl(stream) != 1)
-        return nullptr;
-    object->buildEdges(false);
-    object->buildShells(false);
-    return object;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Resident bytes a step added: at its peak, and what it still holds when it is done.
-struct AddedMemory {
-    std::vector<double> peak;
-    std::vector<double> kept;
-};
-
-// Times one step and the memory it adds over the resident set before it, per triangle.
-template <typename Step>
-void measure(Step step, std::vector<double> &ms, AddedMemory &added, double triangles)
-{
-    // Freed heap stays resident until trimmed: trimmed before and after, it counts for
-    // neither the step nor what it keeps.
-    malloc_trim(0);
-    resetPeakResident();
-    const std::int64_t before = statusKilobytes("VmRSS:");
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    ms.push_back(millisecondsSince(start));
-    added.peak.push_back(double(statusKilobytes("VmHWM:") - before) * 1024 / triangles);
-    malloc_trim(0);
-    added.kept.push_back(double(statusKilobytes("VmRSS:") - before) * 1024 / triangles);
-}
 
 void BM_DeleteBandAndUndo(benchmark::State &state)
 {

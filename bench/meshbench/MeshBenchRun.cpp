@@ -13,6 +13,7 @@
 #include <exception>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <system_error>
 
 #include <sys/resource.h>
@@ -113,17 +114,30 @@ bool loadAndBuild(StlObject &object, MeshBenchResult &result)
     return true;
 }
 
+// One step on the current mesh, timed without its preparation and description; a stage
+// that makes a new mesh hands it on as the current one.
+void runStep(std::unique_ptr<StlObject> &object, const MeshBenchStep &step, MeshBenchResult &result)
+{
+    const MeshBenchStage &stage = *step.stage;
+    if (stage.prepare)
+        stage.prepare(*object);
+    MeshBenchFields fields;
+    const auto start = std::chrono::steady_clock::now();
+    fields = stage.replacingRun ? stage.replacingRun(object, step.value) : stage.run(*object, step.value);
+    const std::int64_t ms = elapsedMs(start);
+    if (stage.describe) {
+        MeshBenchFields checks = stage.describe(*object);
+        fields.insert(fields.end(), checks.begin(), checks.end());
+    }
+    result.stages.push_back({stage.name, ms, std::move(fields)});
+}
+
 // The steps in order, each timed; false when one failed, and then the rest do not run.
 bool runSteps(std::unique_ptr<StlObject> &object, const std::vector<MeshBenchStep> &steps, MeshBenchResult &result)
 {
     for (const MeshBenchStep &step : steps) {
         try {
-            if (step.stage->prepare)
-                step.stage->prepare(*object);
-            const auto start = std::chrono::steady_clock::now();
-            MeshBenchFields fields = step.stage->replacingRun ? step.stage->replacingRun(object, step.value)
-                                                              : step.stage->run(*object, step.value);
-            result.stages.push_back({step.stage->name, elapsedMs(start), std::move(fields)});
+            runStep(object, step, result);
         } catch (const std::exception &failure) {
             result.failure = "--" + step.stage->name + " failed: " + failure.what();
             return false;

@@ -1,7 +1,11 @@
 #include "MeshBenchStage.h"
 
 #include "MeshBenchStages.h"
+#include "StlObject.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <cmath>
 
 std::string localText(const QString &text)
@@ -42,9 +46,38 @@ std::function<std::optional<int>(const MeshBenchValueText &)> parseOptionalInteg
     };
 }
 
+std::function<std::optional<std::vector<double>>(const MeshBenchValueText &)>
+parseNumberListIn(std::vector<std::size_t> counts, double low, double high)
+{
+    const auto parseOne = parseNumberIn(low, high);
+    return [counts = std::move(counts), parseOne](const MeshBenchValueText &text) -> std::optional<std::vector<double>> {
+        if (!text)
+            return std::nullopt;
+        const QStringList parts = text->split(QLatin1Char(','));
+        if (std::find(counts.begin(), counts.end(), static_cast<std::size_t>(parts.size())) == counts.end())
+            return std::nullopt;
+        std::vector<double> numbers;
+        for (const QString &part : parts) {
+            const std::optional<double> number = parseOne(part);
+            if (!number)
+                return std::nullopt;
+            numbers.push_back(*number);
+        }
+        return numbers;
+    };
+}
+
+Point3d meshBoxCentre(const StlObject &mesh)
+{
+    Point3d min, max;
+    mesh.getBoundingBox(min, max);
+    return (min + max) * 0.5;
+}
+
 const std::vector<MeshBenchStage> &meshBenchStages()
 {
     // A new stage is one more row here.
-    static const std::vector<MeshBenchStage> stages{sliceStage(), slicesToMeshStage(), deleteBandStage(), arrangeStage()};
+    static const std::vector<MeshBenchStage> stages{sliceStage(),  slicesToMeshStage(), deleteBandStage(), arrangeStage(),
+                                                    rotateStage(), scaleStage(),        mirrorStage(),     copyStage()};
     return stages;
 }

@@ -57,6 +57,9 @@ struct MeshBenchStage
     // In place of run, for a stage that may build a new mesh to replace the one it got:
     // the stages after it and the save then work on the new one.
     std::function<MeshBenchFields(std::unique_ptr<StlObject> &mesh, const std::any &value)> replacingRun;
+    // Untimed, after the run: fields that check its result, such as a measure recomputed
+    // from scratch; appended after the run's own. None when empty.
+    std::function<MeshBenchFields(StlObject &mesh)> describe;
 };
 
 // A row whose parser and run agree on the type of the value.
@@ -101,6 +104,9 @@ std::function<std::optional<double>(const MeshBenchValueText &)> parseNumberIn(d
 // A whole number from low to high, or fallback when the flag has no value; refuses any
 // other text.
 std::function<std::optional<int>(const MeshBenchValueText &)> parseOptionalIntegerIn(int low, int high, int fallback);
+// Comma-separated numbers, each as parseNumberIn takes it, as many as one of counts.
+std::function<std::optional<std::vector<double>>(const MeshBenchValueText &)>
+parseNumberListIn(std::vector<std::size_t> counts, double low, double high);
 
 // The stages the driver knows, in the order of its usage text.
 const std::vector<MeshBenchStage> &meshBenchStages();

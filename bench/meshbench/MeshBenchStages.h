@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MeshBenchStage.h"
+#include "Point3d.h"
 
 #include <limits>
 
@@ -9,3 +10,10 @@ MeshBenchStage sliceStage();
 MeshBenchStage slicesToMeshStage();
 MeshBenchStage deleteBandStage();
 MeshBenchStage arrangeStage();
+MeshBenchStage rotateStage();
+MeshBenchStage scaleStage();
+MeshBenchStage mirrorStage();
+MeshBenchStage copyStage();
+
+// The centre of the mesh's box, about which the rows turn and reflect it.
+Point3d meshBoxCentre(const StlObject &mesh);

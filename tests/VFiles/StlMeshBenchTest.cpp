@@ -57,7 +57,7 @@ std::vector<std::string> linesWithoutTimings(const std::string &output)
     return lines;
 }
 
-// Stages of the tests' own. --scale=FACTOR scales the mesh about the origin and reports its
+// Stages of the tests' own. --stretch=FACTOR scales the mesh about the origin and reports its
 // size along x; --drop=N deletes the first N live triangles and reports how many are left;
 // --fail throws.
 double sizeAlongX(const StlObject &mesh)
@@ -71,10 +71,10 @@ double sizeAlongX(const StlObject &mesh)
     return high - low;
 }
 
-MeshBenchStage scaleStage()
+MeshBenchStage stretchStage()
 {
     return meshBenchStage<double>(
-        "scale", "--scale=FACTOR  scales the mesh", parseNumberIn(0.001, 1000),
+        "stretch", "--stretch=FACTOR  stretches the mesh", parseNumberIn(0.001, 1000),
         [](StlObject &mesh, const double &factor) -> MeshBenchFields {
             for (StlVertex *v : mesh.vertices())
                 v->scaleBy({factor, factor, factor});
@@ -175,7 +175,7 @@ protected:
     {
         out.str(std::string());
         err.str(std::string());
-        return runMeshBench(arguments, out, err, {scaleStage(), dropStage(), failStage()});
+        return runMeshBench(arguments, out, err, {stretchStage(), dropStage(), failStage()});
     }
 
     QTemporaryDir dir;
@@ -294,10 +294,10 @@ TEST_F(StlMeshBenchTest, StagesRunInTheOrderGivenOnEveryFile)
     const QString big = cubeFile();
     const QString small = cubeFile(QStringLiteral("small.stl"), 5);
     // Flags may follow the files; the stages keep the order of the command line.
-    ASSERT_EQ(run({QStringLiteral("--scale=2"), big, QStringLiteral("--drop=1"), small, QStringLiteral("--scale=3")}), 0)
+    ASSERT_EQ(run({QStringLiteral("--stretch=2"), big, QStringLiteral("--drop=1"), small, QStringLiteral("--stretch=3")}), 0)
         << err.str();
     EXPECT_TRUE(err.str().empty()) << err.str();
-    const std::string stages = " scale_ms=* size=%1 drop_ms=* triangles=11 dropped=1 scale_ms=* size=%2";
+    const std::string stages = " stretch_ms=* size=%1 drop_ms=* triangles=11 dropped=1 stretch_ms=* size=%2";
     const auto expected = [&](const QString &path, int size, const char *scaled, const char *twiceScaled) {
         return "file=" + path.toStdString() + " result=1 triangles=12 vertices=8 edges=18 shells=1 area="
                + std::to_string(6 * size * size) + ".000 volume=" + std::to_string(size * size * size) + ".000"
@@ -329,11 +329,11 @@ TEST_F(StlMeshBenchTest, BadFlagsAndValuesExitBeforeAnyFileIsRead)
         const char *message;
     };
     const Case cases[] = {
-        {"--scale=abc", "bad value for --scale: \"abc\""},
-        {"--scale=", "bad value for --scale: \"\""},
-        {"--scale=nan", "bad value for --scale: \"nan\""},
-        {"--scale=1e9", "bad value for --scale: \"1e9\""},
-        {"--scale", "--scale needs a value"},
+        {"--stretch=abc", "bad value for --stretch: \"abc\""},
+        {"--stretch=", "bad value for --stretch: \"\""},
+        {"--stretch=nan", "bad value for --stretch: \"nan\""},
+        {"--stretch=1e9", "bad value for --stretch: \"1e9\""},
+        {"--stretch", "--stretch needs a value"},
         {"--drop=1.5", "bad value for --drop: \"1.5\""},
         {"--drop=-1", "bad value for --drop: \"-1\""},
         {"--fail=yes", "bad value for --fail: \"yes\""},
@@ -365,14 +365,14 @@ TEST_F(StlMeshBenchTest, BadFlagsAndValuesExitBeforeAnyFileIsRead)
 TEST_F(StlMeshBenchTest, UsageListsTheStages)
 {
     EXPECT_EQ(run({}), 2);
-    for (const char *line : {"\nStages:\n  --slice=LAYER_MM", "  --scale=FACTOR  scales the mesh\n",
+    for (const char *line : {"\nStages:\n  --slice=LAYER_MM", "  --stretch=FACTOR  stretches the mesh\n",
                              "  --drop=N  deletes N triangles\n", "  --fail  fails\n", "out.stl: out-1.stl, out-2.stl"})
         EXPECT_NE(err.str().find(line), std::string::npos) << line;
 
     std::ostringstream usage;
     EXPECT_EQ(runMeshBench({}, out, usage), 2);
     EXPECT_NE(usage.str().find("Stages:\n  --slice=LAYER_MM"), std::string::npos) << usage.str();
-    EXPECT_EQ(usage.str().find("--scale"), std::string::npos) << usage.str();
+    EXPECT_EQ(usage.str().find("--stretch"), std::string::npos) << usage.str();
 }
 
 // The 10 mm cube in layers of 0.5 mm: 20 squares of 100 mm² at heights 0.25, 0.75 … 9.75.
@@ -458,6 +458,56 @@ TEST_F(StlMeshBenchTest, DeleteBandStageDeletesTheMiddleTriangles)
     EXPECT_EQ(run({QStringLiteral("--delete-band=0"), cubeFile()}), 2);
 }
 
+// The 10 mm cube stretched to 20 x 10 x 5 (area 700, volume 1000), turned a quarter about z
+// (20 along y), reflected (still facing out) and copied; the copy is what the next stage
+// and the save see.
+TEST_F(StlMeshBenchTest, TransformAndCopyStagesReportTheMeshTheyLeave)
+{
+    const QString cube = cubeFile();
+    const QString saved = dir.filePath(QStringLiteral("copied.stl"));
+    ASSERT_EQ(run({QStringLiteral("--scale=2,1,0.5"), QStringLiteral("--rotate=0,0,90"), QStringLiteral("--mirror=x"),
+                   QStringLiteral("--scale=1"), QStringLiteral("--copy"), QStringLiteral("--drop=1"),
+                   QStringLiteral("--save=") + saved, cube}),
+              0)
+        << err.str();
+    EXPECT_EQ(linesWithoutTimings(out.str()),
+              (std::vector<std::string>{"file=" + cube.toStdString()
+                                        + " result=1 triangles=12 vertices=8 edges=18 shells=1 area=600.000"
+                                          " volume=1000.000 scale_ms=* area=700.000 volume=1000.000 rotate_ms=*"
+                                          " size=10.000,20.000,5.000 mirror_ms=* volume=1000.000 scale_ms=*"
+                                          " area=700.000 volume=1000.000 copy_ms=* triangles=12 shells=1 drop_ms=*"
+                                          " triangles=11 dropped=1"}));
+    EXPECT_EQ(sortedTrianglesOfFile(saved).size(), 11u);
+}
+
+TEST_F(StlMeshBenchTest, TransformStagesRefuseBadValues)
+{
+    struct Case
+    {
+        const char *flag;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"--rotate=1,2", "bad value for --rotate: \"1,2\""},
+        {"--rotate=0,x,0", "bad value for --rotate: \"0,x,0\""},
+        {"--rotate=0,inf,0", "bad value for --rotate: \"0,inf,0\""},
+        {"--rotate", "--rotate needs a value"},
+        {"--scale=0", "bad value for --scale: \"0\""},
+        {"--scale=1,-1,1", "bad value for --scale: \"1,-1,1\""},
+        {"--scale=1,2", "bad value for --scale: \"1,2\""},
+        {"--mirror=w", "bad value for --mirror: \"w\""},
+        {"--mirror=xy", "bad value for --mirror: \"xy\""},
+        {"--copy=2", "bad value for --copy: \"2\""},
+    };
+    const QString cube = cubeFile();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.flag);
+        EXPECT_EQ(run({cube, QString::fromLatin1(c.flag)}), 2);
+        EXPECT_TRUE(out.str().empty()) << out.str();
+        EXPECT_NE(err.str().find(std::string("velmora-meshbench: ") + c.message + "\n"), std::string::npos) << err.str();
+    }
+}
+
 TEST_F(StlMeshBenchTest, SavedCubeReloadsAsTheSameTriangles)
 {
     const QString cube = cubeFile();
@@ -486,7 +536,7 @@ TEST_F(StlMeshBenchTest, SaveWritesTheMeshAfterTheLastStage)
 {
     const QString cube = cubeFile();
     const QString saved = dir.filePath(QStringLiteral("SAVED.STL"));
-    ASSERT_EQ(run({QStringLiteral("--scale=2"), QStringLiteral("--drop=2"), QStringLiteral("--save=") + saved, cube}), 0)
+    ASSERT_EQ(run({QStringLiteral("--stretch=2"), QStringLiteral("--drop=2"), QStringLiteral("--save=") + saved, cube}), 0)
         << err.str();
     std::vector<StlFacetRecord> expected = cubeFacets(20);
     expected.erase(expected.begin(), expected.begin() + 2);
@@ -521,12 +571,12 @@ TEST_F(StlMeshBenchTest, FailedStagesAndSavesAreErrors)
 {
     const QString cube = cubeFile();
     const QString saved = dir.filePath(QStringLiteral("never.stl"));
-    EXPECT_EQ(run({QStringLiteral("--scale=2"), QStringLiteral("--fail"), QStringLiteral("--drop=1"),
+    EXPECT_EQ(run({QStringLiteral("--stretch=2"), QStringLiteral("--fail"), QStringLiteral("--drop=1"),
                    QStringLiteral("--save=") + saved, cube, cube}),
               1);
     const std::string line = "file=" + cube.toStdString()
                              + " result=1 triangles=12 vertices=8 edges=18 shells=1 area=600.000 volume=1000.000"
-                               " scale_ms=* size=20.000";
+                               " stretch_ms=* size=20.000";
     EXPECT_EQ(linesWithoutTimings(out.str()), (std::vector<std::string>{line, line})); // the stages after it do not run
     EXPECT_NE(err.str().find(cube.toStdString() + ": --fail failed: no luck\n"), std::string::npos) << err.str();
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("never-1.stl"))));

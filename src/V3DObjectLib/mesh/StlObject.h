@@ -16,6 +16,7 @@
 class HoleLoop;
 class MeshOctree;
 struct Matrix4d;
+class PercentProgress;
 class PlanarCutter;
 class SlaSupport;
 class SliceLayer;
@@ -421,6 +422,58 @@ public:
     // centre is left). With neither nothing changes. Returns 0.
     int updateBoundingBox(bool setOctreeBox);
 
+    // --- whole-mesh transforms (StlObjectTransform.cpp) ---------------------------------
+    //
+    // Each acts on the vertices, the stored normals, the shells' boxes and the object's box
+    // fields; none touches the octree, which the caller rebuilds. Each returns 0, or -1
+    // with nothing changed for a non-finite offset, angle, centre or factor, a factor not
+    // above 0, or an axis outside 0-2.
+
+    // Moves box, centre, octree cube, every vertex and every shell's box; sets modified.
+    int translate(const Point3d &offset);
+    // Turns every vertex about centre (the object's centre when null) and every stored
+    // normal, soft-deleted triangles included, by Rx(ax) · Ry(ay) · Rz(az) of the angles
+    // in degrees (pi taken as 3.141592653); with inverse by its transpose. The boxes are
+    // left to the caller (updateBoundingBox). Sets modified.
+    int rotate(const Point3d &degrees, const Point3d *centre = nullptr, bool inverse = false);
+    // Scales every vertex, every shell's box and the object's box fields component-wise,
+    // and sums area and volume again over the live triangles. Equal factors keep the
+    // stored normals; unequal ones recompute every normal from its corners first. Leaves
+    // modified to the caller.
+    int scale(const Point3d &factors);
+    // scale, then a move that keeps the box's minimum corner (keepMinimum) or its
+    // centre where it was. Sets modified.
+    int rescale(const Point3d &factors, bool keepMinimum);
+    // Reflects about the plane where coordinate `axis` is `coordinate`: vertices, normals
+    // and boxes follow, and every triangle's winding is reversed so that it still faces
+    // out; area and volume stay. Leaves modified to the caller.
+    int mirror(int axis, double coordinate);
+    // The corners as given; centre and octree cube follow them. Returns 0.
+    int setBoundingBox(const Point3d &min, const Point3d &max);
+    // dMin added to every coordinate of the minimum, dMax to every coordinate of the
+    // maximum; the octree cube follows, the centre stays.
+    void growBoundingBox(double dMin, double dMax);
+
+    // --- whole-mesh copies (StlObjectTransformCopy.cpp) ---------------------------------
+    //
+    // The target is a fresh object; a mesh it already held is cleared first. Edges, the
+    // done-flags and the border-edge and hole lists are not copied: the caller builds the
+    // edges and shells (buildEdges, buildShells) or the box (updateBoundingBox) it needs.
+    // A live triangle whose shell is null or not in the shell list is copied without a
+    // shell. Each returns 0, or -1 with nothing changed when the target is this object
+    // (and for mirroredCopyTo an axis outside 0-2 or a non-finite coordinate).
+
+    // Vertices, shells and every triangle (soft-deleted ones in their places) with the
+    // intersection records of the live ones; progress to 100, closed with closeProgress.
+    int copyTo(StlObject &target, bool closeProgress) const;
+    // copyTo reflected as mirror does it, box and octree cube included; progress (task 15)
+    // ends at 70 and stays open for the caller.
+    int mirroredCopyTo(StlObject &target, int axis, double coordinate) const;
+    // The live triangles only, renumbered in array order, each naming its copied shell
+    // without being listed there, its mark counted in it; the box, area and volume come
+    // along. For the triangle reduction, which rebuilds edges and shells.
+    int copyGeometryTo(StlObject &target) const;
+
     // --- edges and the mesh octree (StlObjectEdges.cpp, octree/StlObjectOctreeBuild.cpp) ------
 
     // One edge per vertex pair of the live triangles, then crease classification at 20
@@ -619,6 +672,21 @@ protected:
     void reserveEdges(std::uint32_t needed);
 
 private:
+    // Step of scale with equal factors (StlObjectTransform.cpp): area and volume of the
+    // live triangles, each volume term taken along its stored normal.
+    void sumAreaAndVolumeOnStoredNormals();
+    // Steps of the copies (StlObjectTransformCopy.cpp). The target's mesh cleared and its
+    // label set; counts, vertices by index, shells by position (each listed source shell
+    // numbered by its position); the target's vertex or shell that stands for a source
+    // one, null when there is none; the triangles cloned in their places, reflected on
+    // mirrorAxis unless it is negative.
+    void prepareCopyTarget(StlObject &target) const;
+    void copyMeasuresTo(StlObject &target) const;
+    void copyVerticesTo(StlObject &target) const;
+    void copyShellsTo(StlObject &target) const;
+    StlVertex *copiedVertexOf(const StlVertex *v) const;
+    StlShell *copiedShellOf(const StlTriangle *t, const StlObject &target) const;
+    void cloneTrianglesInto(StlObject &target, int mirrorAxis, PercentProgress &progress) const;
     void addTriangleToOctree(StlTriangle *t);
     // appendTriangle without the octree.
     void appendToTriangleArray(StlTriangle *t);

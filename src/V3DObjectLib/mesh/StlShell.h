@@ -77,6 +77,8 @@ public:
     void translateBox(const Point3d &offset);
     // Component-wise.
     void scaleBox(const Point3d &factors);
+    // Reflected about a / 2 on the axis (0-2): the corners exchange roles there.
+    void mirrorBox(int axis, double a);
 
     // --- marks and redraw ---------------------------------------------------
 

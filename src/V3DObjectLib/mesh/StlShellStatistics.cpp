@@ -1,5 +1,6 @@
 #include "StlShell.h"
 
+#include "AxisMirror.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
 
@@ -134,3 +135,5 @@ void StlShell::scaleBox(const Point3d &factors)
     m_boxMin = Point3d(m_boxMin.x * factors.x, m_boxMin.y * factors.y, m_boxMin.z * factors.z);
     m_boxMax = Point3d(m_boxMax.x * factors.x, m_boxMax.y * factors.y, m_boxMax.z * factors.z);
 }
+
+void StlShell::mirrorBox(int axis, double a) { mirrorBoxOnAxis(m_boxMin, m_boxMax, axis, a); }

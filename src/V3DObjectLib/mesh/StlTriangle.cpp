@@ -63,6 +63,22 @@ void StlTriangle::swapContents(StlTriangle &other)
     std::swap(m_vertices, other.m_vertices);
 }
 
+void StlTriangle::copyIntersectionRecordTo(StlTriangle &clone, const StlObject &object) const
+{
+    if (!m_intersections)
+        return;
+    if (!clone.m_intersections)
+        clone.m_intersections = new IntersectionRecord(&clone);
+    m_intersections->copyInto(*clone.m_intersections, object);
+}
+
+void StlTriangle::addIntersectingTriangle(StlTriangle *t)
+{
+    if (!m_intersections)
+        m_intersections = new IntersectionRecord(this);
+    m_intersections->addTriangle(t);
+}
+
 // --- flags ----------------------------------------------------------------------
 
 void StlTriangle::setMarked(bool on)

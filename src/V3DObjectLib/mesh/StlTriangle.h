@@ -8,9 +8,12 @@
 #include <cstdint>
 
 class IntersectionRecord;
+class MeshCopyStore;
 class StlEdge;
+class StlObject;
 class StlShell;
 class StlVertex;
+struct TriangleSnapshot;
 
 // One triangle of a mesh. It names its three vertices and, once the edges are built,
 // its three edges; edge slot i joins vertex slots i and (i + 1) mod 3. The flag word
@@ -64,6 +67,12 @@ public:
     StlTriangle *cloneForCopy() const;
     // Exchanges the complete contents of the two records.
     void swapContents(StlTriangle &other);
+    // When this triangle has an intersection record, clone (its copy in object) gets a
+    // record of its own naming the triangles of object at the same indices.
+    void copyIntersectionRecordTo(StlTriangle &clone, const StlObject &object) const;
+    // Creates the intersection record when there is none and lists t in it (no
+    // duplicates; a full record refuses it).
+    void addIntersectingTriangle(StlTriangle *t);
 
     // --- flag word ----------------------------------------------------------
 
@@ -276,6 +285,13 @@ public:
     int planeSection(const Point3d &point, const Point3d &normal, Point3d out[2]) const;
     // Orders the two section points so that out[1] - out[0] runs along n x planeNormal.
     void orientSection(const Point3d &planeNormal, Point3d out[2]) const;
+
+    // --- undo snapshots (undo/StlTriangleSnapshots.cpp) ------------------------------
+
+    // The snapshot's edge slots (corners) := the store's snapshots of this triangle's
+    // edges (vertices), slot by slot; null for a slot without one.
+    void saveEdgesTo(MeshCopyStore &store, TriangleSnapshot &snapshot) const;
+    void saveVerticesTo(MeshCopyStore &store, TriangleSnapshot &snapshot) const;
 
     // --- vertex merging (StlVertexMerge.cpp) --------------------------------------
 

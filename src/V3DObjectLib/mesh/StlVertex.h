@@ -10,6 +10,7 @@
 #include <vector>
 
 enum class EdgeKind : std::int32_t;
+class MeshCopyStore;
 class StlEdge;
 class StlObject;
 class StlShell;
@@ -153,6 +154,13 @@ public:
     // Live triangles not in state 1, 2 or 4 get state s; s = 3 advances them instead
     // (0 to 3, 3 to 6, 6 to 2, 5 to 0, 7 to 2).
     void setPassStates(int s);
+
+    // --- undo snapshots (undo/StlVertexSnapshots.cpp) -------------------------------------
+
+    // Every live listed triangle in pass state 0 gets state 1 and a snapshot in the store,
+    // with its three edges and three corners (each saved once per recording). Returns the
+    // number saved. Throws std::bad_alloc.
+    std::uint32_t saveTrianglesTo(MeshCopyStore &store) const;
 
     // --- removal costs (StlVertexCosts.cpp) ----------------------------------------------
 

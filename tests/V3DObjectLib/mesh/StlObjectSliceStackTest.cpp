@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -153,4 +154,33 @@ TEST(StlObjectSliceStack, LayerAtRoundsToTheNearestLayer)
         EXPECT_EQ(object->layerAt(c.z), expected);
     }
     EXPECT_EQ(StlObject().layerAt(0), nullptr);
+}
+
+TEST(StlObjectSliceStack, WholeObjectTransformsCarryTheStack)
+{
+    struct Case {
+        const char *name;
+        std::function<void(StlObject &)> apply;
+        double minX, maxX, maxY;
+    };
+    const Case cases[] = {
+        {"scale by 2", [](StlObject &o) { EXPECT_EQ(o.scale({2, 2, 2}), 1); }, 0, 8, 4},
+        {"mirror in x = 0", [](StlObject &o) { EXPECT_EQ(o.mirror(0, 0), 0); }, -4, 0, 2},
+        {"copy", [](StlObject &o) {
+             StlObject copy;
+             EXPECT_EQ(o.copyTo(copy, true), 0);
+             ASSERT_TRUE(copy.hasSliceStack());
+             o.setSliceStack(copy.takeSliceStack());
+         }, 0, 4, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<StlObject> object = sliceObject();
+        c.apply(*object);
+        SliceStack &stack = *object->sliceStack();
+        stack.updateBounds();
+        EXPECT_DOUBLE_EQ(stack.min.x, c.minX);
+        EXPECT_DOUBLE_EQ(stack.max.x, c.maxX);
+        EXPECT_DOUBLE_EQ(stack.max.y, c.maxY);
+    }
 }

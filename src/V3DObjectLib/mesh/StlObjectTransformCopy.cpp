@@ -1,0 +1,216 @@
+#include "StlObject.h"
+
+#include "AxisMirror.h"
+#include "PercentProgress.h"
+#include "SliceStack.h"
+#include "Progress.h"
+#include "StlShell.h"
+#include "StlTriangle.h"
+#include "StlVertex.h"
+
+#include <cmath>
+#include <memory>
+
+// Whole-mesh copies for duplicates, mirrored copies and the working copy of the
+// triangle reduction. Vertices and triangles are copied by index: the source's
+// vertices sit at their index, so a copied corner is the target's vertex of the same
+// index. Shells are copied by list position; each listed source shell carries its
+// position in its index field while the copy runs, and a triangle whose shell does not
+// sit at that position (no shell, or a shell taken out of the list) is copied without
+// one, so that a stale index never files it under another shell.
+
+namespace {
+
+constexpr unsigned CopyingTask = 15;
+
+// The progress share of a mirrored copy; its caller finishes the display.
+constexpr int MirroredCopySpan = 70;
+
+} // namespace
+
+void StlObject::prepareCopyTarget(StlObject &target) const
+{
+    if (target.m_triangles || !target.m_vertices.empty() || !target.m_shells.empty() || target.m_edges)
+        target.clearMesh();
+    target.deleteOctree();
+    target.m_label = m_label;
+}
+
+void StlObject::copyMeasuresTo(StlObject &target) const
+{
+    target.m_vertexCount = m_vertexCount;
+    target.m_volume = m_volume;
+    target.m_area = m_area;
+    target.m_octreeCellSize = m_octreeCellSize;
+}
+
+void StlObject::copyVerticesTo(StlObject &target) const
+{
+    for (const StlVertex *v : m_vertices) {
+        auto *copy = new StlVertex;
+        copy->copyWithoutTriangles(*v);
+        target.m_vertices.push_back(copy);
+    }
+}
+
+void StlObject::copyShellsTo(StlObject &target) const
+{
+    std::uint32_t position = 0;
+    for (StlShell *shell : m_shells) {
+        shell->setIndex(position++);
+        auto *copy = new StlShell(*shell);
+        copy->setObject(&target);
+        target.m_shells.push_back(copy);
+    }
+}
+
+StlVertex *StlObject::copiedVertexOf(const StlVertex *v) const
+{
+    return v ? vertexAt(static_cast<std::uint32_t>(v->index())) : nullptr;
+}
+
+StlShell *StlObject::copiedShellOf(const StlTriangle *t, const StlObject &target) const
+{
+    const StlShell *shell = t->shell();
+    if (!shell || shell->index() >= m_shells.size() || m_shells[shell->index()] != shell)
+        return nullptr;
+    return target.m_shells[shell->index()];
+}
+
+void StlObject::cloneTrianglesInto(StlObject &target, int mirrorAxis, PercentProgress &progress) const
+{
+    target.reserveTriangles(m_triangleCapacity);
+    for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
+        const StlTriangle *t = m_triangles[i];
+        StlTriangle *clone = t->cloneForCopy();
+        target.m_triangles[i] = clone;
+        clone->setIndex(static_cast<int>(i));
+        // A reflection turns the winding over, so slots 1 and 2 exchange to keep it facing out.
+        const int source[3] = {0, mirrorAxis < 0 ? 1 : 2, mirrorAxis < 0 ? 2 : 1};
+        for (int slot = 0; slot < 3; ++slot) {
+            StlVertex *corner = target.copiedVertexOf(t->vertex(source[slot]));
+            clone->setVertex(slot, corner);
+            if (corner)
+                corner->addTriangle(clone);
+        }
+        if (mirrorAxis >= 0)
+            if (Point3d *n = clone->normal())
+                axisCoordinate(*n, mirrorAxis) = -axisCoordinate(*n, mirrorAxis);
+        if (t->isDeleted())
+            continue;
+        if (StlShell *shell = copiedShellOf(t, target))
+            shell->addTriangle(clone, false);
+        progress.report(i);
+    }
+    target.m_triangleCount = m_triangleCount;
+    target.m_liveTriangles = m_liveTriangles;
+    for (std::uint32_t i = 0; i < m_triangleCount; ++i)
+        if (!m_triangles[i]->isDeleted())
+            m_triangles[i]->copyIntersectionRecordTo(*target.m_triangles[i], target);
+}
+
+int StlObject::copyTo(StlObject &target, bool closeProgress) const
+{
+    if (&target == this)
+        return -1;
+    prepareCopyTarget(target);
+    if (m_sliceStack) {
+        auto stack = std::make_unique<SliceStack>();
+        m_sliceStack->copyTo(*stack);
+        target.setSliceStack(stack.release());
+    }
+    if (!m_triangles)
+        return 0;
+    copyMeasuresTo(target);
+    target.m_overlapCount = m_overlapCount;
+    target.m_intersectionCount = m_intersectionCount;
+    copyVerticesTo(target);
+    callProgressSink(0, CopyingTask, nameW());
+    copyShellsTo(target);
+    callProgressSink(1, 0);
+    PercentProgress progress(m_triangleCount);
+    cloneTrianglesInto(target, -1, progress);
+    if (closeProgress)
+        reportProgressDone();
+    return 0;
+}
+
+int StlObject::mirroredCopyTo(StlObject &target, int axis, double coordinate) const
+{
+    if (&target == this || axis < 0 || axis > 2 || !std::isfinite(coordinate))
+        return -1;
+    prepareCopyTarget(target);
+    const double a = 2 * coordinate;
+    target.m_octreeSize = m_octreeSize;
+    target.m_centre = m_centre;
+    target.m_boundingBoxMin = m_boundingBoxMin;
+    target.m_boundingBoxMax = m_boundingBoxMax;
+    target.m_octreeOrigin = m_octreeOrigin;
+    axisCoordinate(target.m_centre, axis) = a - axisCoordinate(target.m_centre, axis);
+    mirrorBoxOnAxis(target.m_boundingBoxMin, target.m_boundingBoxMax, axis, a);
+    axisCoordinate(target.m_octreeOrigin, axis) = axisCoordinate(target.m_centre, axis) - m_octreeSize / 2;
+    if (!m_triangles)
+        return 0;
+    copyMeasuresTo(target);
+    target.m_overlapCount = m_overlapCount;
+    target.m_intersectionCount = m_intersectionCount;
+    copyVerticesTo(target);
+    for (StlVertex *v : target.m_vertices) {
+        double &k = axis == 0 ? v->x : (axis == 1 ? v->y : v->z);
+        k = a - k;
+    }
+    callProgressSink(15, CopyingTask, blankProgressText);
+    copyShellsTo(target);
+    for (StlShell *shell : target.m_shells)
+        shell->mirrorBox(axis, a);
+    PercentProgress progress(m_triangleCount, MirroredCopySpan, CopyingTask, blankProgressText);
+    cloneTrianglesInto(target, axis, progress);
+    progress.report(m_triangleCount);
+    return 0;
+}
+
+int StlObject::copyGeometryTo(StlObject &target) const
+{
+    if (&target == this)
+        return -1;
+    prepareCopyTarget(target);
+    target.m_octreeOrigin = m_octreeOrigin;
+    target.m_octreeSize = m_octreeSize;
+    target.m_centre = m_centre;
+    target.m_boundingBoxMin = m_boundingBoxMin;
+    target.m_boundingBoxMax = m_boundingBoxMax;
+    copyMeasuresTo(target);
+    target.m_overlapCount = 0;
+    target.m_intersectionCount = 0;
+    copyVerticesTo(target);
+    copyShellsTo(target);
+    // The marks are counted again below, one by one, as the triangles name their shells.
+    for (StlShell *shell : target.m_shells)
+        shell->setMarkedCount(0);
+    std::uint32_t live = 0;
+    for (std::uint32_t i = 0; i < m_triangleCount; ++i)
+        live += m_triangles[i]->isDeleted() ? 0 : 1;
+    target.reserveTriangles(live);
+    callProgressSink(-2, CopyingTask, nameW());
+    std::uint32_t next = 0;
+    for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
+        const StlTriangle *t = m_triangles[i];
+        if (t->isDeleted())
+            continue;
+        auto *copy = new StlTriangle(copiedShellOf(t, target));
+        if (const Point3d *n = t->normal())
+            copy->setNormal(*n);
+        copy->setIndex(static_cast<int>(next));
+        for (int slot = 0; slot < 3; ++slot) {
+            StlVertex *corner = target.copiedVertexOf(t->vertex(slot));
+            copy->setVertex(slot, corner);
+            if (corner)
+                corner->addTriangle(copy);
+        }
+        copy->setMarked(t->isMarked());
+        target.m_triangles[next++] = copy;
+    }
+    target.m_triangleCount = next;
+    target.m_liveTriangles = next;
+    return 0;
+}

@@ -1,0 +1,267 @@
+#include "IntersectionRecord.h"
+#include "MeshConsistency.h"
+#include "ProgressRecorder.h"
+#include "ShellEditFixtures.h"
+#include "StlShell.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+class CopyObject : public StlObject
+{
+public:
+    using StlObject::m_centre;
+    using StlObject::m_shells;
+    std::wstring nameW() const override { return L"part"; }
+};
+
+// Two unit cubes apart, one shell each, triangle 2 marked and triangle 7 soft-deleted.
+void buildTwoCubes(CopyObject &o)
+{
+    buildFromCorners(o, join(cubeCorners(), cubeCorners({3, 0, 0})));
+    o.triangleAt(2)->setMarked(true);
+    o.removeTriangle(o.triangleAt(7), true);
+}
+
+int positionOf(const std::deque<StlShell *> &shells, const StlShell *shell)
+{
+    const auto it = std::find(shells.begin(), shells.end(), shell);
+    return it == shells.end() ? -1 : static_cast<int>(it - shells.begin());
+}
+
+} // namespace
+
+TEST(StlObjectCopy, CopyToKeepsEveryTriangleInItsPlace)
+{
+    CopyObject source, copy;
+    buildTwoCubes(source);
+    ASSERT_EQ(source.shells().size(), 2u);
+    EXPECT_EQ(source.copyTo(copy, true), 0);
+
+    ASSERT_EQ(copy.triangleCount(), source.triangleCount());
+    EXPECT_EQ(copy.liveTriangleCount(), source.liveTriangleCount());
+    EXPECT_EQ(copy.vertexCount(), source.vertexCount());
+    EXPECT_EQ(copy.area(), source.area());
+    EXPECT_EQ(copy.volume(), source.volume());
+    for (std::size_t i = 0; i < source.vertices().size(); ++i)
+        EXPECT_EQ(copy.vertices()[i]->position(), source.vertices()[i]->position());
+    for (std::uint32_t i = 0; i < source.triangleCount(); ++i) {
+        SCOPED_TRACE("triangle " + std::to_string(i));
+        const StlTriangle *s = source.triangleAt(i), *c = copy.triangleAt(i);
+        EXPECT_NE(s, c);
+        EXPECT_EQ(c->index(), static_cast<int>(i));
+        EXPECT_EQ(c->isDeleted(), s->isDeleted());
+        EXPECT_EQ(c->isMarked(), s->isMarked());
+        EXPECT_EQ(*c->normal(), *s->normal());
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(c->vertex(k)->index(), s->vertex(k)->index());
+        if (!s->isDeleted()) {
+            EXPECT_EQ(positionOf(copy.shells(), c->shell()), positionOf(source.shells(), s->shell()));
+        }
+    }
+    for (std::size_t k = 0; k < source.shells().size(); ++k) {
+        EXPECT_EQ(copy.shells()[k]->object(), &copy);
+        EXPECT_EQ(copy.shells()[k]->triangleCount(), source.shells()[k]->triangleCount());
+        EXPECT_EQ(copy.shells()[k]->markedCount(), source.shells()[k]->markedCount());
+    }
+    // Edges are the caller's, as the duplicate command builds them.
+    EXPECT_EQ(copy.edgeCount(), 0u);
+    copy.buildEdges(false);
+    EXPECT_EQ(checkMeshConsistency(copy), "");
+    EXPECT_EQ(checkMeshConsistency(source), "");
+}
+
+TEST(StlObjectCopy, TrianglesOfUnlistedOrMissingShellsAreCopiedWithoutOne)
+{
+    CopyObject source, copy;
+    buildTwoCubes(source);
+    StlShell *first = source.m_shells[0];
+    StlShell *second = source.m_shells[1];
+    const std::uint32_t firstCount = first->triangleCount();
+    // The second shell leaves the list with a stale index that names the first one's
+    // position, and one triangle of the first shell has lost its shell.
+    source.removeShell(second);
+    second->setIndex(0);
+    StlTriangle *loose = first->triangles().back();
+    loose->setShell(nullptr);
+
+    EXPECT_EQ(source.copyTo(copy, true), 0);
+    ASSERT_EQ(copy.shells().size(), 1u);
+    EXPECT_EQ(copy.shells()[0]->triangleCount(), firstCount - 1);
+    std::uint32_t withoutShell = 0;
+    for (std::uint32_t i = 0; i < copy.triangleCount(); ++i) {
+        const StlTriangle *s = source.triangleAt(i), *c = copy.triangleAt(i);
+        if (s->isDeleted())
+            continue;
+        const bool listed = s->shell() == first;
+        EXPECT_EQ(c->shell(), listed ? copy.shells()[0] : nullptr);
+        withoutShell += listed ? 0 : 1;
+    }
+    EXPECT_EQ(withoutShell, second->triangleCount() + 1);
+    // The source keeps the shell it took out; the test owns it now.
+    delete second;
+}
+
+TEST(StlObjectCopy, MirroredCopyReflectsAndReversesTheWinding)
+{
+    CopyObject source, copy;
+    buildFromCorners(source, cubeCorners({0, 0, 1}, 2));
+    source.removeTriangle(source.triangleAt(4), true);
+    ProgressRecorder progress;
+    EXPECT_EQ(source.mirroredCopyTo(copy, 2, 0), 0);
+
+    Point3d min, max;
+    copy.getBoundingBox(min, max);
+    EXPECT_DOUBLE_EQ(min.z, -3);
+    EXPECT_DOUBLE_EQ(max.z, -1);
+    EXPECT_DOUBLE_EQ(copy.m_centre.z, -2);
+    EXPECT_DOUBLE_EQ(copy.shells()[0]->boxMin().z, -3);
+    for (std::uint32_t i = 0; i < source.triangleCount(); ++i) {
+        SCOPED_TRACE("triangle " + std::to_string(i));
+        const StlTriangle *s = source.triangleAt(i), *c = copy.triangleAt(i);
+        EXPECT_EQ(c->vertex(0)->index(), s->vertex(0)->index());
+        EXPECT_EQ(c->vertex(1)->index(), s->vertex(2)->index());
+        EXPECT_EQ(c->vertex(2)->index(), s->vertex(1)->index());
+        EXPECT_DOUBLE_EQ(c->vertex(1)->z, -s->vertex(2)->z);
+        EXPECT_EQ(*c->normal(), Point3d(s->normal()->x, s->normal()->y, -s->normal()->z));
+        const Point3d v0 = c->vertex(0)->position();
+        Point3d n = (c->vertex(1)->position() - v0).cross(c->vertex(2)->position() - v0);
+        n.normalize();
+        EXPECT_TRUE(n.isSame(*c->normal()));
+    }
+    copy.buildEdges(false);
+    EXPECT_EQ(checkMeshConsistency(copy), "");
+
+    // The copy owns the first 70 of the display; the caller finishes it.
+    ASSERT_FALSE(progress.reports.empty());
+    EXPECT_EQ(progress.reports.front().value, 15);
+    EXPECT_EQ(progress.reports.back().value, 70);
+    for (const ProgressRecorder::Report &r : progress.reports) {
+        EXPECT_EQ(r.task, 15u);
+        EXPECT_EQ(r.text1, blankProgressText);
+        EXPECT_GE(r.value, 0);
+        EXPECT_LE(r.value, 70);
+    }
+}
+
+TEST(StlObjectCopy, CopyToReportsItsProgress)
+{
+    struct Case
+    {
+        const char *name;
+        bool closeProgress;
+    };
+    for (const Case &c : {Case{"closed", true}, Case{"left open", false}}) {
+        SCOPED_TRACE(c.name);
+        CopyObject source, copy;
+        buildFromCorners(source, sphereCorners(24, 12, 10));
+        ProgressRecorder progress;
+        source.copyTo(copy, c.closeProgress);
+        const std::vector<int> values = progress.values();
+        ASSERT_GE(values.size(), 4u);
+        EXPECT_EQ(progress.reports[0].task, 15u);
+        EXPECT_EQ(progress.reports[0].text1, L"part");
+        EXPECT_EQ(values[1], 1);
+        EXPECT_TRUE(std::is_sorted(values.begin() + 2, values.end() - (c.closeProgress ? 1 : 0)));
+        EXPECT_EQ(values.back() == -1, c.closeProgress);
+        EXPECT_EQ(*std::max_element(values.begin(), values.end()), 99);
+    }
+}
+
+TEST(StlObjectCopy, CopyGeometryDropsDeletedTrianglesAndRenumbers)
+{
+    CopyObject source, copy;
+    buildTwoCubes(source);
+    source.triangleAt(20)->setMarked(true);
+    EXPECT_EQ(source.copyGeometryTo(copy), 0);
+
+    ASSERT_EQ(copy.triangleCount(), source.liveTriangleCount());
+    EXPECT_EQ(copy.liveTriangleCount(), source.liveTriangleCount());
+    std::uint32_t next = 0;
+    for (std::uint32_t i = 0; i < source.triangleCount(); ++i) {
+        const StlTriangle *s = source.triangleAt(i);
+        if (s->isDeleted())
+            continue;
+        SCOPED_TRACE("source triangle " + std::to_string(i));
+        const StlTriangle *c = copy.triangleAt(next);
+        EXPECT_EQ(c->index(), static_cast<int>(next));
+        EXPECT_FALSE(c->isDeleted());
+        EXPECT_EQ(c->isMarked(), s->isMarked());
+        EXPECT_EQ(*c->normal(), *s->normal());
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(c->vertex(k)->index(), s->vertex(k)->index());
+            EXPECT_EQ(c->vertex(k)->position(), s->vertex(k)->position());
+        }
+        EXPECT_EQ(positionOf(copy.shells(), c->shell()), positionOf(source.shells(), s->shell()));
+        ++next;
+    }
+    // The shells' lists stay empty for the reduction to rebuild; each mark counts once.
+    for (std::size_t k = 0; k < copy.shells().size(); ++k) {
+        EXPECT_TRUE(copy.shells()[k]->triangles().empty());
+        EXPECT_EQ(copy.shells()[k]->markedCount(), 1);
+    }
+    EXPECT_EQ(copy.area(), source.area());
+    EXPECT_EQ(copy.volume(), source.volume());
+}
+
+TEST(StlObjectCopy, CopyingIntoItselfIsRefused)
+{
+    CopyObject o;
+    buildTwoCubes(o);
+    EXPECT_EQ(o.copyTo(o, true), -1);
+    EXPECT_EQ(o.mirroredCopyTo(o, 0, 1), -1);
+    EXPECT_EQ(o.copyGeometryTo(o), -1);
+    CopyObject other;
+    EXPECT_EQ(o.mirroredCopyTo(other, 3, 0), -1);
+    EXPECT_EQ(o.mirroredCopyTo(other, 0, std::nan("")), -1);
+    EXPECT_EQ(other.triangleCount(), 0u);
+    EXPECT_EQ(checkMeshConsistency(o), "");
+}
+
+TEST(StlObjectCopy, IntersectionRecordsNameTheCopiedTriangles)
+{
+    CopyObject source, copy;
+    buildTwoCubes(source);
+    StlTriangle *owner = source.triangleAt(0);
+    for (std::uint32_t i : {5u, 13u, 14u, 15u})
+        owner->addIntersectingTriangle(source.triangleAt(i));
+    source.triangleAt(7)->addIntersectingTriangle(owner); // deleted: its record is not copied
+    source.copyTo(copy, true);
+
+    const IntersectionRecord *record = copy.triangleAt(0)->intersections();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->owner(), copy.triangleAt(0));
+    EXPECT_EQ(record->capacity(), owner->intersections()->capacity());
+    ASSERT_EQ(record->triangleCount(), 4);
+    const std::uint32_t expected[] = {5, 13, 14, 15};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(record->triangleAt(i), copy.triangleAt(expected[i]));
+    EXPECT_EQ(copy.triangleAt(7)->intersections(), nullptr);
+    EXPECT_EQ(copy.triangleAt(1)->intersections(), nullptr);
+}
+
+TEST(StlObjectCopy, IntersectionRecordListsEachTriangleOnceUpToItsLimit)
+{
+    StlTriangle owner;
+    IntersectionRecord record(&owner);
+    std::vector<StlTriangle> others(300);
+    EXPECT_EQ(record.addTriangle(&others[0]), 1);
+    EXPECT_EQ(record.addTriangle(&others[0]), 1);
+    EXPECT_EQ(record.capacity(), 3);
+    for (int i = 1; i < 4; ++i)
+        record.addTriangle(&others[i]);
+    EXPECT_EQ(record.capacity(), 6);
+    for (std::size_t i = 4; i < others.size(); ++i)
+        record.addTriangle(&others[i]);
+    // The add that grows the arrays past 252 slots is the last one taken.
+    EXPECT_EQ(record.capacity(), 255);
+    EXPECT_EQ(record.triangleCount(), 253);
+    EXPECT_EQ(record.addTriangle(&others[299]), 0);
+    EXPECT_EQ(record.triangleAt(252), &others[252]);
+    EXPECT_EQ(record.triangleAt(253), nullptr);
+}
