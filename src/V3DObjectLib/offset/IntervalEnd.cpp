@@ -1,7 +1,6 @@
 #include "IntervalEnd.h"
 
 #include "GridAxes.h"
-#include "OffsetRay.h"
 
 #include <cmath>
 
@@ -36,20 +35,6 @@ void IntervalEnd::setAxis(int axis)
 void IntervalEnd::setVisited(bool on)
 {
     m_flags = std::uint16_t(on ? (m_flags | VisitedBit) : (m_flags & ~VisitedBit));
-}
-
-double IntervalEnd::coordinate(int k) const
-{
-    const int own = axis();
-    if (k == own)
-        return m_position;
-    const OffsetRay *ray = m_interval->ray;
-    return k == GridAxes::next(own) ? ray->u() : ray->v();
-}
-
-Point3d IntervalEnd::point() const
-{
-    return {coordinate(0), coordinate(1), coordinate(2)};
 }
 
 void IntervalEnd::setAxisNormal()

@@ -81,16 +81,19 @@ private:
 };
 
 // One inside interval [start, end] of a ray; it owns its two ends. Records come from a
-// pool: a grid holds millions of them.
+// pool: a grid holds millions of them. The ray's fixed coordinates are kept beside the
+// ends, so that the face walk finds an end's point without a trip to the ray.
 class RayInterval : public PooledRecord<RayInterval>
 {
 public:
     OffsetRay *ray;
     IntervalEnd end;
     IntervalEnd start;
+    double u;
+    double v;
 
-    RayInterval(OffsetRay *owner, double from, double to, int axis)
-        : ray(owner), end(this, to, true, axis), start(this, from, false, axis)
+    RayInterval(OffsetRay *owner, double from, double to, int axis, double rayU, double rayV)
+        : ray(owner), end(this, to, true, axis), start(this, from, false, axis), u(rayU), v(rayV)
     {
     }
     RayInterval(const RayInterval &) = delete;
@@ -101,3 +104,16 @@ public:
     double from() const { return start.position(); }
     double to() const { return end.position(); }
 };
+
+inline double IntervalEnd::coordinate(int k) const
+{
+    const int own = axis();
+    if (k == own)
+        return m_position;
+    return k == (own + 1) % 3 ? m_interval->u : m_interval->v;
+}
+
+inline Point3d IntervalEnd::point() const
+{
+    return {coordinate(0), coordinate(1), coordinate(2)};
+}

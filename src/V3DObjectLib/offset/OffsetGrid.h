@@ -206,6 +206,8 @@ private:
     bool linesWithin(int axis, double low, double high, std::int64_t &first, std::int64_t &last) const;
     // The grid line at or below x (with a nudge), cut to the grid.
     std::int64_t lineAtOrBelow(int axis, double x, double nudge) const;
+    // The cost of walking one plane normal to the axis, in light items.
+    std::size_t planeWeight(int planeAxis) const;
     // Steps of the offset pass.
     void subtractAroundSegment(int planeAxis, std::uint32_t plane, const Point2D &p, const Point2D &q,
                                const std::vector<double> &radii);

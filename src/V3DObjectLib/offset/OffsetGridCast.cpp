@@ -134,6 +134,8 @@ PendingIntervals OffsetGrid::pairRayHits(std::vector<CastHit> &hits) const
         return a.order < b.order;
     });
     PendingIntervals pending;
+    // A ray's intervals never outnumber its hits.
+    pending.reserve(hits.size());
     std::vector<RayHit> rayHits;
     std::vector<PendingInterval> intervals;
     for (std::size_t i = 0; i < hits.size();) {

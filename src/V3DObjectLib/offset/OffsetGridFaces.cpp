@@ -1,12 +1,20 @@
 #include "OffsetGrid.h"
 
 #include "GridAxes.h"
+#include "ParallelLoop.h"
 #include "OffsetProgress.h"
 #include "Progress.h"
 
 // Surface extraction: every interval end is a vertex; the face walk goes round each cell
 // of the surface by leaving, at every end, the loop plane it arrived in for the link that
 // turns least about the end's normal; each closed face is fanned into triangles.
+
+namespace {
+
+// An end's normal costs about this many light items.
+constexpr std::size_t NormalWeight = 16;
+
+} // namespace
 
 void OffsetGrid::collectNodes()
 {
@@ -27,8 +35,8 @@ void OffsetGrid::collectNodes()
 
 void OffsetGrid::computeNormals()
 {
-    for (IntervalEnd *end : m_nodes)
-        end->computeNormal();
+    // Each end reads its neighbours' points and writes only its own normal.
+    Parallel::forEach(m_nodes.size(), [&](std::size_t i) { m_nodes[i]->computeNormal(); }, NormalWeight);
 }
 
 void appendFaceTriangles(const std::int32_t *face, std::size_t n, bool inside, std::deque<TriangleIndices> &out)

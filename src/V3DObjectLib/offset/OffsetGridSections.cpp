@@ -1,6 +1,7 @@
 #include "OffsetGrid.h"
 
 #include "GridAxes.h"
+#include "ParallelLoop.h"
 
 #include <cmath>
 
@@ -11,6 +12,9 @@
 // along u through v_b. The point variant records points (section contours for the offset
 // pass), the link variant joins the ends into loops (for the faces); in z-planes the link
 // variant takes a wider look where a probe finds nothing.
+//
+// The walks of one plane touch only the rays of that plane (each ray lies in one plane of a
+// family), so the planes are walked on the cores; loops are listed in plane order.
 //
 // Every probe is bounds-checked: a ray index outside the plane finds nothing, so a walk
 // that reaches the grid's edge ends there. A walk also ends on its fifth step in a row
@@ -404,26 +408,39 @@ void OffsetGrid::traceContours(int planeAxis)
         return;
     std::vector<PlaneContours> &family = m_contours[planeAxis];
     family.assign(m_lines[planeAxis], PlaneContours());
-    for (std::uint32_t p = 0; p < m_lines[planeAxis]; ++p) {
-        ContourRecorder recorder(family[p]);
-        walkPlane(Plane{*this, planeAxis, p}, recorder, false, planeAxis != 2);
-    }
+    Parallel::forEach(
+        m_lines[planeAxis],
+        [&](std::size_t p) {
+            ContourRecorder recorder(family[p]);
+            walkPlane(Plane{*this, planeAxis, std::uint32_t(p)}, recorder, false, planeAxis != 2);
+        },
+        planeWeight(planeAxis));
 }
 
 void OffsetGrid::linkSections(int planeAxis)
 {
     if (!isPrepared())
         return;
+    const int forward = next(planeAxis); // 0 in z-planes, 1 in x-planes, 2 in y-planes
+    std::vector<PlaneLoops> planes(m_lines[planeAxis]);
+    Parallel::forEach(
+        planes.size(),
+        [&](std::size_t p) {
+            LoopRecorder recorder(forward, planes[p]);
+            walkPlane(Plane{*this, planeAxis, std::uint32_t(p)}, recorder, planeAxis == 2, false);
+        },
+        planeWeight(planeAxis));
     std::vector<PlaneLoops> &family = m_loops[planeAxis];
     family.clear();
-    const int forward = next(planeAxis); // 0 in z-planes, 1 in x-planes, 2 in y-planes
-    for (std::uint32_t p = 0; p < m_lines[planeAxis]; ++p) {
-        PlaneLoops loops;
-        LoopRecorder recorder(forward, loops);
-        walkPlane(Plane{*this, planeAxis, p}, recorder, planeAxis == 2, false);
+    for (PlaneLoops &loops : planes)
         if (!loops.empty())
             family.push_back(std::move(loops));
-    }
+}
+
+std::size_t OffsetGrid::planeWeight(int planeAxis) const
+{
+    // A plane's work grows with its V rays.
+    return std::size_t(m_lines[next(planeAxis)]) * 4 + 1;
 }
 
 void OffsetGrid::clearMarks(int axis)

@@ -45,6 +45,16 @@ struct ColumnLine
 
 } // namespace
 
+void OffsetRay::setCoordinates(double u, double v)
+{
+    m_u = u;
+    m_v = v;
+    for (RayInterval *interval : *this) {
+        interval->u = u;
+        interval->v = v;
+    }
+}
+
 void OffsetRay::setAxis(int axis)
 {
     m_flags = (m_flags & ~AxisMask) | std::uint32_t(axis);
@@ -100,7 +110,7 @@ RayInterval *OffsetRay::insertInterval(std::uint32_t i, double a, double b)
     if (m_count == m_capacity)
         growTo(std::uint32_t(std::min<std::uint64_t>(std::uint64_t(m_capacity) + GrowthStep,
                                                        std::numeric_limits<std::uint32_t>::max())));
-    auto *interval = new RayInterval(this, a, b, axis());
+    auto *interval = new RayInterval(this, a, b, axis(), m_u, m_v);
     std::memmove(m_intervals + i + 1, m_intervals + i, (m_count - i) * sizeof(RayInterval *));
     m_intervals[i] = interval;
     ++m_count;

@@ -28,11 +28,8 @@ public:
 
     double u() const { return m_u; }
     double v() const { return m_v; }
-    void setCoordinates(double u, double v)
-    {
-        m_u = u;
-        m_v = v;
-    }
+    // Also given to the intervals held.
+    void setCoordinates(double u, double v);
 
     std::uint32_t count() const { return m_count; }
     std::uint32_t capacity() const { return m_capacity; }

@@ -41,6 +41,12 @@ public:
         std::uint32_t count = 0;
     };
 
+    // Room for this many rays and intervals.
+    void reserve(std::size_t count)
+    {
+        m_rays.reserve(count);
+        m_intervals.reserve(count);
+    }
     // The next ray's intervals; rays must come in ascending order.
     void addRay(std::uint32_t ray, const std::vector<PendingInterval> &intervals);
     const std::vector<Ray> &rays() const { return m_rays; }
