@@ -2,6 +2,10 @@
 
 #include <cstddef>
 #include <iterator>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Platform {
@@ -21,12 +25,12 @@ void prefaultPages(void *block, std::size_t bytes);
 // Gives the list room for n elements in memory advised as above, moving what it holds;
 // a list with room enough already is left alone. The new block is advised before the
 // elements are moved in, so that the move, too, fills huge pages.
-template <typename T>
-void reserveOnHugePages(std::vector<T> &list, std::size_t n)
+template <typename T, typename Allocator>
+void reserveOnHugePages(std::vector<T, Allocator> &list, std::size_t n)
 {
     if (n <= list.capacity())
         return;
-    std::vector<T> grown;
+    std::vector<T, Allocator> grown;
     grown.reserve(n);
     adviseHugePages(grown.data(), n * sizeof(T));
     grown.insert(grown.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
@@ -41,6 +45,50 @@ std::vector<T> listOnHugePages(std::size_t n, const T &value = T())
     std::vector<T> list;
     reserveOnHugePages(list, n);
     list.resize(n, value);
+    return list;
+}
+
+// An allocator for lists whose every element is written before it is read: new elements
+// of a trivial type are left as the memory holds them, so that sizing a list of megabytes
+// costs no pass over it (the system hands out zeroed pages anyway).
+template <typename T>
+struct UnwrittenAllocator : std::allocator<T>
+{
+    template <typename U>
+    struct rebind
+    {
+        using other = UnwrittenAllocator<U>;
+    };
+
+    UnwrittenAllocator() = default;
+    template <typename U>
+    UnwrittenAllocator(const UnwrittenAllocator<U> &) noexcept
+    {
+    }
+
+    template <typename U>
+    void construct(U *p) noexcept(std::is_nothrow_default_constructible<U>::value)
+    {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+template <typename T>
+using UnwrittenList = std::vector<T, UnwrittenAllocator<T>>;
+
+// A list of n elements that the caller writes before it reads them, in memory advised as
+// above.
+template <typename T>
+UnwrittenList<T> unwrittenListOnHugePages(std::size_t n)
+{
+    UnwrittenList<T> list;
+    reserveOnHugePages(list, n);
+    list.resize(n);
     return list;
 }
 

@@ -99,11 +99,15 @@ void HoleLoop::buildNodes(const Sequence &vertices, bool evaluate)
     if (n < 3)
         return;
     freeListedNodes();
-    m_nodes.reserve(n);
-    HoleNode *last = nullptr;
-    for (StlVertex *v : vertices)
-        last = appendNode(v, last);
-    last->linkTo(m_nodes.front());
+    m_nodes.resize(n);
+    // One trip to the pool for the whole ring: reduction builds millions of small loops.
+    HoleNode::allocateRecords(n, reinterpret_cast<void **>(m_nodes.data()));
+    for (std::size_t k = 0; k < n; ++k) {
+        m_nodes[k] = new (m_nodes[k]) HoleNode(vertices[k]);
+        if (k > 0)
+            m_nodes[k - 1]->linkTo(m_nodes[k]);
+    }
+    m_nodes.back()->linkTo(m_nodes.front());
     if (!evaluate)
         return;
 

@@ -212,11 +212,14 @@ void sortBuckets(VertexKey *data, VertexKey *scratch, const std::vector<std::siz
                 std::copy(sorted, sorted + size(b), bucket);
         }
     // Buckets of BucketRecords records on average, some far larger: many blocks even out.
+    // The comparison goes in as a lambda, which the sort inlines; a function pointer it
+    // calls for every comparison.
     Parallel::forEach(
         std::size_t(buckets),
         [&](std::size_t b) {
             if (size(std::int64_t(b)) > 1 && size(std::int64_t(b)) < RadixThreshold)
-                std::sort(data + starts[b], data + starts[b + 1], numberLess);
+                std::sort(data + starts[b], data + starts[b + 1],
+                          [](const VertexKey &l, const VertexKey &r) { return numberLess(l, r); });
         },
         BucketRecords, 4);
 }

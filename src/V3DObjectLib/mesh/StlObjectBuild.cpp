@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -82,17 +83,46 @@ constexpr std::size_t FacetWeight = 16;
 
 enum class FacetVerdict : std::uint8_t { NonFinite, Skipped, Buildable, LikeThePrevious };
 
-// What addFacets would do with the facet on its own, and whether it repeats the facet
-// before it (null for none), should that one be built.
-FacetVerdict judgeFacet(const float *facet, const float *previous)
+// What addFacets would do with the facet on its own (finite tells whether its corners
+// are), and whether it repeats the facet before it, should that one be built; previous
+// is null when there is no facet before it with finite corners.
+FacetVerdict judgeFacet(const float *facet, bool finite, const float *previous)
 {
-    if (!hasFiniteCorners(facet))
+    if (!finite)
         return FacetVerdict::NonFinite;
     if (hasCoincidentCorners(facet))
         return FacetVerdict::Skipped;
-    return previous && hasFiniteCorners(previous) && repeatsFacet(facet, previous) ? FacetVerdict::LikeThePrevious
-                                                                                    : FacetVerdict::Buildable;
+    return previous && repeatsFacet(facet, previous) ? FacetVerdict::LikeThePrevious : FacetVerdict::Buildable;
 }
+
+// The box of finite facets' corners, kept in single precision while a block is judged:
+// the corners are floats, so the box in doubles is the same, at a fraction of the cost.
+struct CornerBox
+{
+    float min[3] = {INFINITY, INFINITY, INFINITY};
+    float max[3] = {-INFINITY, -INFINITY, -INFINITY};
+    bool empty = true;
+
+    // The facet's corners must be finite.
+    void include(const float *facet)
+    {
+        empty = false;
+        for (const float *corner = facet + 3; corner < facet + 12; corner += 3)
+            for (int axis = 0; axis < 3; ++axis) {
+                min[axis] = std::min(min[axis], corner[axis]);
+                max[axis] = std::max(max[axis], corner[axis]);
+            }
+    }
+    FacetBox facetBox() const
+    {
+        FacetBox box;
+        if (!empty) {
+            box.min = {min[0], min[1], min[2]};
+            box.max = {max[0], max[1], max[2]};
+        }
+        return box;
+    }
+};
 
 // What a built facet adds to the sums: twice its area and six times its volume figure,
 // both 0 for a facet without area.
@@ -307,19 +337,24 @@ std::uint32_t StlObject::addFacetBlock(std::int32_t &cornerNumber, const Point3d
     std::vector<FacetVerdict> verdicts(count);
     const std::vector<FacetBox> boxes = Parallel::eachBlockGives<FacetBox>(
         Parallel::blocksFor(count, FacetWeight), [&](std::size_t begin, std::size_t end) {
-            FacetBox mine;
-            for (std::size_t i = begin; i < end; ++i) {
-                float facet[12], previous[12];
-                facetAt(std::int64_t(i), facet);
-                const float *before = nullptr;
-                if (i > 0) {
-                    facetAt(std::int64_t(i) - 1, previous);
-                    before = previous;
-                }
-                verdicts[i] = judgeFacet(facet, before);
-                mine.include(facet);
+            CornerBox mine;
+            float previous[12];
+            bool previousFinite = false;
+            if (begin > 0) {
+                facetAt(std::int64_t(begin) - 1, previous);
+                previousFinite = hasFiniteCorners(previous);
             }
-            return mine;
+            for (std::size_t i = begin; i < end; ++i) {
+                float facet[12];
+                facetAt(std::int64_t(i), facet);
+                const bool finite = hasFiniteCorners(facet);
+                verdicts[i] = judgeFacet(facet, finite, previousFinite ? previous : nullptr);
+                if (finite)
+                    mine.include(facet);
+                std::memcpy(previous, facet, sizeof facet);
+                previousFinite = finite;
+            }
+            return mine.facetBox();
         });
     for (const FacetBox &mine : boxes)
         box.include(mine);
@@ -352,33 +387,38 @@ std::uint32_t StlObject::addFacetBlock(std::int32_t &cornerNumber, const Point3d
             built.push_back(static_cast<std::uint32_t>(i));
     }
 
-    // The triangles of the facets kept, made on the cores from records taken at once;
-    // the sums are taken in facet order, as addFacets takes them.
+    // The triangles of the facets kept, made from records taken at once straight into
+    // the triangle array; the sums are taken in facet order, as addFacets takes them. On
+    // the cores each facet's share is kept until all are made; one thread sums as it goes,
+    // sparing a list that, taken anew for every block, would come fresh from the system.
     const auto made = static_cast<std::uint32_t>(built.size());
     if (made == 0 || cornerNumber < 0)
         return nonFinite;
     if (corners.size() < std::size_t(cornerNumber) + 3 * std::size_t(made))
         corners.resize(std::size_t(cornerNumber) + 3 * std::size_t(made));
     reserveTriangles(m_triangleCount + made);
-    std::vector<void *> blocks(made);
-    StlTriangle::allocateRecords(made, blocks.data());
-    std::vector<FacetMeasure> measures(made);
     const std::uint32_t first = m_triangleCount;
-    Parallel::forEach(
-        made,
-        [&](std::size_t j) {
-            float facet[12];
-            facetAt(built[j], facet);
-            auto *triangle = new (blocks[j]) StlTriangle();
-            m_triangles[first + std::uint32_t(j)] = triangle;
-            measures[j] = buildFacetTriangle(*triangle, first + std::uint32_t(j), facet, reference, corners,
-                                             cornerNumber + 3 * std::int32_t(j));
-        },
-        FacetWeight);
+    StlTriangle::allocateRecords(made, reinterpret_cast<void **>(m_triangles + first));
+    const auto buildTriangle = [&](std::size_t j) {
+        float facet[12];
+        facetAt(built[j], facet);
+        auto *triangle = new (m_triangles[first + j]) StlTriangle();
+        return buildFacetTriangle(*triangle, first + std::uint32_t(j), facet, reference, corners,
+                                  cornerNumber + 3 * std::int32_t(j));
+    };
+    if (Parallel::runsOnCores(made, FacetWeight)) {
+        std::vector<FacetMeasure> measures(made);
+        Parallel::forEach(made, [&](std::size_t j) { measures[j] = buildTriangle(j); }, FacetWeight);
+        for (const FacetMeasure &measure : measures)
+            countFacet(measure.doubleArea, measure.sixVolume);
+    } else {
+        for (std::size_t j = 0; j < made; ++j) {
+            const FacetMeasure measure = buildTriangle(j);
+            countFacet(measure.doubleArea, measure.sixVolume);
+        }
+    }
     m_triangleCount += made;
     cornerNumber += 3 * std::int32_t(made);
-    for (const FacetMeasure &measure : measures)
-        countFacet(measure.doubleArea, measure.sixVolume);
     return nonFinite;
 }
 

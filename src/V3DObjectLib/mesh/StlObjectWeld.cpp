@@ -19,11 +19,17 @@
 // of each of its corners. The vertices are then made in corner order, so that the
 // vertices of neighbouring triangles lie close together in memory, which every later
 // pass over the mesh profits from, and linked to their corners run by run on the cores;
-// each vertex lists its triangles in the order of the triangle array.
+// each vertex lists its triangles in the order of the triangle array. On one or a few
+// threads the corners are linked in corner order instead, which gives the same lists
+// without sorting each run's corners and walks the triangles in memory order.
 
 namespace {
 
 constexpr unsigned FilteringVertexTask = 32;
+// Attaching run by run takes about three times the work of the pass in corner order, and
+// visits the triangles in sorted order, missing the cache at almost every corner; split
+// over fewer chunks than this it is slower than the one pass.
+constexpr std::size_t AttachByRunsFrom = 4;
 
 bool sameCorner(const VertexKey &runStart, const VertexKey &corner)
 {
@@ -74,8 +80,8 @@ std::size_t countRuns(const VertexKey *begin, const VertexKey *end)
 struct CornerRuns
 {
     std::size_t count = 0;
-    std::vector<std::uint32_t> runOfCorner; // by corner number
-    std::vector<std::uint32_t> startRecord; // by run: its first record
+    Platform::UnwrittenList<std::uint32_t> runOfCorner; // by corner number
+    Platform::UnwrittenList<std::uint32_t> startRecord; // by run: its first record
     Parallel::Blocks chunks;                // of the records, each starting a run
     std::vector<std::size_t> chunkFirstRun; // chunk c: runs chunkFirstRun[c] to chunkFirstRun[c + 1] - 1
 
@@ -101,8 +107,8 @@ CornerRuns findRuns(const std::vector<VertexKey> &corners)
         runs.chunks, [&](std::size_t begin, std::size_t end) { return countRuns(&corners[begin], corners.data() + end); });
     runs.count = runs.chunkFirstRun.back();
 
-    runs.runOfCorner = Platform::listOnHugePages<std::uint32_t>(corners.size());
-    runs.startRecord = Platform::listOnHugePages<std::uint32_t>(runs.count);
+    runs.runOfCorner = Platform::unwrittenListOnHugePages<std::uint32_t>(corners.size());
+    runs.startRecord = Platform::unwrittenListOnHugePages<std::uint32_t>(runs.count);
     Parallel::forEachBlock(runs.chunks, [&](std::size_t c, std::size_t begin, std::size_t end) {
         std::size_t run = runs.chunkFirstRun[c];
         std::size_t start = begin;
@@ -143,7 +149,7 @@ std::vector<StlVertex *> makeVertices(const CornerRuns &runs, const std::vector<
     });
 
     std::vector<StlVertex *> vertexOfRun = Platform::listOnHugePages<StlVertex *>(runs.count);
-    std::vector<void *> records = Platform::listOnHugePages<void *>(runs.count);
+    Platform::UnwrittenList<void *> records = Platform::unwrittenListOnHugePages<void *>(runs.count);
     StlVertex::allocateRecords(runs.count, records.data());
     PercentProgress progress(static_cast<std::int64_t>(corners.size()));
     std::size_t next = 0;
@@ -176,6 +182,35 @@ void attachCorners(const CornerRuns &runs, const std::vector<VertexKey> &corners
     });
 }
 
+// makeVertices and attachCorners on one or a few threads: one pass in corner order
+// makes each run's vertex where the run's first corner comes, from the records in that
+// order, and attaches every corner as it comes, so that each vertex lists its triangles
+// in the order of the triangle array without a sort, and the triangles are visited in
+// the order they lie in memory. The vertices come out as the two steps make them.
+std::vector<StlVertex *> makeAndAttachInCornerOrder(const CornerRuns &runs, std::deque<StlVertex *> &owner,
+                                                    StlTriangle *const *triangles)
+{
+    std::vector<StlVertex *> vertexOfRun = Platform::listOnHugePages<StlVertex *>(runs.count, nullptr);
+    Platform::UnwrittenList<void *> records = Platform::unwrittenListOnHugePages<void *>(runs.count);
+    StlVertex::allocateRecords(runs.count, records.data());
+    const std::size_t cornerCount = runs.runOfCorner.size();
+    PercentProgress progress(static_cast<std::int64_t>(cornerCount));
+    std::size_t next = 0;
+    for (std::size_t corner = 0; corner < cornerCount; ++corner) {
+        progress.report(static_cast<std::int64_t>(corner));
+        const std::uint32_t run = runs.runOfCorner[corner];
+        StlVertex *vertex = vertexOfRun[run];
+        if (!vertex) {
+            vertex = new (records[next++]) StlVertex();
+            vertex->setIndex(static_cast<int>(run));
+            vertexOfRun[run] = vertex;
+        }
+        attachCorner(corner, vertex, triangles);
+    }
+    owner.insert(owner.end(), vertexOfRun.begin(), vertexOfRun.end());
+    return vertexOfRun;
+}
+
 // Each vertex takes the position of its run's first record, run by run on the cores.
 void placeVertices(const CornerRuns &runs, const std::vector<VertexKey> &corners,
                    const std::vector<StlVertex *> &vertexOfRun)
@@ -201,8 +236,13 @@ int StlObject::weldCorners(std::vector<VertexKey> &corners)
         callProgressSink(-2, FilteringVertexTask, nameW());
 
     const CornerRuns runs = findRuns(corners);
-    const std::vector<StlVertex *> vertexOfRun = makeVertices(runs, corners, m_vertices);
-    attachCorners(runs, corners, vertexOfRun, m_triangles);
+    std::vector<StlVertex *> vertexOfRun;
+    if (runs.chunks.count() >= AttachByRunsFrom) {
+        vertexOfRun = makeVertices(runs, corners, m_vertices);
+        attachCorners(runs, corners, vertexOfRun, m_triangles);
+    } else {
+        vertexOfRun = makeAndAttachInCornerOrder(runs, m_vertices, m_triangles);
+    }
     placeVertices(runs, corners, vertexOfRun);
     m_vertexCount = static_cast<std::uint32_t>(runs.count);
     callProgressSink(100, 0);

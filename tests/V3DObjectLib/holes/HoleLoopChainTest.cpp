@@ -177,24 +177,23 @@ TEST(HoleLoopChainTest, AClosedChainInsideIsBridgedToTheNearestVisibleNode)
 
 TEST(HoleLoopChainTest, AClosedChainThroughAnOutlineVertexHangsOffIt)
 {
-    Outline o(Square);
-    Chain chain{o.corners[0], o.add(3, 1), o.add(1, 3), o.corners[0]};
-    std::unique_ptr<HoleLoop> inner(o.loop.addClosedChain(chain));
-    ASSERT_NE(inner, nullptr);
-    EXPECT_EQ(ringXY(o.loop), (Ring{"0,0", "1,3", "3,1", "0,0", "10,0", "10,10", "0,10"}));
-    EXPECT_EQ(ringXY(*inner), (Ring{"0,0", "3,1", "1,3"}));
-    for (HoleNode *n : o.loop.nodes())
-        EXPECT_EQ(n->shareCount(), 0); // no bridge
-    EXPECT_EQ(checkLoopConsistency(o.loop), "");
-    ASSERT_NE(inner->normal(), nullptr);
-
-    // Wound the other way, the chain hangs off the same vertex the same way round.
-    Outline p(Square);
-    Chain back{p.corners[0], p.add(1, 3), p.add(3, 1), p.corners[0]};
-    std::unique_ptr<HoleLoop> innerBack(p.loop.addClosedChain(back));
-    ASSERT_NE(innerBack, nullptr);
-    EXPECT_EQ(ringXY(p.loop), (Ring{"0,0", "1,3", "3,1", "0,0", "10,0", "10,10", "0,10"}));
-    EXPECT_EQ(ringXY(*innerBack), (Ring{"0,0", "3,1", "1,3"}));
+    // Either way the chain is wound, it hangs off the corner against the normal and the
+    // inner region runs with it.
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "wound clockwise" : "wound counter-clockwise");
+        Outline o(Square);
+        StlVertex *p = o.add(3, 1), *q = o.add(1, 3);
+        Chain chain{o.corners[0], reversed ? q : p, reversed ? p : q, o.corners[0]};
+        std::unique_ptr<HoleLoop> inner(o.loop.addClosedChain(chain));
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(ringXY(o.loop), (Ring{"0,0", "1,3", "3,1", "0,0", "10,0", "10,10", "0,10"}));
+        EXPECT_EQ(ringXY(*inner), (Ring{"0,0", "3,1", "1,3"}));
+        for (HoleNode *n : o.loop.nodes())
+            EXPECT_EQ(n->shareCount(), 0); // no bridge
+        EXPECT_EQ(checkLoopConsistency(o.loop), "");
+        EXPECT_EQ(checkLoopConsistency(*inner), "");
+        ASSERT_NE(inner->normal(), nullptr);
+    }
 }
 
 TEST(HoleLoopChainTest, DegenerateClosedChainsCutNothing)

@@ -99,6 +99,17 @@ TEST(HoleTraceTest, AClosedMeshHasNoHoleLoops)
     EXPECT_EQ(checkMeshConsistency(object), "");
 }
 
+TEST(HoleTraceTest, TrianglesWithoutShellsTraceNothing)
+{
+    StlObject object;
+    MeshShapes::addShape(object, MeshShapes::cubeWithHole(2));
+    connectEdges(object);
+    object.traceShellHoles();
+    EXPECT_TRUE(object.shells().empty());
+    EXPECT_FALSE(anyEdgeFlagged(object));
+    EXPECT_EQ(checkMeshConsistency(object), "");
+}
+
 TEST(HoleTraceTest, EveryShellAtANonManifoldEdgeTracesItsOwnLoopOnce)
 {
     // Three single-triangle fins on the edge (0,0,0)-(1,0,0), each a shell of its own.

@@ -592,28 +592,34 @@ std::vector<CornerDistribution> cornerDistributions()
 
 TEST(MeshBuildTest, LargeCornerListsSortAsTheComparisonDoes)
 {
-    for (const CornerDistribution &d : cornerDistributions()) {
-        std::mt19937 random(7);
-        std::vector<VertexKey> corners(100000);
-        for (std::size_t i = 0; i < corners.size(); ++i) {
-            corners[i].x = d.x(random);
-            corners[i].y = d.yz(random);
-            corners[i].z = d.yz(random);
-            corners[i].index = int(i);
-        }
-        std::vector<VertexKey> expected = corners;
-        std::stable_sort(expected.begin(), expected.end(), [](const VertexKey &a, const VertexKey &b) {
-            return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z)));
-        });
-        sortCorners(corners);
-        ASSERT_EQ(corners.size(), expected.size()) << d.name;
-        std::vector<bool> seen(corners.size());
-        for (std::size_t i = 0; i < corners.size(); ++i) {
-            ASSERT_EQ(corners[i].x, expected[i].x) << d.name << " " << i;
-            ASSERT_EQ(corners[i].y, expected[i].y) << d.name << " " << i;
-            ASSERT_EQ(corners[i].z, expected[i].z) << d.name << " " << i;
-            ASSERT_FALSE(seen[std::size_t(corners[i].index)]) << d.name << " " << i;
-            seen[std::size_t(corners[i].index)] = true;
+    // On the cores and on one thread.
+    for (const bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "one thread" : "on the cores");
+        for (const CornerDistribution &d : cornerDistributions()) {
+            Parallel::forceSerial(serial);
+            std::mt19937 random(7);
+            std::vector<VertexKey> corners(100000);
+            for (std::size_t i = 0; i < corners.size(); ++i) {
+                corners[i].x = d.x(random);
+                corners[i].y = d.yz(random);
+                corners[i].z = d.yz(random);
+                corners[i].index = int(i);
+            }
+            std::vector<VertexKey> expected = corners;
+            std::stable_sort(expected.begin(), expected.end(), [](const VertexKey &a, const VertexKey &b) {
+                return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z)));
+            });
+            sortCorners(corners);
+            Parallel::forceSerial(false);
+            ASSERT_EQ(corners.size(), expected.size()) << d.name;
+            std::vector<bool> seen(corners.size());
+            for (std::size_t i = 0; i < corners.size(); ++i) {
+                ASSERT_EQ(corners[i].x, expected[i].x) << d.name << " " << i;
+                ASSERT_EQ(corners[i].y, expected[i].y) << d.name << " " << i;
+                ASSERT_EQ(corners[i].z, expected[i].z) << d.name << " " << i;
+                ASSERT_FALSE(seen[std::size_t(corners[i].index)]) << d.name << " " << i;
+                seen[std::size_t(corners[i].index)] = true;
+            }
         }
     }
 }
