@@ -118,7 +118,8 @@ bool runSteps(StlObject &object, const std::vector<MeshBenchStep> &steps, MeshBe
             if (step.stage->prepare)
                 step.stage->prepare(object);
             const auto start = std::chrono::steady_clock::now();
-            MeshBenchFields fields = step.stage->run(object, step.value);
+            MeshBenchFields fields = step.stage->runOnFile ? step.stage->runOnFile(result.path, step.value)
+                                                           : step.stage->run(object, step.value);
             result.stages.push_back({step.stage->name, elapsedMs(start), std::move(fields)});
         } catch (const std::exception &failure) {
             result.failure = "--" + step.stage->name + " failed: " + failure.what();

@@ -53,6 +53,9 @@ struct MeshBenchStage
     std::function<MeshBenchFields(StlObject &mesh, const std::any &value)> run;
     // Untimed work the run needs first, such as an octree; none when empty.
     std::function<void(StlObject &mesh)> prepare;
+    // Set for a stage that works on the mesh's file through a handler of its own rather than
+    // on the loaded mesh: it then runs in place of run, given the file's path.
+    std::function<MeshBenchFields(const QString &path, const std::any &value)> runOnFile;
 };
 
 // A row whose parser and run agree on the type of the value.
@@ -72,6 +75,20 @@ MeshBenchStage meshBenchStage(std::string name, std::string usage,
     };
     stage.run = [run = std::move(run)](StlObject &mesh, const std::any &value) {
         return run(mesh, std::any_cast<const Value &>(value));
+    };
+    return stage;
+}
+
+// A row that works on the file (runOnFile) rather than on the mesh.
+template <typename Value>
+MeshBenchStage meshBenchFileStage(std::string name, std::string usage,
+                                  std::function<std::optional<Value>(const MeshBenchValueText &)> parse,
+                                  std::function<MeshBenchFields(const QString &, const Value &)> run)
+{
+    MeshBenchStage stage = meshBenchStage<Value>(std::move(name), std::move(usage), std::move(parse), nullptr);
+    stage.run = nullptr;
+    stage.runOnFile = [run = std::move(run)](const QString &path, const std::any &value) {
+        return run(path, std::any_cast<const Value &>(value));
     };
     return stage;
 }

@@ -2,12 +2,11 @@
 
 #include "FileLog.h"
 #include "PlyBody.h"
+#include "PlyReading.h"
 #include "SplittingFilePly.h"
 #include "StlObject.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -18,103 +17,6 @@
 namespace {
 
 constexpr unsigned ImportingTask = 11;
-
-// The file's bytes, mapped into memory for as long as it lives.
-class MappedFile
-{
-public:
-    // False, logged under function, when the file cannot be opened or is empty.
-    bool open(const QString &path, const char *function)
-    {
-        m_file.setFileName(path);
-        if (!m_file.open(QIODevice::ReadOnly)) {
-            PLY_LOG(function, "ERROR: cannot open %s", path.toUtf8().constData());
-            return false;
-        }
-        m_size = m_file.size();
-        m_data = m_size > 0 ? m_file.map(0, m_size) : nullptr;
-        if (!m_data) {
-            PLY_LOG(function, "ERROR: %s is empty or cannot be read", path.toUtf8().constData());
-            return false;
-        }
-        return true;
-    }
-    const unsigned char *data() const { return m_data; }
-    std::int64_t size() const { return m_size; }
-
-private:
-    QFile m_file;
-    const unsigned char *m_data = nullptr;
-    std::int64_t m_size = 0;
-};
-
-bool isNamed(const PlyElement &element, const char *name)
-{
-    return QString::fromStdString(element.name).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
-// Values read the same way from a text or a binary body.
-struct ValueReader
-{
-    PlyBody &body;
-    bool binary;
-
-    bool number(std::int32_t type, double &value) const
-    {
-        return binary ? body.readNumber(type, value) : body.readWordNumber(value);
-    }
-    bool integer(std::int32_t type, std::int64_t &value) const
-    {
-        return binary ? body.readInteger(type, value) : body.readWordInteger(value);
-    }
-    bool skip(std::uint64_t count, std::int32_t type) const
-    {
-        if (binary)
-            return body.skip(count, typeSize(type));
-        std::string_view word;
-        for (std::uint64_t i = 0; i < count; ++i)
-            if (!body.nextWord(word))
-                return false;
-        return true;
-    }
-    // A list that is not read: its count, then its items.
-    bool skipList(const PlyProperty &property) const
-    {
-        std::int64_t count = 0;
-        return integer(property.type, count) && count >= 0 && skip(std::uint64_t(count), property.listItemType);
-    }
-    bool skipProperty(const PlyProperty &property) const
-    {
-        return property.isList ? skipList(property) : skip(1, property.type);
-    }
-};
-
-// Per property of the vertex element: 0 to 2 the coordinates, 3 to 5 the colours, -1 others.
-std::vector<int> vertexRolesByProperty(const PlyElement &element)
-{
-    const PlyVertexRoles roles = findVertexRoles(element);
-    std::vector<int> byProperty(element.properties.size(), -1);
-    for (int k = 0; k < 3; ++k) {
-        if (roles.colour[k] >= 0 && !element.properties[std::size_t(roles.colour[k])].isList)
-            byProperty[std::size_t(roles.colour[k])] = 3 + k;
-        byProperty[std::size_t(roles.position[k])] = k;
-    }
-    return byProperty;
-}
-
-bool hasLists(const PlyElement &element)
-{
-    return std::any_of(element.properties.begin(), element.properties.end(),
-                       [](const PlyProperty &property) { return property.isList != 0; });
-}
-
-int fixedItemSize(const PlyElement &element)
-{
-    int size = 0;
-    for (const PlyProperty &property : element.properties)
-        size += typeSize(property.type);
-    return size;
-}
 
 // Hands the index list of every item to takeList (property, item), passing over the other
 // properties; false, logged, when the data ends in one of them, when takeList fails, or
