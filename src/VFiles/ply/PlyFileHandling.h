@@ -84,6 +84,8 @@ private:
     bool readElement(PlyBody &body, const PlyElement &element, bool binary);
     bool readVertices(PlyBody &body, const PlyElement &element, bool binary, const char *function);
     bool readFaces(PlyBody &body, const PlyElement &element, bool binary, const char *function);
+    // Binary faces of a uchar count and int or uint indices only.
+    bool readPlainBinaryFaces(PlyBody &body, const PlyElement &element, const char *function);
 
     bool readAsciiVertex(PlyBody &body, const PlyElement &element);
     bool readBinaryVertex(PlyBody &body, const PlyElement &element);
