@@ -74,6 +74,11 @@ QString SplittingFile::partPath(const QString &sourcePath, int part, const char 
            + QLatin1String(extension);
 }
 
+std::wstring SplittingFile::progressName(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toStdWString();
+}
+
 QString SplittingFile::settingsProblem() const
 {
     if (partCount == 0)

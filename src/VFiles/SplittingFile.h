@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // What the split of a file too large to load knows of it. Each format that can be split derives
@@ -37,6 +38,8 @@ public:
     // a backslash belongs to the name) cut before its last ".", then "_", part + 1 and the
     // extension, in outputFolder joined with exactly one "/".
     QString partPath(const QString &sourcePath, int part, const char *extension) const;
+    // The name the glance's and the split's progress show: the path after its last "/".
+    static std::wstring progressName(const QString &path);
     // Why the split cannot start: no parts, or an output folder that is empty or no folder;
     // empty when it can.
     QString settingsProblem() const;

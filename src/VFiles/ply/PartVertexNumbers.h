@@ -12,6 +12,13 @@ class PartVertexNumbers
 public:
     std::uint32_t size() const { return m_count; }
 
+    // Room for count numbers without growing. Throws std::bad_alloc.
+    void reserve(std::size_t count)
+    {
+        while (m_slots.size() < 2 * count)
+            grow();
+    }
+
     // The part's number of the source vertex, and whether it was new (numbered now).
     // Throws std::bad_alloc.
     std::uint32_t numberOf(std::uint32_t source, bool &isNew)

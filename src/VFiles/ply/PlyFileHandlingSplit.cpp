@@ -9,12 +9,14 @@
 #include "PlyFileHandling.h"
 
 #include "FileLog.h"
+#include "HugePages.h"
 #include "MemoryCheckHook.h"
 #include "PartVertexNumbers.h"
 #include "PlyReading.h"
 #include "Progress.h"
 #include "SplittingFilePly.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <new>
@@ -25,11 +27,6 @@ namespace {
 
 // How much of the source a split reads between giving its pages back.
 constexpr std::size_t ReleaseStep = std::size_t(16) << 20;
-
-std::wstring fileNameOf(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toStdWString();
-}
 
 void appendPoint(SplitPartFile &part, const Point3d &p, bool binary)
 {
@@ -87,7 +84,7 @@ int PlyFileHandling::glanceLoading()
         if (!file.open(_filePath, function) || !parseHeader(file.data(), file.size(), function))
             return 0;
     }
-    callProgressSink(-2, SplittingFile::PreloadingTask, fileNameOf(_filePath));
+    callProgressSink(-2, SplittingFile::PreloadingTask, SplittingFile::progressName(_filePath));
     const int result = _header.isBinary() ? glanceLoadingBinary() : glanceLoadingAscii();
     callProgressSink(-1, 0);
     return result;
@@ -150,7 +147,8 @@ bool PlyFileHandling::glanceVertices(PlyBody &body, const PlyElement &element, b
     SplittingFilePly &split = splitting();
     if (memoryCheckRefuses(std::uint64_t(element.count) * sizeof(Point3d)))
         throw std::bad_alloc();
-    split.points.reserve(element.count);
+    Platform::reserveOnHugePages(split.points, element.count);
+    Platform::prefaultPages(split.points.data(), split.points.capacity() * sizeof(Point3d));
     const std::vector<int> roles = vertexRolesByProperty(element);
     const ValueReader values{body, binary};
     PercentProgress progress(element.count);
@@ -192,7 +190,7 @@ int PlyFileHandling::doSplittingFile()
         PLY_LOG(function, "ERROR: nothing to split: no vertex was glanced, or the box has no extent");
         return 0;
     }
-    callProgressSink(-2, SplittingFile::SplittingTask, fileNameOf(_filePath));
+    callProgressSink(-2, SplittingFile::SplittingTask, SplittingFile::progressName(_filePath));
     int result = 0;
     try {
         if (_header.format == PlyHeader::Ascii)
@@ -292,6 +290,13 @@ bool PlyFileHandling::splitFaces(MappedFile &file, PlyBody &body, const PlyEleme
     const int indexList = findIndexList(face);
     const auto glanced = static_cast<std::int64_t>(split.points.size());
     std::vector<PartVertexNumbers> numbers(split.partCount);
+    // Each part about its share of the vertices, with a face per two of them over again: most
+    // parts then never grow their lists.
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const double share = double(split.partSizes[i]) / double(std::max<std::size_t>(split.points.size(), 1));
+        numbers[i].reserve(std::size_t(1.1 * split.partSizes[i]));
+        Platform::reserveOnHugePages(split.partFaces[i], std::size_t(3.3 * share * face.count));
+    }
     PercentProgress progress(face.count);
     std::size_t releasedAt = 0;
     for (std::uint32_t item = 0; item < face.count; ++item) {

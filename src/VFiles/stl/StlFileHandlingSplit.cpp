@@ -10,6 +10,7 @@
 
 #include "FacetBox.h"
 #include "FileLog.h"
+#include "HugePages.h"
 #include "MemoryCheckHook.h"
 #include "PercentProgress.h"
 #include "Progress.h"
@@ -30,11 +31,6 @@ namespace {
 
 const char *const SourceEnded = "ERROR: source ended after %u of %u facets";
 const char *const SourceGrew = "ERROR: the source holds more facets than the %u the glance found";
-
-std::wstring fileNameOf(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toStdWString();
-}
 
 Point3d centroidOf(const float *facet)
 {
@@ -85,7 +81,7 @@ int StlFileHandling::glanceLoading()
     SplittingFileStl &split = splitting();
     split.centroids.clear();
     split.elementCount = 0;
-    callProgressSink(-2, SplittingFile::PreloadingTask, fileNameOf(_filePath));
+    callProgressSink(-2, SplittingFile::PreloadingTask, SplittingFile::progressName(_filePath));
     const int result = isTextStl() ? glanceLoadingAscii() : glanceLoadingBinary();
     callProgressSink(-1, 0);
     return result;
@@ -115,7 +111,9 @@ int StlFileHandling::glanceLoadingBinary()
     try {
         if (memoryCheckRefuses(std::uint64_t(n) * sizeof(Point3d)))
             throw std::bad_alloc();
-        split.centroids.reserve(n);
+        // The list is filled at once: huge pages, faulted in up front, spare it most faults.
+        Platform::reserveOnHugePages(split.centroids, n);
+        Platform::prefaultPages(split.centroids.data(), split.centroids.capacity() * sizeof(Point3d));
     } catch (const std::bad_alloc &) {
         STL_LOG(function, "-ERROR###");
         return 4;
@@ -195,7 +193,7 @@ int StlFileHandling::doSplittingFile()
         STL_LOG(function, "ERROR: nothing to split: no facet was glanced, or the box has no extent");
         return 0;
     }
-    callProgressSink(-2, SplittingFile::SplittingTask, fileNameOf(_filePath));
+    callProgressSink(-2, SplittingFile::SplittingTask, SplittingFile::progressName(_filePath));
     int result = 0;
     try {
         result = isTextStl() ? splitAsciiFile() : splitBinaryFile();
