@@ -123,7 +123,12 @@ void runStep(std::unique_ptr<StlObject> &object, const MeshBenchStep &step, Mesh
         stage.prepare(*object);
     MeshBenchFields fields;
     const auto start = std::chrono::steady_clock::now();
-    fields = stage.replacingRun ? stage.replacingRun(object, step.value) : stage.run(*object, step.value);
+    if (stage.runOnFile)
+        fields = stage.runOnFile(result.path, step.value);
+    else if (stage.replacingRun)
+        fields = stage.replacingRun(object, step.value);
+    else
+        fields = stage.run(*object, step.value);
     const std::int64_t ms = elapsedMs(start);
     if (stage.describe) {
         MeshBenchFields checks = stage.describe(*object);

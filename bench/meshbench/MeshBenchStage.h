@@ -60,6 +60,9 @@ struct MeshBenchStage
     // Untimed, after the run: fields that check its result, such as a measure recomputed
     // from scratch; appended after the run's own. None when empty.
     std::function<MeshBenchFields(StlObject &mesh)> describe;
+    // Set for a stage that works on the mesh's file through a handler of its own rather than
+    // on the loaded mesh: it then runs in place of run, given the file's path.
+    std::function<MeshBenchFields(const QString &path, const std::any &value)> runOnFile;
 };
 
 // A row whose parser and run agree on the type of the value.
@@ -93,6 +96,20 @@ MeshBenchStage meshBenchReplacingStage(std::string name, std::string usage,
     stage.run = nullptr;
     stage.replacingRun = [run = std::move(run)](std::unique_ptr<StlObject> &mesh, const std::any &value) {
         return run(mesh, std::any_cast<const Value &>(value));
+    };
+    return stage;
+}
+
+// A row that works on the file (runOnFile) rather than on the mesh.
+template <typename Value>
+MeshBenchStage meshBenchFileStage(std::string name, std::string usage,
+                                  std::function<std::optional<Value>(const MeshBenchValueText &)> parse,
+                                  std::function<MeshBenchFields(const QString &, const Value &)> run)
+{
+    MeshBenchStage stage = meshBenchStage<Value>(std::move(name), std::move(usage), std::move(parse), nullptr);
+    stage.run = nullptr;
+    stage.runOnFile = [run = std::move(run)](const QString &path, const std::any &value) {
+        return run(path, std::any_cast<const Value &>(value));
     };
     return stage;
 }

@@ -3,7 +3,11 @@
 #include "MeshBenchStage.h"
 #include "Point3d.h"
 
+#include <QString>
+
+#include <cstdint>
 #include <limits>
+#include <optional>
 
 // The rows of the driver's stage table, one file each, listed by meshBenchStages().
 MeshBenchStage sliceStage();
@@ -17,3 +21,13 @@ MeshBenchStage copyStage();
 
 // The centre of the mesh's box, about which the rows turn and reflect it.
 Point3d meshBoxCentre(const StlObject &mesh);
+MeshBenchStage splitStage();
+
+// What --split=N:DIR asks for: N from 1 to 65535 parts, into an existing folder.
+struct SplitStageSettings
+{
+    std::uint16_t parts = 0;
+    QString folder;
+};
+// No answer for any other text.
+std::optional<SplitStageSettings> parseSplitStage(const MeshBenchValueText &text);

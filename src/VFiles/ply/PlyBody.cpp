@@ -41,34 +41,53 @@ const unsigned char *PlyBody::take(int size)
     return at;
 }
 
+const unsigned char *PlyBody::takeBytes(std::size_t byteCount)
+{
+    if (bytesLeft() < byteCount)
+        return nullptr;
+    const unsigned char *at = m_p;
+    m_p += byteCount;
+    return at;
+}
+
+double PlyBody::numberAt(const unsigned char *at, std::int32_t type) const
+{
+    switch (type) {
+    case PlyChar: return valueAt<std::int8_t>(at, m_swap);
+    case PlyUChar: return valueAt<std::uint8_t>(at, m_swap);
+    case PlyShort: return valueAt<std::int16_t>(at, m_swap);
+    case PlyUShort: return valueAt<std::uint16_t>(at, m_swap);
+    case PlyInt: return valueAt<std::int32_t>(at, m_swap);
+    case PlyUInt: return valueAt<std::uint32_t>(at, m_swap);
+    case PlyFloat: return valueAt<float>(at, m_swap);
+    default: return valueAt<double>(at, m_swap);
+    }
+}
+
 bool PlyBody::readNumber(std::int32_t type, double &value)
 {
     const unsigned char *at = take(typeSize(type));
     if (!at)
         return false;
-    switch (type) {
-    case PlyChar: value = valueAt<std::int8_t>(at, m_swap); break;
-    case PlyUChar: value = valueAt<std::uint8_t>(at, m_swap); break;
-    case PlyShort: value = valueAt<std::int16_t>(at, m_swap); break;
-    case PlyUShort: value = valueAt<std::uint16_t>(at, m_swap); break;
-    case PlyInt: value = valueAt<std::int32_t>(at, m_swap); break;
-    case PlyUInt: value = valueAt<std::uint32_t>(at, m_swap); break;
-    case PlyFloat: value = valueAt<float>(at, m_swap); break;
-    default: value = valueAt<double>(at, m_swap); break;
-    }
+    value = numberAt(at, type);
     return true;
 }
 
-bool PlyBody::readInteger(std::int32_t type, std::int64_t &value)
+bool PlyBody::integerOf(double number, std::int32_t type, std::int64_t &value)
 {
-    double number = 0;
-    if (!readNumber(type, number) || !std::isfinite(number) || std::fabs(number) > IntegerLimit)
+    if (!std::isfinite(number) || std::fabs(number) > IntegerLimit)
         return false;
     value = static_cast<std::int64_t>(number);
     // uint as its 32-bit pattern too, so that a strip's restart written as uint reads -1.
     if (type == PlyUInt && value > INT32_MAX)
         value -= std::int64_t(1) << 32;
     return true;
+}
+
+bool PlyBody::readInteger(std::int32_t type, std::int64_t &value)
+{
+    double number = 0;
+    return readNumber(type, number) && integerOf(number, type, value);
 }
 
 bool PlyBody::skip(std::uint64_t count, int size)

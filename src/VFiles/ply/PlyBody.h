@@ -28,6 +28,12 @@ public:
     bool readInteger(std::int32_t type, std::int64_t &value);
     // Passes over count values of size bytes.
     bool skip(std::uint64_t count, int size);
+    // The next byteCount bytes, passed over; null, passing nothing, when fewer are left.
+    const unsigned char *takeBytes(std::size_t byteCount);
+    // One value of a known type at bytes, as readNumber reads it.
+    double numberAt(const unsigned char *bytes, std::int32_t type) const;
+    // A number of the type as readInteger takes it; false when it is no integer of a mesh.
+    static bool integerOf(double number, std::int32_t type, std::int64_t &value);
 
     // --- text -----------------------------------------------------------------------
 

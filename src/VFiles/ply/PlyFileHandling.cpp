@@ -2,12 +2,11 @@
 
 #include "FileLog.h"
 #include "PlyBody.h"
+#include "PlyReading.h"
 #include "SplittingFilePly.h"
 #include "StlObject.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -19,101 +18,35 @@ namespace {
 
 constexpr unsigned ImportingTask = 11;
 
-// The file's bytes, mapped into memory for as long as it lives.
-class MappedFile
+// A value of the vertex element that a reader takes, at its offset in a binary item.
+struct WantedValue
 {
-public:
-    // False, logged under function, when the file cannot be opened or is empty.
-    bool open(const QString &path, const char *function)
-    {
-        m_file.setFileName(path);
-        if (!m_file.open(QIODevice::ReadOnly)) {
-            PLY_LOG(function, "ERROR: cannot open %s", path.toUtf8().constData());
-            return false;
-        }
-        m_size = m_file.size();
-        m_data = m_size > 0 ? m_file.map(0, m_size) : nullptr;
-        if (!m_data) {
-            PLY_LOG(function, "ERROR: %s is empty or cannot be read", path.toUtf8().constData());
-            return false;
-        }
-        return true;
-    }
-    const unsigned char *data() const { return m_data; }
-    std::int64_t size() const { return m_size; }
-
-private:
-    QFile m_file;
-    const unsigned char *m_data = nullptr;
-    std::int64_t m_size = 0;
+    std::size_t offset;
+    std::int32_t type;
+    int role; // as vertexRolesByProperty numbers them
 };
 
-bool isNamed(const PlyElement &element, const char *name)
+// The positions and colours of an element without lists, at their offsets.
+std::vector<WantedValue> wantedValues(const PlyElement &element, const std::vector<int> &roles)
 {
-    return QString::fromStdString(element.name).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    std::vector<WantedValue> wanted;
+    std::size_t offset = 0;
+    for (std::size_t p = 0; p < roles.size(); ++p) {
+        if (roles[p] >= 0)
+            wanted.push_back({offset, element.properties[p].type, roles[p]});
+        offset += std::size_t(typeSize(element.properties[p].type));
+    }
+    return wanted;
 }
 
-// Values read the same way from a text or a binary body.
-struct ValueReader
+// Faces that hold nothing but their index list, its count a uchar and its items 32-bit
+// integers: the layout most writers use, read without walking properties.
+bool isPlainIndexList(const PlyElement &element)
 {
-    PlyBody &body;
-    bool binary;
-
-    bool number(std::int32_t type, double &value) const
-    {
-        return binary ? body.readNumber(type, value) : body.readWordNumber(value);
-    }
-    bool integer(std::int32_t type, std::int64_t &value) const
-    {
-        return binary ? body.readInteger(type, value) : body.readWordInteger(value);
-    }
-    bool skip(std::uint64_t count, std::int32_t type) const
-    {
-        if (binary)
-            return body.skip(count, typeSize(type));
-        std::string_view word;
-        for (std::uint64_t i = 0; i < count; ++i)
-            if (!body.nextWord(word))
-                return false;
-        return true;
-    }
-    // A list that is not read: its count, then its items.
-    bool skipList(const PlyProperty &property) const
-    {
-        std::int64_t count = 0;
-        return integer(property.type, count) && count >= 0 && skip(std::uint64_t(count), property.listItemType);
-    }
-    bool skipProperty(const PlyProperty &property) const
-    {
-        return property.isList ? skipList(property) : skip(1, property.type);
-    }
-};
-
-// Per property of the vertex element: 0 to 2 the coordinates, 3 to 5 the colours, -1 others.
-std::vector<int> vertexRolesByProperty(const PlyElement &element)
-{
-    const PlyVertexRoles roles = findVertexRoles(element);
-    std::vector<int> byProperty(element.properties.size(), -1);
-    for (int k = 0; k < 3; ++k) {
-        if (roles.colour[k] >= 0 && !element.properties[std::size_t(roles.colour[k])].isList)
-            byProperty[std::size_t(roles.colour[k])] = 3 + k;
-        byProperty[std::size_t(roles.position[k])] = k;
-    }
-    return byProperty;
-}
-
-bool hasLists(const PlyElement &element)
-{
-    return std::any_of(element.properties.begin(), element.properties.end(),
-                       [](const PlyProperty &property) { return property.isList != 0; });
-}
-
-int fixedItemSize(const PlyElement &element)
-{
-    int size = 0;
-    for (const PlyProperty &property : element.properties)
-        size += typeSize(property.type);
-    return size;
+    if (element.properties.size() != 1)
+        return false;
+    const PlyProperty &list = element.properties[0];
+    return list.isList && list.type == PlyUChar && (list.listItemType == PlyInt || list.listItemType == PlyUInt);
 }
 
 // Hands the index list of every item to takeList (property, item), passing over the other
@@ -288,6 +221,37 @@ bool PlyFileHandling::readVertices(PlyBody &body, const PlyElement &element, boo
 {
     const std::vector<int> roles = vertexRolesByProperty(element);
     const ValueReader values{body, binary};
+    // Binary items of fixed size are taken whole, and only the values wanted are decoded.
+    const bool fixedSize = binary && !hasLists(element);
+    const std::vector<WantedValue> wanted = wantedValues(element, roles);
+    const std::size_t itemSize = std::size_t(fixedItemSize(element));
+    const auto readItem = [&](double *position, std::int64_t *colour) {
+        if (fixedSize) {
+            const unsigned char *item = body.takeBytes(itemSize);
+            if (!item)
+                return false;
+            for (const WantedValue &value : wanted) {
+                const double number = body.numberAt(item + value.offset, value.type);
+                if (value.role < 3)
+                    position[value.role] = number;
+                else if (!PlyBody::integerOf(number, value.type, colour[value.role - 3]))
+                    return false;
+            }
+            return true;
+        }
+        bool read = true;
+        for (std::size_t p = 0; read && p < roles.size(); ++p) {
+            const PlyProperty &property = element.properties[p];
+            const int role = roles[p];
+            if (role < 0)
+                read = values.skipProperty(property);
+            else if (role < 3)
+                read = values.number(property.type, position[role]);
+            else
+                read = values.integer(property.type, colour[role - 3]);
+        }
+        return read;
+    };
     bool read = true;
     try {
         StlVertex::reserveRecords(element.count);
@@ -296,16 +260,7 @@ bool PlyFileHandling::readVertices(PlyBody &body, const PlyElement &element, boo
         for (std::uint32_t item = 0; read && item < element.count; ++item) {
             double position[3] = {0, 0, 0};
             std::int64_t colour[3] = {255, 255, 255};
-            for (std::size_t p = 0; read && p < roles.size(); ++p) {
-                const PlyProperty &property = element.properties[p];
-                const int role = roles[p];
-                if (role < 0)
-                    read = values.skipProperty(property);
-                else if (role < 3)
-                    read = values.number(property.type, position[role]);
-                else
-                    read = values.integer(property.type, colour[role - 3]);
-            }
+            read = readItem(position, colour);
             if (!read) {
                 PLY_LOG(function, "ERROR: element vertex, item %u: the data ends or holds a word that is no number",
                         item);
@@ -354,6 +309,8 @@ bool PlyFileHandling::checkIndex(std::int64_t index, const PlyElement &element, 
 
 bool PlyFileHandling::readFaces(PlyBody &body, const PlyElement &element, bool binary, const char *function)
 {
+    if (binary && isPlainIndexList(element))
+        return readPlainBinaryFaces(body, element, function);
     const ValueReader values{body, binary};
     std::vector<std::int64_t> corners;
     corners.reserve(MaxFaceCorners);
@@ -377,6 +334,41 @@ bool PlyFileHandling::readFaces(PlyBody &body, const PlyElement &element, bool b
         reportBodyProgress(body);
         return true;
     });
+}
+
+bool PlyFileHandling::readPlainBinaryFaces(PlyBody &body, const PlyElement &element, const char *function)
+{
+    const std::int32_t itemType = element.properties[0].listItemType;
+    std::vector<std::int64_t> corners;
+    try {
+        corners.reserve(MaxFaceCorners);
+        for (std::uint32_t item = 0; item < element.count; ++item) {
+            const unsigned char *count = body.takeBytes(1);
+            if (!count || *count < 3) {
+                PLY_LOG(function, "ERROR: element %s, item %u: a face needs 3 to 512 corners", element.name.c_str(),
+                        item);
+                return false;
+            }
+            const unsigned char *indices = body.takeBytes(4 * std::size_t(*count));
+            if (!indices) {
+                PLY_LOG(function, "ERROR: element %s, item %u: the data ends or a corner is no number",
+                        element.name.c_str(), item);
+                return false;
+            }
+            corners.resize(*count);
+            for (std::size_t c = 0; c < corners.size(); ++c) {
+                PlyBody::integerOf(body.numberAt(indices + 4 * c, itemType), itemType, corners[c]);
+                if (!checkIndex(corners[c], element, item, function))
+                    return false;
+            }
+            takeFace(corners);
+            reportBodyProgress(body);
+        }
+    } catch (const std::bad_alloc &) {
+        PLY_LOG(function, "-ERROR###");
+        return false;
+    }
+    return true;
 }
 
 void PlyFileHandling::takeFace(const std::vector<std::int64_t> &corners)

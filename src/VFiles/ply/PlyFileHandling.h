@@ -5,13 +5,16 @@
 #include "PercentProgress.h"
 #include "PlyHeader.h"
 #include "Point3d.h"
+#include "SplitPartFile.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class MappedFile;
 class PlyBody;
 class QIODevice;
+class SplittingFilePly;
 class StlVertex;
 
 // Reads PLY files (text, binary little- and big-endian) into one mesh object and writes
@@ -22,7 +25,9 @@ class StlVertex;
 // skipped, with one warning per file.
 //
 // Files: PlyFileHandling.cpp (load, estimate, readers), PlyFileHandlingWriter.cpp (the
-// writer); the header and body walks are PlyHeader and PlyBody.
+// writer), PlyFileHandlingSplit.cpp (the glance at a file too large to load and its split
+// into part files, with SplittingFilePly); the header and body walks are PlyHeader and
+// PlyBody, and what their users share is in PlyReading.
 class PlyFileHandling : public FileHandling
 {
 public:
@@ -38,6 +43,28 @@ public:
     // _transform when one is set.
     int saveAsciiFile() override;
     int saveBinaryFile() override;
+
+    // --- glance and split (PlyFileHandlingSplit.cpp) ----------------------------------
+
+    // Reads the vertices (x, y, z as the loader finds them), their box and its longest axis,
+    // the face count and where the face data starts into the SplittingFilePly: 1 done, 4
+    // memory short, 0 failure (logged), also for a file without faces.
+    int glanceLoading() override;
+    int glanceLoadingAscii();
+    int glanceLoadingBinary();
+    // After a glance, with partCount and outputFolder set: writes each triangle, with the
+    // vertices it uses, to the part its centroid falls in; text sources give text parts,
+    // binary ones binary parts in the host's byte order. 1 done; 2 a part file cannot be
+    // written; 3 memory short; 0 failure (logged): no parts, no output folder, nothing to
+    // cut, an unreadable source, a face that is no triangle or names a vertex the glance
+    // did not see.
+    int doSplittingFile() override;
+    // Creates part files <folder>/<name>_<i>.ply, each with a header declaring 0 vertices
+    // and 0 faces, padded so that the real counts can be written in place; false, logged,
+    // when one cannot be created.
+    bool openSplitPartFiles(SplitParts &parts, bool binary);
+    int splitAsciiFile();
+    int splitBinaryFile();
 
     static constexpr std::int64_t BytesPerTriangle = 330;
     // Larger faces are refused: it keeps polygon triangulation bounded.
@@ -57,6 +84,8 @@ private:
     bool readElement(PlyBody &body, const PlyElement &element, bool binary);
     bool readVertices(PlyBody &body, const PlyElement &element, bool binary, const char *function);
     bool readFaces(PlyBody &body, const PlyElement &element, bool binary, const char *function);
+    // Binary faces of a uchar count and int or uint indices only.
+    bool readPlainBinaryFaces(PlyBody &body, const PlyElement &element, const char *function);
 
     bool readAsciiVertex(PlyBody &body, const PlyElement &element);
     bool readBinaryVertex(PlyBody &body, const PlyElement &element);
@@ -78,6 +107,17 @@ private:
     bool writeVertices(QIODevice &file, std::string &out, bool binary);
     bool writeFaces(QIODevice &file, std::string &out, bool binary);
     int saveFile(bool binary);
+
+    SplittingFilePly &splitting() const;
+    int glanceBody(bool binary, const char *function);
+    bool glanceVertices(PlyBody &body, const PlyElement &element, bool binary, const char *function);
+    int splitBody(bool binary, const char *function);
+    bool splitFaces(MappedFile &file, PlyBody &body, const PlyElement &face, bool binary, SplitParts &parts,
+                    std::vector<std::uint32_t> &vertexCounts, const char *function);
+    // Each part's faces, then its header with the real counts in place, then the parts
+    // closed: false, logged, when a write fell short.
+    bool closeSplitPartFiles(SplitParts &parts, bool binary, const std::vector<std::uint32_t> &vertexCounts,
+                             const char *function);
 
     std::vector<StlVertex *> m_vertices; // the vertex element's, in file order
     Point3d m_reference;                 // the first finite vertex: volumes are taken about it

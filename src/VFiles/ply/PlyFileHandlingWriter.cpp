@@ -3,13 +3,13 @@
 #include "FileLog.h"
 #include "Matrix4d.h"
 #include "Progress.h"
+#include "SplitPartFile.h"
 #include "StlObject.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
 
 #include <QFile>
 
-#include <charconv>
 #include <cstring>
 
 #define PLY_LOG(function, ...) writeFileLog(__TIMESTAMP__, __FILE__, __LINE__, function, __VA_ARGS__)
@@ -38,14 +38,6 @@ bool flush(QIODevice &file, std::string &out, bool force)
     const bool written = file.write(out.data(), qint64(out.size())) == qint64(out.size());
     out.clear();
     return written;
-}
-
-// %g with six significant digits, in the C locale whatever the program's.
-void appendNumber(std::string &out, double value)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
-    out.append(text, result.ptr);
 }
 
 template <typename T>
@@ -111,11 +103,11 @@ bool PlyFileHandling::writeVertices(QIODevice &file, std::string &out, bool bina
             appendBytes(out, float(p.y));
             appendBytes(out, float(p.z));
         } else {
-            appendNumber(out, p.x);
+            appendDefaultNotation(out, p.x);
             out += ' ';
-            appendNumber(out, p.y);
+            appendDefaultNotation(out, p.y);
             out += ' ';
-            appendNumber(out, p.z);
+            appendDefaultNotation(out, p.z);
             out += '\n';
         }
         if (!flush(file, out, false))

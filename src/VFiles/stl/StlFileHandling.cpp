@@ -7,6 +7,8 @@
 #include "MemoryCheckHook.h"
 #include "PercentProgress.h"
 #include "Progress.h"
+#include "StlBinaryLayout.h"
+#include "SplittingFileStl.h"
 #include "StlObject.h"
 #include "StlTextReader.h"
 #include "StlTriangle.h"
@@ -25,47 +27,13 @@
 
 namespace {
 
-constexpr int HeaderSize = 80;
-constexpr int CountedHeaderSize = HeaderSize + 4;
-constexpr int RecordSize = 50;
-constexpr int RecordFloats = 12;
-constexpr std::size_t BlockRecords = 20000; // a million bytes of records per read
-constexpr std::size_t TextBlockSize = std::size_t(1) << 20;
+using namespace StlBinaryLayout;
 
-// A read block for a file of size bytes: no larger than the file needs (small files are
-// read often, in counts and decisions as well as loads), at most TextBlockSize.
-std::size_t readBlockFor(std::int64_t size)
-{
-    return static_cast<std::size_t>(std::clamp<std::int64_t>(size + 1, 1, TextBlockSize));
-}
 constexpr std::size_t MaxCountedLine = 1023;
 constexpr unsigned ImportingTask = 11;
 constexpr unsigned SavingTask = 16;
 constexpr std::uint32_t TextArrayStep = 1000; // the least a text file's arrays start with
 constexpr std::int64_t TextBytesPerFacet = 160; // fewer than the usual layouts take
-
-std::uint32_t littleEndian32(const unsigned char *bytes)
-{
-    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16
-           | std::uint32_t(bytes[3]) << 24;
-}
-
-// The header and the count; false when the data ends before them.
-bool readCountedHeader(VBaseStream &stream, std::uint32_t &count)
-{
-    unsigned char header[CountedHeaderSize];
-    bool ended = false;
-    if (readAvailable(stream, header, sizeof header, ended) != sizeof header)
-        return false;
-    count = littleEndian32(header + HeaderSize);
-    return true;
-}
-
-// The whole records a file of size bytes holds after its header and count.
-std::int64_t recordsHeld(std::int64_t size)
-{
-    return std::max<std::int64_t>(0, (size - CountedHeaderSize) / RecordSize);
-}
 
 // The first bytes of a stream, for a look at how a file begins that cannot run on through
 // the whole of a large one.
@@ -373,11 +341,13 @@ int saveThroughWriter(const StlObject *object, const QString &path, const char *
 StlFileHandling::StlFileHandling()
 {
     _fileType = StlType;
+    _splittingFile = std::make_unique<SplittingFileStl>();
 }
 
-StlFileHandling::StlFileHandling(const QString &filePath, StlObject *stlObj) : FileHandling(filePath, stlObj)
+StlFileHandling::StlFileHandling(const QString &filePath, StlObject *stlObj) : StlFileHandling()
 {
-    _fileType = StlType;
+    _filePath = filePath;
+    _stlObj = stlObj;
 }
 
 int StlFileHandling::load()

@@ -2,12 +2,18 @@
 
 #include "FileHandling.h"
 #include "MemoryCheckHook.h"
+#include "SplitPartFile.h"
 
 #include <cstdint>
+
+class SplittingFileStl;
 
 // Reads and writes STL files, text and binary, for one mesh object. The readers hand every
 // facet to the mesh object's intake, which welds the corners into shared vertices; edges and
 // shells are left to the caller.
+//
+// Files: StlFileHandling.cpp (load, count, save), StlFileHandlingSplit.cpp (the glance at a
+// file too large to load and its split into part files, with SplittingFileStl).
 class StlFileHandling : public FileHandling
 {
 public:
@@ -34,6 +40,30 @@ public:
     // are all below 0x80.
     bool isTextStl() const;
 
+    // --- glance and split (StlFileHandlingSplit.cpp) ----------------------------------
+
+    // Reads the facet count, one centroid per facet, the box and its longest axis into the
+    // SplittingFileStl, without building a mesh: 1 complete, 2 the data ended early (before
+    // the declared count or "endsolid"), 4 memory short, 0 failure (logged).
+    int glanceLoading() override;
+    int glanceLoadingAscii();
+    int glanceLoadingBinary();
+    // After a glance, with partCount and outputFolder set: writes every facet to the part its
+    // centroid falls in. 1 complete; 2 the source ended early, changed since the glance, or a
+    // part file could not be written; 0 failure (logged): no parts, no output folder, nothing
+    // to cut, an unreadable source.
+    int doSplittingFile() override;
+    // Creates part files <folder>/<name>_<i>.stl, each with its header; false, logged, when
+    // one cannot be created.
+    bool openSplitPartFiles(SplitParts &parts, bool binary);
+    int splitAsciiFile();
+    int splitBinaryFile();
+
     static constexpr std::int64_t BytesPerTriangle = MeshBytesPerTriangle;
     static constexpr std::uint32_t MaxFacets = 50000000;
+
+private:
+    SplittingFileStl &splitting() const;
+    // Each part's count, written in place, then the parts closed: false when a write fell short.
+    bool closeSplitPartFiles(SplitParts &parts, bool binary);
 };

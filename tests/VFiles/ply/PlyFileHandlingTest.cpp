@@ -4,6 +4,8 @@
 #include "Matrix4d.h"
 #include "StlObject.h"
 #include "FixtureFiles.h"
+#include "MeshShapes.h"
+#include "PlyFixtureWriter.h"
 #include "TestLog.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
@@ -467,3 +469,41 @@ TEST_F(PlyFileHandlingTest, FactoryMakesThePlyHandlerAndItsEstimate)
 }
 
 } // namespace
+
+// Binary items of fixed size and plain face lists are read without walking properties;
+// the walk over the same values in other layouts must give the same mesh.
+TEST_F(PlyFileHandlingTest, PlainBinaryLayoutsReadLikeTheWalkedOnes)
+{
+    const MeshShape sphere = MeshShapes::sphere({1, -2, 3}, 5, 6, 9);
+    const QByteArray plain = plyFile(sphere, PlyFixtureFormat::BigEndian);
+    const int body = plain.indexOf("end_header\n") + 11;
+    // The same values with a list in the vertex element and a scalar before each face's
+    // list, so that both readers walk every property.
+    BinaryBody walked(true);
+    const char *values = plain.constData() + body;
+    for (std::size_t v = 0; v < sphere.positions.size(); ++v, values += 12) {
+        walked << std::uint8_t(0);
+        for (int k = 0; k < 3; ++k) {
+            float coordinate;
+            std::memcpy(&coordinate, values + 4 * k, 4);
+            std::reverse(reinterpret_cast<char *>(&coordinate), reinterpret_cast<char *>(&coordinate) + 4);
+            walked << coordinate;
+        }
+    }
+    for (const auto &face : sphere.faces)
+        walked << std::uint8_t(7) << std::uint8_t(3) << std::int32_t(face[0]) << std::int32_t(face[1])
+               << std::int32_t(face[2]);
+    const QByteArray other = "ply\nformat binary_big_endian 1.0\nelement vertex "
+                             + QByteArray::number(int(sphere.positions.size()))
+                             + "\nproperty list uchar int none\nproperty float x\nproperty float y\nproperty float z\n"
+                               "element face "
+                             + QByteArray::number(int(sphere.faces.size()))
+                             + "\nproperty uchar flag\nproperty list uchar int vertex_indices\nend_header\n"
+                             + walked.bytes();
+    const auto fast = loaded(plain);
+    const auto slow = loaded(other);
+    EXPECT_EQ(trianglesOf(*fast), trianglesOf(*slow));
+    EXPECT_EQ(positionsOf(*fast), positionsOf(*slow));
+    EXPECT_EQ(fast->triangleCount(), sphere.faces.size());
+    EXPECT_DOUBLE_EQ(fast->area(), slow->area());
+}

@@ -1,0 +1,369 @@
+// The glance at a PLY file too large to load and its split into part files.
+//
+// The glance keeps the vertices (as the loader reads them: x, y and z by name) in one array,
+// and where the face data starts. The split reads the faces once: each triangle goes to the
+// part its centroid falls in, a vertex is written to a part the first time a face of that part
+// uses it (so a vertex shared by two parts is written to both), and the part's faces, held as
+// part-local numbers, follow once the source is read. Each part's header, written first with
+// padded zero counts, then gets its real counts in place.
+#include "PlyFileHandling.h"
+
+#include "FileLog.h"
+#include "HugePages.h"
+#include "MemoryCheckHook.h"
+#include "PartVertexNumbers.h"
+#include "PlyReading.h"
+#include "Progress.h"
+#include "SplittingFilePly.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <new>
+
+#define PLY_LOG(function, ...) writeFileLog(__TIMESTAMP__, __FILE__, __LINE__, function, __VA_ARGS__)
+
+namespace {
+
+// How much of the source a split reads between giving its pages back.
+constexpr std::size_t ReleaseStep = std::size_t(16) << 20;
+
+void appendPoint(SplitPartFile &part, const Point3d &p, bool binary)
+{
+    const float xyz[3] = {float(p.x), float(p.y), float(p.z)};
+    if (binary) {
+        part.append(xyz, sizeof xyz); // the host's byte order, as the part's header declares
+        return;
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0)
+            part.append(" ");
+        part.appendNumber(xyz[k]);
+    }
+    part.append("\n");
+}
+
+void appendFaces(SplitPartFile &part, const std::vector<std::uint32_t> &corners, bool binary)
+{
+    for (std::size_t i = 0; i + 2 < corners.size(); i += 3) {
+        if (binary) {
+            unsigned char record[13] = {3};
+            for (int c = 0; c < 3; ++c) {
+                const auto number = static_cast<std::int32_t>(corners[i + std::size_t(c)]);
+                std::memcpy(record + 1 + 4 * c, &number, sizeof number);
+            }
+            part.append(record, sizeof record);
+            continue;
+        }
+        char text[48] = {'3'};
+        char *p = text + 1;
+        for (int c = 0; c < 3; ++c) {
+            *p++ = ' ';
+            p = std::to_chars(p, text + sizeof text, corners[i + std::size_t(c)]).ptr;
+        }
+        *p++ = '\n';
+        part.append(text, std::size_t(p - text));
+    }
+}
+
+} // namespace
+
+SplittingFilePly &PlyFileHandling::splitting() const
+{
+    return static_cast<SplittingFilePly &>(*_splittingFile);
+}
+
+int PlyFileHandling::glanceLoading()
+{
+    static const char *const function = "PlyFileHandling::glanceLoading";
+    SplittingFilePly &split = splitting();
+    split.points.clear();
+    split.elementCount = 0;
+    {
+        MappedFile file;
+        if (!file.open(_filePath, function) || !parseHeader(file.data(), file.size(), function))
+            return 0;
+    }
+    callProgressSink(-2, SplittingFile::PreloadingTask, SplittingFile::progressName(_filePath));
+    const int result = _header.isBinary() ? glanceLoadingBinary() : glanceLoadingAscii();
+    callProgressSink(-1, 0);
+    return result;
+}
+
+int PlyFileHandling::glanceLoadingAscii()
+{
+    return glanceBody(false, "PlyFileHandling::glanceLoadingAscii");
+}
+
+int PlyFileHandling::glanceLoadingBinary()
+{
+    return glanceBody(true, "PlyFileHandling::glanceLoadingBinary");
+}
+
+int PlyFileHandling::glanceBody(bool binary, const char *function)
+{
+    if (_header.isBinary() != binary || _header.format == PlyHeader::Unknown) {
+        PLY_LOG(function, "ERROR: the header read does not declare a %s body", binary ? "binary" : "text");
+        return 0;
+    }
+    MappedFile file;
+    if (!file.open(_filePath, function))
+        return 0;
+    if (file.size() < _header.headerEnd) {
+        PLY_LOG(function, "ERROR: the file is shorter than its header");
+        return 0;
+    }
+    SplittingFilePly &split = splitting();
+    PlyBody body(file.data() + _header.headerEnd, file.data() + file.size(), _swapBytes);
+    bool vertexRead = false;
+    for (const PlyElement &element : _header.elements) {
+        if (isNamed(element, "face")) {
+            split.elementCount = element.count; // its data is read by the split
+            return 1;
+        }
+        if (vertexRead)
+            continue; // the split passes over what lies between the vertices and the faces
+        if (!isNamed(element, "vertex")) {
+            if (!skipElement(body, element, binary))
+                return 0;
+            continue;
+        }
+        try {
+            if (!glanceVertices(body, element, binary, function))
+                return 0;
+        } catch (const std::bad_alloc &) {
+            PLY_LOG(function, "-ERROR###");
+            return 4;
+        }
+        split.faceDataOffset = _header.headerEnd + std::int64_t(body.offset());
+        vertexRead = true;
+    }
+    PLY_LOG(function, "ERROR: the file holds no element face to split");
+    return 0;
+}
+
+bool PlyFileHandling::glanceVertices(PlyBody &body, const PlyElement &element, bool binary, const char *function)
+{
+    SplittingFilePly &split = splitting();
+    if (memoryCheckRefuses(std::uint64_t(element.count) * sizeof(Point3d)))
+        throw std::bad_alloc();
+    Platform::reserveOnHugePages(split.points, element.count);
+    Platform::prefaultPages(split.points.data(), split.points.capacity() * sizeof(Point3d));
+    const std::vector<int> roles = vertexRolesByProperty(element);
+    const ValueReader values{body, binary};
+    PercentProgress progress(element.count);
+    FacetBox box;
+    for (std::uint32_t item = 0; item < element.count; ++item) {
+        double position[3] = {0, 0, 0};
+        for (std::size_t p = 0; p < roles.size(); ++p) {
+            const PlyProperty &property = element.properties[p];
+            const bool read = roles[p] >= 0 && roles[p] < 3 ? values.number(property.type, position[roles[p]])
+                                                            : values.skipProperty(property);
+            if (!read) {
+                PLY_LOG(function, "ERROR: element vertex, item %u: the data ends or holds a word that is no number",
+                        item);
+                return false;
+            }
+        }
+        // Single precision, as the loader keeps coordinates.
+        const Point3d point{float(position[0]), float(position[1]), float(position[2])};
+        split.points.push_back(point);
+        box.include(point);
+        progress.report(item);
+    }
+    split.boxMin = box.isEmpty() ? Point3d() : box.min;
+    split.boxMax = box.isEmpty() ? Point3d() : box.max;
+    split.axis = static_cast<std::uint16_t>((split.boxMax - split.boxMin).dominantAxis());
+    return true;
+}
+
+int PlyFileHandling::doSplittingFile()
+{
+    static const char *const function = "PlyFileHandling::doSplittingFile";
+    SplittingFilePly &split = splitting();
+    const QString problem = split.settingsProblem();
+    if (!problem.isEmpty()) {
+        PLY_LOG(function, "%s", problem.toUtf8().constData());
+        return 0;
+    }
+    if (!split.computePartition()) {
+        PLY_LOG(function, "ERROR: nothing to split: no vertex was glanced, or the box has no extent");
+        return 0;
+    }
+    callProgressSink(-2, SplittingFile::SplittingTask, SplittingFile::progressName(_filePath));
+    int result = 0;
+    try {
+        if (_header.format == PlyHeader::Ascii)
+            result = splitAsciiFile();
+        else if (_header.isBinary())
+            result = splitBinaryFile();
+    } catch (const std::exception &) {
+        PLY_LOG(function, "-ERROR###");
+        result = 0;
+    }
+    callProgressSink(-1, 0);
+    return result;
+}
+
+int PlyFileHandling::splitAsciiFile()
+{
+    return splitBody(false, "PlyFileHandling::splitAsciiFile");
+}
+
+int PlyFileHandling::splitBinaryFile()
+{
+    return splitBody(true, "PlyFileHandling::splitBinaryFile");
+}
+
+bool PlyFileHandling::openSplitPartFiles(SplitParts &parts, bool binary)
+{
+    static const char *const function = "PlyFileHandling::openSplitPartFiles";
+    const SplittingFilePly &split = splitting();
+    parts.clear();
+    if (split.outputFolder.isEmpty())
+        return false;
+    PlyHeader header;
+    prepareHeader(binary, 0, 0, header);
+    std::string text;
+    writeHeader(header, text);
+    const std::size_t bufferSize = SplitPartFile::bufferSizeFor(split.partCount);
+    for (int i = 0; i < split.partCount; ++i) {
+        parts.push_back(std::make_unique<SplitPartFile>(bufferSize));
+        SplitPartFile &part = *parts.back();
+        if (!part.open(split.partPath(_filePath, i, "ply"))) {
+            PLY_LOG(function, "ERROR:open failed %s", part.path().toUtf8().constData());
+            return false;
+        }
+        part.append(text);
+    }
+    return true;
+}
+
+int PlyFileHandling::splitBody(bool binary, const char *function)
+{
+    SplittingFilePly &split = splitting();
+    MappedFile file;
+    if (!file.open(_filePath, function))
+        return 0;
+    if (split.faceDataOffset < _header.headerEnd || split.faceDataOffset > file.size()) {
+        PLY_LOG(function, "ERROR: the source is shorter than at the glance");
+        return 0;
+    }
+    PlyBody body(file.data() + split.faceDataOffset, file.data() + file.size(), _swapBytes);
+    // The face element is the first after the vertices; what lies between is passed over.
+    const PlyElement *face = nullptr;
+    bool afterVertex = false;
+    for (const PlyElement &element : _header.elements) {
+        if (!afterVertex) {
+            afterVertex = isNamed(element, "vertex");
+        } else if (isNamed(element, "face")) {
+            face = &element;
+            break;
+        } else if (!skipElement(body, element, binary)) {
+            return 0;
+        }
+    }
+    if (!face) {
+        PLY_LOG(function, "ERROR: the file holds no element face to split");
+        return 0;
+    }
+    SplitParts parts;
+    if (!openSplitPartFiles(parts, binary))
+        return 2;
+    std::vector<std::uint32_t> vertexCounts;
+    try {
+        if (!splitFaces(file, body, *face, binary, parts, vertexCounts, function))
+            return 0;
+    } catch (const std::bad_alloc &) {
+        PLY_LOG(function, "-ERROR###");
+        split.partFaces.clear();
+        return 3;
+    }
+    return closeSplitPartFiles(parts, binary, vertexCounts, function) ? 1 : 2;
+}
+
+bool PlyFileHandling::splitFaces(MappedFile &file, PlyBody &body, const PlyElement &face, bool binary,
+                                 SplitParts &parts, std::vector<std::uint32_t> &vertexCounts, const char *function)
+{
+    SplittingFilePly &split = splitting();
+    const ValueReader values{body, binary};
+    const int indexList = findIndexList(face);
+    const auto glanced = static_cast<std::int64_t>(split.points.size());
+    std::vector<PartVertexNumbers> numbers(split.partCount);
+    // Each part about its share of the vertices, with a face per two of them over again: most
+    // parts then never grow their lists.
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const double share = double(split.partSizes[i]) / double(std::max<std::size_t>(split.points.size(), 1));
+        numbers[i].reserve(std::size_t(1.1 * split.partSizes[i]));
+        Platform::reserveOnHugePages(split.partFaces[i], std::size_t(3.3 * share * face.count));
+    }
+    PercentProgress progress(face.count);
+    std::size_t releasedAt = 0;
+    for (std::uint32_t item = 0; item < face.count; ++item) {
+        for (int p = 0; p < int(face.properties.size()); ++p) {
+            const PlyProperty &property = face.properties[std::size_t(p)];
+            if (p != indexList) {
+                if (values.skipProperty(property))
+                    continue;
+                PLY_LOG(function, "ERROR: element face, item %u: the data ends in property %s", item,
+                        property.name.c_str());
+                return false;
+            }
+            std::int64_t count = 0;
+            if (!values.integer(property.type, count) || count != 3) {
+                PLY_LOG(function, "ERROR: element face, item %u: %s; the split takes triangles only", item,
+                        count > 3 ? "a face of more than 3 corners" : "no corner count of 3");
+                return false;
+            }
+            std::int64_t corners[3] = {0, 0, 0};
+            for (std::int64_t &corner : corners) {
+                if (!values.integer(property.listItemType, corner) || corner < 0 || corner >= glanced) {
+                    PLY_LOG(function, "ERROR: element face, item %u: a corner that is no number or not below the %lld vertices",
+                            item, static_cast<long long>(glanced));
+                    return false;
+                }
+            }
+            const std::uint16_t part = split.partOfFace(std::uint32_t(corners[0]), std::uint32_t(corners[1]),
+                                                        std::uint32_t(corners[2]));
+            for (const std::int64_t corner : corners) {
+                bool isNew = false;
+                split.partFaces[part].push_back(numbers[part].numberOf(std::uint32_t(corner), isNew));
+                if (isNew)
+                    appendPoint(*parts[part], split.points[std::size_t(corner)], binary);
+            }
+        }
+        progress.report(item);
+        if (body.offset() - releasedAt >= ReleaseStep) {
+            releasedAt = body.offset();
+            file.releaseBefore(file.data() + split.faceDataOffset + releasedAt);
+        }
+    }
+    vertexCounts.clear();
+    for (const PartVertexNumbers &part : numbers)
+        vertexCounts.push_back(part.size());
+    return true;
+}
+
+bool PlyFileHandling::closeSplitPartFiles(SplitParts &parts, bool binary, const std::vector<std::uint32_t> &vertexCounts,
+                                          const char *function)
+{
+    SplittingFilePly &split = splitting();
+    split.partSizes.assign(parts.size(), 0);
+    bool stored = true;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        SplitPartFile &part = *parts[i];
+        const std::vector<std::uint32_t> &corners = split.partFaces[i];
+        split.partSizes[i] = static_cast<std::uint32_t>(corners.size() / 3);
+        appendFaces(part, corners, binary);
+        PlyHeader header;
+        prepareHeader(binary, vertexCounts[i], split.partSizes[i], header);
+        std::string text;
+        writeHeader(header, text);
+        part.rewriteAt(0, text.data(), text.size());
+        if (!part.close()) {
+            PLY_LOG(function, "ERROR: writing %s fell short", part.path().toUtf8().constData());
+            stored = false;
+        }
+    }
+    return stored;
+}

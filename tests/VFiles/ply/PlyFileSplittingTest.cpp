@@ -1,0 +1,236 @@
+#include "PlyFileHandling.h"
+
+#include "FileHandlingFactory.h"
+#include "FixtureFiles.h"
+#include "MeshShapes.h"
+#include "PlyFixtureWriter.h"
+#include "PrivateHomeFixture.h"
+#include "SplittingFilePly.h"
+#include "StlObject.h"
+#include "StlVertex.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <numeric>
+
+namespace {
+
+// Ten vertices along x (x = i, y alternating 0 and 1), so that two parts meet at x = 4.005,
+// and triangles of neighbouring vertices.
+MeshShape rowOfTriangles(const std::vector<std::array<int, 3>> &faces)
+{
+    MeshShape shape;
+    for (int i = 0; i < 10; ++i)
+        shape.positions.push_back({double(i), double(i % 2), 0});
+    shape.faces = faces;
+    return shape;
+}
+
+class PlyFileSplittingTest : public PrivateHomeFixture
+{
+protected:
+    void SetUp() override
+    {
+        PrivateHomeFixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        out = dir.filePath(QStringLiteral("out"));
+        ASSERT_TRUE(QDir().mkpath(out));
+    }
+
+    QString fileWith(const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(QStringLiteral("model.ply"));
+        EXPECT_TRUE(writeFile(path, bytes));
+        return path;
+    }
+
+    struct Outcome
+    {
+        int glance = -1;
+        int split = -1;
+        std::vector<std::uint32_t> partSizes;
+    };
+    Outcome glanceAndSplit(const QString &path, std::uint16_t parts)
+    {
+        const std::unique_ptr<FileHandling> handler(FileHandlingFactory::create(path, nullptr));
+        Outcome outcome;
+        outcome.glance = handler->glanceLoading();
+        handler->splittingFile()->partCount = parts;
+        handler->splittingFile()->outputFolder = out;
+        outcome.split = outcome.glance == 1 ? handler->doSplittingFile() : -1;
+        outcome.partSizes = handler->splittingFile()->partSizes;
+        return outcome;
+    }
+
+    QString partPath(int i) const { return out + QStringLiteral("/model_%1.ply").arg(i); }
+
+    // The part loaded through the factory; its load result in result.
+    static std::unique_ptr<StlObject> reloaded(const QString &path, int &result)
+    {
+        auto object = std::make_unique<StlObject>();
+        const std::unique_ptr<FileHandling> handler(FileHandlingFactory::create(path, object.get()));
+        result = handler ? handler->load() : 0;
+        return object;
+    }
+
+    QTemporaryDir dir;
+    QString out;
+};
+
+} // namespace
+
+TEST_F(PlyFileSplittingTest, PartsReloadAndDeclareWhatTheyHold)
+{
+    const MeshShape sphere = MeshShapes::sphere({1, 2, 3}, 10, 12, 20);
+    StlObject whole;
+    {
+        const QString path = dir.filePath(QStringLiteral("whole.ply"));
+        ASSERT_TRUE(writeFile(path, plyFile(sphere, PlyFixtureFormat::LittleEndian)));
+        PlyFileHandling handler(path, &whole);
+        ASSERT_EQ(handler.load(), 1);
+    }
+    struct Case
+    {
+        const char *name;
+        PlyFixtureFormat format;
+        const char *partFormat;
+        double areaTolerance; // text parts hold six significant digits
+    };
+    const std::vector<Case> cases = {
+        {"text", PlyFixtureFormat::Ascii, "format ascii 1.0\n", 1e-4},
+        {"little-endian", PlyFixtureFormat::LittleEndian, "format binary_little_endian 1.0\n", 1e-12},
+        {"big-endian gives little-endian parts", PlyFixtureFormat::BigEndian, "format binary_little_endian 1.0\n",
+         1e-12},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const Outcome outcome = glanceAndSplit(fileWith(plyFile(sphere, k.format)), 3);
+        ASSERT_EQ(outcome.glance, 1) << logText().toStdString();
+        ASSERT_EQ(outcome.split, 1) << logText().toStdString();
+        ASSERT_EQ(outcome.partSizes.size(), 3u);
+        std::uint32_t triangles = 0;
+        double area = 0;
+        for (int i = 1; i <= 3; ++i) {
+            SCOPED_TRACE(i);
+            const QByteArray bytes = readFile(partPath(i));
+            EXPECT_TRUE(bytes.contains(k.partFormat));
+            int result = 0;
+            const std::unique_ptr<StlObject> part = reloaded(partPath(i), result);
+            ASSERT_EQ(result, 1) << logText().toStdString();
+            EXPECT_EQ(part->triangleCount(), outcome.partSizes[std::size_t(i - 1)]);
+            EXPECT_TRUE(bytes.contains("element face " + QByteArray::number(part->triangleCount()) + ' '));
+            EXPECT_TRUE(bytes.contains("element vertex " + QByteArray::number(part->vertexCount()) + ' '));
+            triangles += part->triangleCount();
+            area += part->area();
+        }
+        EXPECT_EQ(triangles, sphere.faces.size());
+        EXPECT_NEAR(area, whole.area(), k.areaTolerance * whole.area());
+    }
+}
+
+TEST_F(PlyFileSplittingTest, AVertexSharedByTwoPartsIsWrittenToBoth)
+{
+    // Centroid x = 3 goes to part 0, x = 5 to part 1; vertex 4 = (4, 0, 0) belongs to both.
+    const Outcome outcome = glanceAndSplit(fileWith(plyFile(rowOfTriangles({{2, 3, 4}, {4, 5, 6}}),
+                                                            PlyFixtureFormat::Ascii)), 2);
+    ASSERT_EQ(outcome.split, 1) << logText().toStdString();
+    EXPECT_EQ(outcome.partSizes, (std::vector<std::uint32_t>{1, 1}));
+    const QByteArray first = readFile(partPath(1));
+    const QByteArray second = readFile(partPath(2));
+    const QByteArray firstBody = first.mid(first.indexOf("end_header\n") + 11);
+    const QByteArray secondBody = second.mid(second.indexOf("end_header\n") + 11);
+    EXPECT_EQ(firstBody, "2 0 0\n3 1 0\n4 0 0\n3 0 1 2\n");
+    EXPECT_EQ(secondBody, "4 0 0\n5 1 0\n6 0 0\n3 0 1 2\n");
+    // The padded counts keep the header's length.
+    EXPECT_TRUE(first.contains("element vertex 3         \n"));
+    EXPECT_TRUE(first.contains("element face 1         \n"));
+}
+
+TEST_F(PlyFileSplittingTest, GlanceTakesXYZByNameAndPassesOverOtherElements)
+{
+    const QByteArray bytes = "ply\nformat ascii 1.0\n"
+                             "element material 1\nproperty uchar shine\n"
+                             "element vertex 3\nproperty float nx\nproperty float ny\nproperty float nz\n"
+                             "property float x\nproperty float y\nproperty float z\nproperty list uchar int extra\n"
+                             "element note 2\nproperty list uchar uchar text\n"
+                             "element face 1\nproperty uchar flag\nproperty list uchar int vertex_indices\n"
+                             "end_header\n"
+                             "7\n"
+                             "0 0 1 5 0 0 2 9 9\n0 0 1 6 0 0 0\n0 0 1 5 2 2 1 4\n"
+                             "2 65 66\n0\n"
+                             "1 3 0 1 2\n";
+    PlyFileHandling handler(fileWith(bytes), nullptr);
+    ASSERT_EQ(handler.glanceLoading(), 1) << logText().toStdString();
+    const auto &split = static_cast<const SplittingFilePly &>(*handler.splittingFile());
+    ASSERT_EQ(split.points.size(), 3u);
+    EXPECT_EQ(split.points[2].x, 5);
+    EXPECT_EQ(split.points[2].y, 2);
+    EXPECT_EQ(split.points[2].z, 2);
+    EXPECT_EQ(split.elementCount, 1u);
+    EXPECT_EQ(split.boxMax.x, 6);
+    EXPECT_EQ(split.axis, 1) << "y and z span 2, x only 1: y wins the tie";
+    handler.splittingFile()->partCount = 2;
+    handler.splittingFile()->outputFolder = out;
+    EXPECT_EQ(handler.doSplittingFile(), 1) << logText().toStdString();
+    const auto &sizes = handler.splittingFile()->partSizes;
+    EXPECT_EQ(std::accumulate(sizes.begin(), sizes.end(), 0u), 1u);
+}
+
+TEST_F(PlyFileSplittingTest, FilesItCannotSplitGiveClearResults)
+{
+    const MeshShape row = rowOfTriangles({{0, 1, 2}, {7, 8, 9}});
+    QByteArray polygon = plyFile(row, PlyFixtureFormat::Ascii);
+    polygon.replace("3 7 8 9\n", "4 6 7 8 9\n");
+    QByteArray outside = plyFile(row, PlyFixtureFormat::LittleEndian);
+    outside.replace(outside.size() - 4, 4, QByteArray("\x0a\x00\x00\x00", 4)); // index 10 of 10 vertices
+    QByteArray twoCorners = plyFile(row, PlyFixtureFormat::Ascii);
+    twoCorners.replace("3 7 8 9\n", "2 7 8 9\n");
+    MeshShape point = row;
+    for (Point3d &p : point.positions)
+        p = {1, 1, 1};
+    QByteArray noFaces = plyFile(row, PlyFixtureFormat::Ascii);
+    noFaces = noFaces.left(noFaces.indexOf("element face")) + "end_header\n"
+              + noFaces.mid(noFaces.indexOf("end_header\n") + 11);
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        int glance;
+        int split;
+        const char *logged;
+    };
+    const std::vector<Case> cases = {
+        {"a quad", polygon, 1, 0, "the split takes triangles only"},
+        {"two corners", twoCorners, 1, 0, "the split takes triangles only"},
+        {"an index past the vertices", outside, 1, 0, "not below the 10 vertices"},
+        {"all points equal", plyFile(point, PlyFixtureFormat::Ascii), 1, 0, "nothing to split"},
+        {"no face element", noFaces, 0, -1, "no element face"},
+        {"no vertices", "ply\nformat ascii 1.0\nelement vertex 0\nproperty float x\nend_header\n", 0, -1,
+         "0 vertices"},
+        {"no header end", "ply\nformat ascii 1.0\nelement vertex 3\n", 0, -1, "without end_header"},
+        {"a count beyond the file",
+         "ply\nformat binary_little_endian 1.0\nelement vertex 4000000000\nproperty float x\nproperty float y\n"
+         "property float z\nend_header\n",
+         0, -1, "cannot fit"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        restartLog();
+        const Outcome outcome = glanceAndSplit(fileWith(k.bytes), 2);
+        EXPECT_EQ(outcome.glance, k.glance);
+        EXPECT_EQ(outcome.split, k.split);
+        EXPECT_TRUE(logText().contains(k.logged)) << logText().toStdString();
+    }
+}
+
+TEST_F(PlyFileSplittingTest, APartThatCannotBeCreatedAnswersTwo)
+{
+    const QString source = fileWith(plyFile(rowOfTriangles({{2, 3, 4}, {4, 5, 6}}), PlyFixtureFormat::Ascii));
+    ASSERT_TRUE(QDir().mkpath(partPath(1)));
+    EXPECT_EQ(glanceAndSplit(source, 2).split, 2);
+    EXPECT_TRUE(logText().contains("ERROR:open failed")) << logText().toStdString();
+}
