@@ -32,6 +32,6 @@ std::function<std::optional<double>(const MeshBenchValueText &)> parseNumberIn(d
 const std::vector<MeshBenchStage> &meshBenchStages()
 {
     // A new stage is one more row here.
-    static const std::vector<MeshBenchStage> stages{sliceStage(), deleteBandStage(), arrangeStage()};
+    static const std::vector<MeshBenchStage> stages{sliceStage(), deleteBandStage(), arrangeStage(), diagnoseStage()};
     return stages;
 }

@@ -8,3 +8,4 @@
 MeshBenchStage sliceStage();
 MeshBenchStage deleteBandStage();
 MeshBenchStage arrangeStage();
+MeshBenchStage diagnoseStage();
