@@ -14,6 +14,7 @@ MeshBenchStage sliceStage();
 MeshBenchStage slicesToMeshStage();
 MeshBenchStage deleteBandStage();
 MeshBenchStage arrangeStage();
+MeshBenchStage diagnoseStage();
 MeshBenchStage rotateStage();
 MeshBenchStage scaleStage();
 MeshBenchStage mirrorStage();

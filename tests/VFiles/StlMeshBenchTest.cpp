@@ -508,6 +508,41 @@ TEST_F(StlMeshBenchTest, TransformStagesRefuseBadValues)
     }
 }
 
+// The closed cube has no problem; the cube less one triangle has its three border edges,
+// and a cube nested in it is a reversed shell.
+TEST_F(StlMeshBenchTest, DiagnoseStageCountsTheProblems)
+{
+    struct Case
+    {
+        const char *name;
+        MeshShape shape;
+        const char *fields;
+    };
+    const Case cases[] = {
+        {"closed cube", MeshShapes::cube(10),
+         " border_edges=0 holes=0 valid_holes=0 near_bad_edges=0 shells=1 inverted=0 noise_shells=0"
+         " reversed_shells=0 overlaps=0 intersections=0 problems=0\n"},
+        {"cube less one triangle", MeshShapes::cubeWithHole(1),
+         " border_edges=3 holes=0 valid_holes=0 near_bad_edges=0 shells=1 inverted=0 noise_shells=0"
+         " reversed_shells=0 overlaps=0 intersections=0 problems=1\n"},
+        {"hollow cube", MeshShapes::nestedCubes(30, 10, true),
+         " border_edges=0 holes=0 valid_holes=0 near_bad_edges=0 shells=2 inverted=0 noise_shells=0"
+         " reversed_shells=1 overlaps=0 intersections=0 problems=0\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("diagnosed.stl"));
+        ASSERT_TRUE(writeFile(path, binaryStl(MeshShapes::facetsOf(c.shape))));
+        EXPECT_EQ(run({QStringLiteral("--diagnose"), path}), 0) << err.str();
+        const std::string line = out.str();
+        EXPECT_NE(line.find(" diagnose_ms="), std::string::npos) << line;
+        EXPECT_NE(line.find(" octree_ms="), std::string::npos) << line;
+        EXPECT_NE(line.find(" intersect_ms="), std::string::npos) << line;
+        EXPECT_NE(line.find(c.fields), std::string::npos) << line;
+    }
+    EXPECT_EQ(run({QStringLiteral("--diagnose=1"), cubeFile()}), 2);
+}
+
 TEST_F(StlMeshBenchTest, SavedCubeReloadsAsTheSameTriangles)
 {
     const QString cube = cubeFile();

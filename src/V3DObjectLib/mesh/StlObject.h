@@ -15,6 +15,7 @@
 
 class HoleLoop;
 class MeshOctree;
+struct OverlapQuery;
 struct Matrix4d;
 class PercentProgress;
 class PlanarCutter;
@@ -69,8 +70,13 @@ int estimateStlTriangleCount(const std::wstring &path);
 // StlObjectDeletion.cpp (marked triangles and duplicates deleted, shells regrouped),
 // StlObjectShellList.cpp (the shell and border-edge lists) and StlObjectBookkeeping.cpp
 // (arrays set from ready parts, refresh after a load), holes/StlObjectHoleTrace.cpp
-// (the hole loops of every shell traced). Further operations (building,
-// transforms and copies, snapshots, diagnostics, repairs …) go in files of their own.
+// (the hole loops of every shell traced), diagnostics/StlObjectDiagnostics.cpp
+// (border edges, hole loops, the diagnostics run), diagnostics/StlObjectNearBadEdges.cpp
+// (near bad edges, the default stitch tolerance), diagnostics/StlObjectIntersections.cpp
+// (overlaps and self-intersections), diagnostics/StlObjectShellNesting.cpp (cavity
+// shells) and octree/StlObjectWindowMarking.cpp (marking through a screen window, overlaps
+// with another object). Further operations (building, transforms and copies, snapshots,
+// repairs …) go in files of their own.
 class StlObject
 {
 public:
@@ -599,6 +605,72 @@ public:
     // Queues the shell's display-list ids for deletion; with keep their ids become 0,
     // otherwise the shell is destroyed.
     void releaseShellLists(StlShell *shell, bool keep);
+
+    // --- diagnostics (diagnostics/StlObject*.cpp) ----------------------------------------------
+    //
+    // Each check keeps its result in the object, its shells and the elements' flag bits,
+    // and sets its done-flag; the counts read them back.
+
+    // Bits of updateDiagnostics; they combine, and hole loops take the place of border edges.
+    static constexpr int DiagnoseBorderEdges = 1;
+    static constexpr int DiagnoseHoles = 2;
+    static constexpr int DiagnoseIntersections = 4;
+    static constexpr int DiagnoseNearBadEdges = 8;
+    // DiagnoseHoles runs checkBadContours, else DiagnoseBorderEdges collectBorderEdges; then
+    // DiagnoseIntersections checkIntersections(false), then DiagnoseNearBadEdges
+    // checkNearBadEdges(-1).
+    void updateDiagnostics(int flags);
+    // The Border edges of the edge array in array order; shells with one become open;
+    // badEdgesChecked set. Returns their number.
+    int collectBorderEdges();
+    // The vertices snapped onto border edges by the last near-bad-edge check leave them
+    // again. Returns 0.
+    int clearSnappedVertices();
+    // stitchTolerance from the box and the average edge length: 0.01 · √(largest extent)
+    // above 10, then at most 0.05 · extent, at least 0.02, at most half the average edge.
+    // Returns 0.
+    int updateDefaultTolerance();
+    // Border vertices closer than the tolerance to each other become near-pair records;
+    // one within it of the inside of another border edge joins that edge's vertex list.
+    // nearBadEdges := records + edges so joined. A negative or non-finite tolerance takes
+    // the default (updateDefaultTolerance). Returns 0.
+    int checkNearBadEdges(double tolerance);
+    const std::deque<NearPairRecord> &nearBadEdgeRecords() const { return m_nearBadEdgeRecords; }
+    // Pair distance of the overlap and intersection checks: 0.2001, or
+    // 0.00816734693877551 when every extent of the box is below 10.
+    double proximityDistance() const;
+    // Overlapping and self-intersecting triangles through the mesh octree: bits 3 and 5,
+    // the shells' overlap and intersecting-shell lists, both counts; with progress the
+    // display follows the leaves. intersectionsChecked set. Nothing without an octree.
+    // Returns 0.
+    int checkIntersections(bool withProgress);
+    // Only the overlaps, counted again; flags and the intersection count stay. Returns 0.
+    int checkOverlaps();
+    // Each shell enclosed by an odd number of the other closed shells bounds a cavity and
+    // is reversed; a shell not so enclosed, or noise, is not. Shells listed as
+    // intersecting each other are not tested against each other. Nothing without an
+    // octree. Returns 0.
+    int checkShells();
+
+    // --- window marking and overlaps with another object (octree/StlObjectWindowMarking.cpp)
+
+    // The mesh octree's root (null without one) and its cube, for walks over several objects.
+    const MeshOctree *octreeRoot() const { return m_octree; }
+    const Point3d &octreeOrigin() const { return m_octreeOrigin; }
+    double octreeSize() const { return m_octreeSize; }
+
+    // Toggles the marks of the front-facing triangles seen through the window (four
+    // corners in the object's frame; a click when the first or third equals the second)
+    // along the view direction (towards the viewer), unless hidden behind the mesh;
+    // toggled triangles are appended to out. Cells smaller than threshold / 141.42136 are
+    // judged by their vertices only. A window with a non-finite corner or a zero
+    // direction marks nothing. Search states and triangle states are cleared. Returns 0.
+    int markTrianglesInWindow(const Point3d window[4], std::vector<StlTriangle *> &out,
+                              const Point3d &viewDirection, double threshold);
+    // The live triangles of this object that come within the query's tolerance of its
+    // triangles placed by its placement, appended to the query's found list; the query's
+    // triangle list is emptied in every case. Always false: the answer is the found list.
+    bool findOverlapsWith(OverlapQuery &query);
 
     // --- rays through the mesh octree (octree/StlObjectRayQueries.cpp) -----------------------
     // Without an octree, or while it is being built, they find nothing.

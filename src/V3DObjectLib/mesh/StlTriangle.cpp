@@ -28,6 +28,19 @@ StlTriangle::StlTriangle(StlShell *shell, StlVertex *v0, StlVertex *v1, StlVerte
 
 StlTriangle::~StlTriangle() { delete m_intersections; }
 
+IntersectionRecord &StlTriangle::makeIntersectionRecord()
+{
+    if (!m_intersections)
+        m_intersections = new IntersectionRecord(this);
+    return *m_intersections;
+}
+
+void StlTriangle::deleteIntersectionRecord()
+{
+    delete m_intersections;
+    m_intersections = nullptr;
+}
+
 // --- copies -------------------------------------------------------------------
 
 void StlTriangle::snapshotFrom(const StlTriangle &t)

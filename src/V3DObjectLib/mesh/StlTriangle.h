@@ -135,6 +135,10 @@ public:
 
     IntersectionRecord *intersections() const { return m_intersections; }
     bool hasIntersectionRecord() const { return m_intersections != nullptr; }
+    // The record, made when there is none.
+    IntersectionRecord &makeIntersectionRecord();
+    // Frees the record; none afterwards.
+    void deleteIntersectionRecord();
     // The record lists at least one intersecting triangle.
     bool hasIntersections() const;
 

@@ -5,10 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
 
+struct Matrix4d;
+class PerforatingCutter;
+class PlaneCutSink;
 class StlObject;
 class StlShell;
 class StlTriangle;
@@ -29,7 +33,9 @@ class StlVertex;
 // The tree takes no lock: its callers hold the owning object's mutex.
 //
 // Member functions are grouped by topic: MeshOctree.cpp (building and upkeep),
-// MeshOctreeQueries.cpp (position queries over the tree).
+// MeshOctreeQueries.cpp (position queries over the tree), MeshOctreeWalks.cpp (pair
+// tests of the diagnostics, cut collection) and MeshOctreeWindow.cpp (marking through a
+// screen window).
 class MeshOctree
 {
 public:
@@ -198,6 +204,89 @@ public:
     // was appended.
     bool collectNear(const Point3d &corner, double side, const Point3d &point, double radius,
                      std::vector<StlVertex *> &found) const;
+
+    // --- pair walks and cut walks (MeshOctreeWalks.cpp) -------------------------------
+    //
+    // The pair walks visit the stored leaves and test the triangles that share one. A
+    // leaf of more than SplitThreshold triangles is tested as eight lists, one per
+    // half-size sub-cube in child order, each holding the leaf's triangles that overlap
+    // that sub-cube; a leaf of 2 to SplitThreshold triangles as one list. A list is
+    // tested pair by pair, i < j, and deleted triangles take part in no pair. A pair that
+    // shares two sub-cubes is tested twice; the bits make the second test count nothing.
+
+    // Calls test(list, n) for each list of this leaf (corner, side) as described above;
+    // nothing for an inner node or a leaf of fewer than two triangles.
+    using PairListTest = std::function<void(StlTriangle *const *list, std::uint32_t n)>;
+    void forEachPairList(const Point3d &corner, double side, const PairListTest &test) const;
+
+    // Overlaps (nearly coplanar within distance, |normal dot| above cosine) set bit 3,
+    // join the shell's overlap list and count in overlapCount; crossings set bit 5 and
+    // count in intersectionCount, and crossing shells list each other. With a counter,
+    // each stored leaf first reports counter * 100 / total (task 25) and the counter
+    // grows. Both return 0.
+    int findIntersections(const Point3d &corner, double side, double cosine, double distance, int &overlapCount,
+                          int &intersectionCount, int *counter, int total) const;
+    // The overlap half of findIntersections.
+    int findOverlaps(const Point3d &corner, double side, double cosine, double distance, int &overlapCount) const;
+    // The leaf tests of the two walks over one list. Both return 0.
+    static int pairIntersectionsAndOverlaps(StlTriangle *const *list, std::uint32_t n, double cosine,
+                                            double distance, int &overlapCount, int &intersectionCount);
+    static int pairOverlaps(StlTriangle *const *list, std::uint32_t n, double cosine, double distance,
+                            int &overlapCount);
+
+    // Into the children whose cube straddles the sink's plane; at a leaf every live
+    // triangle not in pass state 1 is cut by the plane, a crossing segment goes to the
+    // sink, and the triangle gets pass state 1. The caller clears the states. Returns 0.
+    int collectForPlanarCut(const Point3d &corner, double side, PlaneCutSink &cutter) const;
+    // Into the children the cutter reaches; at a leaf every live triangle without an
+    // intersection record goes to the cutter, and those that have one afterwards are
+    // appended to out. Returns 0.
+    int collectPerforated(PerforatingCutter &perforator, const Point3d &corner, double side,
+                          std::vector<Point3d> &segments, std::vector<StlTriangle *> &out) const;
+
+    // The live triangles of the leaves whose cube the placed box (grown by tolerance)
+    // meets and that come within tolerance of a placed query triangle, each appended to
+    // found once (pass state 1 keeps them apart; the caller clears it). The query
+    // triangles are placed by mapping their corners with placement.
+    void findOverlapsWith(const Point3d &corner, double side, const std::vector<StlTriangle *> &query,
+                          const Matrix4d &placement, double tolerance,
+                          std::vector<StlTriangle *> &found) const;
+
+    // --- marking through a screen window (MeshOctreeWindow.cpp) ---------------------------
+    //
+    // The cells seen through the window are visited from the root: a cell wholly inside
+    // the window's view prism is marked without testing its vertices against the window;
+    // a cell hidden behind a scene object (the ray from its centre towards the viewer is
+    // blocked) is settled (search state 1) without looking at its vertices. Vertex
+    // states: 0 untested, 2 hidden, 3 visible. Triangle pass states: 0 untouched, 1 a
+    // visible vertex, 3 and 6 one and two hidden vertices, 2 all hidden, 4 toggled.
+
+    // What one marking pass shares: the scene objects that may hide cells, this object's
+    // root and cube, the window (four corners) with the view direction (towards the
+    // viewer), the size threshold of the triangle pass and the list of toggled triangles.
+    struct WindowPass
+    {
+        const std::vector<const StlObject *> &objects;
+        const MeshOctree &root;
+        Point3d rootCorner;
+        double rootSide;
+        const Point3d *window;
+        Point3d viewDirection;
+        double threshold;
+        std::vector<StlTriangle *> &out;
+    };
+    // Switches of markWindowCell and markWindowTriangles.
+    struct WindowSwitches
+    {
+        bool windowTest;
+        bool trianglePass;
+        bool prePass;
+    };
+    void markInWindow(const WindowPass &pass, const Point3d &corner, double side);
+    void markWindowCell(const WindowPass &pass, const Point3d &corner, double side, WindowSwitches switches);
+    // The triangles of a leaf whose vertices do not decide them: a window edge (or for a
+    // click the clicked line) crossing a visible triangle toggles it.
+    void markWindowTriangles(const WindowPass &pass, const Point3d &corner, double side) const;
 
 private:
     // Bits of the flag word.
