@@ -4,7 +4,7 @@
 #include "FixtureFiles.h"
 #include "MeshShapes.h"
 #include "PlyFixtureWriter.h"
-#include "PrivateHomeFixture.h"
+#include "SplitFolderFixture.h"
 #include "StlFixtureWriter.h"
 
 #include <QDir>
@@ -19,16 +19,9 @@
 
 namespace {
 
-class SplitStageTest : public PrivateHomeFixture
+class SplitStageTest : public SplitFolderFixture
 {
 protected:
-    void SetUp() override
-    {
-        PrivateHomeFixture::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        out = dir.filePath(QStringLiteral("out"));
-        ASSERT_TRUE(QDir().mkpath(out));
-    }
 
     // What --split appends to the file's line, its two times taken out.
     std::string splitFields(const QString &path, const QString &value, int &status)
@@ -41,8 +34,6 @@ protected:
                                 : "<no stage in: " + lines.str() + err.str() + ">";
     }
 
-    QTemporaryDir dir;
-    QString out;
 };
 
 } // namespace

@@ -754,6 +754,7 @@ private:
     // mirrorAxis unless it is negative.
     void prepareCopyTarget(StlObject &target) const;
     void copyMeasuresTo(StlObject &target) const;
+    void copyProblemCountsTo(StlObject &target) const;
     void copyVerticesTo(StlObject &target) const;
     void copyShellsTo(StlObject &target) const;
     StlVertex *copiedVertexOf(const StlVertex *v) const;

@@ -44,6 +44,12 @@ void StlObject::copyMeasuresTo(StlObject &target) const
     target.m_octreeCellSize = m_octreeCellSize;
 }
 
+void StlObject::copyProblemCountsTo(StlObject &target) const
+{
+    target.m_overlapCount = m_overlapCount;
+    target.m_intersectionCount = m_intersectionCount;
+}
+
 void StlObject::copyVerticesTo(StlObject &target) const
 {
     for (const StlVertex *v : m_vertices) {
@@ -122,8 +128,7 @@ int StlObject::copyTo(StlObject &target, bool closeProgress) const
     if (!m_triangles)
         return 0;
     copyMeasuresTo(target);
-    target.m_overlapCount = m_overlapCount;
-    target.m_intersectionCount = m_intersectionCount;
+    copyProblemCountsTo(target);
     copyVerticesTo(target);
     callProgressSink(0, CopyingTask, nameW());
     copyShellsTo(target);
@@ -152,8 +157,7 @@ int StlObject::mirroredCopyTo(StlObject &target, int axis, double coordinate) co
     if (!m_triangles)
         return 0;
     copyMeasuresTo(target);
-    target.m_overlapCount = m_overlapCount;
-    target.m_intersectionCount = m_intersectionCount;
+    copyProblemCountsTo(target);
     copyVerticesTo(target);
     for (StlVertex *v : target.m_vertices) {
         double &k = axis == 0 ? v->x : (axis == 1 ? v->y : v->z);

@@ -4,7 +4,7 @@
 #include "FixtureFiles.h"
 #include "MeshShapes.h"
 #include "PlyFixtureWriter.h"
-#include "PrivateHomeFixture.h"
+#include "SplitFolderFixture.h"
 #include "SplittingFilePly.h"
 #include "StlObject.h"
 #include "StlVertex.h"
@@ -30,23 +30,11 @@ MeshShape rowOfTriangles(const std::vector<std::array<int, 3>> &faces)
     return shape;
 }
 
-class PlyFileSplittingTest : public PrivateHomeFixture
+class PlyFileSplittingTest : public SplitFolderFixture
 {
 protected:
-    void SetUp() override
-    {
-        PrivateHomeFixture::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        out = dir.filePath(QStringLiteral("out"));
-        ASSERT_TRUE(QDir().mkpath(out));
-    }
 
-    QString fileWith(const QByteArray &bytes)
-    {
-        const QString path = dir.filePath(QStringLiteral("model.ply"));
-        EXPECT_TRUE(writeFile(path, bytes));
-        return path;
-    }
+    QString fileWith(const QByteArray &bytes) { return SplitFolderFixture::fileWith(bytes, QStringLiteral("model.ply")); }
 
     struct Outcome
     {
@@ -77,8 +65,6 @@ protected:
         return object;
     }
 
-    QTemporaryDir dir;
-    QString out;
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "FileHandlingFactory.h"
 #include "FixtureFiles.h"
 #include "MeshShapes.h"
-#include "PrivateHomeFixture.h"
+#include "SplitFolderFixture.h"
 #include "SplittingFileStl.h"
 #include "StlFixtureWriter.h"
 #include "StlObject.h"
@@ -38,22 +38,13 @@ std::uint32_t declaredCount(const QByteArray &binary)
     return count;
 }
 
-class StlFileSplittingTest : public PrivateHomeFixture
+class StlFileSplittingTest : public SplitFolderFixture
 {
 protected:
-    void SetUp() override
-    {
-        PrivateHomeFixture::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        out = dir.filePath(QStringLiteral("out"));
-        ASSERT_TRUE(QDir().mkpath(out));
-    }
 
     QString fileWith(const QByteArray &bytes, const QString &name = QStringLiteral("source.stl"))
     {
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(writeFile(path, bytes));
-        return path;
+        return SplitFolderFixture::fileWith(bytes, name);
     }
 
     // Glance and split of the path into parts in out, as the splitting dialog runs them.
@@ -88,8 +79,6 @@ protected:
 
     QString partPath(int i) const { return out + QStringLiteral("/source_%1.stl").arg(i); }
 
-    QTemporaryDir dir;
-    QString out;
 };
 
 } // namespace
