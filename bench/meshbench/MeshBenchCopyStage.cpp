@@ -10,13 +10,12 @@ MeshBenchStage copyStage()
 {
     return meshBenchReplacingStage<std::monostate>(
         "copy", "--copy  copies the mesh with its edges and shells; the copy goes on", parseNoValue,
-        [](std::unique_ptr<StlObject> &mesh, const std::monostate &) -> MeshBenchFields {
-            auto copy = std::make_unique<StlObject>();
-            mesh->copyTo(*copy, true);
+        [](StlObject &mesh, std::unique_ptr<StlObject> &copy, const std::monostate &) -> MeshBenchFields {
+            copy = std::make_unique<StlObject>();
+            mesh.copyTo(*copy, true);
             copy->buildEdges(false);
             copy->buildShells(false);
-            mesh = std::move(copy);
-            return {{"triangles", mesh->liveTriangleCount()},
-                    {"shells", static_cast<std::uint32_t>(mesh->shells().size())}};
+            return {{"triangles", copy->liveTriangleCount()},
+                    {"shells", static_cast<std::uint32_t>(copy->shells().size())}};
         });
 }

@@ -122,14 +122,17 @@ void runStep(std::unique_ptr<StlObject> &object, const MeshBenchStep &step, Mesh
     if (stage.prepare)
         stage.prepare(*object);
     MeshBenchFields fields;
+    std::unique_ptr<StlObject> replacement;
     const auto start = std::chrono::steady_clock::now();
     if (stage.runOnFile)
         fields = stage.runOnFile(result.path, step.value);
     else if (stage.replacingRun)
-        fields = stage.replacingRun(object, step.value);
+        fields = stage.replacingRun(*object, replacement, step.value);
     else
         fields = stage.run(*object, step.value);
     const std::int64_t ms = elapsedMs(start);
+    if (replacement)
+        object = std::move(replacement);
     if (stage.describe) {
         MeshBenchFields checks = stage.describe(*object);
         fields.insert(fields.end(), checks.begin(), checks.end());

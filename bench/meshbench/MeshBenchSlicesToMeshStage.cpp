@@ -31,12 +31,12 @@ MeshBenchStage slicesToMeshStage()
     return meshBenchReplacingStage<int>(
         "slices-to-mesh", "--slices-to-mesh[=DETAIL]  turns the slice layers into a mesh, DETAIL 1 to 100 (50)",
         parseOptionalIntegerIn(1, 100, DefaultDetail),
-        [](std::unique_ptr<StlObject> &mesh, const int &detail) -> MeshBenchFields {
-            if (!mesh->hasSliceStack())
+        [](StlObject &mesh, std::unique_ptr<StlObject> &replacement, const int &detail) -> MeshBenchFields {
+            if (!mesh.hasSliceStack())
                 return {{"s2m", 0}};
             const auto start = std::chrono::steady_clock::now();
             auto converted = std::make_unique<StlObject>();
-            converted->setSliceStack(mesh->takeSliceStack());
+            converted->setSliceStack(mesh.takeSliceStack());
             SliceStack &stack = *converted->sliceStack();
             converted->updateBoundingBox(false);
             const double cell = stack.meshCellSize(detail);
@@ -50,18 +50,18 @@ MeshBenchStage slicesToMeshStage()
             double stackVolume = 0, stackArea = 0;
             stack.areaAndVolume(stackVolume, stackArea);
             if (result == 0) {
-                mesh->setSliceStack(converted->takeSliceStack());
+                mesh.setSliceStack(converted->takeSliceStack());
                 return {{"s2m_ms", std::int64_t(ms.count())}, {"s2m", 0}, {"cell", cell}, {"stack_volume", stackVolume}};
             }
-            mesh = std::move(converted);
+            replacement = std::move(converted);
             return {{"s2m_ms", std::int64_t(ms.count())},
                     {"s2m", result},
                     {"cell", cell},
-                    {"triangles", mesh->liveTriangleCount()},
-                    {"vertices", mesh->vertexCount()},
-                    {"shells", std::int64_t(mesh->shells().size())},
-                    {"border_edges", borderEdgeCount(*mesh)},
-                    {"volume", mesh->volume()},
+                    {"triangles", replacement->liveTriangleCount()},
+                    {"vertices", replacement->vertexCount()},
+                    {"shells", std::int64_t(replacement->shells().size())},
+                    {"border_edges", borderEdgeCount(*replacement)},
+                    {"volume", replacement->volume()},
                     {"stack_volume", stackVolume}};
         });
 }

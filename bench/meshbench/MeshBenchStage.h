@@ -54,9 +54,12 @@ struct MeshBenchStage
     std::function<MeshBenchFields(StlObject &mesh, const std::any &value)> run;
     // Untimed work the run needs first, such as an octree; none when empty.
     std::function<void(StlObject &mesh)> prepare;
-    // In place of run, for a stage that may build a new mesh to replace the one it got:
-    // the stages after it and the save then work on the new one.
-    std::function<MeshBenchFields(std::unique_ptr<StlObject> &mesh, const std::any &value)> replacingRun;
+    // In place of run, for a stage that may build a new mesh to replace the one it got: it
+    // leaves the new one in `replacement`, which the stages after it and the save then work
+    // on. The frame swaps it in after the clock stops, as freeing the old mesh is no part
+    // of the stage.
+    std::function<MeshBenchFields(StlObject &mesh, std::unique_ptr<StlObject> &replacement, const std::any &value)>
+        replacingRun;
     // Untimed, after the run: fields that check its result, such as a measure recomputed
     // from scratch; appended after the run's own. None when empty.
     std::function<MeshBenchFields(StlObject &mesh)> describe;
@@ -90,12 +93,13 @@ MeshBenchStage meshBenchStage(std::string name, std::string usage,
 template <typename Value>
 MeshBenchStage meshBenchReplacingStage(std::string name, std::string usage,
                                        std::function<std::optional<Value>(const MeshBenchValueText &)> parse,
-                                       std::function<MeshBenchFields(std::unique_ptr<StlObject> &, const Value &)> run)
+                                       std::function<MeshBenchFields(StlObject &, std::unique_ptr<StlObject> &, const Value &)> run)
 {
     MeshBenchStage stage = meshBenchStage<Value>(std::move(name), std::move(usage), std::move(parse), {});
     stage.run = nullptr;
-    stage.replacingRun = [run = std::move(run)](std::unique_ptr<StlObject> &mesh, const std::any &value) {
-        return run(mesh, std::any_cast<const Value &>(value));
+    stage.replacingRun = [run = std::move(run)](StlObject &mesh, std::unique_ptr<StlObject> &replacement,
+                                                const std::any &value) {
+        return run(mesh, replacement, std::any_cast<const Value &>(value));
     };
     return stage;
 }

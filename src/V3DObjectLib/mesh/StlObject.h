@@ -760,6 +760,9 @@ private:
     StlVertex *copiedVertexOf(const StlVertex *v) const;
     StlShell *copiedShellOf(const StlTriangle *t, const StlObject &target) const;
     void cloneTrianglesInto(StlObject &target, int mirrorAxis, PercentProgress &progress) const;
+    void cloneTriangleAt(std::uint32_t i, StlObject &target, int mirrorAxis) const;
+    void listClonesAtCorners(StlObject &target) const;
+    void fileClonesInShells(StlObject &target, PercentProgress &progress) const;
     void addTriangleToOctree(StlTriangle *t);
     // appendTriangle without the octree.
     void appendToTriangleArray(StlTriangle *t);

@@ -1,6 +1,7 @@
 #include "StlObject.h"
 
 #include "AxisMirror.h"
+#include "ParallelLoop.h"
 #include "PercentProgress.h"
 #include "SliceStack.h"
 #include "Progress.h"
@@ -26,6 +27,11 @@ constexpr unsigned CopyingTask = 15;
 // The progress share of a mirrored copy; its caller finishes the display.
 constexpr int MirroredCopySpan = 70;
 
+// The work of copying one vertex or cloning one triangle, in light items.
+constexpr std::size_t RecordCopyWeight = 16;
+
+constexpr std::uint32_t NoCorner = ~std::uint32_t(0);
+
 } // namespace
 
 void StlObject::prepareCopyTarget(StlObject &target) const
@@ -50,13 +56,17 @@ void StlObject::copyProblemCountsTo(StlObject &target) const
     target.m_intersectionCount = m_intersectionCount;
 }
 
+// The records are taken from the pool at once, which backs them on every core first:
+// a page fault every few records would cost more than the copying.
 void StlObject::copyVerticesTo(StlObject &target) const
 {
-    for (const StlVertex *v : m_vertices) {
-        auto *copy = new StlVertex;
-        copy->copyWithoutTriangles(*v);
-        target.m_vertices.push_back(copy);
-    }
+    std::vector<void *> records(m_vertices.size());
+    StlVertex::allocateRecords(records.size(), records.data());
+    Parallel::forEach(
+        records.size(), [&](std::size_t i) { (new (records[i]) StlVertex)->copyWithoutTriangles(*m_vertices[i]); },
+        RecordCopyWeight);
+    for (void *record : records)
+        target.m_vertices.push_back(static_cast<StlVertex *>(record));
 }
 
 void StlObject::copyShellsTo(StlObject &target) const
@@ -66,6 +76,7 @@ void StlObject::copyShellsTo(StlObject &target) const
         shell->setIndex(position++);
         auto *copy = new StlShell(*shell);
         copy->setObject(&target);
+        copy->reserveListsOf(*shell);
         target.m_shells.push_back(copy);
     }
 }
@@ -83,31 +94,63 @@ StlShell *StlObject::copiedShellOf(const StlTriangle *t, const StlObject &target
     return target.m_shells[shell->index()];
 }
 
-void StlObject::cloneTrianglesInto(StlObject &target, int mirrorAxis, PercentProgress &progress) const
+void StlObject::cloneTriangleAt(std::uint32_t i, StlObject &target, int mirrorAxis) const
 {
-    target.reserveTriangles(m_triangleCapacity);
+    const StlTriangle *t = m_triangles[i];
+    StlTriangle *clone = t->cloneForCopy(target.m_triangles[i]);
+    target.m_triangles[i] = clone;
+    clone->setIndex(static_cast<int>(i));
+    // A reflection turns the winding over, so slots 1 and 2 exchange to keep it facing out.
+    const int source[3] = {0, mirrorAxis < 0 ? 1 : 2, mirrorAxis < 0 ? 2 : 1};
+    for (int slot = 0; slot < 3; ++slot)
+        clone->setVertex(slot, target.copiedVertexOf(t->vertex(source[slot])));
+    if (mirrorAxis >= 0)
+        if (Point3d *n = clone->normal())
+            axisCoordinate(*n, mirrorAxis) = -axisCoordinate(*n, mirrorAxis);
+}
+
+// Every vertex lists its clones in position order, as one pass over the positions
+// leaves them. The vertices are shared out among the cores by index ranges; each core
+// walks all corners and lists the ones of its own range, so no two touch one vertex.
+void StlObject::listClonesAtCorners(StlObject &target) const
+{
+    std::vector<std::uint32_t> cornerVertex(3 * std::size_t(m_triangleCount), NoCorner);
+    Parallel::forEach(m_triangleCount, [&](std::size_t i) {
+        for (int slot = 0; slot < 3; ++slot)
+            if (const StlVertex *v = target.m_triangles[i]->vertex(slot))
+                cornerVertex[3 * i + std::size_t(slot)] = static_cast<std::uint32_t>(v->index());
+    });
+    const Parallel::Blocks ranges = Parallel::blocksFor(target.m_vertices.size(), RecordCopyWeight);
+    Parallel::forEachBlock(ranges, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t corner = 0; corner < cornerVertex.size(); ++corner) {
+            const std::uint32_t v = cornerVertex[corner];
+            if (v != NoCorner && v >= begin && v < end)
+                target.m_vertices[v]->addTriangle(target.m_triangles[corner / 3]);
+        }
+    });
+}
+
+void StlObject::fileClonesInShells(StlObject &target, PercentProgress &progress) const
+{
     for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
         const StlTriangle *t = m_triangles[i];
-        StlTriangle *clone = t->cloneForCopy();
-        target.m_triangles[i] = clone;
-        clone->setIndex(static_cast<int>(i));
-        // A reflection turns the winding over, so slots 1 and 2 exchange to keep it facing out.
-        const int source[3] = {0, mirrorAxis < 0 ? 1 : 2, mirrorAxis < 0 ? 2 : 1};
-        for (int slot = 0; slot < 3; ++slot) {
-            StlVertex *corner = target.copiedVertexOf(t->vertex(source[slot]));
-            clone->setVertex(slot, corner);
-            if (corner)
-                corner->addTriangle(clone);
-        }
-        if (mirrorAxis >= 0)
-            if (Point3d *n = clone->normal())
-                axisCoordinate(*n, mirrorAxis) = -axisCoordinate(*n, mirrorAxis);
         if (t->isDeleted())
             continue;
         if (StlShell *shell = copiedShellOf(t, target))
-            shell->addTriangle(clone, false);
+            shell->addTriangle(target.m_triangles[i], false);
         progress.report(i);
     }
+}
+
+void StlObject::cloneTrianglesInto(StlObject &target, int mirrorAxis, PercentProgress &progress) const
+{
+    target.reserveTriangles(m_triangleCapacity);
+    StlTriangle::allocateRecords(m_triangleCount, reinterpret_cast<void **>(target.m_triangles));
+    Parallel::forEach(
+        m_triangleCount, [&](std::size_t i) { cloneTriangleAt(static_cast<std::uint32_t>(i), target, mirrorAxis); },
+        RecordCopyWeight);
+    listClonesAtCorners(target);
+    fileClonesInShells(target, progress);
     target.m_triangleCount = m_triangleCount;
     target.m_liveTriangles = m_liveTriangles;
     for (std::uint32_t i = 0; i < m_triangleCount; ++i)

@@ -32,6 +32,12 @@ int StlShell::addTriangle(StlTriangle *t, bool refuseDuplicate)
     return 1;
 }
 
+void StlShell::reserveListsOf(const StlShell &other)
+{
+    m_triangles.reserve(other.m_triangles.size());
+    m_invertedTriangles.reserve(other.m_invertedTriangles.size());
+}
+
 void StlShell::assignTrianglesTo(StlShell *shell)
 {
     for (const TriangleList *list : {&m_triangles, &m_invertedTriangles})

@@ -57,9 +57,9 @@ void StlTriangle::snapshotFrom(const StlTriangle &t)
     }
 }
 
-StlTriangle *StlTriangle::cloneForCopy() const
+StlTriangle *StlTriangle::cloneForCopy(void *record) const
 {
-    auto *clone = new StlTriangle;
+    auto *clone = new (record) StlTriangle;
     clone->m_flags = m_flags & (MarkedBit | DeletedBit | InvertedBit | OverlappingBit | ShellOverlapBit | HasNormalBit);
     clone->m_normal = m_normal;
     return clone;

@@ -63,8 +63,9 @@ public:
 
     // Every field of t, with a copy of its normal and no intersection record (undo).
     void snapshotFrom(const StlTriangle &t);
-    // A new unlinked triangle for a copied object: flag bits 0-4 and the normal.
-    StlTriangle *cloneForCopy() const;
+    // A new unlinked triangle for a copied object, made in `record` (a block of the
+    // triangle pool): flag bits 0-4 and the normal.
+    StlTriangle *cloneForCopy(void *record) const;
     // Exchanges the complete contents of the two records.
     void swapContents(StlTriangle &other);
     // When this triangle has an intersection record, clone (its copy in object) gets a

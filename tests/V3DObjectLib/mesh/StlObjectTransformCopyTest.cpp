@@ -1,5 +1,7 @@
 #include "IntersectionRecord.h"
 #include "MeshConsistency.h"
+#include "MeshShapes.h"
+#include "ParallelLoop.h"
 #include "ProgressRecorder.h"
 #include "ShellEditFixtures.h"
 #include "StlShell.h"
@@ -74,6 +76,52 @@ TEST(StlObjectCopy, CopyToKeepsEveryTriangleInItsPlace)
     copy.buildEdges(false);
     EXPECT_EQ(checkMeshConsistency(copy), "");
     EXPECT_EQ(checkMeshConsistency(source), "");
+}
+
+// Each vertex's triangles, by position in the triangle array.
+std::vector<std::vector<int>> cornerLists(const StlObject &o)
+{
+    std::vector<std::vector<int>> lists;
+    for (const StlVertex *v : o.vertices()) {
+        lists.emplace_back();
+        for (std::uint32_t k = 0; k < v->triangleCount(); ++k)
+            lists.back().push_back(v->triangleAt(k)->index());
+    }
+    return lists;
+}
+
+// A mesh large enough for the cores: the vertices list their clones as one pass over the
+// positions lists them, on the cores as on one thread, deleted triangles included.
+TEST(StlObjectCopy, CopiesOnTheCoresListCornersInPositionOrder)
+{
+    CopyObject source;
+    MeshShapes::addShape(source, MeshShapes::sphere({0, 0, 0}, 10, 90, 180));
+    connectEdges(source);
+    source.buildShells(false);
+    ASSERT_GT(source.triangleCount(), 30000u);
+    for (std::uint32_t i = 0; i < source.triangleCount(); i += 97)
+        source.removeTriangle(source.triangleAt(i), true);
+    std::vector<std::vector<int>> expected(source.vertexCount());
+    for (std::uint32_t i = 0; i < source.triangleCount(); ++i)
+        for (int k = 0; k < 3; ++k)
+            expected[std::size_t(source.triangleAt(i)->vertex(k)->index())].push_back(int(i));
+
+    for (const bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "one thread" : "on the cores");
+        Parallel::forceSerial(serial);
+        CopyObject copy, mirrored;
+        source.copyTo(copy, true);
+        source.mirroredCopyTo(mirrored, 0, 0);
+        Parallel::forceSerial(false);
+        EXPECT_EQ(cornerLists(copy), expected);
+        EXPECT_EQ(cornerLists(mirrored), expected);
+        ASSERT_EQ(copy.shells().size(), 1u);
+        EXPECT_EQ(copy.shells()[0]->triangleCount(), source.shells()[0]->triangleCount());
+        copy.buildEdges(false);
+        mirrored.buildEdges(false);
+        EXPECT_EQ(checkMeshConsistency(copy), "");
+        EXPECT_EQ(checkMeshConsistency(mirrored), "");
+    }
 }
 
 TEST(StlObjectCopy, TrianglesOfUnlistedOrMissingShellsAreCopiedWithoutOne)

@@ -135,7 +135,7 @@ TEST(StlTriangleTest, CloneForCopyKeepsTheUserFlagsAndTheNormalOnly)
     t.setSurfaceNumber(4);
     t.setIndex(8);
 
-    const std::unique_ptr<StlTriangle> clone(t.cloneForCopy());
+    const std::unique_ptr<StlTriangle> clone(t.cloneForCopy(StlTriangle::operator new(sizeof(StlTriangle))));
     EXPECT_EQ(clone->flags(), StlTriangle::MarkedBit | StlTriangle::InvertedBit | StlTriangle::ShellOverlapBit);
     EXPECT_EQ(clone->index(), 0);
     EXPECT_EQ(clone->shell(), nullptr);
@@ -144,7 +144,7 @@ TEST(StlTriangleTest, CloneForCopyKeepsTheUserFlagsAndTheNormalOnly)
     EXPECT_EQ(clone->normal()->z, 1);
 
     const StlTriangle noNormal;
-    const std::unique_ptr<StlTriangle> bare(noNormal.cloneForCopy());
+    const std::unique_ptr<StlTriangle> bare(noNormal.cloneForCopy(StlTriangle::operator new(sizeof(StlTriangle))));
     EXPECT_EQ(bare->normal(), nullptr);
 }
 
