@@ -2,6 +2,7 @@
 
 #include "AxisMirror.h"
 #include "Matrix3d.h"
+#include "ParallelLoop.h"
 #include "SliceStack.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
@@ -12,13 +13,29 @@
 // Whole-mesh transforms act in place on every vertex and stored normal, then on the
 // boxes. They allocate nothing, so a transform of a mesh that fills memory still runs.
 // Bad arguments are refused before anything moves: a half-applied transform would
-// leave vertices, normals and boxes disagreeing.
+// leave vertices, normals and boxes disagreeing. Each vertex and normal moves on its own,
+// so a large mesh moves on the cores; the sums of area and volume stay in one order.
 
 namespace {
 
 // Angle conversions of the mesh core use this rounded value, so that rotations repeat
 // the figures users and files already hold.
 constexpr double Pi = 3.141592653;
+
+// The work of moving one vertex or turning one normal, in light items.
+constexpr std::size_t ElementWeight = 8;
+
+template <typename Body>
+void forEachVertex(std::deque<StlVertex *> &vertices, Body body)
+{
+    Parallel::forEach(vertices.size(), [&](std::size_t i) { body(*vertices[i]); }, ElementWeight);
+}
+
+template <typename Body>
+void forEachTriangle(StlTriangle *const *triangles, std::uint32_t count, Body body)
+{
+    Parallel::forEach(count, [&](std::size_t i) { body(*triangles[i]); }, ElementWeight);
+}
 
 bool isFinite(const Point3d &p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -61,8 +78,7 @@ int StlObject::translate(const Point3d &offset)
     m_centre += offset;
     m_boundingBoxMin += offset;
     m_boundingBoxMax += offset;
-    for (StlVertex *v : m_vertices)
-        v->translate(offset);
+    forEachVertex(m_vertices, [&](StlVertex &v) { v.translate(offset); });
     for (StlShell *shell : m_shells)
         shell->translateBox(offset);
     m_modified = true;
@@ -76,14 +92,15 @@ int StlObject::rotate(const Point3d &degrees, const Point3d *centre, bool invers
         return -1;
     if (m_triangles) {
         const Matrix3d m = rotationMatrix(degrees, inverse);
-        for (StlVertex *v : m_vertices) {
-            v->translate(c.negated());
-            v->rotateBy(m);
-            v->translate(c);
-        }
-        for (std::uint32_t i = 0; i < m_triangleCount; ++i)
-            if (Point3d *n = m_triangles[i]->normal())
+        forEachVertex(m_vertices, [&](StlVertex &v) {
+            v.translate(c.negated());
+            v.rotateBy(m);
+            v.translate(c);
+        });
+        forEachTriangle(m_triangles, m_triangleCount, [&](StlTriangle &t) {
+            if (Point3d *n = t.normal())
                 n->multiplyMatrix3(m);
+        });
     }
     m_modified = true;
     return 0;
@@ -96,14 +113,12 @@ int StlObject::scale(const Point3d &factors)
     // An object made from slices holds its stack alone.
     if (!m_triangles)
         return m_sliceStack ? scaleSliceStack(factors) : 0;
-    for (StlVertex *v : m_vertices)
-        v->scaleBy(factors);
+    forEachVertex(m_vertices, [&](StlVertex &v) { v.scaleBy(factors); });
     if (factors.x == factors.y && factors.y == factors.z) {
         sumAreaAndVolumeOnStoredNormals();
     } else {
         // Normals do not follow an unequal scale: each is recomputed from its corners.
-        for (std::uint32_t i = 0; i < m_triangleCount; ++i)
-            m_triangles[i]->computeNormal();
+        forEachTriangle(m_triangles, m_triangleCount, [](StlTriangle &t) { t.computeNormal(); });
         computeAreaAndVolume();
     }
     for (StlShell *shell : m_shells)
@@ -168,16 +183,15 @@ int StlObject::mirror(int axis, double coordinateOfPlane)
         m_sliceStack->mirror(axis, coordinateOfPlane);
     if (!m_triangles)
         return 0;
-    for (StlVertex *v : m_vertices) {
-        double &k = axis == 0 ? v->x : (axis == 1 ? v->y : v->z);
+    forEachVertex(m_vertices, [&](StlVertex &v) {
+        double &k = axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
         k = a - k;
-    }
-    for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
-        StlTriangle *t = m_triangles[i];
-        t->reverseWinding();
-        if (Point3d *n = t->normal())
+    });
+    forEachTriangle(m_triangles, m_triangleCount, [&](StlTriangle &t) {
+        t.reverseWinding();
+        if (Point3d *n = t.normal())
             axisCoordinate(*n, axis) = -axisCoordinate(*n, axis);
-    }
+    });
     for (StlShell *shell : m_shells)
         shell->mirrorBox(axis, a);
     return 0;
