@@ -59,6 +59,27 @@ std::int64_t lineCount(double low, double high, double cell)
 
 } // namespace
 
+void ContourGrid::Region::unite(const Region &other)
+{
+    if (other.isEmpty())
+        return;
+    if (isEmpty()) {
+        *this = other;
+        return;
+    }
+    lowRow = std::min(lowRow, other.lowRow);
+    highRow = std::max(highRow, other.highRow);
+    lowColumn = std::min(lowColumn, other.lowColumn);
+    highColumn = std::max(highColumn, other.highColumn);
+}
+
+ContourGrid::Region ContourGrid::Region::within(std::int32_t firstRow, std::int32_t lastRow, std::int32_t firstColumn,
+                                                std::int32_t lastColumn) const
+{
+    return {std::max(lowRow, firstRow), std::min(highRow, lastRow), std::max(lowColumn, firstColumn),
+            std::min(highColumn, lastColumn)};
+}
+
 void ContourGrid::setMinimum(double x, double y)
 {
     minX = x;
@@ -94,13 +115,24 @@ void ContourGrid::build()
     m_inside.assign(nodes, 0);
     m_rowCells.assign(nodes, ContourGridCell());
     m_columnCells.assign(nodes, ContourGridCell());
+    m_touched = Region();
 }
 
 void ContourGrid::reset()
 {
-    std::fill(m_inside.begin(), m_inside.end(), std::uint8_t(0));
-    std::fill(m_rowCells.begin(), m_rowCells.end(), ContourGridCell());
-    std::fill(m_columnCells.begin(), m_columnCells.end(), ContourGridCell());
+    const Region &r = m_touched;
+    for (std::int32_t row = r.lowRow; row <= r.highRow; ++row) {
+        const std::size_t first = std::size_t(row) * std::size_t(nx) + std::size_t(r.lowColumn);
+        const std::size_t count = std::size_t(r.highColumn - r.lowColumn + 1);
+        std::fill_n(m_inside.begin() + std::ptrdiff_t(first), count, std::uint8_t(0));
+        std::fill_n(m_rowCells.begin() + std::ptrdiff_t(first), count, ContourGridCell());
+    }
+    for (std::int32_t column = r.lowColumn; column <= r.highColumn; ++column) {
+        const std::size_t first = std::size_t(column) * std::size_t(ny) + std::size_t(r.lowRow);
+        std::fill_n(m_columnCells.begin() + std::ptrdiff_t(first), std::size_t(r.highRow - r.lowRow + 1),
+                    ContourGridCell());
+    }
+    m_touched = Region();
 }
 
 bool ContourGrid::ringFitsGrid(const std::vector<SlicePoint *> &points) const
@@ -200,6 +232,9 @@ void ContourGrid::rasterise(const std::vector<SlicePoint *> &points)
     maxRow = 0;
     OffLinePoint prevX = offGridLine(points[0]->x, minX, cellSize);
     OffLinePoint prevY = offGridLine(points[0]->y, minY, cellSize);
+    // The lines below the ring's points: all it changes lies between them and the lines
+    // above.
+    Region ring{prevY.index, prevY.index, prevX.index, prevX.index};
     for (std::size_t i = 1; i < points.size(); ++i) {
         // Both coordinates move before any crossing is computed: a side along a grid line
         // then crosses the other lines 1e-6 off it, never at a node.
@@ -215,19 +250,24 @@ void ContourGrid::rasterise(const std::vector<SlicePoint *> &points)
             crossRowLines(prevX.value, prevY.value, x.value, y.value, y.index + 1, prevY.index);
         prevX = x;
         prevY = y;
+        ring.unite(Region{y.index, y.index, x.index, x.index});
     }
     fillRows();
     makeColumnVertices();
+    ring.highRow += 1;
+    ring.highColumn += 1;
+    m_touched.unite(ring.within(0, ny - 1, 0, nx - 1));
 }
 
 void ContourGrid::collectVertices(std::deque<StlVertex *> &out) const
 {
-    for (std::int32_t row = 0; row < ny; ++row)
-        for (std::int32_t column = nx - 2; column >= 0; --column)
+    const Region r = m_touched.within(0, ny - 1, 0, nx - 1);
+    for (std::int32_t row = r.lowRow; row <= r.highRow; ++row)
+        for (std::int32_t column = std::min(r.highColumn, nx - 2); column >= r.lowColumn; --column)
             if (StlVertex *v = rowCell(row, column).vertex)
                 out.push_back(v);
-    for (std::int32_t column = 0; column < nx; ++column)
-        for (std::int32_t row = ny - 2; row >= 0; --row)
+    for (std::int32_t column = r.lowColumn; column <= r.highColumn; ++column)
+        for (std::int32_t row = std::min(r.highRow, ny - 2); row >= r.lowRow; --row)
             if (StlVertex *v = columnCell(column, row).vertex)
                 out.push_back(v);
 }

@@ -21,6 +21,22 @@ struct SlicePoint;
 class ContourGrid
 {
 public:
+    // A rectangle of node rows and columns, both ends included; empty when a low end lies
+    // above its high end.
+    struct Region
+    {
+        std::int32_t lowRow = 0;
+        std::int32_t highRow = -1;
+        std::int32_t lowColumn = 0;
+        std::int32_t highColumn = -1;
+
+        bool isEmpty() const { return lowRow > highRow || lowColumn > highColumn; }
+        void unite(const Region &other);
+        // Cut down to rows first..lastRow and columns first..lastColumn.
+        Region within(std::int32_t firstRow, std::int32_t lastRow, std::int32_t firstColumn,
+                      std::int32_t lastColumn) const;
+    };
+
     ContourGrid() = default;
     ContourGrid(const ContourGrid &) = delete;
     ContourGrid &operator=(const ContourGrid &) = delete;
@@ -54,7 +70,8 @@ public:
     // (the caller checks with lineCountsFor). Throws std::bad_alloc.
     void build();
     // Every node outside, every cell without vertex and crossing; vertices are not
-    // deleted (collectVertices gave them away).
+    // deleted (collectVertices gave them away). Only the touched region is cleared, the
+    // rest being clear already.
     void reset();
     // One closed ring whose last point repeats its first. Fewer than three points change
     // nothing; a ring with a point that is not finite or not inside the grid's bounds is
@@ -64,6 +81,11 @@ public:
     // Appends the vertex of every cell that has one: row by row, each row from column
     // nx − 2 down to 0, then column by column, each from row ny − 2 down to 0.
     void collectVertices(std::deque<StlVertex *> &out) const;
+    // The nodes and cells the contours rasterised since the last reset may have changed:
+    // every node outside it is outside the solid, every cell outside it holds neither a
+    // vertex nor a crossing. A layer's contours cover a small part of a grid spanning the
+    // whole stack, so the passes over a layer need only visit this.
+    const Region &touched() const { return m_touched; }
 
     // --- reading the grid ----------------------------------------------------
 
@@ -71,6 +93,8 @@ public:
     {
         return m_inside[std::size_t(row) * std::size_t(nx) + std::size_t(column)];
     }
+    // The nx node bytes of a row.
+    const std::uint8_t *insideRow(std::int32_t row) const { return m_inside.data() + std::size_t(row) * std::size_t(nx); }
     const ContourGridCell &rowCell(std::int32_t row, std::int32_t column) const
     {
         return m_rowCells[std::size_t(row) * std::size_t(nx) + std::size_t(column)];
@@ -86,6 +110,7 @@ private:
     std::vector<std::uint8_t> m_inside;            // ny rows of nx nodes
     std::vector<ContourGridCell> m_rowCells;       // ny rows of nx cells
     std::vector<ContourGridCell> m_columnCells;    // nx columns of ny cells
+    Region m_touched;
 
     ContourGridCell &rowCellAt(std::int32_t row, std::int32_t column)
     {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <string>
@@ -95,6 +96,59 @@ bool isBox(const Point3d &low, const Point3d &high)
            && low.x <= high.x && low.y <= high.y;
 }
 
+// Node bytes are compared eight at a time where runs of nodes are alike.
+constexpr std::int32_t NodesPerWord = 8;
+
+std::uint64_t wordAt(const std::uint8_t *bytes)
+{
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+bool hasZeroByte(std::uint64_t word)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+    return ((word - Ones) & ~word & Highs) != 0;
+}
+
+// The node rows of one row of cubes: rows r − 1 and r of the previous and the current
+// layer. A column's corners are four bits: previous r − 1, previous r, current r − 1,
+// current r; a cube's mask joins those of its left and right columns in the
+// marching-cubes corner numbering.
+struct CubeRow
+{
+    const std::uint8_t *previousLow, *previousHigh, *currentLow, *currentHigh;
+
+    int cornersAt(std::int32_t column) const
+    {
+        return (previousLow[column] != 0 ? 1 : 0) | (previousHigh[column] != 0 ? 2 : 0)
+               | (currentLow[column] != 0 ? 4 : 0) | (currentHigh[column] != 0 ? 8 : 0);
+    }
+    // Corners of the left column: 1 previous (r − 1, c − 1), 8 previous (r, c − 1), 16 and
+    // 128 the same in the current layer.
+    static int leftCornerBits(int corners)
+    {
+        return (corners & 1 ? 1 : 0) | (corners & 2 ? 8 : 0) | (corners & 4 ? 16 : 0) | (corners & 8 ? 128 : 0);
+    }
+    // Corners of the right column: 2 previous (r − 1, c), 4 previous (r, c), 32 and 64 the
+    // same in the current layer.
+    static int rightCornerBits(int corners)
+    {
+        return (corners & 1 ? 2 : 0) | (corners & 2 ? 4 : 0) | (corners & 4 ? 32 : 0) | (corners & 8 ? 64 : 0);
+    }
+    // Whether the eight cubes from column c on all have masks 0, or all 255, given the
+    // corners of column c − 1.
+    bool isUniform(int left, std::int32_t c) const
+    {
+        const std::uint64_t a = wordAt(previousLow + c), b = wordAt(previousHigh + c), d = wordAt(currentLow + c),
+                            e = wordAt(currentHigh + c);
+        if (left == 0)
+            return (a | b | d | e) == 0;
+        return left == 15 && !hasZeroByte(a) && !hasZeroByte(b) && !hasZeroByte(d) && !hasZeroByte(e);
+    }
+};
+
 // One layer to rasterise: its contours (none for the closing layers), height and the
 // spacing down to the layer below it.
 struct LayerStep
@@ -121,7 +175,11 @@ public:
 
 private:
     void rasterise(const SliceLayer &layer);
+    // Where the previous and the current layer may have inside nodes.
+    ContourGrid::Region pairRegion() const;
+    void clearVerticalVertices();
     void makeVerticalVertices(double spacing);
+    void makeVerticalVertex(std::int32_t row, std::int32_t column, double spacing);
     double distanceToCrossings(const ContourGrid &grid, std::int32_t row, std::int32_t column) const;
     void makeTriangles();
     void makeCubeTriangles(int mask, const std::array<StlVertex *, 12> &edges);
@@ -133,6 +191,7 @@ private:
     ContourGrid *m_previous = &m_grids[0];
     ContourGrid *m_current = &m_grids[1];
     std::vector<StlVertex *> m_vertical; // ny rows of nx, per layer pair
+    ContourGrid::Region m_verticalRegion; // where m_vertical may hold vertices
     std::deque<StlVertex *> m_queue;
     std::vector<SlicePoint *> m_closedRing;
     std::uint64_t m_trianglesMade = 0;
@@ -182,23 +241,52 @@ double LayerMesher::distanceToCrossings(const ContourGrid &grid, std::int32_t ro
     return nearest;
 }
 
+ContourGrid::Region LayerMesher::pairRegion() const
+{
+    ContourGrid::Region region = m_previous->touched();
+    region.unite(m_current->touched());
+    return region;
+}
+
+void LayerMesher::clearVerticalVertices()
+{
+    const std::size_t nx = std::size_t(m_current->nx);
+    const ContourGrid::Region &r = m_verticalRegion;
+    for (std::int32_t row = r.lowRow; row <= r.highRow; ++row)
+        std::fill_n(m_vertical.begin() + std::ptrdiff_t(std::size_t(row) * nx + std::size_t(r.lowColumn)),
+                    std::size_t(r.highColumn - r.lowColumn + 1), nullptr);
+}
+
 void LayerMesher::makeVerticalVertices(double spacing)
 {
-    std::fill(m_vertical.begin(), m_vertical.end(), nullptr);
+    clearVerticalVertices();
     const std::int32_t nx = m_current->nx, ny = m_current->ny;
-    for (std::int32_t row = 1; row <= ny - 2; ++row)
-        for (std::int32_t column = 1; column <= nx - 2; ++column) {
-            if ((m_previous->insideAt(row, column) != 0) == (m_current->insideAt(row, column) != 0))
+    // Outside both layers' touched regions every node is outside in both.
+    m_verticalRegion = pairRegion().within(1, ny - 2, 1, nx - 2);
+    const ContourGrid::Region &r = m_verticalRegion;
+    for (std::int32_t row = r.lowRow; row <= r.highRow; ++row) {
+        const std::uint8_t *below = m_previous->insideRow(row), *above = m_current->insideRow(row);
+        for (std::int32_t column = r.lowColumn; column <= r.highColumn; ++column) {
+            // Most nodes are alike in both layers: eight equal bytes are passed at once.
+            if (column + NodesPerWord - 1 <= r.highColumn && wordAt(below + column) == wordAt(above + column)) {
+                column += NodesPerWord - 1;
                 continue;
-            const double below = distanceToCrossings(*m_previous, row, column);
-            const double above = distanceToCrossings(*m_current, row, column);
-            // The surface lies nearer the layer whose contour passes nearer the node.
-            const double share = below + above > 0 ? below / (below + above) : 0.5;
-            auto *v = new StlVertex(m_current->columnLineX(column), m_current->rowLineY(row),
-                                    m_previous->z + spacing * share);
-            m_vertical[std::size_t(row) * std::size_t(nx) + std::size_t(column)] = v;
-            m_queue.push_back(v);
+            }
+            if ((below[column] != 0) != (above[column] != 0))
+                makeVerticalVertex(row, column, spacing);
         }
+    }
+}
+
+void LayerMesher::makeVerticalVertex(std::int32_t row, std::int32_t column, double spacing)
+{
+    const double below = distanceToCrossings(*m_previous, row, column);
+    const double above = distanceToCrossings(*m_current, row, column);
+    // The surface lies nearer the layer whose contour passes nearer the node.
+    const double share = below + above > 0 ? below / (below + above) : 0.5;
+    auto *v = new StlVertex(m_current->columnLineX(column), m_current->rowLineY(row), m_previous->z + spacing * share);
+    m_vertical[std::size_t(row) * std::size_t(m_current->nx) + std::size_t(column)] = v;
+    m_queue.push_back(v);
 }
 
 std::array<StlVertex *, 12> LayerMesher::cubeEdges(std::int32_t r, std::int32_t c) const
@@ -231,15 +319,27 @@ void LayerMesher::makeCubeTriangles(int mask, const std::array<StlVertex *, 12> 
 void LayerMesher::makeTriangles()
 {
     const ContourGrid &p = *m_previous, &q = *m_current;
-    for (std::int32_t r = 1; r <= q.ny - 1; ++r)
-        for (std::int32_t c = 1; c <= q.nx - 1; ++c) {
-            const int mask = (p.insideAt(r - 1, c - 1) ? 1 : 0) | (p.insideAt(r - 1, c) ? 2 : 0)
-                             | (p.insideAt(r, c) ? 4 : 0) | (p.insideAt(r, c - 1) ? 8 : 0)
-                             | (q.insideAt(r - 1, c - 1) ? 16 : 0) | (q.insideAt(r - 1, c) ? 32 : 0)
-                             | (q.insideAt(r, c) ? 64 : 0) | (q.insideAt(r, c - 1) ? 128 : 0);
+    // A cube with a corner inside has it in one of the touched regions.
+    ContourGrid::Region cubes = pairRegion();
+    cubes.highRow += 1;
+    cubes.highColumn += 1;
+    cubes = cubes.within(1, q.ny - 1, 1, q.nx - 1);
+    for (std::int32_t r = cubes.lowRow; r <= cubes.highRow; ++r) {
+        const CubeRow row{p.insideRow(r - 1), p.insideRow(r), q.insideRow(r - 1), q.insideRow(r)};
+        int left = row.cornersAt(cubes.lowColumn - 1);
+        for (std::int32_t c = cubes.lowColumn; c <= cubes.highColumn; ++c) {
+            // Runs of cubes wholly outside or wholly inside make nothing.
+            if (c + NodesPerWord - 1 <= cubes.highColumn && row.isUniform(left, c)) {
+                c += NodesPerWord - 1;
+                continue;
+            }
+            const int right = row.cornersAt(c);
+            const int mask = CubeRow::leftCornerBits(left) | CubeRow::rightCornerBits(right);
             if (mask != 0 && mask != 255)
                 makeCubeTriangles(mask, cubeEdges(r, c));
+            left = right;
         }
+    }
 }
 
 void LayerMesher::handOverVertices()

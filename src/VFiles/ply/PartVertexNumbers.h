@@ -12,11 +12,15 @@ class PartVertexNumbers
 public:
     std::uint32_t size() const { return m_count; }
 
-    // Room for count numbers without growing. Throws std::bad_alloc.
+    // Room for count numbers without growing, made in one step: each step of doubling
+    // would take fresh memory of its own. Throws std::bad_alloc.
     void reserve(std::size_t count)
     {
-        while (m_slots.size() < 2 * count)
-            grow();
+        std::size_t slots = m_slots.empty() ? FirstSlots : m_slots.size();
+        while (slots < 2 * count)
+            slots *= 2;
+        if (slots > m_slots.size())
+            rehash(slots);
     }
 
     // The part's number of the source vertex, and whether it was new (numbered now).
@@ -37,6 +41,7 @@ public:
 private:
     // No source vertex has this number: a file holds fewer vertices.
     static constexpr std::uint32_t Empty = UINT32_MAX;
+    static constexpr std::size_t FirstSlots = 64;
 
     struct Slot
     {
@@ -54,11 +59,14 @@ private:
         return m_slots[i];
     }
 
-    void grow()
+    void grow() { rehash(m_slots.empty() ? FirstSlots : 2 * m_slots.size()); }
+
+    // slotCount a power of two, above twice the numbers held.
+    void rehash(std::size_t slotCount)
     {
         std::vector<Slot> old;
         old.swap(m_slots);
-        m_slots.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+        m_slots.assign(slotCount, Slot{});
         for (const Slot &slot : old)
             if (slot.source != Empty)
                 find(slot.source) = slot;

@@ -22,9 +22,26 @@ T valueAt(const unsigned char *bytes, bool swap)
     return value;
 }
 
+// The blanks that separate words, looked up: the text readers test every byte.
+struct BlankTable
+{
+    bool blank[256] = {};
+    constexpr BlankTable()
+    {
+        for (const unsigned char c : {' ', '\t', '\n', '\r', '\f', '\v'})
+            blank[c] = true;
+    }
+};
+constexpr BlankTable Blanks;
+
 bool isBlank(unsigned char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    return Blanks.blank[c];
+}
+
+bool isDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
 }
 
 // Integers beyond this are no count or index of any mesh.
@@ -122,6 +139,26 @@ bool PlyBody::readWordNumber(double &value)
 }
 
 bool PlyBody::readWordInteger(std::int64_t &value)
+{
+    // Most words are plain decimal digits, read here; anything else (a sign, a fraction,
+    // an exponent, more digits than fit) is read again as the general case.
+    const unsigned char *p = m_p;
+    while (p < m_end && isBlank(*p))
+        ++p;
+    const unsigned char *start = p;
+    std::uint64_t digits = 0;
+    constexpr int MostPlainDigits = 18;
+    while (p < m_end && isDigit(*p) && p - start < MostPlainDigits)
+        digits = 10 * digits + std::uint64_t(*p++ - '0');
+    if (p > start && (p == m_end || isBlank(*p))) {
+        m_p = p;
+        value = static_cast<std::int64_t>(digits);
+        return true;
+    }
+    return readGeneralWordInteger(value);
+}
+
+bool PlyBody::readGeneralWordInteger(std::int64_t &value)
 {
     std::string_view word;
     if (!nextWord(word))

@@ -46,6 +46,7 @@ public:
 
 private:
     const unsigned char *take(int size);
+    bool readGeneralWordInteger(std::int64_t &value);
 
     const unsigned char *m_p;
     const unsigned char *m_begin;

@@ -215,3 +215,78 @@ TEST(ContourGrid, DestroyingTheGridLeavesCollectedVerticesAlone)
     for (const StlVertex *v : vertices.list)
         EXPECT_TRUE(v->x >= 2.2 - 1e-6 && v->x <= 4.4 + 1e-6);
 }
+
+namespace {
+
+// The grid's nodes and cells outside its touched region, tested one by one: what the
+// passes that skip them rely on.
+std::string untouchedStateOutsideRegion(const ContourGrid &grid)
+{
+    const ContourGrid::Region &r = grid.touched();
+    int dirty = 0;
+    for (std::int32_t row = 0; row < grid.ny; ++row)
+        for (std::int32_t column = 0; column < grid.nx; ++column) {
+            if (row >= r.lowRow && row <= r.highRow && column >= r.lowColumn && column <= r.highColumn)
+                continue;
+            dirty += grid.insideAt(row, column) != 0 || grid.rowCell(row, column).vertex
+                     || grid.rowCell(row, column).hasCrossing() || grid.columnCell(column, row).vertex
+                     || grid.columnCell(column, row).hasCrossing();
+        }
+    return dirty == 0 ? "" : std::to_string(dirty) + " nodes or cells changed outside the region";
+}
+
+// collectVertices' order, walking the whole grid.
+std::deque<StlVertex *> everyVertexInOrder(const ContourGrid &grid)
+{
+    std::deque<StlVertex *> out;
+    for (std::int32_t row = 0; row < grid.ny; ++row)
+        for (std::int32_t column = grid.nx - 2; column >= 0; --column)
+            if (StlVertex *v = grid.rowCell(row, column).vertex)
+                out.push_back(v);
+    for (std::int32_t column = 0; column < grid.nx; ++column)
+        for (std::int32_t row = grid.ny - 2; row >= 0; --row)
+            if (StlVertex *v = grid.columnCell(column, row).vertex)
+                out.push_back(v);
+    return out;
+}
+
+} // namespace
+
+TEST(ContourGrid, TouchedRegionHoldsAllThatContoursChange)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<SliceContour *> rings; // rasterised in order, the fill value 1 then 0 for clockwise ones
+    };
+    const Case cases[] = {
+        {"a star in a corner", {starRing(2.1, 2.3, 1.9, 0.7, 7, true)}},
+        {"two stars apart", {starRing(2.1, 2.3, 1.5, 0.7, 5, true), starRing(16.4, 15.2, 2.8, 1.1, 9, true)}},
+        {"a star with a hole", {starRing(9, 9, 7.7, 5.3, 11, true), starRing(9.2, 8.9, 3.1, 2.2, 6, false)}},
+        {"a ring within one column strip", {makeContour({{3.7, 1.2}, {4.3, 1.3}, {4.2, 8.8}, {3.7, 1.2}})}},
+        {"a ring within one row strip", {makeContour({{1.2, 5.7}, {15.3, 6.0}, {8.8, 6.3}, {1.2, 5.7}})}},
+        {"an open star", {starRing(10, 6, 3.9, 1.2, 6, true, true)}},
+        {"the whole grid", {squareRing(0.01, 0.01, 17.99, 17.99, true)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ContourGrid grid;
+        buildGrid(grid, 1, 0, 18);
+        for (SliceContour *ring : c.rings) {
+            grid.fillValue = ring->counterClockwise ? 1 : 0;
+            rasterise(grid, ring);
+        }
+        EXPECT_EQ(untouchedStateOutsideRegion(grid), "");
+        OwnedVertices vertices{collected(grid)};
+        EXPECT_EQ(vertices.list, everyVertexInOrder(grid));
+        // A reset clears the whole grid, and the next layer starts from an empty region.
+        grid.reset();
+        EXPECT_TRUE(grid.touched().isEmpty());
+        expectInsideNodes(grid, [](double, double) { return false; });
+        EXPECT_TRUE(everyVertexInOrder(grid).empty());
+        rasterise(grid, squareRing(12.2, 12.2, 13.4, 13.4, true));
+        EXPECT_EQ(untouchedStateOutsideRegion(grid), "");
+        OwnedVertices second{collected(grid)};
+        EXPECT_EQ(second.list.size(), 4u);
+    }
+}

@@ -37,6 +37,25 @@ inline SliceContour *squareRing(double x0, double y0, double x1, double y1, bool
     return makeContour({{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}}, false);
 }
 
+// A closed star ring about (cx, cy): `points` corners alternating between the two radii,
+// the first repeated at the end unless open.
+inline SliceContour *starRing(double cx, double cy, double outer, double inner, int points, bool counterClockwise,
+                               bool open = false)
+{
+    auto contour = std::make_unique<SliceContour>();
+    std::vector<Point2D> ring;
+    for (int i = 0; i < 2 * points; ++i) {
+        const double angle = (counterClockwise ? 1 : -1) * SlicePi * i / points;
+        const double radius = i % 2 == 0 ? outer : inner;
+        ring.push_back({cx + radius * std::cos(angle), cy + radius * std::sin(angle)});
+    }
+    if (!open)
+        ring.push_back(ring.front());
+    contour->appendPoints(ring.data(), ring.size());
+    contour->counterClockwise = counterClockwise;
+    return contour.release();
+}
+
 // Ring height and radius of the UV sphere below, ring i of `stacks`.
 inline float sphereRingZ(int i, int stacks)
 {

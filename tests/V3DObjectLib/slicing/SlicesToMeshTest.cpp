@@ -359,3 +359,55 @@ TEST_F(SlicesToMesh, VerticalVerticesLieBetweenTheirTwoLayers)
         EXPECT_GT(upperHalf, 0);
     }
 }
+
+// Layers whose contours drift, grow, split and gain holes, on a grid whose cells are not
+// aligned to anything: a cube or vertical vertex missed by the passes that skip uniform
+// runs of nodes would leave a hole in the surface.
+TEST_F(SlicesToMesh, ChangingLayersCloseIntoSolidsOfTheStacksVolume)
+{
+    struct Case
+    {
+        const char *name;
+        double cell;
+        SliceLayer *(*layer)(int i, float z, float thickness);
+        std::size_t shells;
+    };
+    const Case cases[] = {
+        {"a drifting star that grows", 0.37,
+         [](int i, float z, float t) {
+             const double r = 3 + 0.15 * i;
+             return sliceLayer(z, t, {starRing(10 + 0.2 * i, 9 - 0.1 * i, r, 0.7 * r, 7, true)});
+         },
+         1},
+        // The hole is a cavity closed above and below: a shell of its own.
+        {"a star with a hole, then a second star beside it", 0.29,
+         [](int i, float z, float t) {
+             auto *layer = sliceLayer(z, t, {starRing(9, 9, 7.5, 5.5, 9, true)});
+             if (i >= 8 && i < 32)
+                 layer->contours.push_back(starRing(9.3, 8.8, 3.3, 2.4, 6, false));
+             if (i >= 14 && i < 26)
+                 layer->contours.push_back(starRing(25, 9, 3.1, 2.2, 5, true));
+             return layer;
+         },
+         3},
+        {"a large square, wider than the rows' word runs", 0.113,
+         [](int, float z, float t) { return sliceLayer(z, t, {squareRing(0.31, 0.47, 12.77, 9.93, true)}); }, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SliceStack stack;
+        for (int i = 0; i < 40; ++i)
+            stack.layers.push_back(c.layer(i, 1 + 0.1f * float(i), 0.1f));
+        stack.updateBounds();
+        StlObject object;
+        const MeshFigures mesh = convert(stack, object, c.cell);
+        EXPECT_EQ(mesh.result, 1);
+        EXPECT_EQ(mesh.borderEdges, 0);
+        EXPECT_EQ(mesh.otherBadEdges, 0);
+        EXPECT_EQ(mesh.shells, c.shells);
+        double stackVolume = 0, stackArea = 0;
+        stack.areaAndVolume(stackVolume, stackArea);
+        EXPECT_NEAR(mesh.volume, stackVolume, 0.05 * stackVolume);
+        EXPECT_EQ(checkMeshConsistency(object), "");
+    }
+}
