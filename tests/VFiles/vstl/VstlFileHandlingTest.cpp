@@ -15,12 +15,9 @@
 #include "MeshShapes.h"
 #include "MeshTestSupport.h"
 #include "TestLog.h"
+#include "ZipEntries.h"
 
 #include <QTemporaryDir>
-
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
 
 #include <gtest/gtest.h>
 
@@ -199,30 +196,11 @@ protected:
         return readFile(p);
     }
 
-    // The bytes as the one entry "object.vstl" of a new archive, opened for reading.
-    std::unique_ptr<VZipFile> zipEntryWith(const QByteArray &bytes)
-    {
-        const QString archivePath = dir.filePath(QStringLiteral("p%1.zip").arg(++files));
-        {
-            QuaZip zip(archivePath);
-            EXPECT_TRUE(zip.open(QuaZip::mdCreate));
-            QuaZipFile entry(&zip);
-            EXPECT_TRUE(entry.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("object.vstl"))));
-            EXPECT_EQ(entry.write(bytes), bytes.size());
-            entry.close();
-            zip.close();
-        }
-        archives.push_back(std::make_unique<QuaZip>(archivePath));
-        EXPECT_TRUE(archives.back()->open(QuaZip::mdUnzip));
-        EXPECT_TRUE(archives.back()->setCurrentFile(QStringLiteral("object.vstl")));
-        auto entry = std::make_unique<VZipFile>(archives.back().get());
-        EXPECT_TRUE(entry->open());
-        return entry;
-    }
+    std::unique_ptr<VZipFile> zipEntryWith(const QByteArray &bytes) { return zips.entryWith(bytes, dir.path()); }
 
     QTemporaryDir dir;
     int files = 0;
-    std::vector<std::unique_ptr<QuaZip>> archives;
+    ZipEntries zips;
 };
 
 void expectRestored(const StlObject &loaded, const MeshSummary &written)
