@@ -110,14 +110,6 @@ struct TinySlc
     }
 };
 
-int countLines(const QByteArray &log, const char *word)
-{
-    int n = 0;
-    for (const QByteArray &line : log.split('\n'))
-        n += line.contains(word) ? 1 : 0;
-    return n;
-}
-
 // The layers of a stack as heights and rings, for comparing.
 std::vector<Layer> layersOf(const SliceStack &stack)
 {
@@ -268,7 +260,7 @@ TEST_F(SlcFileHandlingTest, HeaderWordsAreReadWhateverTheirCase)
             SlcFileHandling reader(fileWith(text ? slc.ascii() : slc.binary()), o.get());
             ASSERT_EQ(reader.load(), c.loads ? 1 : 0);
             if (!c.loads) {
-                EXPECT_EQ(countLines(TestLog::text(), "ERROR"), 1) << TestLog::text().toStdString();
+                EXPECT_EQ(TestLog::linesWith("ERROR"), 1) << TestLog::text().toStdString();
                 continue;
             }
             EXPECT_EQ(reader._header.unit, c.unit);
@@ -340,7 +332,7 @@ TEST_F(SlcFileHandlingTest, LayersBelowThePreviousOneAreDropped)
     o->getBoundingBoxMax(max);
     EXPECT_EQ(max.x, 1.0); // the dropped layer's boundary is not in the box
     const QByteArray log = TestLog::text();
-    EXPECT_EQ(countLines(log, "ERROR"), 0) << log.toStdString();
+    EXPECT_EQ(TestLog::linesWith("ERROR"), 0) << log.toStdString();
     EXPECT_TRUE(log.contains("WARNING: dropped 1 layers below the layer before them")) << log.toStdString();
 }
 
@@ -425,7 +417,7 @@ TEST_F(SlcFileHandlingTest, NonFiniteHeightsAndVerticesAreDroppedAndCounted)
         expectSameLayers(layersOf(*o->sliceStack()),
                          {{0.f, {square(0, 0, 1)}}, {0.1f, {square(0, 0, 1), square(3, 3, 1)}}, {0.2f, {square(0, 0, 1)}}});
         const QByteArray log = TestLog::text();
-        EXPECT_EQ(countLines(log, "ERROR"), 0) << log.toStdString();
+        EXPECT_EQ(TestLog::linesWith("ERROR"), 0) << log.toStdString();
         EXPECT_TRUE(log.contains("0 layers below the layer before them, 2 layers at a height that is not a finite "
                                  "number and 1 boundaries with a vertex that is not a finite number"))
             << log.toStdString();
@@ -489,7 +481,7 @@ TEST_F(SlcFileHandlingTest, MalformedFilesFailWithOneErrorLine)
                 EXPECT_EQ(reader.load(), 0);
             }
             const QByteArray log = TestLog::text();
-            EXPECT_EQ(countLines(log, "ERROR"), 1) << log.toStdString();
+            EXPECT_EQ(TestLog::linesWith("ERROR"), 1) << log.toStdString();
             EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
         }
     }
@@ -535,7 +527,7 @@ TEST_F(SlcFileHandlingTest, MalformedTextFilesFailWithOneErrorLine)
         loaded(PlainHeader + QByteArray(256, ' ') + c.body, result);
         EXPECT_EQ(result, c.result);
         const QByteArray log = TestLog::text();
-        EXPECT_EQ(countLines(log, "ERROR"), c.result ? 0 : 1) << log.toStdString();
+        EXPECT_EQ(TestLog::linesWith("ERROR"), c.result ? 0 : 1) << log.toStdString();
         EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
     }
 }
@@ -677,7 +669,7 @@ TEST_F(SlcFileHandlingTest, ObjectsThatCannotBeWrittenAreRefusedBeforeTheFileIsT
             EXPECT_EQ(binary ? writer.saveBinaryFile() : writer.saveAsciiFile(), 0);
             EXPECT_EQ(readFile(p), "kept");
             const QByteArray log = TestLog::text();
-            EXPECT_EQ(countLines(log, "ERROR"), 1) << log.toStdString();
+            EXPECT_EQ(TestLog::linesWith("ERROR"), 1) << log.toStdString();
             EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
         }
     }

@@ -161,14 +161,6 @@ struct TinyVstl
     }
 };
 
-int countLines(const QByteArray &log, const char *word)
-{
-    int n = 0;
-    for (const QByteArray &line : log.split('\n'))
-        n += line.contains(word) ? 1 : 0;
-    return n;
-}
-
 class VstlFileHandlingTest : public ::testing::Test
 {
 protected:
@@ -422,7 +414,7 @@ TEST_F(VstlFileHandlingTest, DamagedFilesFailWithOneErrorLine)
                 EXPECT_EQ(reader.load(), 0);
             }
             const QByteArray log = TestLog::text();
-            EXPECT_EQ(countLines(log, "ERROR"), 1) << log.toStdString();
+            EXPECT_EQ(TestLog::linesWith("ERROR"), 1) << log.toStdString();
             EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
         }
     }
@@ -463,7 +455,7 @@ TEST_F(VstlFileHandlingTest, DataEndingBeforeItsStatedSizeFails)
         VstlFileHandling reader(QString(), &loaded);
         EXPECT_EQ(reader.loadFromStream(&stream), 0);
         const QByteArray log = TestLog::text();
-        EXPECT_EQ(countLines(log, "ERROR"), 1) << log.toStdString();
+        EXPECT_EQ(TestLog::linesWith("ERROR"), 1) << log.toStdString();
         EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
     }
 }
