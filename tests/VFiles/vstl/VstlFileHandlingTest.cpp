@@ -1,6 +1,7 @@
 #include "VstlFileHandling.h"
 
 #include "FileHandlingFactory.h"
+#include "ParallelLoop.h"
 #include "MeshConsistency.h"
 #include "StlEdge.h"
 #include "StlObject.h"
@@ -265,6 +266,29 @@ TEST_F(VstlFileHandlingTest, DeletedTrianglesAndRetiredEdgesAreLeftOut)
     ASSERT_EQ(reader.load(), 1) << TestLog::text().toStdString();
     expectRestored(loaded, written);
     EXPECT_EQ(loaded.liveTriangleCount(), o->liveTriangleCount());
+}
+
+TEST_F(VstlFileHandlingTest, LoadOnTheCoresMatchesTheLoadOnOneThread)
+{
+    // Large enough that vertices, triangles and edges are each made and linked on the cores.
+    const auto o = meshOf(MeshShapes::sphere({}, 10, 200, 400));
+    const MeshSummary written = summaryOf(*o);
+    const QString p = fileWith(saved(*o));
+    for (const bool serial : {true, false}) {
+        SCOPED_TRACE(serial ? "one thread" : "cores");
+        Parallel::forceSerial(serial);
+        StlObject loaded;
+        VstlFileHandling reader(p, &loaded);
+        const int result = reader.load();
+        Parallel::forceSerial(false);
+        ASSERT_EQ(result, 1) << TestLog::text().toStdString();
+        expectRestored(loaded, written);
+        for (std::uint32_t i = 0; i < loaded.triangleCount(); ++i) {
+            const StlTriangle *t = loaded.triangleAt(i);
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(t->edge(k), t->edgeBetween(t->vertex(k), t->vertex((k + 1) % 3))) << i;
+        }
+    }
 }
 
 TEST_F(VstlFileHandlingTest, ShellFlagsComeBackExactlyAsStored)
