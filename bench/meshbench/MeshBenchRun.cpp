@@ -5,6 +5,9 @@
 #include "MemoryCheckHook.h"
 #include "MemoryStatus.h"
 #include "MeshBenchSave.h"
+#include "SliceContour.h"
+#include "SliceLayer.h"
+#include "SliceStack.h"
 #include "StlObject.h"
 
 #include <algorithm>
@@ -23,12 +26,13 @@ namespace {
 const char *const Usage =
     "usage: velmora-meshbench [--STAGE[=VALUE]]... [--save=PATH] FILE...\n"
     "Loads each mesh file, welds it and builds its edges and shells (a .vstl file brings its own:\n"
-    "build_ms=0), then runs the stages on it in the order given and prints one line per file: the\n"
+    "build_ms=0; a .slc file loads into slice layers, with no build, and adds layers=, contours=\n"
+    "and points=), then runs the stages on it in the order given and prints one line per file: the\n"
     "mesh's figures, then for each stage <stage>_ms= and the fields that describe the mesh after it.\n"
     "  --save=PATH  writes the mesh after the last stage; PATH's extension picks the format, written\n"
-    "               binary: .stl, .ply or .vstl, and .slc once its writer exists (only for a mesh\n"
-    "               that holds slice layers). With several files the n-th is written to PATH\n"
-    "               with -n before the extension (out.stl: out-1.stl, out-2.stl ...).\n"
+    "               binary: .stl, .ply, .vstl or .slc (only for a mesh that holds slice layers).\n"
+    "               With several files the n-th is written to PATH with -n before the extension\n"
+    "               (out.stl: out-1.stl, out-2.stl ...).\n"
     "Exit status: 0 when every file went through, 1 when a file did not load or a stage or the save\n"
     "failed, 2 for a bad command line (then no file is read).\n";
 
@@ -81,6 +85,19 @@ void appendFields(std::string &line, const MeshBenchFields &fields)
         line += ' ' + field.name + '=' + fieldText(field.value);
 }
 
+void countSlices(const SliceStack &stack, MeshBenchResult &result)
+{
+    for (const SliceLayer *layer : stack.layers) {
+        if (!layer)
+            continue;
+        ++result.layers;
+        for (const SliceContour *contour : layer->contours) {
+            result.contours += contour ? 1 : 0;
+            result.points += contour ? contour->points.size() : 0;
+        }
+    }
+}
+
 // Load and build, timed; false when the file did not load.
 bool loadAndBuild(StlObject &object, MeshBenchResult &result)
 {
@@ -98,8 +115,10 @@ bool loadAndBuild(StlObject &object, MeshBenchResult &result)
     result.loadMs = elapsedMs(loadStart);
     if (result.loadResult != 1)
         return false;
-    // A mesh of the program's own format arrives with its edges and shells.
-    if (handler->_fileType != FileHandling::VstlType) {
+    // A mesh of the program's own format arrives with its edges and shells; a slice file
+    // brings layers, which have neither.
+    result.sliced = object.hasSliceStack();
+    if (handler->_fileType != FileHandling::VstlType && !result.sliced) {
         const auto buildStart = std::chrono::steady_clock::now();
         object.buildEdges(false);
         object.buildShells(false);
@@ -111,6 +130,8 @@ bool loadAndBuild(StlObject &object, MeshBenchResult &result)
     result.shells = static_cast<std::uint32_t>(object.shells().size());
     result.area = object.area();
     result.volume = object.volume();
+    if (result.sliced)
+        countSlices(*object.sliceStack(), result);
     return true;
 }
 
@@ -205,6 +226,10 @@ std::string meshBenchLine(const MeshBenchResult &result)
                         {"load_ms", result.loadMs},
                         {"build_ms", result.buildMs},
                         {"peak_mib", result.peakMib}});
+    if (result.sliced)
+        appendFields(line, {{"layers", result.layers},
+                            {"contours", result.contours},
+                            {"points", static_cast<std::int64_t>(result.points)}});
     for (const MeshBenchStageResult &stage : result.stages) {
         appendFields(line, {{timeFieldOf(stage.name), stage.ms}});
         appendFields(line, stage.fields);

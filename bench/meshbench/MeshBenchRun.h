@@ -33,13 +33,19 @@ struct MeshBenchResult
     std::int64_t loadMs = 0;  // reading and welding (a VSTL file: reading and relinking)
     std::int64_t buildMs = 0; // edges and shells; 0 for a VSTL file, which holds them
     std::int64_t peakMib = 0; // peak resident memory of the process so far
+    // A slice file loads into a slice stack, not triangles: its layers, their contours and
+    // the contours' points.
+    bool sliced = false;
+    std::uint32_t layers = 0;
+    std::uint32_t contours = 0;
+    std::uint64_t points = 0;
     std::vector<MeshBenchStageResult> stages; // those that ran, in order
     std::string failure; // why a stage, the build or the save failed; empty when none did
 };
 
 // Loads the file through the handler factory (the load welds it), then builds its edges and
-// shells (not for a VSTL file, which brings them), timing both steps; the counts and measures
-// above describe the mesh at that point.
+// shells (not for a VSTL file, which brings them, nor for an SLC file, which holds layers),
+// timing both steps; the counts and measures above describe the mesh at that point.
 // The handler's memory estimate goes to the installed memory check first; nothing is loaded
 // when it refuses.
 // Then runs the steps in order on the mesh and, with a save path, writes the mesh there.
@@ -49,7 +55,8 @@ MeshBenchResult measureMeshFile(const QString &path, const std::vector<MeshBench
                                 const QString &savePath = QString());
 
 // "file=<path> result=<n> triangles=<n> vertices=<n> edges=<n> shells=<n> area=<mm²>
-// volume=<mm³> load_ms=<n> build_ms=<n> peak_mib=<n>", then for each stage that ran
+// volume=<mm³> load_ms=<n> build_ms=<n> peak_mib=<n>", for a slice file then
+// "layers=<n> contours=<n> points=<n>", then for each stage that ran
 // "<stage>_ms=<n>" and its fields. Decimals with three places, or in exponent form (such as
 // 6e+60) when they are too large for that.
 std::string meshBenchLine(const MeshBenchResult &result);

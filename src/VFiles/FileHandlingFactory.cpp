@@ -2,6 +2,7 @@
 
 #include "FileHandling.h"
 #include "PlyFileHandling.h"
+#include "SlcFileHandling.h"
 #include "StlFileHandling.h"
 #include "VstlFileHandling.h"
 
@@ -13,15 +14,15 @@ FileHandlingFactory *FileHandlingFactory::instance()
 
 FileHandling *FileHandlingFactory::createByType(int fileType)
 {
-    // Each format's handler is created here; a format whose handler is not built has none.
     switch (fileType) {
     case FileHandling::StlType:
         return new StlFileHandling;
     case FileHandling::PlyType:
         return new PlyFileHandling;
+    case FileHandling::SlcType:
+        return new SlcFileHandling;
     case FileHandling::VstlType:
         return new VstlFileHandling;
-    case FileHandling::SlcType: // SlcFileHandling
     default:
         return nullptr;
     }

@@ -13,6 +13,7 @@ public:
     enum OpenMode {
         ReadBinary,
         WriteBinary, // creates the file or empties it
+        AppendBinary, // creates the file or writes on at its end
     };
 
     VStdFile() = default;

@@ -343,7 +343,6 @@ TEST_F(StlMeshBenchTest, BadFlagsAndValuesExitBeforeAnyFileIsRead)
         {"--save=", "--save needs a path"},
         {"--save=out.obj", "--save: no mesh format has the extension of \"out.obj\" (.stl, .ply, .vstl, .slc)"},
         {"--save=out", "--save: no mesh format has the extension of \"out\" (.stl, .ply, .vstl, .slc)"},
-        {"--save=out.slc", "--save: SLC files cannot be written yet"},
         {"--save=/no/such/folder/out.stl", "--save: the folder /no/such/folder does not exist"},
     };
     const QString cube = cubeFile();

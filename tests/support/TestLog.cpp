@@ -31,4 +31,12 @@ QList<QByteArray> lines()
     return all;
 }
 
+int linesWith(const char *word)
+{
+    int n = 0;
+    for (const QByteArray &line : lines())
+        n += line.contains(word) ? 1 : 0;
+    return n;
+}
+
 } // namespace TestLog

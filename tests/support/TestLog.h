@@ -15,5 +15,7 @@ void restart();
 QByteArray text();
 // Its lines without their line ends.
 QList<QByteArray> lines();
+// How many of its lines hold the word.
+int linesWith(const char *word);
 
 } // namespace TestLog

@@ -82,6 +82,11 @@ RecordPool::Chunk *RecordPool::newChunk()
     if (!memory)
         throw std::bad_alloc();
     Platform::adviseHugePages(memory, ChunkBytes);
+    return chunkAt(memory);
+}
+
+RecordPool::Chunk *RecordPool::chunkAt(void *memory)
+{
     ++m_chunkCount;
     auto *chunk = new (memory) Chunk;
     POOL_POISON(blockAt(chunk, 0), m_blocksPerChunk * m_blockSize);
@@ -157,25 +162,39 @@ void *RecordPool::allocateLocked()
 
 void RecordPool::reserve(std::size_t blocks)
 {
-    std::vector<Chunk *> added;
+    std::size_t needed = 0;
     {
         std::lock_guard<SpinLock> lock(m_lock);
         std::size_t room = 0;
         for (const Chunk *chunk = m_available; chunk && room < blocks; chunk = chunk->next)
             room += m_blocksPerChunk - chunk->live;
-        const std::size_t needed = blocks > room ? (blocks - room + m_blocksPerChunk - 1) / m_blocksPerChunk : 0;
-        added.reserve(needed);
-        for (std::size_t i = 0; i < needed; ++i) {
-            Chunk *chunk = m_spare ? m_spare : newChunk();
+        needed = blocks > room ? (blocks - room + m_blocksPerChunk - 1) / m_blocksPerChunk : 0;
+        if (needed > 0 && m_spare) {
+            linkAvailable(m_spare);
             m_spare = nullptr;
-            linkAvailable(chunk);
-            added.push_back(chunk);
+            --needed;
         }
     }
-    // Outside the lock, since backing the chunks is the slow part; records may already
-    // be taken from them meanwhile, as backing leaves the contents alone.
+    // The new chunks are backed on the cores before anything is written into them: the
+    // first write to a chunk is what makes the system clear its huge page, and under the
+    // lock that would clear them one after another.
+    std::vector<void *> memory;
+    memory.reserve(needed);
+    for (std::size_t i = 0; i < needed; ++i) {
+        void *chunk = std::aligned_alloc(ChunkBytes, ChunkBytes);
+        if (!chunk) {
+            for (void *taken : memory)
+                std::free(taken);
+            throw std::bad_alloc();
+        }
+        Platform::adviseHugePages(chunk, ChunkBytes);
+        memory.push_back(chunk);
+    }
     Parallel::forEach(
-        added.size(), [&](std::size_t i) { Platform::prefaultPages(added[i], ChunkBytes); }, Parallel::WholeBlock);
+        memory.size(), [&](std::size_t i) { Platform::prefaultPages(memory[i], ChunkBytes); }, Parallel::WholeBlock);
+    std::lock_guard<SpinLock> lock(m_lock);
+    for (void *chunk : memory)
+        linkAvailable(chunkAt(chunk));
 }
 
 void RecordPool::release(void *block)

@@ -59,6 +59,8 @@ private:
     };
 
     Chunk *newChunk();
+    // The chunk header written into fresh chunk memory, counted; under the lock.
+    Chunk *chunkAt(void *memory);
     // allocate and release with the lock held.
     void *allocateLocked();
     void releaseLocked(void *block);

@@ -1,5 +1,6 @@
 #include "StlObject.h"
 
+#include "HugePages.h"
 #include "ParallelLoop.h"
 #include "StlEdge.h"
 #include "StlShell.h"
@@ -12,6 +13,9 @@
 #include <new>
 
 namespace {
+
+// An edge looks through the few triangles of its first end: a few light items of a loop.
+constexpr std::size_t EdgeAttachWeight = 16;
 
 // Resizes a plain pointer array to exactly newCapacity entries; new entries are null.
 template <typename T>
@@ -331,11 +335,31 @@ double StlObject::averageEdgeLength() const
 
 void StlObject::attachEdgesToTriangles()
 {
-    for (std::uint32_t i = 0; i < m_edgeCount; ++i) {
-        StlEdge *e = m_edges[i];
-        if (e && e->vertex(0) && e->vertex(1))
-            e->vertex(0)->attachEdge(e, e->vertex(1));
-    }
+    // The edges link on the cores. Each triangle slot is claimed by the first edge that
+    // joins its ends, so that no two write one slot; an edge that repeats another's pair
+    // still lists the triangle, so that the repeat shows (the slot names only one of them).
+    std::vector<std::uint8_t> claimed = Platform::listOnHugePages<std::uint8_t>(3 * std::size_t(m_triangleCount), 0);
+    Parallel::forEach(
+        m_edgeCount,
+        [&](std::size_t i) {
+            StlEdge *e = m_edges[i];
+            StlVertex *a = e ? e->vertex(0) : nullptr;
+            const StlVertex *b = e ? e->vertex(1) : nullptr;
+            if (!a || !b)
+                return;
+            for (std::uint32_t k = 0; k < a->triangleCount(); ++k) {
+                StlTriangle *t = a->triangleAt(k);
+                const int slot = t->isDeleted() ? -1 : t->edgeSlotOf(a, b);
+                if (slot < 0)
+                    continue;
+                const auto index = static_cast<std::size_t>(t->index());
+                const bool inArray = t->index() >= 0 && index < m_triangleCount && m_triangles[index] == t;
+                if (inArray && __atomic_exchange_n(&claimed[3 * index + std::size_t(slot)], 1, __ATOMIC_RELAXED) == 0)
+                    t->setEdge(slot, e);
+                e->addTriangle(t);
+            }
+        },
+        EdgeAttachWeight);
 }
 
 StlTriangle *StlObject::findTriangleByVertices(const StlVertex *a, const StlVertex *b, const StlVertex *c) const

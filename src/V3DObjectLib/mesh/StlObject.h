@@ -210,6 +210,8 @@ public:
 
     // Every edge of the array goes into the edge slots of the live triangles that join its
     // two ends, and lists them; for a mesh read with edges that name only their vertices.
+    // Runs on the cores. A triangle outside the triangle array, or whose slot an edge of the
+    // same two ends took already, is listed by the edge but keeps its slot.
     void attachEdgesToTriangles();
 
     // The first triangle (in a's list order) that a, b and c all list; deleted ones count.

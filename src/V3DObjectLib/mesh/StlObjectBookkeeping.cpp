@@ -60,8 +60,9 @@ int StlObject::setVertexCount(int n)
 
 void StlObject::refreshAfterLoad()
 {
-    attachEdgesToTriangles();
+    // The array first: the edges find their triangles' places in it.
     rebuildTriangleArrayFromShells();
+    attachEdgesToTriangles();
     sumShellStatistics();
     collectSharpEdges(20.0);
 }

@@ -77,14 +77,14 @@ const NumericKeyword NumericKeywords[] = {
     {"-MAXGAPFOUND", &SlcHeader::maxGapFound},  {"-EXTLWC", &SlcHeader::lineWidthCompensation},
 };
 
-std::string number(double value)
+} // namespace
+
+std::string SlcHeader::numberText(double value)
 {
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
     return std::string(text, result.ptr);
 }
-
-} // namespace
 
 void SlcHeader::reset()
 {
@@ -161,11 +161,11 @@ std::string SlcHeader::text(const StlObject *object, const char *lineEnd) const
     line("-UNIT", unit != 0 ? "INCH" : "MM");
     line("-TYPE", type != 0 ? "SUPPORT" : "PART");
     line("-PACKAGE", "Velmora");
-    line("-EXTENTS", number(min.x) + ',' + number(max.x) + ' ' + number(min.y) + ',' + number(max.y) + ' '
-                         + number(min.z) + ',' + number(max.z));
+    line("-EXTENTS", numberText(min.x) + ',' + numberText(max.x) + ' ' + numberText(min.y) + ',' + numberText(max.y) + ' '
+                         + numberText(min.z) + ',' + numberText(max.z));
     for (const NumericKeyword &numeric : NumericKeywords)
         if (this->*numeric.field != 0)
-            line(numeric.keyword, number(this->*numeric.field));
+            line(numeric.keyword, numberText(this->*numeric.field));
     out += static_cast<char>(EndByte);
     return out;
 }

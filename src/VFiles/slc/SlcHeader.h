@@ -49,4 +49,8 @@ struct SlcHeader
     // object), then the six numeric values that are not 0. Numbers as C's %g writes them
     // (six significant digits, exponent form when needed), whatever the locale.
     std::string text(const StlObject *object, const char *lineEnd) const;
+
+    // A number as the header and the text body write it: as C's %g (six significant digits,
+    // exponent form when needed), whatever the locale.
+    static std::string numberText(double value);
 };

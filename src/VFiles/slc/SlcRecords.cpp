@@ -4,15 +4,16 @@
 #include "BinaryStreamWriter.h"
 #include "FileHandling.h"
 #include "Matrix4d.h"
-#include "Point2D.h"
 #include "SlcHeader.h"
 #include "SliceContour.h"
 #include "SliceLayer.h"
+#include "SlicePoint.h"
 #include "VBaseStream.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace {
@@ -68,22 +69,25 @@ bool SlcRecords::readContour(BinaryStreamReader &in, SliceContour &contour, Box 
     finite = true;
     constexpr float inf = std::numeric_limits<float>::infinity();
     box = {inf, inf, -inf, -inf};
-    std::vector<float> coordinates(2 * std::min<std::size_t>(n, VerticesPerRead));
-    std::vector<Point2D> batch(coordinates.size() / 2);
+    // Kept by each thread: buffers made for every boundary cost more than its vertices.
+    thread_local std::vector<float> coordinates(2 * VerticesPerRead);
+    thread_local std::vector<void *> records(VerticesPerRead);
     for (std::uint32_t done = 0; done < n;) {
         const auto k = static_cast<std::uint32_t>(std::min<std::size_t>(n - done, VerticesPerRead));
         if (!in.read(coordinates.data(), k * VertexBytes)) {
             error = "the data ends within a boundary of " + std::to_string(n) + " vertices";
             return false;
         }
+        // Room first, so that no record taken from the pool is left without its place.
+        contour.points.reserve(contour.points.size() + k);
+        SlicePoint::allocateRecords(k, records.data());
         for (std::uint32_t i = 0; i < k; ++i) {
             const float x = coordinates[2 * i];
             const float y = coordinates[2 * i + 1];
             finite = finite && std::isfinite(x) && std::isfinite(y);
             box = {std::min(box.minX, x), std::min(box.minY, y), std::max(box.maxX, x), std::max(box.maxY, y)};
-            batch[i] = Point2D(x, y);
+            contour.points.push_back(new (records[i]) SlicePoint(x, y));
         }
-        contour.appendPoints(batch.data(), k);
         done += k;
     }
     if (n == 0)

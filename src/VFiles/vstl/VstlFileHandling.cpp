@@ -4,6 +4,8 @@
 #include "BinaryStreamWriter.h"
 #include "FacetBox.h"
 #include "FileLog.h"
+#include "HugePages.h"
+#include "ParallelLoop.h"
 #include "StlEdge.h"
 #include "StlObject.h"
 #include "StlShell.h"
@@ -33,11 +35,22 @@ constexpr std::uint64_t TriangleRecord = 12;
 constexpr std::uint64_t EdgeRecord = 8;
 constexpr std::size_t ReserveLimit = std::size_t(1) << 22;
 constexpr std::size_t RecordsPerRead = 4096;
+// A triangle's normal costs a few light items of a parallel loop.
+constexpr std::size_t TriangleWeight = 8;
 
 template <typename List>
 void reserveFor(List &list, std::uint32_t count)
 {
     list.reserve(std::min<std::size_t>(count, ReserveLimit));
+}
+
+// n records of recordSize bytes, checked already, appended to the list of their numbers.
+template <typename Number>
+void appendRecords(std::vector<Number> &list, const unsigned char *records, std::uint32_t n, std::uint64_t recordSize)
+{
+    const std::size_t size = list.size();
+    list.resize(size + n * recordSize / sizeof(Number));
+    std::memcpy(list.data() + size, records, n * recordSize);
 }
 
 bool isFinitePoint(const float *p)
@@ -347,13 +360,9 @@ int VstlFileHandling::readVertices(BinaryStreamReader &in)
     std::uint32_t count = 0;
     if (!readCount(in, VertexRecord, function, "vertices", count))
         return 0;
-    std::vector<StlVertex *> vertices;
-    const auto discard = [&vertices] {
-        for (StlVertex *v : vertices)
-            delete v;
-    };
     try {
-        reserveFor(vertices, count);
+        std::vector<float> xyz;
+        reserveFor(xyz, 3 * std::min<std::uint32_t>(count, ReserveLimit));
         const bool read = readRecords(in, count, VertexRecord, function, "vertex",
                                       [&](const unsigned char *records, std::uint32_t first, std::uint32_t n) {
                                           for (std::uint32_t i = 0; i < n; ++i) {
@@ -364,18 +373,26 @@ int VstlFileHandling::readVertices(BinaryStreamReader &in)
                                                            first + i);
                                                   return false;
                                               }
-                                              vertices.push_back(new StlVertex(p));
                                           }
+                                          appendRecords(xyz, records, n, VertexRecord);
                                           return true;
                                       });
-        if (!read) {
-            discard();
+        if (!read)
             return 0;
+        // The records are taken from the pool at once and made on the cores, in file order.
+        m_vertices = Platform::unwrittenListOnHugePages<StlVertex *>(count);
+        StlVertex::allocateRecords(count, reinterpret_cast<void **>(m_vertices.data()));
+        Parallel::forEach(count, [&](std::size_t i) { new (m_vertices[i]) StlVertex(&xyz[3 * i]); });
+        try {
+            _stlObj->setVertices(std::vector<StlVertex *>(m_vertices.begin(), m_vertices.end()));
+        } catch (const std::bad_alloc &) {
+            for (StlVertex *v : m_vertices)
+                delete v;
+            m_vertices.clear();
+            throw;
         }
-        _stlObj->setVertices(vertices);
     } catch (const std::bad_alloc &) {
         VSTL_LOG(function, "-ERROR###");
-        discard();
         return 0;
     }
     return 1;
@@ -430,10 +447,10 @@ int VstlFileHandling::readTriangleList(BinaryStreamReader &in, StlShell &shell, 
     if (!readCount(in, TriangleRecord, function, (listName + " triangles").c_str(), count))
         return 0;
     StlShell::TriangleList &list = secondList ? shell.invertedTriangles() : shell.triangles();
-    const auto vertexCount = static_cast<std::uint32_t>(_stlObj->vertices().size());
-    const std::deque<StlVertex *> &vertices = _stlObj->vertices();
+    const auto vertexCount = static_cast<std::uint32_t>(m_vertices.size());
     try {
-        reserveFor(list, count);
+        std::vector<std::uint32_t> corners;
+        reserveFor(corners, 3 * std::min<std::uint32_t>(count, ReserveLimit));
         const bool read = readRecords(
             in, count, TriangleRecord, function, listName + " triangle",
             [&](const unsigned char *records, std::uint32_t first, std::uint32_t n) {
@@ -443,19 +460,43 @@ int VstlFileHandling::readTriangleList(BinaryStreamReader &in, StlShell &shell, 
                     if (!indicesFit(corner, 3, vertexCount, function,
                                     listName + " triangle " + std::to_string(first + i)))
                         return false;
-                    auto *t = new StlTriangle(&shell, vertices[corner[0]], vertices[corner[1]], vertices[corner[2]]);
-                    // The second list holds the other orientation class, as the flood fill
-                    // that built the shell left it.
-                    t->setInverted(secondList);
-                    list.push_back(t);
                 }
+                appendRecords(corners, records, n, TriangleRecord);
                 return true;
             });
-        return read ? 1 : 0;
+        if (!read)
+            return 0;
+        makeTriangles(shell, list, corners, secondList);
     } catch (const std::bad_alloc &) {
         VSTL_LOG(function, "-ERROR###");
         return 0;
     }
+    return 1;
+}
+
+void VstlFileHandling::makeTriangles(StlShell &shell, StlShell::TriangleList &list,
+                                     const std::vector<std::uint32_t> &corners, bool secondList)
+{
+    const std::size_t count = corners.size() / 3;
+    StlShell::TriangleList made(count);
+    StlTriangle::allocateRecords(count, reinterpret_cast<void **>(made.data()));
+    // Each triangle on the cores; the vertices list their triangles in file order after.
+    Parallel::forEach(
+        count,
+        [&](std::size_t i) {
+            auto *t = new (made[i]) StlTriangle(&shell);
+            for (int k = 0; k < 3; ++k)
+                t->setVertex(k, m_vertices[corners[3 * i + std::size_t(k)]]);
+            t->computeNormal();
+            // The second list holds the other orientation class, as the flood fill that
+            // built the shell left it.
+            t->setInverted(secondList);
+        },
+        TriangleWeight);
+    list.swap(made);
+    for (StlTriangle *t : list)
+        for (int k = 0; k < 3; ++k)
+            t->vertex(k)->addTriangle(t);
 }
 
 int VstlFileHandling::readEdges(BinaryStreamReader &in)
@@ -464,35 +505,38 @@ int VstlFileHandling::readEdges(BinaryStreamReader &in)
     std::uint32_t count = 0;
     if (!readCount(in, EdgeRecord, function, "edges", count))
         return 0;
-    const auto vertexCount = static_cast<std::uint32_t>(_stlObj->vertices().size());
-    const std::deque<StlVertex *> &vertices = _stlObj->vertices();
-    std::vector<StlEdge *> edges;
-    const auto discard = [&edges] {
-        for (StlEdge *e : edges)
-            delete e;
-    };
+    const auto vertexCount = static_cast<std::uint32_t>(m_vertices.size());
     try {
-        reserveFor(edges, count);
+        std::vector<std::uint32_t> ends;
+        reserveFor(ends, 2 * std::min<std::uint32_t>(count, ReserveLimit));
         const bool read = readRecords(in, count, EdgeRecord, function, "edge",
                                       [&](const unsigned char *records, std::uint32_t first, std::uint32_t n) {
                                           for (std::uint32_t i = 0; i < n; ++i) {
-                                              std::uint32_t ends[2];
-                                              std::memcpy(ends, records + i * EdgeRecord, sizeof ends);
-                                              if (!indicesFit(ends, 2, vertexCount, function,
+                                              std::uint32_t pair[2];
+                                              std::memcpy(pair, records + i * EdgeRecord, sizeof pair);
+                                              if (!indicesFit(pair, 2, vertexCount, function,
                                                               "edge " + std::to_string(first + i)))
                                                   return false;
-                                              edges.push_back(new StlEdge(vertices[ends[0]], vertices[ends[1]]));
                                           }
+                                          appendRecords(ends, records, n, EdgeRecord);
                                           return true;
                                       });
-        if (!read) {
-            discard();
+        if (!read)
             return 0;
+        Platform::UnwrittenList<StlEdge *> edges = Platform::unwrittenListOnHugePages<StlEdge *>(count);
+        StlEdge::allocateRecords(count, reinterpret_cast<void **>(edges.data()));
+        Parallel::forEach(count, [&](std::size_t i) {
+            new (edges[i]) StlEdge(m_vertices[ends[2 * i]], m_vertices[ends[2 * i + 1]]);
+        });
+        try {
+            _stlObj->appendEdgeArray(count, edges.data());
+        } catch (const std::bad_alloc &) {
+            for (StlEdge *e : edges)
+                delete e;
+            throw;
         }
-        _stlObj->appendEdgeArray(static_cast<std::uint32_t>(edges.size()), edges.data());
     } catch (const std::bad_alloc &) {
         VSTL_LOG(function, "-ERROR###");
-        discard();
         return 0;
     }
     return 1;

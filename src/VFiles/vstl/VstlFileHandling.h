@@ -1,14 +1,15 @@
 #pragma once
 
 #include "FileHandling.h"
+#include "HugePages.h"
 #include "MemoryCheckHook.h"
+#include "StlShell.h"
 
 #include <cstdint>
 #include <vector>
 
 class BinaryStreamReader;
 class BinaryStreamWriter;
-class StlShell;
 class StlVertex;
 
 // The program's own binary mesh format: the mesh with its topology already built, so that
@@ -63,8 +64,15 @@ private:
     int readVertices(BinaryStreamReader &in);
     int readShells(BinaryStreamReader &in);
     int readTriangleList(BinaryStreamReader &in, StlShell &shell, std::uint32_t shellNumber, bool secondList);
+    // The triangles of one list from their corners' vertex numbers, checked already, in
+    // place of what the list held. Throws std::bad_alloc.
+    void makeTriangles(StlShell &shell, StlShell::TriangleList &list, const std::vector<std::uint32_t> &corners,
+                       bool secondList);
     int readEdges(BinaryStreamReader &in);
     // The edges and triangles name each other: no edge repeats another's vertex pair and
     // every live triangle has its three edges.
     int checkEdgeWeb();
+
+    // The vertices read, by their number in the file.
+    Platform::UnwrittenList<StlVertex *> m_vertices;
 };

@@ -1,6 +1,7 @@
 #include "VstlFileHandling.h"
 
 #include "FileHandlingFactory.h"
+#include "ParallelLoop.h"
 #include "MeshConsistency.h"
 #include "StlEdge.h"
 #include "StlObject.h"
@@ -15,12 +16,9 @@
 #include "MeshShapes.h"
 #include "MeshTestSupport.h"
 #include "TestLog.h"
+#include "ZipEntries.h"
 
 #include <QTemporaryDir>
-
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
 
 #include <gtest/gtest.h>
 
@@ -164,14 +162,6 @@ struct TinyVstl
     }
 };
 
-int countLines(const QByteArray &log, const char *word)
-{
-    int n = 0;
-    for (const QByteArray &line : log.split('\n'))
-        n += line.contains(word) ? 1 : 0;
-    return n;
-}
-
 class VstlFileHandlingTest : public ::testing::Test
 {
 protected:
@@ -199,30 +189,11 @@ protected:
         return readFile(p);
     }
 
-    // The bytes as the one entry "object.vstl" of a new archive, opened for reading.
-    std::unique_ptr<VZipFile> zipEntryWith(const QByteArray &bytes)
-    {
-        const QString archivePath = dir.filePath(QStringLiteral("p%1.zip").arg(++files));
-        {
-            QuaZip zip(archivePath);
-            EXPECT_TRUE(zip.open(QuaZip::mdCreate));
-            QuaZipFile entry(&zip);
-            EXPECT_TRUE(entry.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("object.vstl"))));
-            EXPECT_EQ(entry.write(bytes), bytes.size());
-            entry.close();
-            zip.close();
-        }
-        archives.push_back(std::make_unique<QuaZip>(archivePath));
-        EXPECT_TRUE(archives.back()->open(QuaZip::mdUnzip));
-        EXPECT_TRUE(archives.back()->setCurrentFile(QStringLiteral("object.vstl")));
-        auto entry = std::make_unique<VZipFile>(archives.back().get());
-        EXPECT_TRUE(entry->open());
-        return entry;
-    }
+    std::unique_ptr<VZipFile> zipEntryWith(const QByteArray &bytes) { return zips.entryWith(bytes, dir.path()); }
 
     QTemporaryDir dir;
     int files = 0;
-    std::vector<std::unique_ptr<QuaZip>> archives;
+    ZipEntries zips;
 };
 
 void expectRestored(const StlObject &loaded, const MeshSummary &written)
@@ -295,6 +266,29 @@ TEST_F(VstlFileHandlingTest, DeletedTrianglesAndRetiredEdgesAreLeftOut)
     ASSERT_EQ(reader.load(), 1) << TestLog::text().toStdString();
     expectRestored(loaded, written);
     EXPECT_EQ(loaded.liveTriangleCount(), o->liveTriangleCount());
+}
+
+TEST_F(VstlFileHandlingTest, LoadOnTheCoresMatchesTheLoadOnOneThread)
+{
+    // Large enough that vertices, triangles and edges are each made and linked on the cores.
+    const auto o = meshOf(MeshShapes::sphere({}, 10, 200, 400));
+    const MeshSummary written = summaryOf(*o);
+    const QString p = fileWith(saved(*o));
+    for (const bool serial : {true, false}) {
+        SCOPED_TRACE(serial ? "one thread" : "cores");
+        Parallel::forceSerial(serial);
+        StlObject loaded;
+        VstlFileHandling reader(p, &loaded);
+        const int result = reader.load();
+        Parallel::forceSerial(false);
+        ASSERT_EQ(result, 1) << TestLog::text().toStdString();
+        expectRestored(loaded, written);
+        for (std::uint32_t i = 0; i < loaded.triangleCount(); ++i) {
+            const StlTriangle *t = loaded.triangleAt(i);
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(t->edge(k), t->edgeBetween(t->vertex(k), t->vertex((k + 1) % 3))) << i;
+        }
+    }
 }
 
 TEST_F(VstlFileHandlingTest, ShellFlagsComeBackExactlyAsStored)
@@ -444,7 +438,7 @@ TEST_F(VstlFileHandlingTest, DamagedFilesFailWithOneErrorLine)
                 EXPECT_EQ(reader.load(), 0);
             }
             const QByteArray log = TestLog::text();
-            EXPECT_EQ(countLines(log, "ERROR"), 1) << log.toStdString();
+            EXPECT_EQ(TestLog::linesWith("ERROR"), 1) << log.toStdString();
             EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
         }
     }
@@ -485,7 +479,7 @@ TEST_F(VstlFileHandlingTest, DataEndingBeforeItsStatedSizeFails)
         VstlFileHandling reader(QString(), &loaded);
         EXPECT_EQ(reader.loadFromStream(&stream), 0);
         const QByteArray log = TestLog::text();
-        EXPECT_EQ(countLines(log, "ERROR"), 1) << log.toStdString();
+        EXPECT_EQ(TestLog::linesWith("ERROR"), 1) << log.toStdString();
         EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
     }
 }

@@ -1,0 +1,372 @@
+#include "SlcFileHandling.h"
+
+#include "BinaryStreamReader.h"
+#include "FileLog.h"
+#include "Point3d.h"
+#include "Progress.h"
+#include "SliceContour.h"
+#include "SliceLayer.h"
+#include "SliceSampleEntry.h"
+#include "SliceStack.h"
+#include "StlObject.h"
+#include "VStdFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+
+#define SLC_LOG(function, ...) writeFileLog(__TIMESTAMP__, __FILE__, __LINE__, function, __VA_ARGS__)
+
+namespace {
+
+constexpr unsigned ImportingTask = 11;
+constexpr std::uint64_t SampleEntryBytes = 16;
+constexpr std::uint64_t BoundaryCountBytes = 8; // the least a boundary takes
+
+int thousands(std::int64_t bytes)
+{
+    return static_cast<int>(std::min<std::int64_t>(bytes / 1000, 0x7fffffff));
+}
+
+} // namespace
+
+SlcFileHandling::SlcFileHandling()
+{
+    _fileType = SlcType;
+    _header.reset();
+}
+
+SlcFileHandling::SlcFileHandling(const QString &filePath, StlObject *stlObj) : FileHandling(filePath, stlObj)
+{
+    _fileType = SlcType;
+    _header.reset();
+}
+
+// --- the frame --------------------------------------------------------------------------
+
+int SlcFileHandling::load()
+{
+    static const char *const function = "SlcFileHandling::load";
+    VStdFile file(_filePath, VStdFile::ReadBinary);
+    if (!file.isOpen()) {
+        SLC_LOG(function, "ERROR: cannot open %s", _filePath.toUtf8().constData());
+        return 0;
+    }
+    _fileSize = file.size();
+    if (_stlObj)
+        callProgressSink(-2, ImportingTask, _stlObj->filePath());
+    const SlcRecords::Body body = SlcRecords::bodyOf(file);
+    file.close();
+    int result = 0;
+    if (body == SlcRecords::Body::NoHeaderEnd)
+        SLC_LOG(function, "ERROR: the header does not end with the byte 0x1A within %d bytes followed by %d more",
+                int(SlcHeader::MaxTextLength), SlcRecords::ReservedBytes);
+    else
+        result = body == SlcRecords::Body::Ascii ? loadAsciiFile() : loadBinaryFile();
+    // Full progress, left for the caller to close.
+    const int total = std::max(1, thousands(_fileSize));
+    reportProgress(total, total);
+    return result;
+}
+
+std::int64_t SlcFileHandling::estimateMemory(VBaseStream *stream)
+{
+    if (stream)
+        return SlcRecords::loadBytesFor(stream->size());
+    VStdFile file(_filePath, VStdFile::ReadBinary);
+    return file.isOpen() ? SlcRecords::loadBytesFor(file.size()) : 0;
+}
+
+int SlcFileHandling::loadBinaryFile()
+{
+    VStdFile file(_filePath, VStdFile::ReadBinary);
+    if (!file.isOpen()) {
+        SLC_LOG("SlcFileHandling::loadBinaryFile", "ERROR: cannot open %s", _filePath.toUtf8().constData());
+        return 0;
+    }
+    return loadFromStream(&file);
+}
+
+int SlcFileHandling::loadFromStream(VBaseStream *stream)
+{
+    static const char *const function = "SlcFileHandling::loadFromStream";
+    if (!stream || !_stlObj) {
+        SLC_LOG(function, "ERROR: no stream or no object to load into");
+        return 0;
+    }
+    _fileSize = stream->size(); // a file returns to its start
+    startLoad();
+    if (readBinHeader(*stream) != 1)
+        return 0;
+    if (!stream->seek(SlcRecords::ReservedBytes)) {
+        SLC_LOG(function, "ERROR: the data ends within the reserved bytes after the header");
+        return 0;
+    }
+    _bytesRead += SlcRecords::ReservedBytes;
+    // A stream that cannot tell its size leaves the counts to the data itself.
+    const std::int64_t left = _fileSize > 0 ? _fileSize - std::max<std::int64_t>(0, stream->pos()) : -1;
+    BinaryStreamReader in(*stream, left);
+    const int result = readBinSampTblData(in) == 1 && readBinLayerData(in) == 1 ? 1 : 0;
+    logDropped(function);
+    return result;
+}
+
+void SlcFileHandling::startLoad()
+{
+    m_dropped = Dropped();
+    m_boxEmpty = true;
+    m_box = SlcRecords::Box();
+}
+
+// --- header -----------------------------------------------------------------------------
+
+bool SlcFileHandling::parseHeaderText(std::string_view text)
+{
+    std::string error;
+    if (!_header.parseText(text, error)) {
+        SLC_LOG("SlcFileHandling::parseHeaderText", "ERROR: %s", error.c_str());
+        return false;
+    }
+    _bytesRead = _header.headerLength;
+    return true;
+}
+
+int SlcFileHandling::readBinHeader(VBaseStream &stream)
+{
+    std::string text;
+    std::string error;
+    if (!SlcRecords::readHeaderText(stream, text, error)) {
+        SLC_LOG("SlcFileHandling::readBinHeader", "ERROR: %s", error.c_str());
+        return 0;
+    }
+    return parseHeaderText(text) ? 1 : 0;
+}
+
+// --- binary records ---------------------------------------------------------------------
+
+SliceStack &SlcFileHandling::stackToFill()
+{
+    if (!_stlObj->hasSliceStack())
+        _stlObj->setSliceStack(new SliceStack);
+    return *_stlObj->sliceStack();
+}
+
+int SlcFileHandling::readBinSampTblData(BinaryStreamReader &in)
+{
+    static const char *const function = "SlcFileHandling::readBinSampTblData";
+    std::uint8_t count = 0;
+    if (!in.readByte(count)) {
+        SLC_LOG(function, "ERROR: the data ends before the sample table");
+        return 0;
+    }
+    _bytesRead += 1;
+    // The first entry's thickness measures the layers' walls and volume.
+    if (count == 0) {
+        SLC_LOG(function, "ERROR: the sample table is empty");
+        return 0;
+    }
+    if (!in.canHold(count, SampleEntryBytes)) {
+        SLC_LOG(function, "ERROR: the file cannot hold its %u sample entries", unsigned(count));
+        return 0;
+    }
+    try {
+        SliceStack &stack = stackToFill();
+        for (unsigned i = 0; i < count; ++i) {
+            float values[4];
+            if (!in.read(values, sizeof values)) {
+                SLC_LOG(function, "ERROR: the data ends within sample entry %u of %u", i + 1, unsigned(count));
+                return 0;
+            }
+            auto entry = std::make_unique<SliceSampleEntry>();
+            *entry = {values[0], values[1], values[2], values[3]};
+            stack.samples.push_back(entry.get());
+            entry.release();
+            _bytesRead += SampleEntryBytes;
+            reportBytes(_bytesRead);
+        }
+    } catch (const std::bad_alloc &) {
+        SLC_LOG(function, "-ERROR###");
+        return 0;
+    }
+    return 1;
+}
+
+int SlcFileHandling::readBinContourData(BinaryStreamReader &in, SliceContour &contour, SlcRecords::Box &box,
+                                        bool &finite)
+{
+    static const char *const function = "SlcFileHandling::readBinContourData";
+    const std::int64_t before = in.consumed();
+    std::string error;
+    bool read = false;
+    try {
+        read = SlcRecords::readContour(in, contour, box, finite, error);
+    } catch (const std::bad_alloc &) {
+        SLC_LOG(function, "-ERROR###");
+        return 0;
+    }
+    _bytesRead += static_cast<std::uint32_t>(in.consumed() - before);
+    if (!read) {
+        SLC_LOG(function, "ERROR: %s", error.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+bool SlcFileHandling::acceptLayer(SliceLayer &layer, SliceStack &stack)
+{
+    if (stack.layers.size() <= 1)
+        return true;
+    const float last = stack.layers.back()->z;
+    const float d = layer.z - last;
+    if (d < 0)
+        return false;
+    SliceSampleEntry *entry = nullptr;
+    for (SliceSampleEntry *e : stack.samples)
+        if (e && e->minZ <= last) {
+            entry = e;
+            break;
+        }
+    if (!entry && !stack.samples.empty())
+        entry = stack.samples.back();
+    // The readers refuse a file without sample entries, so one is always there.
+    if (entry)
+        entry->layerThickness = d;
+    return true;
+}
+
+int SlcFileHandling::readBinLayerData(BinaryStreamReader &in)
+{
+    static const char *const function = "SlcFileHandling::readBinLayerData";
+    try {
+        SliceStack &stack = stackToFill();
+        const double t0 = stack.samples.front()->layerThickness;
+        double previousArea = 0;
+        double area = _stlObj->area();
+        double volume = _stlObj->volume();
+        for (;;) {
+            float z = 0;
+            std::uint32_t boundaries = 0;
+            if (!in.readFloat(z) || !in.readUint32(boundaries)) {
+                SLC_LOG(function, "ERROR: the data ends before the end mark of the layers");
+                return 0;
+            }
+            _bytesRead += 8;
+            if (boundaries == SlcRecords::EndMark) {
+                if (!stack.layers.empty())
+                    area += stack.layers.back()->area();
+                _stlObj->setArea(area);
+                _stlObj->setVolume(volume);
+                return finishLayers(stack, function) ? 1 : 0;
+            }
+            if (!in.canHold(boundaries, BoundaryCountBytes)) {
+                SLC_LOG(function, "ERROR: a layer counts %u boundaries, more than the bytes left hold", boundaries);
+                return 0;
+            }
+            auto layer = std::make_unique<SliceLayer>();
+            layer->z = z;
+            double layerArea = 0;
+            double perimeter = 0;
+            SlcRecords::Box layerBox;
+            bool layerBoxEmpty = true;
+            for (std::uint32_t b = 0; b < boundaries; ++b) {
+                auto contour = std::make_unique<SliceContour>();
+                SlcRecords::Box contourBox;
+                bool finite = true;
+                if (readBinContourData(in, *contour, contourBox, finite) != 1)
+                    return 0;
+                if (!finite) {
+                    ++m_dropped.nonFiniteBoundaries;
+                    continue;
+                }
+                contour->updateOrientation();
+                layerArea += contour->signedArea();
+                perimeter += contour->length();
+                if (!contour->points.empty()) {
+                    layerBox = layerBoxEmpty ? contourBox : SlcRecords::Box{std::min(layerBox.minX, contourBox.minX),
+                                                                            std::min(layerBox.minY, contourBox.minY),
+                                                                            std::max(layerBox.maxX, contourBox.maxX),
+                                                                            std::max(layerBox.maxY, contourBox.maxY)};
+                    layerBoxEmpty = false;
+                }
+                layer->contours.push_back(contour.get());
+                contour.release();
+            }
+            if (!std::isfinite(z)) {
+                ++m_dropped.nonFiniteLayers;
+            } else if (!acceptLayer(*layer, stack)) {
+                ++m_dropped.descendingLayers;
+            } else {
+                stack.layers.push_back(layer.get());
+                layer.release();
+                if (!layerBoxEmpty)
+                    extendBox(layerBox);
+                const double wall = t0 * perimeter;
+                area += std::sqrt((layerArea - previousArea) * (layerArea - previousArea) + wall * wall);
+                volume += t0 * layerArea;
+                previousArea = layerArea;
+            }
+            reportBytes(_bytesRead);
+        }
+    } catch (const std::bad_alloc &) {
+        SLC_LOG(function, "-ERROR###");
+        return 0;
+    }
+}
+
+void SlcFileHandling::extendBox(const SlcRecords::Box &box)
+{
+    if (m_boxEmpty) {
+        m_box = box;
+        m_boxEmpty = false;
+        return;
+    }
+    m_box = {std::min(m_box.minX, box.minX), std::min(m_box.minY, box.minY), std::max(m_box.maxX, box.maxX),
+             std::max(m_box.maxY, box.maxY)};
+}
+
+bool SlcFileHandling::finishLayers(SliceStack &stack, const char *function)
+{
+    if (stack.layers.empty()) {
+        SLC_LOG(function, "ERROR: no layer comes before the end of the layers");
+        return false;
+    }
+    // Layers without a boundary leave the box at 0 in x and y.
+    const Point3d min(m_box.minX, m_box.minY, stack.layers.front()->z);
+    const Point3d max(m_box.maxX, m_box.maxY, stack.layers.back()->z);
+    stack.min = min;
+    stack.max = max;
+    _stlObj->setBoundingBox(min, max);
+    stack.applySampleTable();
+    return true;
+}
+
+void SlcFileHandling::logDropped(const char *function) const
+{
+    const Dropped &d = m_dropped;
+    if (d.descendingLayers + d.nonFiniteLayers + d.nonFiniteBoundaries == 0)
+        return;
+    SLC_LOG(function,
+            "WARNING: dropped %u layers below the layer before them, %u layers at a height that is not a finite "
+            "number and %u boundaries with a vertex that is not a finite number",
+            d.descendingLayers, d.nonFiniteLayers, d.nonFiniteBoundaries);
+}
+
+void SlcFileHandling::reportBytes(std::int64_t done) const
+{
+    reportProgress(thousands(done), std::max(1, thousands(_fileSize)));
+}
+
+double SlcFileHandling::objectMinZ() const
+{
+    Point3d p;
+    _stlObj->getBoundingBoxMin(p);
+    return p.z;
+}
+
+double SlcFileHandling::objectMaxZ() const
+{
+    Point3d p;
+    _stlObj->getBoundingBoxMax(p);
+    return p.z;
+}

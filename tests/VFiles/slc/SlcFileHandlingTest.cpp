@@ -1,0 +1,789 @@
+#include "SlcFileHandling.h"
+
+#include "BinaryStreamWriter.h"
+#include "FileHandlingFactory.h"
+#include "Matrix4d.h"
+#include "MeshBenchRun.h"
+#include "MeshBenchSave.h"
+#include "SliceContour.h"
+#include "SliceLayer.h"
+#include "SliceSampleEntry.h"
+#include "SliceStack.h"
+#include "StlObject.h"
+#include "VStdFile.h"
+
+#include "FixtureFiles.h"
+#include "MemoryStream.h"
+#include "ProgressRecorder.h"
+#include "TestLog.h"
+#include "ZipEntries.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const float NaN = std::numeric_limits<float>::quiet_NaN();
+const QByteArray PlainHeader = "-SLCVER 2.0\r\n-UNIT MM\r\n-TYPE PART\r\n\x1A";
+
+// A boundary as x, y pairs, and a layer of boundaries at a height.
+using Ring = std::vector<std::array<float, 2>>;
+struct Layer
+{
+    float z = 0;
+    std::vector<Ring> rings;
+};
+
+// A counter-clockwise square of side s with its lower left corner at (x, y).
+Ring square(float x, float y, float s)
+{
+    return {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}};
+}
+
+// Slice-contour bytes written by hand: by default three layers 0.1 apart, each one square.
+struct TinySlc
+{
+    QByteArray header = PlainHeader;
+    std::vector<std::array<float, 4>> samples = {{0, 0.1f, 0.004f, 0}};
+    std::vector<Layer> layers = {{0.f, {square(0, 0, 2)}}, {0.1f, {square(0, 0, 2)}}, {0.2f, {square(1, 1, 1)}}};
+    bool endMark = true;
+    float top = 0.2f;
+
+    QByteArray binary() const
+    {
+        QByteArray b = header + QByteArray(256, '\0');
+        const auto put = [&b](auto value) { b.append(reinterpret_cast<const char *>(&value), sizeof value); };
+        put(static_cast<std::uint8_t>(samples.size()));
+        for (const auto &s : samples)
+            for (float v : s)
+                put(v);
+        for (const Layer &l : layers) {
+            put(l.z);
+            put(static_cast<std::uint32_t>(l.rings.size()));
+            for (const Ring &r : l.rings) {
+                put(static_cast<std::uint32_t>(r.size()));
+                put(std::uint32_t(0));
+                for (const auto &p : r) {
+                    put(p[0]);
+                    put(p[1]);
+                }
+            }
+        }
+        if (endMark) {
+            put(top);
+            put(std::uint32_t(0xFFFFFFFFu));
+        }
+        return b;
+    }
+
+    QByteArray ascii() const
+    {
+        QByteArray b = header + QByteArray(256, ' ');
+        const auto line = [&b](const QByteArray &text) { b += text + "\r\n"; };
+        const auto num = [](float v) { return QByteArray::number(double(v), 'g', 6); };
+        line(QByteArray::number(qulonglong(samples.size())));
+        for (const auto &s : samples)
+            line(num(s[0]) + ' ' + num(s[1]) + ' ' + num(s[2]) + ' ' + num(s[3]));
+        for (const Layer &l : layers) {
+            line(num(l.z));
+            line(QByteArray::number(qulonglong(l.rings.size())));
+            for (const Ring &r : l.rings) {
+                line(QByteArray::number(qulonglong(r.size())));
+                line("0");
+                for (const auto &p : r)
+                    line(num(p[0]) + ' ' + num(p[1]));
+            }
+        }
+        if (endMark)
+            b += num(top) + "\r\n4294967295";
+        return b;
+    }
+};
+
+// The layers of a stack as heights and rings, for comparing.
+std::vector<Layer> layersOf(const SliceStack &stack)
+{
+    std::vector<Layer> out;
+    for (const SliceLayer *l : stack.layers) {
+        Layer layer{l->z, {}};
+        for (const SliceContour *c : l->contours) {
+            Ring ring;
+            for (const SlicePoint *p : c->points)
+                ring.push_back({p->x, p->y});
+            layer.rings.push_back(ring);
+        }
+        out.push_back(layer);
+    }
+    return out;
+}
+
+void expectSameLayers(const std::vector<Layer> &actual, const std::vector<Layer> &expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        SCOPED_TRACE("layer " + std::to_string(i));
+        EXPECT_EQ(actual[i].z, expected[i].z);
+        EXPECT_EQ(actual[i].rings, expected[i].rings);
+    }
+}
+
+// The walls and caps of the layers as the binary reader measures them, the obvious way.
+void layerMeasures(const std::vector<Layer> &layers, double t0, double &area, double &volume)
+{
+    const auto ringArea = [](const Ring &r) {
+        double twice = 0;
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            const auto &a = r[i];
+            const auto &b = r[(i + 1) % r.size()];
+            twice += double(a[0]) * b[1] - double(b[0]) * a[1];
+        }
+        return twice / 2;
+    };
+    const auto ringLength = [](const Ring &r) {
+        double length = 0;
+        for (std::size_t i = 0; i < r.size(); ++i)
+            length += std::hypot(double(r[(i + 1) % r.size()][0]) - r[i][0], double(r[(i + 1) % r.size()][1]) - r[i][1]);
+        return length;
+    };
+    area = 0;
+    volume = 0;
+    double previous = 0;
+    for (const Layer &l : layers) {
+        double a = 0;
+        double p = 0;
+        for (const Ring &r : l.rings) {
+            a += ringArea(r);
+            p += ringLength(r);
+        }
+        area += std::hypot(a - previous, t0 * p);
+        volume += t0 * a;
+        previous = a;
+    }
+    area += previous;
+}
+
+class SlcFileHandlingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        TestLog::restart();
+    }
+    void TearDown() override { TestLog::restart(); }
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QString fileWith(const QByteArray &bytes)
+    {
+        const QString p = dir.filePath(QStringLiteral("f%1.slc").arg(++files));
+        EXPECT_TRUE(writeFile(p, bytes));
+        return p;
+    }
+
+    // The file loaded by path (load tells text from binary); result the load's answer.
+    std::unique_ptr<StlObject> loaded(const QByteArray &bytes, int &result)
+    {
+        auto o = std::make_unique<StlObject>();
+        SlcFileHandling reader(fileWith(bytes), o.get());
+        result = reader.load();
+        return o;
+    }
+
+    std::unique_ptr<StlObject> loadedOk(const QByteArray &bytes)
+    {
+        int result = 0;
+        auto o = loaded(bytes, result);
+        EXPECT_EQ(result, 1) << TestLog::text().toStdString();
+        EXPECT_TRUE(o->hasSliceStack());
+        return o;
+    }
+
+    // The object written by the binary (or text) writer, as bytes.
+    QByteArray saved(StlObject &o, bool binary = true, float layerThickness = 0, Matrix4d *transform = nullptr)
+    {
+        const QString p = dir.filePath(QStringLiteral("saved%1.slc").arg(++files));
+        SlcFileHandling writer(p, &o);
+        writer._layerThickness = layerThickness;
+        writer._transform = transform;
+        EXPECT_EQ(binary ? writer.saveBinaryFile() : writer.saveAsciiFile(), 1) << TestLog::text().toStdString();
+        return readFile(p);
+    }
+
+    QTemporaryDir dir;
+    int files = 0;
+    ZipEntries zips;
+};
+
+TEST_F(SlcFileHandlingTest, HeaderWordsAreReadWhateverTheirCase)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray header;
+        bool loads;
+        std::uint32_t unit;
+        std::uint32_t type;
+        const char *typeWritten;
+    };
+    const Case cases[] = {
+        {"upper case", PlainHeader, true, 0, 0, "-TYPE PART\n"},
+        {"lower case", "-slcver 2.0\r\n-unit mm\r\n-type part\r\n\x1A", true, 0, 0, "-TYPE PART\n"},
+        {"inches", "-UNIT INCH\r\n\x1A", true, 1, 0, "-TYPE PART\n"},
+        {"centimetres are not millimetres", "-UNIT CM\r\n\x1A", true, 1, 0, "-TYPE PART\n"},
+        {"a support", "-TYPE SUPPORT\r\n\x1A", true, 0, 1, "-TYPE SUPPORT\n"},
+        {"a base is other, written as a support", "-TYPE BASE\r\n\x1A", true, 0, 2, "-TYPE SUPPORT\n"},
+        {"a word running into the end byte", "-TYPE PART\x1A", false, 0, 0, ""},
+        {"a numeric keyword without a number", "-CHORDDEV fine\r\n\x1A", false, 0, 0, ""},
+        {"a numeric keyword at the end", "-ARCRES \x1A", false, 0, 0, ""},
+        {"no end byte", "-SLCVER 2.0\r\n", false, 0, 0, ""},
+        {"an end byte past 2048 bytes", "-SLCVER 2.0 " + QByteArray(2100, ' ') + "\x1A", false, 0, 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool text : {false, true}) {
+            SCOPED_TRACE(text ? "text" : "binary");
+            TinySlc slc;
+            slc.header = c.header;
+            TestLog::restart();
+            auto o = std::make_unique<StlObject>();
+            SlcFileHandling reader(fileWith(text ? slc.ascii() : slc.binary()), o.get());
+            ASSERT_EQ(reader.load(), c.loads ? 1 : 0);
+            if (!c.loads) {
+                EXPECT_EQ(TestLog::linesWith("ERROR"), 1) << TestLog::text().toStdString();
+                continue;
+            }
+            EXPECT_EQ(reader._header.unit, c.unit);
+            EXPECT_EQ(reader._header.type, c.type);
+            EXPECT_EQ(reader._header.headerLength, std::uint32_t(c.header.size()));
+            SlcFileHandling writer(path(QStringLiteral("header.slc")), o.get());
+            writer._header = reader._header;
+            ASSERT_EQ(writer.saveBinaryFile(), 1);
+            const QByteArray written = readFile(writer._filePath);
+            EXPECT_TRUE(written.startsWith("-SLCVER 2.0\n-UNIT " + QByteArray(c.unit ? "INCH" : "MM") + '\n'
+                                           + c.typeWritten + "-PACKAGE Velmora\n-EXTENTS "))
+                << written.left(120).toStdString();
+        }
+    }
+}
+
+TEST_F(SlcFileHandlingTest, BinaryLayersFillTheStackWithTheirMeasures)
+{
+    TinySlc slc;
+    slc.layers[1].rings.push_back({{5, 5}, {5, 6}, {6, 6}, {6, 5}}); // a hole, clockwise
+    const auto o = loadedOk(slc.binary());
+    const SliceStack &stack = *o->sliceStack();
+    expectSameLayers(layersOf(stack), slc.layers);
+    const SliceContour &hole = *stack.layers[1]->contours[1];
+    EXPECT_FALSE(hole.counterClockwise);
+    EXPECT_TRUE(stack.layers[1]->contours[0]->counterClockwise);
+    EXPECT_EQ(hole.extentX, 1.f);
+    EXPECT_EQ(stack.layers[2]->contours[0]->extentY, 1.f);
+    // The box of every boundary, from the first layer's height to the last's.
+    Point3d min;
+    Point3d max;
+    o->getBoundingBox(min, max);
+    EXPECT_EQ(min, Point3d(0, 0, 0));
+    EXPECT_EQ(max, Point3d(6, 6, double(0.2f)));
+    EXPECT_EQ(stack.min, min);
+    EXPECT_EQ(stack.max, max);
+    EXPECT_EQ(o->triangleCount(), 0u);
+    double area = 0;
+    double volume = 0;
+    layerMeasures(slc.layers, 0.1f, area, volume);
+    EXPECT_NEAR(o->area(), area, 1e-9);
+    EXPECT_NEAR(o->volume(), volume, 1e-9);
+    // The spacing of the layers became the entry's thickness, and each layer took it.
+    ASSERT_EQ(stack.samples.size(), 1u);
+    EXPECT_FLOAT_EQ(stack.samples[0]->layerThickness, 0.1f);
+    for (const SliceLayer *l : stack.layers)
+        EXPECT_FLOAT_EQ(l->thickness, 0.1f);
+}
+
+TEST_F(SlcFileHandlingTest, LayersBelowThePreviousOneAreDropped)
+{
+    TinySlc slc;
+    slc.samples = {{0, 0.1f, 0.004f, 0}, {0.25f, 0.1f, 0.004f, 0}, {1.f, 0.5f, 0, 0}};
+    slc.layers = {{0.f, {square(0, 0, 1)}},  {0.1f, {square(0, 0, 1)}}, {0.05f, {square(0, 0, 9)}},
+                  {0.3f, {square(0, 0, 1)}}, {0.4f, {square(0, 0, 1)}}, {0.45f, {square(0, 0, 1)}}};
+    slc.top = 0.45f;
+    const auto o = loadedOk(slc.binary());
+    const SliceStack &stack = *o->sliceStack();
+    std::vector<Layer> kept = slc.layers;
+    kept.erase(kept.begin() + 2);
+    expectSameLayers(layersOf(stack), kept);
+    // Each accepted layer from the third sets the first entry at or below the layer before
+    // it, here always entry 0, to the spacing; the last spacing stays.
+    ASSERT_EQ(stack.samples.size(), 3u);
+    EXPECT_FLOAT_EQ(stack.samples[0]->layerThickness, 0.45f - 0.4f);
+    EXPECT_FLOAT_EQ(stack.samples[1]->layerThickness, 0.1f);
+    EXPECT_FLOAT_EQ(stack.samples[2]->layerThickness, 0.5f);
+    Point3d max;
+    o->getBoundingBoxMax(max);
+    EXPECT_EQ(max.x, 1.0); // the dropped layer's boundary is not in the box
+    const QByteArray log = TestLog::text();
+    EXPECT_EQ(TestLog::linesWith("ERROR"), 0) << log.toStdString();
+    EXPECT_TRUE(log.contains("WARNING: dropped 1 layers below the layer before them")) << log.toStdString();
+}
+
+TEST_F(SlcFileHandlingTest, AcceptedLayerSetsTheFirstEntryAtOrBelowTheLastLayer)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<float> entryMins;
+        float lastZ;
+        float newZ;
+        bool accepted;
+        int entrySet; // -1: none
+    };
+    const Case cases[] = {
+        {"the first entry lies below", {0.f, 5.f}, 1.f, 1.5f, true, 0},
+        {"only a later entry lies below", {2.f, 0.5f}, 1.f, 1.25f, true, 1},
+        {"none lies below: the last", {3.f, 2.f}, 1.f, 1.5f, true, 1},
+        {"an entry exactly at the last layer", {1.f, 0.f}, 1.f, 2.f, true, 0},
+        {"an equal height is accepted", {0.f}, 1.f, 1.f, true, 0},
+        {"a lower layer is not", {0.f}, 1.f, 0.75f, false, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SliceStack stack;
+        for (float minZ : c.entryMins)
+            stack.samples.push_back(new SliceSampleEntry{minZ, 9.f, 0, 0});
+        for (float z : {c.lastZ - 1, c.lastZ}) {
+            stack.layers.push_back(new SliceLayer);
+            stack.layers.back()->z = z;
+        }
+        SliceLayer layer;
+        layer.z = c.newZ;
+        SlcFileHandling handler;
+        EXPECT_EQ(handler.acceptLayer(layer, stack), c.accepted);
+        for (std::size_t i = 0; i < stack.samples.size(); ++i)
+            EXPECT_EQ(stack.samples[i]->layerThickness, int(i) == c.entrySet ? c.newZ - c.lastZ : 9.f) << i;
+    }
+    // With at most one layer every layer is accepted, and nothing is set.
+    SliceStack one;
+    one.samples.push_back(new SliceSampleEntry{0, 9.f, 0, 0});
+    one.layers.push_back(new SliceLayer);
+    one.layers.back()->z = 5;
+    SliceLayer lower;
+    SlcFileHandling handler;
+    EXPECT_TRUE(handler.acceptLayer(lower, one));
+    EXPECT_EQ(one.samples[0]->layerThickness, 9.f);
+}
+
+TEST_F(SlcFileHandlingTest, TwoHundredSampleEntriesAreRead)
+{
+    TinySlc slc;
+    slc.samples.clear();
+    for (int i = 0; i < 200; ++i)
+        slc.samples.push_back({float(i), 0.1f + float(i) / 1000, 0.004f, float(i % 3)});
+    for (const bool text : {false, true}) {
+        SCOPED_TRACE(text ? "text" : "binary");
+        const auto o = loadedOk(text ? slc.ascii() : slc.binary());
+        const SliceStack &stack = *o->sliceStack();
+        ASSERT_EQ(stack.samples.size(), 200u);
+        // The first entry reaches down to the lowest layer; the binary reader set its thickness.
+        for (std::size_t i = 1; i < 200; ++i) {
+            EXPECT_EQ(stack.samples[i]->minZ, slc.samples[i][0]) << i;
+            EXPECT_FLOAT_EQ(stack.samples[i]->layerThickness, slc.samples[i][1]) << i;
+            EXPECT_EQ(stack.samples[i]->reserved, slc.samples[i][3]) << i;
+        }
+    }
+}
+
+TEST_F(SlcFileHandlingTest, NonFiniteHeightsAndVerticesAreDroppedAndCounted)
+{
+    TinySlc slc;
+    slc.layers = {{0.f, {square(0, 0, 1)}},
+                  {NaN, {square(0, 0, 1)}},
+                  {0.1f, {square(0, 0, 1), {{0, 0}, {NaN, 1}, {1, 1}}, square(3, 3, 1)}},
+                  {std::numeric_limits<float>::infinity(), {}},
+                  {0.2f, {square(0, 0, 1)}}};
+    for (const bool text : {false, true}) {
+        SCOPED_TRACE(text ? "text" : "binary");
+        TestLog::restart();
+        const auto o = loadedOk(text ? slc.ascii() : slc.binary());
+        expectSameLayers(layersOf(*o->sliceStack()),
+                         {{0.f, {square(0, 0, 1)}}, {0.1f, {square(0, 0, 1), square(3, 3, 1)}}, {0.2f, {square(0, 0, 1)}}});
+        const QByteArray log = TestLog::text();
+        EXPECT_EQ(TestLog::linesWith("ERROR"), 0) << log.toStdString();
+        EXPECT_TRUE(log.contains("0 layers below the layer before them, 2 layers at a height that is not a finite "
+                                 "number and 1 boundaries with a vertex that is not a finite number"))
+            << log.toStdString();
+    }
+}
+
+TEST_F(SlcFileHandlingTest, MalformedFilesFailWithOneErrorLine)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *logged;
+    };
+    const auto tiny = [](auto change) {
+        TinySlc t;
+        change(t);
+        return t.binary();
+    };
+    const QByteArray good = TinySlc().binary();
+    const int body = PlainHeader.size() + 256; // the sample count's offset
+    const int firstLayer = body + 1 + 16;
+    QByteArray hugeLayer = good.left(firstLayer);
+    const std::uint32_t hugeBoundaries[2] = {0, 4000000000u};
+    hugeLayer.append(reinterpret_cast<const char *>(hugeBoundaries), 8);
+    hugeLayer += good.mid(firstLayer + 8);
+    QByteArray hugeRing = good;
+    const std::uint32_t hugeCount = 0xFFFFFFF0u;
+    std::memcpy(hugeRing.data() + firstLayer + 8, &hugeCount, 4);
+    QByteArray tooManyEntries = good;
+    tooManyEntries[body] = char(200);
+    const Case cases[] = {
+        {"an empty file", QByteArray(), "0x1A"},
+        {"no end byte", "-SLCVER 2.0\r\n" + QByteArray(400, ' '), "0x1A"},
+        // A file may move past its end, where nothing looks like text; an entry cannot.
+        {"cut within the reserved bytes", good.left(PlainHeader.size() + 100), ""},
+        {"no sample table", good.left(body), "sample table"},
+        {"an empty sample table", tiny([](TinySlc &t) { t.samples.clear(); }), "the sample table is empty"},
+        {"more sample entries than bytes", tooManyEntries.left(body + 60), "cannot hold its 200 sample entries"},
+        {"cut within the first layer's counts", good.left(firstLayer + 6), "ends before the end mark"},
+        {"more boundaries than bytes", hugeLayer, "counts 4000000000 boundaries"},
+        {"more vertices than bytes", hugeRing, "a boundary of 4294967280 vertices does not fit"},
+        {"cut within a boundary", good.left(firstLayer + 8 + 8 + 20), "a boundary of 4 vertices"},
+        {"no end mark", tiny([](TinySlc &t) { t.endMark = false; }), "ends before the end mark"},
+        {"no layer before the end mark", tiny([](TinySlc &t) { t.layers.clear(); }), "no layer comes before"},
+        {"only layers at no finite height", tiny([](TinySlc &t) { t.layers = {{NaN, {square(0, 0, 1)}}}; }),
+         "no layer comes before"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool zipped : {false, true}) {
+            SCOPED_TRACE(zipped ? "zip entry" : "file");
+            TestLog::restart();
+            StlObject o;
+            SlcFileHandling reader(QStringLiteral("object.slc"), &o);
+            if (zipped) {
+                const auto entry = zips.entryWith(c.bytes, dir.path(), QStringLiteral("object.slc"));
+                EXPECT_EQ(reader.loadFromStream(entry.get()), 0);
+            } else {
+                reader._filePath = fileWith(c.bytes);
+                EXPECT_EQ(reader.load(), 0);
+            }
+            const QByteArray log = TestLog::text();
+            EXPECT_EQ(TestLog::linesWith("ERROR"), 1) << log.toStdString();
+            EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+        }
+    }
+}
+
+TEST_F(SlcFileHandlingTest, MalformedTextFilesFailWithOneErrorLine)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray body; // after the header and the reserved blanks
+        int result;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"no sample count", "", 0, "the sample table has no count"},
+        {"a sample count that is no number", "x\r\n", 0, "the sample table has no count, but \"x\""},
+        {"a negative sample count", "-1\r\n0 0.1 0 0\r\n", 0, "has no count, but \"-1\""},
+        {"more sample entries than bytes", "4000000000\r\n0 0.1 0 0\r\n", 0, "cannot hold its 4000000000 sample"},
+        {"an entry cut short", "1\r\n0 0.1", 0, "sample entry 1 of 1 breaks off at \"\""},
+        {"an entry that is no number", "1\r\n0 0.1 0.004 x\r\n", 0, "sample entry 1 of 1 breaks off at \"x\""},
+        {"no layer", "1\r\n0 0.1 0 0\r\n", 0, "no layer comes before"},
+        {"a height that is no number", "1\r\n0 0.1 0 0\r\nhigh\r\n", 0, "layer 1 breaks off within its height"},
+        {"more boundaries than bytes", "1\r\n0 0.1 0 0\r\n0\r\n4000000\r\n1\r\n0\r\n", 0,
+         "a boundary count beyond the bytes left"},
+        {"more vertices than bytes", "1\r\n0 0.1 0 0\r\n0\r\n1\r\n3000\r\n0\r\n0 0\r\n", 0,
+         "a vertex count beyond the bytes left"},
+        {"a vertex that is no number", "1\r\n0 0.1 0 0\r\n0\r\n1\r\n3\r\n0\r\n0 0\r\n1 x\r\n0 1\r\n", 0,
+         "layer 1 breaks off within a vertex, at \"x\""},
+        {"cut inside a layer", "1\r\n0 0.1 0 0\r\n0\r\n1\r\n3\r\n0\r\n0 0\r\n1 0\r\n", 0,
+         "layer 1 breaks off within a vertex, at \"\""},
+        {"cut after a layer's height", "1\r\n0 0.1 0 0\r\n0\r\n1\r\n1\r\n0\r\n1 1\r\n0.5\r\n7\r\n", 0,
+         "layer 2 breaks off within a boundary count beyond the bytes left"},
+        {"a word longer than any number", "1\r\n0 0.1 0 0\r\n0\r\n1\r\n1\r\n0\r\n" + QByteArray(100, '1') + " 0\r\n", 0,
+         "breaks off within a vertex"},
+        {"a clean end after a layer", "1\r\n0 0.1 0 0\r\n0\r\n1\r\n3\r\n0\r\n0 0\r\n1 0\r\n0 1\r\n", 1, ""},
+        {"a clean end after the top height", "1\r\n0 0.1 0 0\r\n0\r\n0\r\n0.5\r\n", 1, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestLog::restart();
+        int result = -1;
+        loaded(PlainHeader + QByteArray(256, ' ') + c.body, result);
+        EXPECT_EQ(result, c.result);
+        const QByteArray log = TestLog::text();
+        EXPECT_EQ(TestLog::linesWith("ERROR"), c.result ? 0 : 1) << log.toStdString();
+        EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+    }
+}
+
+// A stack to write: two squares per layer over the given heights, one sample entry of the
+// thickness; the object's box as a reader leaves it.
+std::unique_ptr<StlObject> slicedObject(const std::vector<float> &heights, float thickness)
+{
+    auto o = std::make_unique<StlObject>();
+    auto *stack = new SliceStack;
+    stack->samples.push_back(new SliceSampleEntry{heights.front(), thickness, 0.004f, 0});
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        auto *layer = new SliceLayer;
+        layer->z = heights[i];
+        for (const Ring &ring : {square(0, 0, 4 + float(i)), square(10, 1.5f, 0.25f)}) {
+            auto *c = new SliceContour;
+            for (const auto &p : ring)
+                c->points.push_back(new SlicePoint(p[0], p[1]));
+            layer->contours.push_back(c);
+        }
+        stack->layers.push_back(layer);
+    }
+    stack->applySampleTable();
+    o->setSliceStack(stack);
+    o->updateBoundingBox(false);
+    return o;
+}
+
+TEST_F(SlcFileHandlingTest, BothFormsRoundTrip)
+{
+    const auto o = slicedObject({0.5f, 0.6f, 0.7f, 0.8f}, 0.1f);
+    const std::vector<Layer> written = layersOf(*o->sliceStack());
+    for (const bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        const QByteArray bytes = saved(*o, binary);
+        EXPECT_TRUE(bytes.startsWith(binary ? "-SLCVER 2.0\n" : "-SLCVER 2.0\r\n"));
+        if (!binary) {
+            EXPECT_TRUE(bytes.endsWith("\r\n0.8\r\n4294967295")) << bytes.right(30).toStdString();
+            EXPECT_TRUE(bytes.contains("\x1A" + QByteArray(256, ' ') + "1\r\n0.5 0.1 0.004 0\r\n0.5\r\n2\r\n4\r\n0\r\n0 0\r\n"));
+        }
+        const auto back = loadedOk(bytes);
+        expectSameLayers(layersOf(*back->sliceStack()), written);
+        EXPECT_EQ(back->sliceStack()->samples.size(), 1u);
+        Point3d min;
+        Point3d max;
+        back->getBoundingBox(min, max);
+        EXPECT_EQ(min, Point3d(0, 0, double(0.5f)));
+        EXPECT_EQ(max, Point3d(10.25, 7, double(0.8f)));
+        if (!binary)
+            continue;
+        // The same bytes as a project's zip entry.
+        StlObject zipped;
+        SlcFileHandling reader(QStringLiteral("object.slc"), &zipped);
+        const auto entry = zips.entryWith(bytes, dir.path(), QStringLiteral("object.slc"));
+        ASSERT_EQ(reader.loadFromStream(entry.get()), 1) << TestLog::text().toStdString();
+        expectSameLayers(layersOf(*zipped.sliceStack()), written);
+        EXPECT_DOUBLE_EQ(zipped.area(), back->area());
+        EXPECT_DOUBLE_EQ(zipped.volume(), back->volume());
+    }
+}
+
+TEST_F(SlcFileHandlingTest, ResamplingWritesCopiesOfTheLayerAtOrBelow)
+{
+    const auto o = slicedObject({0.f, 0.1f, 0.2f, 0.3f, 0.4f}, 0.1f);
+    const auto back = loadedOk(saved(*o, true, 0.05f));
+    const SliceStack &stack = *back->sliceStack();
+    ASSERT_EQ(stack.layers.size(), 9u); // 0, 0.05 ... 0.4
+    const std::vector<Layer> source = layersOf(*o->sliceStack());
+    const std::vector<Layer> resampled = layersOf(stack);
+    for (std::size_t i = 0; i < resampled.size(); ++i) {
+        SCOPED_TRACE(i);
+        const double z = double(0.05f) * double(i);
+        EXPECT_EQ(resampled[i].z, float(z));
+        // Whole first-layer thicknesses above the bottom.
+        EXPECT_EQ(resampled[i].rings, source[static_cast<std::size_t>(std::floor(z / double(0.1f)))].rings);
+    }
+    EXPECT_FLOAT_EQ(stack.samples[0]->layerThickness, 0.05f);
+
+    // Far from 0, where a float sum of the steps would drift: the count comes out right and
+    // the heights keep rising.
+    const auto high = slicedObject({10000.f, 10000.5f, 10001.f}, 0.5f);
+    const std::vector<Layer> highLayers = layersOf(*loadedOk(saved(*high, true, 0.001f))->sliceStack());
+    ASSERT_EQ(highLayers.size(), 1000u); // 10000 to 10000.999
+    for (std::size_t i = 1; i < highLayers.size(); ++i)
+        ASSERT_GT(highLayers[i].z, highLayers[i - 1].z) << i;
+    EXPECT_FLOAT_EQ(highLayers.back().z, 10000.999f);
+
+    // A first layer thinner than the spacing points past the stack: the top layer serves.
+    const auto thin = slicedObject({0.f, 0.1f, 0.2f}, 0.1f);
+    thin->sliceStack()->layers[0]->thickness = 0.05f;
+    const std::vector<Layer> thinSource = layersOf(*thin->sliceStack());
+    const std::vector<Layer> thinLayers = layersOf(*loadedOk(saved(*thin, true, 0.1f))->sliceStack());
+    ASSERT_EQ(thinLayers.size(), 3u);
+    EXPECT_EQ(thinLayers[0].rings, thinSource[0].rings);
+    EXPECT_EQ(thinLayers[1].rings, thinSource[2].rings);
+    EXPECT_EQ(thinLayers[2].rings, thinSource[2].rings);
+}
+
+TEST_F(SlcFileHandlingTest, ObjectsThatCannotBeWrittenAreRefusedBeforeTheFileIsTouched)
+{
+    struct Case
+    {
+        const char *name;
+        float layerThickness;
+        int samples;
+        bool layers;
+        bool binaryOnly;
+        const char *logged;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"a negative thickness", -0.05f, 1, true, true, "is not a finite number of 0 or more"},
+        {"a thickness that is not finite", NaN, 1, true, true, "is not a finite number of 0 or more"},
+        {"an infinite thickness", inf, 1, true, true, "is not a finite number of 0 or more"},
+        {"a step too fine to count", 1e-9f, 1, true, true, "would write more than 16777216 layers"},
+        {"more entries than the count byte holds", 0, 256, true, true, "256 sample entries do not fit"},
+        {"no sample entry", 0, 0, true, false, "no sample entry"},
+        {"no layer", 0, 1, false, false, "holds no layer"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto o = slicedObject({0.f, 0.1f}, 0.1f);
+        SliceStack &stack = *o->sliceStack();
+        for (SliceSampleEntry *e : stack.samples)
+            delete e;
+        stack.samples.clear();
+        for (int i = 0; i < c.samples; ++i)
+            stack.samples.push_back(new SliceSampleEntry{float(i), 0.1f, 0, 0});
+        if (!c.layers)
+            stack.clear();
+        for (const bool binary : {true, false}) {
+            if (!binary && c.binaryOnly)
+                continue;
+            SCOPED_TRACE(binary ? "binary" : "text");
+            TestLog::restart();
+            const QString p = fileWith("kept");
+            SlcFileHandling writer(p, o.get());
+            writer._layerThickness = c.layerThickness;
+            EXPECT_EQ(binary ? writer.saveBinaryFile() : writer.saveAsciiFile(), 0);
+            EXPECT_EQ(readFile(p), "kept");
+            const QByteArray log = TestLog::text();
+            EXPECT_EQ(TestLog::linesWith("ERROR"), 1) << log.toStdString();
+            EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+        }
+    }
+    // A mesh without layers.
+    StlObject mesh;
+    SlcFileHandling writer(path(QStringLiteral("mesh.slc")), &mesh);
+    EXPECT_EQ(writer.saveBinaryFile(), 0);
+    EXPECT_EQ(writer.saveAsciiFile(), 0);
+    EXPECT_FALSE(QFile::exists(writer._filePath));
+}
+
+TEST_F(SlcFileHandlingTest, TransformScalesHeightsButNotTheExtentsLine)
+{
+    const auto o = slicedObject({1.f, 1.25f, 1.5f}, 0.25f);
+    Matrix4d scaleZ;
+    scaleZ.m[10] = 2;
+    for (const bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        const QByteArray bytes = saved(*o, binary, 0, &scaleZ);
+        EXPECT_TRUE(bytes.contains("-EXTENTS 0,10.25 0,6 1,1.5")) << bytes.left(150).toStdString();
+        const auto back = loadedOk(bytes);
+        const SliceStack &stack = *back->sliceStack();
+        ASSERT_EQ(stack.layers.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(stack.layers[i]->z, 2 * o->sliceStack()->layers[i]->z) << i;
+        EXPECT_FLOAT_EQ(stack.samples[0]->layerThickness, 0.5f);
+        EXPECT_EQ(layersOf(stack)[1].rings, layersOf(*o->sliceStack())[1].rings);
+        Point3d max;
+        back->getBoundingBoxMax(max);
+        EXPECT_EQ(max.z, 3.0);
+    }
+}
+
+TEST_F(SlcFileHandlingTest, SlicingWritesItsTableAndLayersThroughTheHandler)
+{
+    const auto o = slicedObject({2.f, 2.5f}, 0.5f);
+    const QString p = path(QStringLiteral("sliced.slc"));
+    SlcFileHandling writer(p, o.get());
+    {
+        VStdFile file(p, VStdFile::WriteBinary);
+        BinaryStreamWriter out(file);
+        std::string header;
+        EXPECT_TRUE(writer.writeHeaderText(header, writer._header));
+        out.write(header.data(), header.size());
+        out.writeZeros(256);
+        EXPECT_EQ(writer.writeSampleTable(out, 0.5f), 1);
+        for (const SliceLayer *l : o->sliceStack()->layers)
+            EXPECT_EQ(writer.writeLayer(out, *l), 1);
+        out.writeFloat(2.5f);
+        out.writeUint32(0xFFFFFFFFu);
+        ASSERT_TRUE(out.finish());
+    }
+    const auto back = loadedOk(readFile(p));
+    expectSameLayers(layersOf(*back->sliceStack()), layersOf(*o->sliceStack()));
+    const SliceSampleEntry &entry = *back->sliceStack()->samples[0];
+    EXPECT_EQ(entry.minZ, 2.f);
+    EXPECT_EQ(entry.lineWidthCompensation, 0.004f);
+    EXPECT_TRUE(writer.writeHeaderFile(path(QStringLiteral("header.txt")), writer._header));
+    EXPECT_TRUE(readFile(path(QStringLiteral("header.txt"))).startsWith("-SLCVER 2.0\r\n-UNIT MM\r\n"));
+}
+
+TEST_F(SlcFileHandlingTest, EstimateIsThreePointTwoBytesPerFileByte)
+{
+    const QByteArray bytes = TinySlc().binary();
+    SlcFileHandling handler(fileWith(bytes), nullptr);
+    EXPECT_EQ(handler.estimateMemory(), static_cast<std::int64_t>(double(3.2f) * bytes.size()));
+    MemoryStream stream(QByteArray(1000, 'x'));
+    EXPECT_EQ(handler.estimateMemory(&stream), 3200);
+    handler._filePath = path(QStringLiteral("missing.slc"));
+    EXPECT_EQ(handler.estimateMemory(), 0);
+    EXPECT_EQ(handler.load(), 0);
+}
+
+TEST_F(SlcFileHandlingTest, LoadReportsProgressByThousandsOfBytes)
+{
+    ProgressRecorder progress;
+    for (const int size : {1, 3000}) {
+        SCOPED_TRACE(size);
+        progress.reports.clear();
+        TinySlc slc;
+        slc.layers[0].rings.push_back(Ring(std::size_t(size), {0.5f, 0.5f}));
+        StlObject o;
+        SlcFileHandling reader(fileWith(slc.binary()), &o);
+        ASSERT_EQ(reader.load(), 1);
+        ASSERT_FALSE(progress.reports.empty());
+        EXPECT_EQ(progress.reports.front().value, -2);
+        EXPECT_EQ(progress.reports.front().task, 11u);
+        const std::vector<int> values = progress.values();
+        EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+        EXPECT_EQ(values.back(), 100); // left at full progress for the caller
+    }
+}
+
+TEST_F(SlcFileHandlingTest, FactoryAndDriverHandleSlcFiles)
+{
+    std::unique_ptr<FileHandling> handler(FileHandlingFactory::createByType(FileHandling::SlcType));
+    ASSERT_NE(dynamic_cast<SlcFileHandling *>(handler.get()), nullptr);
+    EXPECT_EQ(handler->_fileType, FileHandling::SlcType);
+    EXPECT_EQ(handler->splittingFile(), nullptr);
+
+    TinySlc slc;
+    slc.layers[2].rings.push_back(square(5, 5, 1));
+    const QString p = fileWith(slc.binary());
+    const MeshBenchResult result = measureMeshFile(p, {}, path(QStringLiteral("out.slc")));
+    EXPECT_EQ(result.failure, "");
+    EXPECT_EQ(result.loadResult, 1);
+    EXPECT_EQ(result.buildMs, 0);
+    const std::string line = meshBenchLine(result);
+    EXPECT_NE(line.find(" triangles=0 vertices=0 edges=0 shells=0 "), std::string::npos) << line;
+    EXPECT_NE(line.find(" layers=3 contours=4 points=16"), std::string::npos) << line;
+    // The saved copy holds the same layers.
+    const auto back = loadedOk(readFile(path(QStringLiteral("out.slc"))));
+    expectSameLayers(layersOf(*back->sliceStack()), slc.layers);
+    EXPECT_EQ(savePathProblem(path(QStringLiteral("other.slc"))), "");
+}
+
+} // namespace
