@@ -2,6 +2,7 @@
 
 #include "Aabb2D.h"
 #include "PlanarCutSegment.h"
+#include "PlaneCutSink.h"
 #include "Point3d.h"
 #include "Quaterniond.h"
 
@@ -16,12 +17,13 @@ class StlShell;
 
 // The planar cut's parameters and working data. The plane and the four lengths are set
 // once per command and shared by the objects it cuts; `clear` runs before each object
-// and releases the section data of the one before.
+// and releases the section data of the one before. As a PlaneCutSink it takes the section
+// segments of the source's octree walk.
 //
 // Member functions by topic: PlanarCutter.cpp (the record and its set-up) and
 // PlanarCutterSection.cpp (the section contours: collection, crossings, tracing,
 // nested contours).
-class PlanarCutter
+class PlanarCutter : public PlaneCutSink
 {
 public:
     using SegmentTree = BaseType::Aabb2D<PlanarCutSegment>;
@@ -31,7 +33,7 @@ public:
     PlanarCutter();
     PlanarCutter(const PlanarCutter &) = delete;
     PlanarCutter &operator=(const PlanarCutter &) = delete;
-    ~PlanarCutter();
+    ~PlanarCutter() override;
 
     // Stores the point and the normalised normal, and the rotation that takes the normal
     // to +z (the plane frame). A normal along ±z gives the identity.
@@ -42,6 +44,14 @@ public:
     void clear();
 
     // --- the section (PlanarCutterSection.cpp) --------------------------------------------
+
+    // The section of the source as outermost contours (contours()): its segments collected
+    // through its octree (StlObject::resetOctreeForCut), the box tree built, crossings
+    // resolved, contours traced and the nested ones removed. Answers how many contours
+    // were traced before the nested ones went; 0 without a source or without an octree.
+    std::size_t collectSectionContours();
+    // The octree walk's segment: addSectionSegment.
+    void addCutSegment(const Point3d &start, const Point3d &end) override { addSectionSegment(start, end); }
 
     // Adds the segment start-end, merging each end with an equal point (within 1e-6) of
     // its bucket. A segment whose ends merge into one point is retired at once.
@@ -67,8 +77,8 @@ public:
 
     // --- the record -----------------------------------------------------------------------
 
-    const Point3d &planePoint() const { return m_planePoint; }
-    const Point3d &planeNormal() const { return m_planeNormal; }
+    Point3d planePoint() const override { return m_planePoint; }
+    Point3d planeNormal() const override { return m_planeNormal; }
     const Quaterniond &rotation() const { return m_rotation; }
     std::vector<PlanarCutSegment *> &segments() { return m_segments; }
     std::vector<PlanarCutPoint *> &points() { return m_points; }

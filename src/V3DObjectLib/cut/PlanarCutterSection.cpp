@@ -10,6 +10,7 @@
 #include "PlanarCutter.h"
 
 #include "Contour3D.h"
+#include "StlObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,6 +85,18 @@ bool closes(const Contour3D &contour)
 }
 
 } // namespace
+
+std::size_t PlanarCutter::collectSectionContours()
+{
+    if (!source || !source->resetOctreeForCut(*this) || m_segments.empty())
+        return 0;
+    buildSegmentTree();
+    resolveCrossings(m_segments);
+    traceContours(m_points, m_contours);
+    const std::size_t traced = m_contours.size();
+    removeNestedContours(m_contours);
+    return traced;
+}
 
 void PlanarCutter::addSectionSegment(const Point3d &start, const Point3d &end)
 {
