@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The peer's plane section, for timing against the section benchmark only.
 
 For each STL file and height z: reads the file (untimed), then times vtkCutter on the plane

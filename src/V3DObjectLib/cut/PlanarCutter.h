@@ -5,8 +5,9 @@
 #include "PlaneCutSink.h"
 #include "Point3d.h"
 #include "Quaterniond.h"
+#include "RecordArena.h"
+#include "SectionPointIndex.h"
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -27,7 +28,7 @@ class PlanarCutter : public PlaneCutSink
 {
 public:
     using SegmentTree = BaseType::Aabb2D<PlanarCutSegment>;
-    static constexpr int BucketCount = 256;
+    static constexpr int BucketCount = SectionPointIndex::BucketCount;
     static constexpr std::uint32_t SplitThreshold = 10;
 
     PlanarCutter();
@@ -53,8 +54,8 @@ public:
     // The octree walk's segment: addSectionSegment.
     void addCutSegment(const Point3d &start, const Point3d &end) override { addSectionSegment(start, end); }
 
-    // Adds the segment start-end, merging each end with an equal point (within 1e-6) of
-    // its bucket. A segment whose ends merge into one point is retired at once.
+    // Adds the segment start-end, merging each end with the earliest equal point (within
+    // 1e-6) of its bucket. A segment whose ends merge into one point is retired at once.
     void addSectionSegment(const Point3d &start, const Point3d &end);
     // 0..255, from the coordinates rounded to 1e-5 (a rounded zero of either sign as +0).
     static int pointBucket(const Point3d &p);
@@ -103,9 +104,11 @@ private:
     void insertIntoTree(PlanarCutSegment *segment);
     PlanarCutPoint *newCrossingPoint(const Point3d &p);
 
-    std::vector<PlanarCutSegment *> m_segments; // owned
-    std::vector<PlanarCutPoint *> m_points;     // owned
-    std::array<std::vector<PlanarCutPoint *>, BucketCount> m_buckets;
+    std::vector<PlanarCutSegment *> m_segments; // owned, made in m_segmentRecords
+    std::vector<PlanarCutPoint *> m_points;     // owned, made in m_pointRecords
+    RecordArena<PlanarCutSegment> m_segmentRecords;
+    RecordArena<PlanarCutPoint> m_pointRecords;
+    SectionPointIndex m_pointIndex; // the points of the hash, by their number in m_points
     Point3d m_planePoint;
     Point3d m_planeNormal;
     SegmentTree *m_tree = nullptr; // owned

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -268,6 +269,11 @@ TEST(PlanarCutterSection, OctreeWalkCollectsTheSectionOfEveryCrossingTriangle)
     // nested contours stays clear of its horizontal-edge case.
     MeshShape overlapping = MeshShapes::box({0, 0, 0}, {2, 2, 2});
     MeshShapes::append(overlapping, MeshShapes::box({1.2, 0.7, 0}, {3.2, 2.7, 2}));
+    // A bar whose long sides are each crossed by three bars, four times on one segment: no
+    // piece may overlap another, or it traces into a contour of its own.
+    MeshShape crossedBar = MeshShapes::box({0, 0, 0}, {10, 1, 1});
+    for (double x : {1.5, 3.5, 7.0})
+        MeshShapes::append(crossedBar, MeshShapes::box({x, -1, 0}, {x + 0.5, 2, 1}));
     struct Case {
         const char *name;
         MeshShape shape;
@@ -280,6 +286,7 @@ TEST(PlanarCutterSection, OctreeWalkCollectsTheSectionOfEveryCrossingTriangle)
         {"tube: the inner contour goes", MeshShapes::nestedCubes(3.0, 1.0, true), {0, 0, 1.5}, Up, 2, 1, 9},
         {"overlapping boxes cross", overlapping, {0, 0, 1}, Up, 2, 1, 8 - 0.8 * 1.3},
         {"cube on a tilted plane: a hexagon", MeshShapes::cube(2.0), {1, 1, 1}, {1, 1, 1}, 1, 1, 3 * std::sqrt(3.0)},
+        {"a bar crossed by three bars", crossedBar, {0, 0, 0.5}, Up, 4, 1, 13},
         {"torus above its middle", MeshShapes::torus(48, 24), {0, 0, 5}, Up, 2, 1, -1},
         {"plane below the cube", MeshShapes::cube(2.0), {0, 0, -1}, Up, 0, 0, 0},
     };
@@ -325,4 +332,60 @@ TEST(PlanarCutterSection, NoOctreeNoSection)
     EXPECT_EQ(cutter.collectSectionContours(), 0u);
     EXPECT_TRUE(cutter.segments().empty());
     EXPECT_TRUE(cutter.contours().empty());
+}
+
+// The point index against the obvious way: 256 lists scanned in order for the first equal
+// point. The positions crowd rounding boundaries, where equal points may round apart and
+// land in the same bucket or in different ones.
+TEST(PlanarCutterSection, PointMergingMatchesAScanOfTheBuckets)
+{
+    std::mt19937 random(29);
+    std::uniform_real_distribution<double> near(-1.6e-6, 1.6e-6);
+    std::uniform_int_distribution<int> step(0, 3);
+    std::vector<Point3d> positions;
+    for (int i = 0; i < 4000; ++i)
+        positions.push_back({(step(random) + 0.5) * 1e-5 + near(random), 3 * 1e-5 + near(random),
+                             (step(random) - 1.5) * 1e-5 + near(random)});
+    // Boundaries in x whose two roundings share a bucket: there equal points that round
+    // apart still merge.
+    std::uniform_real_distribution<double> within(-3e-6, 3e-6);
+    int boundaries = 0;
+    for (int k = 0; boundaries < 3; ++k) {
+        const double boundary = (k + 0.5) * 1e-5;
+        if (PlanarCutter::pointBucket({boundary - 4e-7, 3e-5, 0}) != PlanarCutter::pointBucket({boundary + 4e-7, 3e-5, 0}))
+            continue;
+        ++boundaries;
+        for (int i = 0; i < 500; ++i)
+            positions.push_back({boundary + near(random), 3e-5 + within(random), within(random)});
+    }
+
+    std::vector<std::vector<std::size_t>> buckets(PlanarCutter::BucketCount);
+    std::vector<Point3d> made;
+    std::vector<std::size_t> expected;
+    for (const Point3d &p : positions) {
+        std::vector<std::size_t> &bucket = buckets[std::size_t(PlanarCutter::pointBucket(p))];
+        const auto equal = std::find_if(bucket.begin(), bucket.end(), [&](std::size_t q) { return made[q] == p; });
+        if (equal != bucket.end()) {
+            expected.push_back(*equal);
+            continue;
+        }
+        expected.push_back(made.size());
+        bucket.push_back(made.size());
+        made.push_back(p);
+    }
+
+    PlanarCutter cutter;
+    cutter.setPlane({}, Up);
+    for (std::size_t i = 0; i + 1 < positions.size(); i += 2)
+        cutter.addSectionSegment(positions[i], positions[i + 1]);
+    ASSERT_EQ(cutter.points().size(), made.size());
+    std::size_t mismatches = 0;
+    for (std::size_t i = 0; i + 1 < positions.size(); i += 2) {
+        const PlanarCutSegment &s = *cutter.segments()[i / 2];
+        mismatches += s.start != cutter.points()[expected[i]];
+        mismatches += s.end != cutter.points()[expected[i + 1]];
+    }
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_GT(positions.size() - made.size(), positions.size() / 2); // most merged with an earlier one
+    EXPECT_GT(made.size(), 64u);              // and many stayed apart
 }
