@@ -48,8 +48,10 @@ public:
 
     // The section of the source as outermost contours (contours()): its segments collected
     // through its octree (StlObject::resetOctreeForCut), the box tree built, crossings
-    // resolved, contours traced and the nested ones removed. Answers how many contours
-    // were traced before the nested ones went; 0 without a source or without an octree.
+    // resolved, the tree released (nothing later asks it, and the contours about to be
+    // made are the section's largest part), contours traced and the nested ones removed.
+    // Answers how many contours were traced before the nested ones went; 0 without a
+    // source or without an octree.
     std::size_t collectSectionContours();
     // The octree walk's segment: addSectionSegment.
     void addCutSegment(const Point3d &start, const Point3d &end) override { addSectionSegment(start, end); }

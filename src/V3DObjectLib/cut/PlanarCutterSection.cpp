@@ -72,6 +72,10 @@ std::size_t PlanarCutter::collectSectionContours()
         return 0;
     buildSegmentTree();
     resolveCrossings(m_segments);
+    // Nothing after the crossings asks the tree, and the contours about to be made are the
+    // section's largest part: the tree goes first.
+    delete m_tree;
+    m_tree = nullptr;
     traceContours(m_points, m_contours);
     const std::size_t traced = m_contours.size();
     removeNestedContours(m_contours);
