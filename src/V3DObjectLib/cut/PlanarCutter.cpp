@@ -29,14 +29,11 @@ void PlanarCutter::setPlane(const Point3d &point, const Point3d &normal)
 
 void PlanarCutter::clear()
 {
-    for (PlanarCutPoint *p : m_points)
-        delete p;
     m_points.clear();
-    for (PlanarCutSegment *s : m_segments)
-        delete s;
+    m_pointRecords.clear();
     m_segments.clear();
-    for (auto &bucket : m_buckets)
-        bucket.clear();
+    m_segmentRecords.clear();
+    m_pointIndex.clear();
     delete m_tree;
     m_tree = nullptr;
     for (Contour3D *c : m_contours)

@@ -2,10 +2,12 @@
 
 #include "Aabb2D.h"
 #include "PlanarCutSegment.h"
+#include "PlaneCutSink.h"
 #include "Point3d.h"
 #include "Quaterniond.h"
+#include "RecordArena.h"
+#include "SectionPointIndex.h"
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -16,22 +18,23 @@ class StlShell;
 
 // The planar cut's parameters and working data. The plane and the four lengths are set
 // once per command and shared by the objects it cuts; `clear` runs before each object
-// and releases the section data of the one before.
+// and releases the section data of the one before. As a PlaneCutSink it takes the section
+// segments of the source's octree walk.
 //
 // Member functions by topic: PlanarCutter.cpp (the record and its set-up) and
 // PlanarCutterSection.cpp (the section contours: collection, crossings, tracing,
 // nested contours).
-class PlanarCutter
+class PlanarCutter : public PlaneCutSink
 {
 public:
     using SegmentTree = BaseType::Aabb2D<PlanarCutSegment>;
-    static constexpr int BucketCount = 256;
+    static constexpr int BucketCount = SectionPointIndex::BucketCount;
     static constexpr std::uint32_t SplitThreshold = 10;
 
     PlanarCutter();
     PlanarCutter(const PlanarCutter &) = delete;
     PlanarCutter &operator=(const PlanarCutter &) = delete;
-    ~PlanarCutter();
+    ~PlanarCutter() override;
 
     // Stores the point and the normalised normal, and the rotation that takes the normal
     // to +z (the plane frame). A normal along ±z gives the identity.
@@ -43,8 +46,18 @@ public:
 
     // --- the section (PlanarCutterSection.cpp) --------------------------------------------
 
-    // Adds the segment start-end, merging each end with an equal point (within 1e-6) of
-    // its bucket. A segment whose ends merge into one point is retired at once.
+    // The section of the source as outermost contours (contours()): its segments collected
+    // through its octree (StlObject::resetOctreeForCut), the box tree built, crossings
+    // resolved, the tree released (nothing later asks it, and the contours about to be
+    // made are the section's largest part), contours traced and the nested ones removed.
+    // Answers how many contours were traced before the nested ones went; 0 without a
+    // source or without an octree.
+    std::size_t collectSectionContours();
+    // The octree walk's segment: addSectionSegment.
+    void addCutSegment(const Point3d &start, const Point3d &end) override { addSectionSegment(start, end); }
+
+    // Adds the segment start-end, merging each end with the earliest equal point (within
+    // 1e-6) of its bucket. A segment whose ends merge into one point is retired at once.
     void addSectionSegment(const Point3d &start, const Point3d &end);
     // 0..255, from the coordinates rounded to 1e-5 (a rounded zero of either sign as +0).
     static int pointBucket(const Point3d &p);
@@ -67,8 +80,8 @@ public:
 
     // --- the record -----------------------------------------------------------------------
 
-    const Point3d &planePoint() const { return m_planePoint; }
-    const Point3d &planeNormal() const { return m_planeNormal; }
+    Point3d planePoint() const override { return m_planePoint; }
+    Point3d planeNormal() const override { return m_planeNormal; }
     const Quaterniond &rotation() const { return m_rotation; }
     std::vector<PlanarCutSegment *> &segments() { return m_segments; }
     std::vector<PlanarCutPoint *> &points() { return m_points; }
@@ -93,9 +106,11 @@ private:
     void insertIntoTree(PlanarCutSegment *segment);
     PlanarCutPoint *newCrossingPoint(const Point3d &p);
 
-    std::vector<PlanarCutSegment *> m_segments; // owned
-    std::vector<PlanarCutPoint *> m_points;     // owned
-    std::array<std::vector<PlanarCutPoint *>, BucketCount> m_buckets;
+    std::vector<PlanarCutSegment *> m_segments; // owned, made in m_segmentRecords
+    std::vector<PlanarCutPoint *> m_points;     // owned, made in m_pointRecords
+    RecordArena<PlanarCutSegment> m_segmentRecords;
+    RecordArena<PlanarCutPoint> m_pointRecords;
+    SectionPointIndex m_pointIndex; // the points of the hash, by their number in m_points
     Point3d m_planePoint;
     Point3d m_planeNormal;
     SegmentTree *m_tree = nullptr; // owned

@@ -1,8 +1,10 @@
 // The section of a mesh with the cut plane, as outermost contours. The triangles' section
 // segments are merged into a graph of shared points (a 256-bucket hash on rounded
-// coordinates), segments of different shells that cross are split at the crossing (a box
-// tree narrows the candidates), the graph is walked into contours taking the sharpest
-// turn at each crossing, and every contour inside another one is dropped.
+// coordinates, SectionPointIndex), segments of different shells that cross are split at
+// the crossing (a box tree narrows the candidates), the graph is walked into contours
+// taking the sharpest turn at each crossing, and every contour inside another one is
+// dropped. Points and segments are made in arenas of the cutter: a section has as many of
+// them as it has segments, and clear frees them all at once.
 //
 // The box tree and the crossing test work in the plane frame, where the normal is +z:
 // buildSegmentTree and resolveCrossings turn every point into it and back again.
@@ -10,41 +12,20 @@
 #include "PlanarCutter.h"
 
 #include "Contour3D.h"
+#include "StlObject.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <numeric>
 
 namespace {
 
-constexpr double PointMergeTolerance = 1e-6;
-constexpr double BucketRounding = 100000; // coordinates rounded to 1e-5
 constexpr double TreeMargin = 1e-6;
 constexpr double TurnTolerance = 1e-6;
 // The slack of Contour3D::containsContour's box test, used to find its candidates.
 constexpr double NestedBoxSlack = 0.001;
-
-std::uint64_t mixBits(double value)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    // A 64-bit finaliser: every input bit reaches the low byte the bucket is taken from.
-    bits ^= bits >> 33;
-    bits *= 0xff51afd7ed558ccdULL;
-    bits ^= bits >> 33;
-    bits *= 0xc4ceb9fe1a85ec53ULL;
-    bits ^= bits >> 33;
-    return bits;
-}
-
-double roundedForBucket(double c)
-{
-    const double r = std::floor(c * BucketRounding + 0.5) / BucketRounding;
-    return r == 0 ? 0.0 : r;
-}
 
 Point3d unitDirection(const PlanarCutSegment &s)
 {
@@ -85,9 +66,25 @@ bool closes(const Contour3D &contour)
 
 } // namespace
 
+std::size_t PlanarCutter::collectSectionContours()
+{
+    if (!source || !source->resetOctreeForCut(*this) || m_segments.empty())
+        return 0;
+    buildSegmentTree();
+    resolveCrossings(m_segments);
+    // Nothing after the crossings asks the tree, and the contours about to be made are the
+    // section's largest part: the tree goes first.
+    delete m_tree;
+    m_tree = nullptr;
+    traceContours(m_points, m_contours);
+    const std::size_t traced = m_contours.size();
+    removeNestedContours(m_contours);
+    return traced;
+}
+
 void PlanarCutter::addSectionSegment(const Point3d &start, const Point3d &end)
 {
-    auto *segment = new PlanarCutSegment;
+    PlanarCutSegment *segment = m_segmentRecords.make();
     segment->start = resolvePoint(start);
     segment->start->segments.push_back(segment);
     segment->end = resolvePoint(end);
@@ -99,13 +96,13 @@ void PlanarCutter::addSectionSegment(const Point3d &start, const Point3d &end)
 
 PlanarCutPoint *PlanarCutter::resolvePoint(const Point3d &p)
 {
-    std::vector<PlanarCutPoint *> &bucket = m_buckets[static_cast<std::size_t>(pointBucket(p))];
-    for (PlanarCutPoint *q : bucket)
-        if (q->position() == p)
-            return q;
-    auto *point = new PlanarCutPoint(p);
+    const std::uint32_t found =
+        m_pointIndex.find(p, [&](std::uint32_t number) { return m_points[number]->position() == p; });
+    if (found != SectionPointIndex::None)
+        return m_points[found];
+    PlanarCutPoint *point = m_pointRecords.make(p);
+    m_pointIndex.add(p, static_cast<std::uint32_t>(m_points.size()));
     m_points.push_back(point);
-    bucket.push_back(point);
     Point3d inPlane;
     m_rotation.rotate(inPlane, p);
     m_minX = std::min(m_minX, inPlane.x);
@@ -115,12 +112,7 @@ PlanarCutPoint *PlanarCutter::resolvePoint(const Point3d &p)
     return point;
 }
 
-int PlanarCutter::pointBucket(const Point3d &p)
-{
-    const std::uint64_t sum = mixBits(roundedForBucket(p.x)) + mixBits(roundedForBucket(p.y))
-                              + mixBits(roundedForBucket(p.z));
-    return static_cast<int>(sum % BucketCount);
-}
+int PlanarCutter::pointBucket(const Point3d &p) { return SectionPointIndex::bucketOf(p); }
 
 void PlanarCutter::rotatePointsIntoPlane()
 {
@@ -166,7 +158,7 @@ void PlanarCutter::insertIntoTree(PlanarCutSegment *segment)
 
 PlanarCutSegment *PlanarCutter::newSegment(PlanarCutPoint *start, PlanarCutPoint *end)
 {
-    auto *segment = new PlanarCutSegment;
+    PlanarCutSegment *segment = m_segmentRecords.make();
     segment->start = start;
     segment->end = end;
     start->segments.push_back(segment);
@@ -187,7 +179,7 @@ PlanarCutPoint *PlanarCutter::newCrossingPoint(const Point3d &p)
 {
     // Crossing points stay out of the hash and the bounds: no later segment merges with
     // them, and the tree's root cell already spans them.
-    auto *point = new PlanarCutPoint(p);
+    PlanarCutPoint *point = m_pointRecords.make(p);
     m_points.push_back(point);
     return point;
 }
@@ -254,7 +246,7 @@ int PlanarCutter::turnSign(const Point3d &u, const Point3d &v) const
 
 int PlanarCutter::nextSegment(const PlanarCutPoint &point, int direction, PlanarCutSegment *&out) const
 {
-    const std::vector<PlanarCutSegment *> &list = point.segments;
+    const PlanarCutSegmentList &list = point.segments;
     const std::size_t k = list.size();
     out = nullptr;
     if (k == 0)

@@ -532,6 +532,9 @@ public:
     int hitsAbove(const Point3d &p, std::set<StlTriangle *> &hits) const;
     double nearestSurfacePoint(Point3d &p, Point3d &direction, double distance) const;
     void purgeOctree();
+    // The octree walk of the planar cut: every live triangle the cutter's plane crosses
+    // hands its section segment to the cutter, once; then every triangle's pass state and
+    // every edge's scratch go to 0. False without an octree, nothing collected or cleared.
     bool resetOctreeForCut(PlanarCutter &cutter);
     void deleteOctree();
     void cloneOctreeInto(StlObject &other) const;

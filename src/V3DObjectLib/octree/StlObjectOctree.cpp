@@ -1,6 +1,8 @@
 #include "StlObject.h"
 
 #include "MeshOctree.h"
+#include "PlanarCutter.h"
+#include "StlEdge.h"
 #include "StlTriangle.h"
 
 // Spatial queries answered by the mesh octree over the object's cube (octreeOrigin,
@@ -159,9 +161,19 @@ void StlObject::purgeOctree()
         m_octree->purgeDeleted();
 }
 
-// The planar cut's collection walk comes with the cutter; until then the object
-// answers as one without an octree.
-bool StlObject::resetOctreeForCut(PlanarCutter &) { return false; }
+bool StlObject::resetOctreeForCut(PlanarCutter &cutter)
+{
+    if (!m_octree)
+        return false;
+    m_octree->collectForPlanarCut(m_octreeOrigin, m_octreeSize, cutter);
+    // The walk marks each triangle it has cut, so that one stored in several leaves is cut
+    // once; the marks and any edge scratch go before the next pass.
+    clearTriangleStateBits();
+    for (std::uint32_t i = 0; i < m_edgeCount; ++i)
+        if (m_edges[i])
+            m_edges[i]->setState(0);
+    return true;
+}
 
 void StlObject::deleteOctree()
 {

@@ -1,14 +1,17 @@
 #include "PlanarCutter.h"
 
 #include "Contour3D.h"
+#include "MeshFixtures.h"
 #include "MeshShapes.h"
 #include "StlObject.h"
+#include "StlShell.h"
 #include "StlTriangle.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -51,18 +54,22 @@ bool isClosed(const Contour3D &c)
     return c.points().size() > 3 && c.points().front()->isSame(*c.points().back());
 }
 
-// The absolute shoelace area in x and y, an open contour closed by its last edge.
-double areaInXY(const Contour3D &c)
+// The absolute shoelace area in x and y after turning the points by toPlane, an open
+// contour closed by its last edge.
+double areaInPlane(const Contour3D &c, const Quaterniond &toPlane)
 {
     double twice = 0;
     const auto &p = c.points();
     for (std::size_t i = 0; i < p.size(); ++i) {
-        const Point3d &a = *p[i];
-        const Point3d &b = *p[(i + 1) % p.size()];
+        Point3d a, b;
+        toPlane.rotate(a, *p[i]);
+        toPlane.rotate(b, *p[(i + 1) % p.size()]);
         twice += a.x * b.y - b.x * a.y;
     }
     return std::fabs(twice) / 2;
 }
+
+double areaInXY(const Contour3D &c) { return areaInPlane(c, Quaterniond()); }
 
 MeshShape overlappingBoxes()
 {
@@ -252,4 +259,133 @@ TEST(PlanarCutter, ClearResetsSectionDataAndBounds)
     collectSection(cutter, MeshShapes::cube(1.0, {0, 0, -0.5}));
     cutter.buildSegmentTree();
     EXPECT_NEAR(cutter.treeSide(), 1 + 2e-6, 1e-9);
+}
+
+// The section as a cut collects it, through the source's octree, against the per-triangle
+// scan: the same segments, each triangle's mark cleared afterwards.
+TEST(PlanarCutterSection, OctreeWalkCollectsTheSectionOfEveryCrossingTriangle)
+{
+    // Placed so that no corner of the union lies level with another: the point test of the
+    // nested contours stays clear of its horizontal-edge case.
+    MeshShape overlapping = MeshShapes::box({0, 0, 0}, {2, 2, 2});
+    MeshShapes::append(overlapping, MeshShapes::box({1.2, 0.7, 0}, {3.2, 2.7, 2}));
+    // A bar whose long sides are each crossed by three bars, four times on one segment: no
+    // piece may overlap another, or it traces into a contour of its own.
+    MeshShape crossedBar = MeshShapes::box({0, 0, 0}, {10, 1, 1});
+    for (double x : {1.5, 3.5, 7.0})
+        MeshShapes::append(crossedBar, MeshShapes::box({x, -1, 0}, {x + 0.5, 2, 1}));
+    struct Case {
+        const char *name;
+        MeshShape shape;
+        Point3d point, normal;
+        std::size_t traced, kept;
+        double area; // of the kept contours in the plane frame; < 0: not checked
+    };
+    const Case cases[] = {
+        {"cube through its middle", MeshShapes::cube(2.0), {0, 0, 1}, Up, 1, 1, 4},
+        {"tube: the inner contour goes", MeshShapes::nestedCubes(3.0, 1.0, true), {0, 0, 1.5}, Up, 2, 1, 9},
+        {"overlapping boxes cross", overlapping, {0, 0, 1}, Up, 2, 1, 8 - 0.8 * 1.3},
+        {"cube on a tilted plane: a hexagon", MeshShapes::cube(2.0), {1, 1, 1}, {1, 1, 1}, 1, 1, 3 * std::sqrt(3.0)},
+        {"a bar crossed by three bars", crossedBar, {0, 0, 0.5}, Up, 4, 1, 13},
+        {"torus above its middle", MeshShapes::torus(48, 24), {0, 0, 5}, Up, 2, 1, -1},
+        {"plane below the cube", MeshShapes::cube(2.0), {0, 0, -1}, Up, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshFixtures::OctreeObject object;
+        MeshShapes::addShape(object, c.shape, object.newShell());
+        object.buildOctree();
+        PlanarCutter cutter;
+        cutter.setPlane(c.point, c.normal);
+        cutter.source = &object;
+        EXPECT_EQ(cutter.collectSectionContours(), c.traced);
+        ASSERT_EQ(cutter.contours().size(), c.kept);
+        double area = 0;
+        for (const Contour3D *contour : cutter.contours()) {
+            EXPECT_TRUE(isClosed(*contour));
+            area += areaInPlane(*contour, cutter.rotation());
+        }
+        if (c.area >= 0) {
+            EXPECT_NEAR(area, c.area, 1e-9);
+        }
+        PlanarCutter walk;
+        walk.setPlane(c.point, c.normal);
+        EXPECT_TRUE(object.resetOctreeForCut(walk));
+        std::size_t crossing = 0;
+        for (std::uint32_t i = 0; i < object.triangleCount(); ++i) {
+            Point3d section[2];
+            crossing += object.triangleAt(i)->planeSection(walk.planePoint(), walk.planeNormal(), section) == 2;
+            EXPECT_EQ(object.triangleAt(i)->passState(), 0);
+        }
+        EXPECT_EQ(walk.segments().size(), crossing);
+    }
+}
+
+TEST(PlanarCutterSection, NoOctreeNoSection)
+{
+    StlObject object;
+    MeshShapes::addShape(object, MeshShapes::cube(2.0));
+    PlanarCutter cutter;
+    cutter.setPlane({0, 0, 1}, Up);
+    EXPECT_FALSE(object.resetOctreeForCut(cutter));
+    cutter.source = &object;
+    EXPECT_EQ(cutter.collectSectionContours(), 0u);
+    EXPECT_TRUE(cutter.segments().empty());
+    EXPECT_TRUE(cutter.contours().empty());
+}
+
+// The point index against the obvious way: 256 lists scanned in order for the first equal
+// point. The positions crowd rounding boundaries, where equal points may round apart and
+// land in the same bucket or in different ones.
+TEST(PlanarCutterSection, PointMergingMatchesAScanOfTheBuckets)
+{
+    std::mt19937 random(29);
+    std::uniform_real_distribution<double> near(-1.6e-6, 1.6e-6);
+    std::uniform_int_distribution<int> step(0, 3);
+    std::vector<Point3d> positions;
+    for (int i = 0; i < 4000; ++i)
+        positions.push_back({(step(random) + 0.5) * 1e-5 + near(random), 3 * 1e-5 + near(random),
+                             (step(random) - 1.5) * 1e-5 + near(random)});
+    // Boundaries in x whose two roundings share a bucket: there equal points that round
+    // apart still merge.
+    std::uniform_real_distribution<double> within(-3e-6, 3e-6);
+    int boundaries = 0;
+    for (int k = 0; boundaries < 3; ++k) {
+        const double boundary = (k + 0.5) * 1e-5;
+        if (PlanarCutter::pointBucket({boundary - 4e-7, 3e-5, 0}) != PlanarCutter::pointBucket({boundary + 4e-7, 3e-5, 0}))
+            continue;
+        ++boundaries;
+        for (int i = 0; i < 500; ++i)
+            positions.push_back({boundary + near(random), 3e-5 + within(random), within(random)});
+    }
+
+    std::vector<std::vector<std::size_t>> buckets(PlanarCutter::BucketCount);
+    std::vector<Point3d> made;
+    std::vector<std::size_t> expected;
+    for (const Point3d &p : positions) {
+        std::vector<std::size_t> &bucket = buckets[std::size_t(PlanarCutter::pointBucket(p))];
+        const auto equal = std::find_if(bucket.begin(), bucket.end(), [&](std::size_t q) { return made[q] == p; });
+        if (equal != bucket.end()) {
+            expected.push_back(*equal);
+            continue;
+        }
+        expected.push_back(made.size());
+        bucket.push_back(made.size());
+        made.push_back(p);
+    }
+
+    PlanarCutter cutter;
+    cutter.setPlane({}, Up);
+    for (std::size_t i = 0; i + 1 < positions.size(); i += 2)
+        cutter.addSectionSegment(positions[i], positions[i + 1]);
+    ASSERT_EQ(cutter.points().size(), made.size());
+    std::size_t mismatches = 0;
+    for (std::size_t i = 0; i + 1 < positions.size(); i += 2) {
+        const PlanarCutSegment &s = *cutter.segments()[i / 2];
+        mismatches += s.start != cutter.points()[expected[i]];
+        mismatches += s.end != cutter.points()[expected[i + 1]];
+    }
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_GT(positions.size() - made.size(), positions.size() / 2); // most merged with an earlier one
+    EXPECT_GT(made.size(), 64u);              // and many stayed apart
 }
