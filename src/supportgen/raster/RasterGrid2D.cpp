@@ -1,0 +1,389 @@
+// The raster grid: crossings, capsule subtraction, inversion and the boundary trace.
+//
+// Line ranges. A segment touches only the lines inside its box (widened by 0.00001 for
+// crossings, by the radius for capsules). The index of the first and the last line are
+// computed in doubles with the truncations the offsets were tuned with, then clamped
+// to the grid before they become indices, so a huge or non-finite value never turns
+// into an undefined integer.
+//
+// The trace walks the boundary cell by cell, alternating between a row and a column:
+// on a row it follows the interval that holds the current x until its end falls before
+// the next column, and emits that end; on a column likewise. Each emitted end is marked
+// visited, and meeting a visited end closes the loop. A walk is also cut off after
+// 4 × (lines + intervals) steps, so lines that disagree with each other cannot hold it.
+
+#include "RasterGrid2D.h"
+
+#include "Capsule2D.h"
+#include "Contour3D.h"
+#include "SkePointLink.h"
+#include "StlEdge.h"
+#include "StlVertex.h"
+#include "GeometryTests2d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr double BoundsMargin = 0.002;
+// A crossing segment's box is widened by this, so that lines at its ends are tried.
+constexpr double CrossingReach = 0.00001;
+constexpr std::size_t TraceStepsPerItem = 4;
+
+// Clamps the line range [first, last] (doubles) to a grid of count lines; false when no
+// line remains, also for NaN bounds (written as failed acceptances).
+bool clampLines(double first, double last, std::size_t count, std::size_t &lo, std::size_t &hi)
+{
+    const double top = static_cast<double>(count) - 1;
+    if (count == 0 || !(first <= last) || !(last >= 0) || !(first <= top))
+        return false;
+    lo = first < 0 ? 0 : static_cast<std::size_t>(first);
+    hi = last > top ? count - 1 : static_cast<std::size_t>(last);
+    return true;
+}
+
+bool isFinite(const Point2D &p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// Calls each(a, b) for the segment of every edge that passes the test.
+template <typename Test, typename Each>
+void forEachEdgeSegment(const std::vector<StlEdge *> &edges, Test test, Each each)
+{
+    for (const StlEdge *e : edges) {
+        if (!e || !test(*e))
+            continue;
+        const StlVertex *a = e->vertex(0);
+        const StlVertex *b = e->vertex(1);
+        if (a && b)
+            each(Point2D(a->x, a->y), Point2D(b->x, b->y));
+    }
+}
+
+template <typename Each>
+void forEachContourSegment(const Contour3D &contour, Each each)
+{
+    const auto &points = contour.points();
+    for (std::size_t i = 1; i < points.size(); ++i)
+        each(Point2D(points[i - 1]->x, points[i - 1]->y), Point2D(points[i]->x, points[i]->y));
+}
+
+bool anyEdge(const StlEdge &)
+{
+    return true;
+}
+
+bool isWallTop(const StlEdge &e)
+{
+    return e.hasAnyPlainNeighbourClearlyBelow();
+}
+
+// Turns one trace into a loop of new links over new points of the store; following next
+// runs against the emission order. Loops under three points are deleted again.
+void appendLoop(const std::vector<Point2D> &trace, std::vector<SupportGen::SkePointLink *> &loops,
+                SupportGen::SkePointStore &points)
+{
+    std::vector<std::unique_ptr<SupportGen::SkePointLink>> links;
+    links.reserve(trace.size());
+    for (const Point2D &p : trace) {
+        points.push_back(std::make_unique<SupportGen::SkePoint>(p));
+        links.push_back(std::make_unique<SupportGen::SkePointLink>(points.back().get()));
+    }
+    if (trace.size() < 3)
+        return;
+    for (std::size_t k = 1; k < links.size(); ++k) {
+        links[k]->setNext(links[k - 1].get());
+        links[k - 1]->setPrevious(links[k].get());
+    }
+    links.front()->setNext(links.back().get());
+    links.back()->setPrevious(links.front().get());
+    loops.push_back(links.front().get());
+    for (auto &link : links)
+        link.release(); // now owned by the ring
+}
+
+} // namespace
+
+void RasterGrid2D::setBounds(const Point2D &min, const Point2D &extent)
+{
+    m_originX = min.x - BoundsMargin;
+    m_originY = min.y - BoundsMargin;
+    m_width = extent.x + 2 * BoundsMargin;
+    m_height = extent.y + 2 * BoundsMargin;
+}
+
+bool RasterGrid2D::allocate()
+{
+    release();
+    const auto positiveFinite = [](double v) { return std::isfinite(v) && v > 0; };
+    if (!positiveFinite(m_cell) || !positiveFinite(m_width) || !positiveFinite(m_height)
+        || !std::isfinite(m_originX) || !std::isfinite(m_originY))
+        return false;
+    // A tiny cell asks for billions of lines; count in doubles before any conversion.
+    const double columns = std::trunc(m_width / m_cell) + 1;
+    const double rows = std::trunc(m_height / m_cell) + 1;
+    if (!(columns + rows <= static_cast<double>(MaxLines)))
+        return false;
+    m_columns.resize(static_cast<std::size_t>(columns));
+    m_rows.resize(static_cast<std::size_t>(rows));
+    return true;
+}
+
+void RasterGrid2D::release()
+{
+    std::vector<ScanLine2D>().swap(m_columns);
+    std::vector<ScanLine2D>().swap(m_rows);
+}
+
+// --- crossings --------------------------------------------------------------------------
+
+void RasterGrid2D::addSegmentCrossings(const Point2D &a, const Point2D &b)
+{
+    if (!isFinite(a) || !isFinite(b))
+        return;
+    const double xlo = std::min(a.x, b.x) - CrossingReach;
+    const double xhi = std::max(a.x, b.x) + CrossingReach;
+    const double ylo = std::min(a.y, b.y) - CrossingReach;
+    const double yhi = std::max(a.y, b.y) + CrossingReach;
+    std::size_t first, last;
+    if (clampLines(std::trunc((xlo - m_originX) / m_cell) + 1, std::trunc((xhi - m_originX) / m_cell),
+                   m_columns.size(), first, last)) {
+        double x = columnX(static_cast<long>(first));
+        for (std::size_t i = first; i <= last; ++i, x += m_cell) {
+            double y;
+            if (segmentCrossX(a, b, x, y))
+                m_columns[i].addCrossing(y);
+        }
+    }
+    if (clampLines(std::trunc((ylo - m_originY) / m_cell) + 1, std::trunc((yhi - m_originY) / m_cell),
+                   m_rows.size(), first, last)) {
+        double y = rowY(static_cast<long>(first));
+        for (std::size_t j = first; j <= last; ++j, y += m_cell) {
+            double x;
+            if (segmentCrossY(a, b, y, x))
+                m_rows[j].addCrossing(x);
+        }
+    }
+}
+
+template <typename EachSegment>
+void RasterGrid2D::addCrossings(EachSegment eachSegment)
+{
+    if (!isAllocated())
+        return;
+    eachSegment([this](const Point2D &a, const Point2D &b) { addSegmentCrossings(a, b); });
+}
+
+void RasterGrid2D::addEdgeCrossings(const std::vector<StlEdge *> &edges)
+{
+    addCrossings([&](auto each) { forEachEdgeSegment(edges, anyEdge, each); });
+}
+
+void RasterGrid2D::addContourCrossings(const Contour3D &contour)
+{
+    addCrossings([&](auto each) { forEachContourSegment(contour, each); });
+}
+
+void RasterGrid2D::pairCrossings()
+{
+    for (ScanLine2D &line : m_columns)
+        line.pairCrossings();
+    for (ScanLine2D &line : m_rows)
+        line.pairCrossings();
+}
+
+// --- editing ----------------------------------------------------------------------------
+
+template <typename EachSegment>
+void RasterGrid2D::subtractCapsules(double radius, EachSegment eachSegment)
+{
+    if (!isAllocated() || !std::isfinite(radius))
+        return;
+    Capsule2D capsule;
+    capsule.setRadius(radius);
+    eachSegment([&](const Point2D &a, const Point2D &b) {
+        if (!isFinite(a) || !isFinite(b))
+            return;
+        capsule.setStart(a.x, a.y);
+        capsule.setEnd(b.x, b.y);
+        capsule.prepare();
+        std::size_t first, last;
+        const double minX = std::min(a.x, b.x), maxX = std::max(a.x, b.x);
+        if (clampLines(std::max(0.0, std::trunc((minX - radius - m_originX) / m_cell + 1)),
+                       std::trunc((maxX + radius - m_originX) / m_cell), m_columns.size(), first, last))
+            for (std::size_t i = first; i <= last; ++i)
+                m_columns[i].subtractCapsuleColumn(capsule, columnX(static_cast<long>(i)));
+        // Rows take the truncation before adding 1, and start at 0 only when it is negative.
+        const double minY = std::min(a.y, b.y), maxY = std::max(a.y, b.y);
+        const double below = std::trunc((minY - radius - m_originY) / m_cell);
+        if (clampLines(below < 0 ? 0 : below + 1, std::trunc((maxY + radius - m_originY) / m_cell),
+                       m_rows.size(), first, last))
+            for (std::size_t j = first; j <= last; ++j)
+                m_rows[j].subtractCapsuleRow(capsule, rowY(static_cast<long>(j)));
+    });
+}
+
+void RasterGrid2D::subtractEdgeCapsules(double radius, const std::vector<StlEdge *> &edges)
+{
+    subtractCapsules(radius, [&](auto each) { forEachEdgeSegment(edges, anyEdge, each); });
+}
+
+void RasterGrid2D::subtractWallCapsules(double radius, const std::vector<StlEdge *> &edges)
+{
+    subtractCapsules(radius, [&](auto each) { forEachEdgeSegment(edges, isWallTop, each); });
+}
+
+void RasterGrid2D::subtractContourCapsules(double radius, const Contour3D &contour)
+{
+    subtractCapsules(radius, [&](auto each) { forEachContourSegment(contour, each); });
+}
+
+void RasterGrid2D::invert()
+{
+    for (ScanLine2D &line : m_columns)
+        line.complement(m_originY, m_originY + m_height);
+    for (ScanLine2D &line : m_rows)
+        line.complement(m_originX, m_originX + m_width);
+}
+
+void RasterGrid2D::restore()
+{
+    for (ScanLine2D &line : m_columns)
+        line.keepGaps();
+    for (ScanLine2D &line : m_rows)
+        line.keepGaps();
+}
+
+// --- tracing ------------------------------------------------------------------------------
+
+void RasterGrid2D::traceFromColumn(std::size_t column, std::size_t stepLimit, std::vector<Point2D> &out)
+{
+    ScanInterval *start = m_columns[column].firstUnvisited();
+    if (!start)
+        return;
+    const long columns = static_cast<long>(m_columns.size());
+    const long rows = static_cast<long>(m_rows.size());
+    long i = static_cast<long>(column);
+    double x = columnX(i);
+    // The first row above the interval's start, or the last row below its end.
+    const bool fromStart = !start->isStartVisited();
+    const double from = fromStart ? start->start() : start->end();
+    const double firstRow = std::trunc((from - m_originY) / m_cell) + (fromStart ? 1 : 0);
+    if (!(firstRow >= 0 && firstRow < static_cast<double>(rows)))
+        return;
+    out.emplace_back(x, from);
+    fromStart ? start->setStartVisited(true) : start->setEndVisited(true);
+    long j = static_cast<long>(firstRow);
+    double y = rowY(j);
+    bool rowMode = true;
+    bool sideOne = fromStart; // the side flag: set, a row walk heads right and a column walk down
+
+    for (std::size_t step = 0; step < stepLimit; ++step) {
+        if (rowMode) {
+            ScanInterval *iv = m_rows[static_cast<std::size_t>(j)].intervalAt(x);
+            if (!iv)
+                return;
+            if (sideOne) {
+                if (iv->end() < columnX(i + 1)) {
+                    if (iv->isEndVisited())
+                        return;
+                    out.emplace_back(iv->end(), y);
+                    iv->setEndVisited(true);
+                    sideOne = false;
+                    x = columnX(i);
+                } else if (i + 1 < columns) {
+                    ++i;
+                    x += m_cell;
+                }
+            } else {
+                if (iv->start() > columnX(i - 1)) {
+                    if (iv->isStartVisited())
+                        return;
+                    out.emplace_back(iv->start(), y);
+                    iv->setStartVisited(true);
+                    sideOne = true;
+                    x = columnX(i);
+                } else if (i > 0) {
+                    --i;
+                    x -= m_cell;
+                }
+            }
+        } else {
+            ScanInterval *iv = m_columns[static_cast<std::size_t>(i)].intervalAt(y);
+            if (!iv)
+                return;
+            if (sideOne) {
+                if (iv->start() > rowY(j - 1)) {
+                    if (iv->isStartVisited())
+                        return;
+                    out.emplace_back(x, iv->start());
+                    iv->setStartVisited(true);
+                    y = rowY(j);
+                } else {
+                    if (j > 0) {
+                        --j;
+                        y -= m_cell;
+                    }
+                    sideOne = false;
+                }
+            } else {
+                if (iv->end() < rowY(j + 1)) {
+                    if (iv->isEndVisited())
+                        return;
+                    out.emplace_back(x, iv->end());
+                    iv->setEndVisited(true);
+                    y = rowY(j);
+                } else {
+                    if (j + 1 < rows) {
+                        ++j;
+                        y += m_cell;
+                    }
+                    sideOne = true;
+                }
+            }
+        }
+        rowMode = !rowMode;
+    }
+}
+
+template <typename Sink>
+void RasterGrid2D::traceBoundaries(Sink sink)
+{
+    std::size_t items = m_columns.size() + m_rows.size();
+    for (const ScanLine2D &line : m_columns)
+        items += line.intervalCount();
+    for (const ScanLine2D &line : m_rows)
+        items += line.intervalCount();
+    const std::size_t stepLimit = TraceStepsPerItem * items;
+    std::vector<Point2D> trace;
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        trace.clear();
+        traceFromColumn(i, stepLimit, trace);
+        if (!trace.empty())
+            sink(trace);
+    }
+}
+
+void RasterGrid2D::traceLoops(std::vector<SupportGen::SkePointLink *> &loops, SupportGen::SkePointStore &points)
+{
+    traceBoundaries([&](const std::vector<Point2D> &trace) { appendLoop(trace, loops, points); });
+}
+
+void RasterGrid2D::tracePolylines(std::vector<std::vector<Point2D>> &polylines)
+{
+    traceBoundaries([&](const std::vector<Point2D> &trace) {
+        if (trace.size() > 2)
+            polylines.push_back(trace);
+    });
+}
+
+void RasterGrid2D::clearVisited()
+{
+    for (ScanLine2D &line : m_columns)
+        line.clearVisited();
+    for (ScanLine2D &line : m_rows)
+        line.clearVisited();
+}
