@@ -106,26 +106,6 @@ const RasterGrid2D &pairedGrid(double cell, double margin)
     return *grids.back().second;
 }
 
-std::size_t intervalCount(const RasterGrid2D &grid)
-{
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < grid.columnCount(); ++i)
-        n += grid.column(i).intervalCount();
-    for (std::size_t j = 0; j < grid.rowCount(); ++j)
-        n += grid.row(j).intervalCount();
-    return n;
-}
-
-std::size_t crossingCount(const RasterGrid2D &grid)
-{
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < grid.columnCount(); ++i)
-        n += grid.column(i).crossings().size();
-    for (std::size_t j = 0; j < grid.rowCount(); ++j)
-        n += grid.row(j).crossings().size();
-    return n;
-}
-
 void BM_RasterCrossingsAndPairing(benchmark::State &state)
 {
     const double cell = cellOf(state);
@@ -137,19 +117,19 @@ void BM_RasterCrossingsAndPairing(benchmark::State &state)
         const double lines = double(grid.columnCount() + grid.rowCount());
         const double allocated = heapBytes();
         addRegionCrossings(grid);
-        const double crossings = double(crossingCount(grid));
+        const double crossings = double(grid.crossingCount());
         const double crossed = heapBytes();
         grid.pairCrossings();
         const double paired = heapBytes();
         perLine = (allocated - empty) / lines;
         perCrossing = (crossed - allocated) / crossings;
-        perInterval = (paired - allocated) / double(intervalCount(grid));
+        perInterval = (paired - allocated) / double(grid.intervalCount());
         benchmark::DoNotOptimize(grid);
     }
     state.counters["bytes/line"] = perLine;
     state.counters["bytes/crossing"] = perCrossing;
     state.counters["bytes/interval"] = perInterval;
-    state.counters["intervals"] = double(intervalCount(pairedGrid(cell, 0)));
+    state.counters["intervals"] = double(pairedGrid(cell, 0).intervalCount());
 }
 
 // Runs step on a fresh copy of the paired grid, the copy made untimed.

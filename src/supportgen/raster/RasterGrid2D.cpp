@@ -352,12 +352,7 @@ void RasterGrid2D::traceFromColumn(std::size_t column, std::size_t stepLimit, st
 template <typename Sink>
 void RasterGrid2D::traceBoundaries(Sink sink)
 {
-    std::size_t items = m_columns.size() + m_rows.size();
-    for (const ScanLine2D &line : m_columns)
-        items += line.intervalCount();
-    for (const ScanLine2D &line : m_rows)
-        items += line.intervalCount();
-    const std::size_t stepLimit = TraceStepsPerItem * items;
+    const std::size_t stepLimit = TraceStepsPerItem * (m_columns.size() + m_rows.size() + intervalCount());
     std::vector<Point2D> trace;
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         trace.clear();
@@ -386,4 +381,24 @@ void RasterGrid2D::clearVisited()
         line.clearVisited();
     for (ScanLine2D &line : m_rows)
         line.clearVisited();
+}
+
+// --- reading --------------------------------------------------------------------------------
+
+std::size_t RasterGrid2D::intervalCount() const
+{
+    std::size_t n = 0;
+    for (const std::vector<ScanLine2D> *lines : {&m_columns, &m_rows})
+        for (const ScanLine2D &line : *lines)
+            n += line.intervalCount();
+    return n;
+}
+
+std::size_t RasterGrid2D::crossingCount() const
+{
+    std::size_t n = 0;
+    for (const std::vector<ScanLine2D> *lines : {&m_columns, &m_rows})
+        for (const ScanLine2D &line : *lines)
+            n += line.crossings().size();
+    return n;
 }

@@ -106,6 +106,9 @@ public:
     std::size_t rowCount() const { return m_rows.size(); }
     const ScanLine2D &column(std::size_t i) const { return m_columns[i]; }
     const ScanLine2D &row(std::size_t j) const { return m_rows[j]; }
+    // Over every column and row.
+    std::size_t intervalCount() const;
+    std::size_t crossingCount() const;
     double cellSize() const { return m_cell; }
     double originX() const { return m_originX; }
     double originY() const { return m_originY; }

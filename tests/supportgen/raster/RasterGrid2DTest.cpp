@@ -79,26 +79,6 @@ double signedArea(const std::vector<Point2D> &polygon)
     return twice / 2;
 }
 
-std::size_t totalCrossings(const RasterGrid2D &grid)
-{
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < grid.columnCount(); ++i)
-        n += grid.column(i).crossings().size();
-    for (std::size_t j = 0; j < grid.rowCount(); ++j)
-        n += grid.row(j).crossings().size();
-    return n;
-}
-
-std::size_t totalIntervals(const RasterGrid2D &grid)
-{
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < grid.columnCount(); ++i)
-        n += grid.column(i).intervalCount();
-    for (std::size_t j = 0; j < grid.rowCount(); ++j)
-        n += grid.row(j).intervalCount();
-    return n;
-}
-
 const std::vector<Point2D> TracedSquare = {{1, 0.5}, {2, 0.5}, {3, 0.5}, {3.5, 1}, {3.5, 2}, {3.5, 3},
                                            {3, 3.5}, {2, 3.5}, {1, 3.5}, {0.5, 3}, {0.5, 2}, {0.5, 1}};
 
@@ -163,11 +143,11 @@ TEST(RasterGrid2DTest, RegionsMissedByTheLinesGiveNoLoop)
         grid.setCellSize(1);
         ASSERT_TRUE(grid.allocate());
         grid.addContourCrossings(*closedContour(c.corners));
-        EXPECT_EQ(totalCrossings(grid) > 0, c.rowsCross);
+        EXPECT_EQ(grid.crossingCount() > 0, c.rowsCross);
         grid.pairCrossings();
         for (std::size_t i = 0; i < grid.columnCount(); ++i)
             EXPECT_EQ(grid.column(i).intervalCount(), 0u);
-        EXPECT_EQ(totalIntervals(grid) > 0, c.rowsCross);
+        EXPECT_EQ(grid.intervalCount() > 0, c.rowsCross);
         std::vector<std::vector<Point2D>> polylines;
         grid.tracePolylines(polylines);
         EXPECT_TRUE(polylines.empty());
@@ -369,24 +349,24 @@ TEST(RasterGrid2DTest, SegmentsWithoutFiniteEndsAddNothing)
     for (const Point2D &bad : {Point2D(nan, 2), Point2D(2, nan), Point2D(inf, 2), Point2D(2, -inf)}) {
         SCOPED_TRACE(std::to_string(bad.x) + ", " + std::to_string(bad.y));
         SquareGrid square;
-        const std::size_t before = totalIntervals(square.grid);
+        const std::size_t before = square.grid.intervalCount();
         auto segment = std::make_unique<Contour3D>();
         segment->appendPoint({1.5, 1.5, 0});
         segment->appendPoint({bad.x, bad.y, 0});
         square.grid.addContourCrossings(*segment);
-        EXPECT_EQ(totalCrossings(square.grid), 0u);
+        EXPECT_EQ(square.grid.crossingCount(), 0u);
         square.grid.subtractContourCapsules(1, *segment);
-        EXPECT_EQ(totalIntervals(square.grid), before);
+        EXPECT_EQ(square.grid.intervalCount(), before);
     }
     SquareGrid square;
     auto huge = std::make_unique<Contour3D>();
     huge->appendPoint({-1e300, 2.5, 0});
     huge->appendPoint({1e300, 2.5, 0});
     square.grid.addContourCrossings(*huge);
-    EXPECT_EQ(totalCrossings(square.grid), square.grid.columnCount());
-    const std::size_t before = totalIntervals(square.grid);
+    EXPECT_EQ(square.grid.crossingCount(), square.grid.columnCount());
+    const std::size_t before = square.grid.intervalCount();
     square.grid.subtractContourCapsules(0.25, *huge);
-    EXPECT_EQ(totalIntervals(square.grid), before);
+    EXPECT_EQ(square.grid.intervalCount(), before);
     EXPECT_EQ(intervalsOf(square.grid.column(2)), (Intervals{{0.5, 3.5}}));
 }
 
