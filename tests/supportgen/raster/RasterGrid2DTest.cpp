@@ -1,9 +1,11 @@
 #include "Contour3D.h"
+#include "GeometryTests2d.h"
 #include "MeshConsistency.h"
 #include "MeshTestSupport.h"
 #include "RasterGrid2D.h"
 #include "SkePointLink.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -77,6 +79,46 @@ double signedArea(const std::vector<Point2D> &polygon)
         twice += a.x * b.y - b.x * a.y;
     }
     return twice / 2;
+}
+
+// The obvious answers for a region given by closed contours: inside by counting the
+// boundary crossings of a ray towards +x, and the distance to the nearest boundary segment.
+struct SlowRegion
+{
+    std::vector<std::pair<Point2D, Point2D>> segments;
+
+    explicit SlowRegion(const std::vector<const Contour3D *> &contours)
+    {
+        for (const Contour3D *c : contours)
+            for (std::size_t i = 1; i < c->points().size(); ++i)
+                segments.emplace_back(Point2D(c->points()[i - 1]->x, c->points()[i - 1]->y),
+                                      Point2D(c->points()[i]->x, c->points()[i]->y));
+    }
+    bool inside(const Point2D &p) const
+    {
+        bool in = false;
+        for (const auto &s : segments)
+            if ((s.first.y > p.y) != (s.second.y > p.y)
+                && p.x < s.first.x + (p.y - s.first.y) * (s.second.x - s.first.x) / (s.second.y - s.first.y))
+                in = !in;
+        return in;
+    }
+    double distance(const Point2D &p) const
+    {
+        double best = std::numeric_limits<double>::max();
+        for (const auto &s : segments)
+            best = std::min(best, pointSegmentSquaredDistance2D(p, s.first, s.second));
+        // The squared distance of a point on the segment's line can round below zero.
+        return std::sqrt(std::max(0.0, best));
+    }
+};
+
+bool inIntervals(const ScanLine2D &line, double v)
+{
+    for (const ScanInterval &iv : line.intervals())
+        if (iv.start() <= v && v <= iv.end())
+            return true;
+    return false;
 }
 
 const std::vector<Point2D> TracedSquare = {{1, 0.5}, {2, 0.5}, {3, 0.5}, {3.5, 1}, {3.5, 2}, {3.5, 3},
@@ -191,6 +233,58 @@ TEST(RasterGrid2DTest, GrowsTheSquare)
     ASSERT_EQ(polylines.size(), 1u);
     const double expected = 9 + 6 + Pi / 4;
     EXPECT_NEAR(signedArea(polylines[0]), expected, 0.02 * expected);
+}
+
+// On every column and row, the grid's intervals hold exactly the points of the region
+// (after pairing), of the region farther than r from its boundary (after shrinking) and of
+// the region grown by r (after growing), for a round region with a square hole: checked
+// against the slow answers at points along each line, away from the boundaries where
+// rounding decides.
+TEST(RasterGrid2DTest, IntervalsMatchTheRegionOnEveryLine)
+{
+    std::vector<Point2D> circle;
+    for (int k = 0; k < 40; ++k)
+        circle.emplace_back(5 + 4 * std::cos(2 * Pi * k / 40), 5 + 4 * std::sin(2 * Pi * k / 40));
+    auto outer = closedContour(circle);
+    auto hole = closedContour({{4, 4}, {4, 6.5}, {6, 6.5}, {6, 4}});
+    const SlowRegion slow({outer.get(), hole.get()});
+    struct Case
+    {
+        std::string name;
+        double offset; // negative shrinks
+    };
+    for (const Case &c : std::vector<Case>{{"paired", 0}, {"shrunk by 0.3", -0.3}, {"grown by 0.6", 0.6}}) {
+        SCOPED_TRACE(c.name);
+        RasterGrid2D grid;
+        grid.setBounds({0, 0}, {10, 10});
+        grid.setCellSize(0.1);
+        ASSERT_TRUE(grid.allocate());
+        grid.addContourCrossings(*outer);
+        grid.addContourCrossings(*hole);
+        grid.pairCrossings();
+        if (c.offset > 0)
+            grid.invert();
+        for (const Contour3D *contour : {outer.get(), hole.get()})
+            grid.subtractContourCapsules(std::fabs(c.offset), *contour);
+        if (c.offset > 0)
+            grid.restore();
+        const double r = std::fabs(c.offset);
+        const auto expectLine = [&](const ScanLine2D &line, bool column, double fixed) {
+            for (double v = 0.0037; v < 10; v += 0.0291) {
+                const Point2D p = column ? Point2D(fixed, v) : Point2D(v, fixed);
+                const double d = slow.distance(p);
+                if (std::fabs(d - r) < 1e-3)
+                    continue;
+                const bool in = slow.inside(p);
+                const bool expected = c.offset < 0 ? in && d > r : (c.offset > 0 ? in || d < r : in);
+                ASSERT_EQ(inIntervals(line, v), expected) << (column ? "column x " : "row y ") << fixed << " at " << v;
+            }
+        };
+        for (std::size_t i = 0; i < grid.columnCount(); ++i)
+            expectLine(grid.column(i), true, grid.originX() + double(i) * grid.cellSize());
+        for (std::size_t j = 0; j < grid.rowCount(); ++j)
+            expectLine(grid.row(j), false, grid.originY() + double(j) * grid.cellSize());
+    }
 }
 
 // A square with a square hole traces as two loops: the region counter-clockwise, the
