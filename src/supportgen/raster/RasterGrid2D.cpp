@@ -259,94 +259,111 @@ void RasterGrid2D::restore()
 
 // --- tracing ------------------------------------------------------------------------------
 
+// Where a boundary walk stands: on row j (row mode) or column i (column mode), at (x, y).
+// The side flag set means a row walk heads right and a column walk down.
+struct RasterGrid2D::WalkState
+{
+    long i = 0;
+    long j = 0;
+    double x = 0;
+    double y = 0;
+    bool rowMode = true;
+    bool sideOne = true;
+};
+
+// On the row: the interval that holds x either ends (starts) before the next column to
+// the right (left), and that end is emitted, or the walk moves on to that column.
+bool RasterGrid2D::stepOnRow(WalkState &w, std::vector<Point2D> &out)
+{
+    ScanInterval *iv = m_rows[static_cast<std::size_t>(w.j)].intervalAt(w.x);
+    if (!iv)
+        return false;
+    w.rowMode = false;
+    if (w.sideOne && iv->end() < columnX(w.i + 1))
+        return emitEnd(*iv, {iv->end(), w.y}, w, false, out);
+    if (!w.sideOne && iv->start() > columnX(w.i - 1))
+        return emitStart(*iv, {iv->start(), w.y}, w, true, out);
+    const long step = w.sideOne ? 1 : -1;
+    if (w.i + step >= 0 && w.i + step < static_cast<long>(m_columns.size())) {
+        w.i += step;
+        w.x += static_cast<double>(step) * m_cell;
+    }
+    return true;
+}
+
+// On the column: the interval that holds y either starts (ends) above the next row down
+// (up), and that end is emitted, or the walk moves on to that row.
+bool RasterGrid2D::stepOnColumn(WalkState &w, std::vector<Point2D> &out)
+{
+    ScanInterval *iv = m_columns[static_cast<std::size_t>(w.i)].intervalAt(w.y);
+    if (!iv)
+        return false;
+    w.rowMode = true;
+    if (w.sideOne && iv->start() > rowY(w.j - 1))
+        return emitStart(*iv, {w.x, iv->start()}, w, true, out);
+    if (!w.sideOne && iv->end() < rowY(w.j + 1))
+        return emitEnd(*iv, {w.x, iv->end()}, w, false, out);
+    const long step = w.sideOne ? -1 : 1;
+    if (w.j + step >= 0 && w.j + step < static_cast<long>(m_rows.size())) {
+        w.j += step;
+        w.y += static_cast<double>(step) * m_cell;
+    }
+    w.sideOne = !w.sideOne;
+    return true;
+}
+
+// Emits an interval's end unless it was visited (the loop closed there), and sets the
+// side flag; the walk stands on the grid lines again.
+bool RasterGrid2D::emitEnd(ScanInterval &iv, const Point2D &p, WalkState &w, bool sideOne,
+                           std::vector<Point2D> &out)
+{
+    if (iv.isEndVisited())
+        return false;
+    iv.setEndVisited(true);
+    return emitted(p, w, sideOne, out);
+}
+
+bool RasterGrid2D::emitStart(ScanInterval &iv, const Point2D &p, WalkState &w, bool sideOne,
+                             std::vector<Point2D> &out)
+{
+    if (iv.isStartVisited())
+        return false;
+    iv.setStartVisited(true);
+    return emitted(p, w, sideOne, out);
+}
+
+bool RasterGrid2D::emitted(const Point2D &p, WalkState &w, bool sideOne, std::vector<Point2D> &out)
+{
+    out.push_back(p);
+    w.sideOne = sideOne;
+    w.x = columnX(w.i);
+    w.y = rowY(w.j);
+    return true;
+}
+
 void RasterGrid2D::traceFromColumn(std::size_t column, std::size_t stepLimit, std::vector<Point2D> &out)
 {
-    ScanInterval *start = m_columns[column].firstUnvisited();
-    if (!start)
+    ScanInterval *first = m_columns[column].firstUnvisited();
+    if (!first)
         return;
-    const long columns = static_cast<long>(m_columns.size());
-    const long rows = static_cast<long>(m_rows.size());
-    long i = static_cast<long>(column);
-    double x = columnX(i);
-    // The first row above the interval's start, or the last row below its end.
-    const bool fromStart = !start->isStartVisited();
-    const double from = fromStart ? start->start() : start->end();
-    const double firstRow = std::trunc((from - m_originY) / m_cell) + (fromStart ? 1 : 0);
-    if (!(firstRow >= 0 && firstRow < static_cast<double>(rows)))
+    // From an unvisited start the walk begins on the first row above it, else from the
+    // end on the last row below it.
+    const bool fromStart = !first->isStartVisited();
+    const double from = fromStart ? first->start() : first->end();
+    const double row = std::trunc((from - m_originY) / m_cell) + (fromStart ? 1 : 0);
+    if (!(row >= 0 && row < static_cast<double>(m_rows.size())))
         return;
-    out.emplace_back(x, from);
-    fromStart ? start->setStartVisited(true) : start->setEndVisited(true);
-    long j = static_cast<long>(firstRow);
-    double y = rowY(j);
-    bool rowMode = true;
-    bool sideOne = fromStart; // the side flag: set, a row walk heads right and a column walk down
-
-    for (std::size_t step = 0; step < stepLimit; ++step) {
-        if (rowMode) {
-            ScanInterval *iv = m_rows[static_cast<std::size_t>(j)].intervalAt(x);
-            if (!iv)
-                return;
-            if (sideOne) {
-                if (iv->end() < columnX(i + 1)) {
-                    if (iv->isEndVisited())
-                        return;
-                    out.emplace_back(iv->end(), y);
-                    iv->setEndVisited(true);
-                    sideOne = false;
-                    x = columnX(i);
-                } else if (i + 1 < columns) {
-                    ++i;
-                    x += m_cell;
-                }
-            } else {
-                if (iv->start() > columnX(i - 1)) {
-                    if (iv->isStartVisited())
-                        return;
-                    out.emplace_back(iv->start(), y);
-                    iv->setStartVisited(true);
-                    sideOne = true;
-                    x = columnX(i);
-                } else if (i > 0) {
-                    --i;
-                    x -= m_cell;
-                }
-            }
-        } else {
-            ScanInterval *iv = m_columns[static_cast<std::size_t>(i)].intervalAt(y);
-            if (!iv)
-                return;
-            if (sideOne) {
-                if (iv->start() > rowY(j - 1)) {
-                    if (iv->isStartVisited())
-                        return;
-                    out.emplace_back(x, iv->start());
-                    iv->setStartVisited(true);
-                    y = rowY(j);
-                } else {
-                    if (j > 0) {
-                        --j;
-                        y -= m_cell;
-                    }
-                    sideOne = false;
-                }
-            } else {
-                if (iv->end() < rowY(j + 1)) {
-                    if (iv->isEndVisited())
-                        return;
-                    out.emplace_back(x, iv->end());
-                    iv->setEndVisited(true);
-                    y = rowY(j);
-                } else {
-                    if (j + 1 < rows) {
-                        ++j;
-                        y += m_cell;
-                    }
-                    sideOne = true;
-                }
-            }
-        }
-        rowMode = !rowMode;
-    }
+    fromStart ? first->setStartVisited(true) : first->setEndVisited(true);
+    WalkState w;
+    w.i = static_cast<long>(column);
+    w.j = static_cast<long>(row);
+    w.x = columnX(w.i);
+    w.y = rowY(w.j);
+    w.sideOne = fromStart;
+    out.emplace_back(w.x, from);
+    bool walking = true;
+    for (std::size_t step = 0; walking && step < stepLimit; ++step)
+        walking = w.rowMode ? stepOnRow(w, out) : stepOnColumn(w, out);
 }
 
 template <typename Sink>

@@ -123,7 +123,13 @@ private:
     void addSegmentCrossings(const Point2D &a, const Point2D &b);
     template <typename Sink>
     void traceBoundaries(Sink sink);
+    struct WalkState;
     void traceFromColumn(std::size_t i, std::size_t stepLimit, std::vector<Point2D> &out);
+    bool stepOnRow(WalkState &w, std::vector<Point2D> &out);
+    bool stepOnColumn(WalkState &w, std::vector<Point2D> &out);
+    bool emitEnd(ScanInterval &iv, const Point2D &p, WalkState &w, bool sideOne, std::vector<Point2D> &out);
+    bool emitStart(ScanInterval &iv, const Point2D &p, WalkState &w, bool sideOne, std::vector<Point2D> &out);
+    bool emitted(const Point2D &p, WalkState &w, bool sideOne, std::vector<Point2D> &out);
 
     double columnX(long i) const { return m_originX + static_cast<double>(i) * m_cell; }
     double rowY(long j) const { return m_originY + static_cast<double>(j) * m_cell; }
