@@ -111,20 +111,28 @@ void BM_RasterCrossingsAndPairing(benchmark::State &state)
     const double cell = cellOf(state);
     double perLine = 0, perCrossing = 0, perInterval = 0;
     for (auto _ : state) {
-        malloc_trim(0);
+        // The heap readings walk malloc's bins: outside the timing.
+        state.PauseTiming();
         const double empty = heapBytes();
+        state.ResumeTiming();
         RasterGrid2D grid = allocatedGrid(cell, 0);
-        const double lines = double(grid.columnCount() + grid.rowCount());
+        state.PauseTiming();
         const double allocated = heapBytes();
+        state.ResumeTiming();
         addRegionCrossings(grid);
+        state.PauseTiming();
         const double crossings = double(grid.crossingCount());
         const double crossed = heapBytes();
+        state.ResumeTiming();
         grid.pairCrossings();
+        state.PauseTiming();
         const double paired = heapBytes();
-        perLine = (allocated - empty) / lines;
+        perLine = (allocated - empty) / double(grid.columnCount() + grid.rowCount());
         perCrossing = (crossed - allocated) / crossings;
         perInterval = (paired - allocated) / double(grid.intervalCount());
         benchmark::DoNotOptimize(grid);
+        { RasterGrid2D gone(std::move(grid)); }
+        state.ResumeTiming();
     }
     state.counters["bytes/line"] = perLine;
     state.counters["bytes/crossing"] = perCrossing;
@@ -197,3 +205,4 @@ BENCHMARK(BM_RasterShrink)->Args({250, 100})->Args({250, 500})->Args({50, 100})-
 BENCHMARK(BM_RasterGrow)->Args({250, 1000})->Args({50, 1000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasterTraceLoops)->Arg(250)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasterTracePolylines)->Arg(250)->Arg(50)->Unit(benchmark::kMillisecond);
+

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Point2D.h"
+#include "RecordPool.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,8 +17,9 @@ class TriEdge2D;
 // vertices by that address).
 //
 // The side list grows geometrically with a 32-bit count: the fan of a triangulation can
-// register far more sides at one point than a 15-bit count would hold.
-class SkePoint
+// register far more sides at one point than a 15-bit count would hold. A traced outline
+// makes tens of thousands of points at once, so they come from a record pool.
+class SkePoint : public PooledRecord<SkePoint>
 {
 public:
     explicit SkePoint(const Point2D &position) : m_position(position) {}

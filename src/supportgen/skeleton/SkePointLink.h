@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordPool.h"
 #include "SkePoint.h"
 #include "VLinkList.h"
 
@@ -15,7 +16,8 @@ namespace SupportGen {
 // Besides the point, a link keeps the corner's shape for the triangulation: whether the
 // loop turns left there, the cosine of the angle between the directions to the previous
 // and the next point (1 a spike, -1 a straight run), and a running index (31 bits).
-class SkePointLink : public BaseType::VLinkList<SkePoint>
+// Links come from a record pool, as their points do.
+class SkePointLink : public BaseType::VLinkList<SkePoint>, public PooledRecord<SkePointLink>
 {
 public:
     // No next or previous, no turn, index 0, corner 0.
