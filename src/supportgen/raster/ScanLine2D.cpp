@@ -75,16 +75,34 @@ bool reachesInside(double across, double along, double fixed, double radius, con
     return std::fabs(across - fixed) < radius && iv.start() < along && along < iv.end();
 }
 
-template <typename Axis>
-Cut cutInterval(const Capsule2D &c, double fixed, ScanInterval &iv, double span[2])
+// The capsule's reach along the line, [lo, hi]: a point outside it is not contained, so
+// the exact test is spared for interval ends far away.
+struct Reach
 {
-    if (Axis::contains(c, fixed, iv.start())) {
-        if (Axis::contains(c, fixed, iv.end()))
+    double lo;
+    double hi;
+    bool holds(double v) const { return lo <= v && v <= hi; }
+};
+
+template <typename Axis>
+Reach reachAlong(const Capsule2D &c)
+{
+    const double reach = c.radius() + ReachMargin;
+    return {std::min(Axis::startAlong(c), Axis::endAlong(c)) - reach,
+            std::max(Axis::startAlong(c), Axis::endAlong(c)) + reach};
+}
+
+template <typename Axis>
+Cut cutInterval(const Capsule2D &c, double fixed, const Reach &reach, ScanInterval &iv, double span[2])
+{
+    const auto contains = [&](double v) { return reach.holds(v) && Axis::contains(c, fixed, v); };
+    if (contains(iv.start())) {
+        if (contains(iv.end()))
             return Cut::Delete;
         iv.setStart(Axis::raisedStart(c, fixed));
         return Cut::None;
     }
-    if (Axis::contains(c, fixed, iv.end())) {
+    if (contains(iv.end())) {
         iv.setEnd(Axis::loweredEnd(c, fixed));
         return Cut::None;
     }
@@ -171,16 +189,14 @@ void ScanLine2D::clearIntervals()
 template <typename Axis>
 void ScanLine2D::subtractCapsule(const Capsule2D &capsule, double fixed)
 {
-    const double reach = capsule.radius() + ReachMargin;
-    const double lo = std::min(Axis::startAlong(capsule), Axis::endAlong(capsule)) - reach;
-    const double hi = std::max(Axis::startAlong(capsule), Axis::endAlong(capsule)) + reach;
+    const Reach reach = reachAlong<Axis>(capsule);
     // The intervals are ordered, so those ending before the capsule's reach are skipped.
-    auto first = std::lower_bound(m_intervals.begin(), m_intervals.end(), lo,
+    auto first = std::lower_bound(m_intervals.begin(), m_intervals.end(), reach.lo,
                                   [](const ScanInterval &iv, double v) { return iv.end() < v; });
     std::size_t i = static_cast<std::size_t>(first - m_intervals.begin());
-    while (i < m_intervals.size() && m_intervals[i].start() <= hi) {
+    while (i < m_intervals.size() && m_intervals[i].start() <= reach.hi) {
         double span[2];
-        switch (cutInterval<Axis>(capsule, fixed, m_intervals[i], span)) {
+        switch (cutInterval<Axis>(capsule, fixed, reach, m_intervals[i], span)) {
         case Cut::Delete:
             m_intervals.erase(m_intervals.begin() + static_cast<std::ptrdiff_t>(i));
             break;
