@@ -35,8 +35,10 @@ enum class EdgeKind : std::int32_t {
 //
 // Member functions are grouped by topic: StlEdge.cpp holds the record, its lists and
 // its accessors; StlEdgeOperations.cpp the walks, measures and tests,
-// StlEdgeExtraVertices.cpp the resolution of vertices found lying on the edge and
-// holes/StlEdgeHoleTrace.cpp the hole tracing of its shells.
+// StlEdgeExtraVertices.cpp the resolution of vertices found lying on the edge,
+// holes/StlEdgeHoleTrace.cpp the hole tracing of its shells,
+// support/StlEdgeSurfaceQueries.cpp the support-surface queries and
+// support/StlEdgeSectionWalks.cpp the section walks.
 class StlEdge : public PooledRecord<StlEdge>
 {
 public:
@@ -168,6 +170,52 @@ public:
     bool touchesSquare(const Point2D &corner, double size) const;
     // The edge meets the cube (corner, size) grown by t on every side.
     bool touchesCube(const Point3d &corner, double size, double t) const;
+
+    // --- support-surface queries (support/StlEdgeSurfaceQueries.cpp) -----------------
+
+    // A surface triangle carries a surface number, a plain one none; a live triangle is
+    // not deleted. The third vertex of a triangle is the one that is neither end.
+
+    // For the first listed triangle of surface k that holds this edge in slot j: whether
+    // its vertex slot j is end 0 (the edge runs along that triangle's winding); true
+    // when there is no such triangle.
+    bool runsWithSurfaceTriangle(std::uint32_t k) const;
+    // Live surface triangles of shell s: with one triangle 1 or 0; with two, the count of
+    // those that qualify, the second counting only when both carry the same surface
+    // number; with three or more 1 when any qualifies; 0 otherwise.
+    int liveSurfaceTrianglesOfShell(const StlShell *s) const;
+    // The first live surface (plain) triangle other than t; null when none.
+    StlTriangle *firstSurfaceTriangleExcept(const StlTriangle *t) const;
+    StlTriangle *firstPlainTriangleExcept(const StlTriangle *t) const;
+    // For a Regular or Crease edge, the one of its two triangles that is not in surface
+    // k when exactly one of them is; otherwise null.
+    StlTriangle *triangleOutsideSurface(std::uint32_t k) const;
+    // The number of listed triangles of surface k is not 1.
+    bool isNotSurfaceOutline(std::uint32_t k) const;
+    // A nearly level edge (slope at most 5 degrees, squared length at least 0.001) whose
+    // first two triangles are surface triangles that both rise from it: each far vertex
+    // lies at least 0.001 above the edge's line at its foot. The bottom of a valley.
+    bool isHorizontalValley() const;
+    // A live plain triangle's third vertex lies strictly below the lower end.
+    bool hasPlainNeighbourBelow() const;
+    // … more than 0.001 below it.
+    bool hasPlainNeighbourClearlyBelow() const;
+    // The same over every listed plain triangle, deleted ones included.
+    bool hasAnyPlainNeighbourClearlyBelow() const;
+
+    // --- section walks (support/StlEdgeSectionWalks.cpp) ------------------------------
+
+    // Both walk in the vertical plane through v (a point on this edge) whose normal is
+    // the horizontal direction d, and append the positions they pass to points, v first.
+    // A walk ends where no triangle continues it, when it comes back to v, or after
+    // three steps per triangle it walks, so a section that closes on itself or a
+    // tangled mesh cannot hold it.
+
+    // Through live surface triangles, forward along (d.y, -d.x, 0).
+    void traceSurfaceSection(const Point3d &v, const Point3d &d, std::vector<Point3d> &points) const;
+    // Through live plain triangles, downwards; a point higher than the one before it is
+    // dropped, and two coinciding points end the walk.
+    void traceDownwardSection(const Point3d &v, const Point3d &d, std::vector<Point3d> &points) const;
 
     // --- changing the edge (StlEdgeOperations.cpp, StlEdgeExtraVertices.cpp) -----------
 

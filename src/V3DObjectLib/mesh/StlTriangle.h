@@ -291,6 +291,21 @@ public:
     // Orders the two section points so that out[1] - out[0] runs along n x planeNormal.
     void orientSection(const Point3d &planeNormal, Point3d out[2]) const;
 
+    // --- support-surface queries (support/StlTriangleSurfaceQueries.cpp) ---------------
+
+    // A surface triangle carries a surface number; the neighbour across an edge is the
+    // edge's neighbourInShell. These read the stored normal.
+
+    // -1 when the normal's z exceeds -0.5 (the triangle faces less than 60 degrees away
+    // from straight down); otherwise the sum of the three vertices' z.
+    double downwardZSum() const;
+    // Edge neighbours that are surface triangles or whose normal's z is below z.
+    int countSteepOrSurfaceNeighbours(double z) const;
+    // Edge neighbours whose own countSteepOrSurfaceNeighbours(z) exceeds 1.
+    int countNeighboursWithTwo(double z) const;
+    // Scratch state 0 on each edge across which lies a surface triangle.
+    void clearSurfaceSideEdges();
+
     // --- undo snapshots (undo/StlTriangleSnapshots.cpp) ------------------------------
 
     // The snapshot's edge slots (corners) := the store's snapshots of this triangle's

@@ -155,6 +155,18 @@ public:
     // (0 to 3, 3 to 6, 6 to 2, 5 to 0, 7 to 2).
     void setPassStates(int s);
 
+    // --- support surfaces (support/StlVertexSurfaceQueries.cpp) -------------------------
+
+    // False when a vertex of one of the live surface triangles around it lies more than
+    // 0.0001 below this vertex; true otherwise.
+    bool isLowestOfSurface() const;
+    // The step of an outline trace of surface k in the horizontal plane: the next
+    // vertex along an outline edge (scratch state 2) of this vertex's triangles of
+    // surface k. edge holds the incoming edge and receives the one taken. Among several
+    // candidates the smallest counter-clockwise turn from the incoming edge wins, else
+    // the largest clockwise one. Null when there is no candidate.
+    StlVertex *nextOutlineVertex(std::uint32_t k, StlEdge *&edge) const;
+
     // --- undo snapshots (undo/StlVertexSnapshots.cpp) -------------------------------------
 
     // Every live listed triangle in pass state 0 gets state 1 and a snapshot in the store,

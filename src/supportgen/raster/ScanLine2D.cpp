@@ -1,0 +1,249 @@
+#include "ScanLine2D.h"
+
+#include "Capsule2D.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Crossings closer than this to the last kept one are the same crossing.
+constexpr double NearDuplicate = 0.00001;
+// Beyond the capsule's radius plus its containment tolerance an interval cannot be
+// touched; this margin keeps the search window safely wider.
+constexpr double ReachMargin = 0.00001;
+
+// Drops near duplicates from sorted values.
+void dropNearDuplicates(std::vector<double> &values)
+{
+    std::size_t kept = 1;
+    for (std::size_t i = 1; i < values.size(); ++i)
+        if (values[i] - values[kept - 1] >= NearDuplicate)
+            values[kept++] = values[i];
+    values.resize(kept);
+}
+
+// An odd count cannot pair: drop one value of the closest consecutive pair.
+void dropOneOfClosestPair(std::vector<double> &values)
+{
+    std::size_t closest = 0;
+    for (std::size_t i = 1; i + 1 < values.size(); ++i)
+        if (values[i + 1] - values[i] < values[closest + 1] - values[closest])
+            closest = i;
+    const std::size_t dropped = closest == 0 ? 1 : closest;
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(dropped));
+}
+
+// How a capsule changes one interval.
+enum class Cut { None, Delete, Split };
+
+// A column reads the capsule along y at a fixed x; a row along x at a fixed y.
+struct ColumnAxis
+{
+    static bool contains(const Capsule2D &c, double fixed, double v) { return c.contains(fixed, v); }
+    static double raisedStart(const Capsule2D &c, double fixed) { return c.topAt(fixed); }
+    static double loweredEnd(const Capsule2D &c, double fixed) { return c.bottomAt(fixed); }
+    static double startAcross(const Capsule2D &c) { return c.startX(); }
+    static double startAlong(const Capsule2D &c) { return c.startY(); }
+    static double endAcross(const Capsule2D &c) { return c.endX(); }
+    static double endAlong(const Capsule2D &c) { return c.endY(); }
+    static bool span(const Capsule2D &c, double fixed, double lo, double hi, double out[2])
+    {
+        return c.columnSpan(fixed, lo, hi, out);
+    }
+};
+
+struct RowAxis
+{
+    static bool contains(const Capsule2D &c, double fixed, double v) { return c.contains(v, fixed); }
+    static double raisedStart(const Capsule2D &c, double fixed) { return c.rightAt(fixed); }
+    static double loweredEnd(const Capsule2D &c, double fixed) { return c.leftAt(fixed); }
+    static double startAcross(const Capsule2D &c) { return c.startY(); }
+    static double startAlong(const Capsule2D &c) { return c.startX(); }
+    static double endAcross(const Capsule2D &c) { return c.endY(); }
+    static double endAlong(const Capsule2D &c) { return c.endX(); }
+    static bool span(const Capsule2D &c, double fixed, double lo, double hi, double out[2])
+    {
+        return c.rowSpan(fixed, lo, hi, out);
+    }
+};
+
+// A capsule end close to the line that lies strictly inside the interval: the capsule's
+// rounded end may reach into the interval's middle.
+bool reachesInside(double across, double along, double fixed, double radius, const ScanInterval &iv)
+{
+    return std::fabs(across - fixed) < radius && iv.start() < along && along < iv.end();
+}
+
+// The capsule's reach along the line, [lo, hi]: a point outside it is not contained, so
+// the exact test is spared for interval ends far away.
+struct Reach
+{
+    double lo;
+    double hi;
+    bool holds(double v) const { return lo <= v && v <= hi; }
+};
+
+template <typename Axis>
+Reach reachAlong(const Capsule2D &c)
+{
+    const double reach = c.radius() + ReachMargin;
+    return {std::min(Axis::startAlong(c), Axis::endAlong(c)) - reach,
+            std::max(Axis::startAlong(c), Axis::endAlong(c)) + reach};
+}
+
+template <typename Axis>
+Cut cutInterval(const Capsule2D &c, double fixed, const Reach &reach, ScanInterval &iv, double span[2])
+{
+    const auto contains = [&](double v) { return reach.holds(v) && Axis::contains(c, fixed, v); };
+    if (contains(iv.start())) {
+        if (contains(iv.end()))
+            return Cut::Delete;
+        iv.setStart(Axis::raisedStart(c, fixed));
+        return Cut::None;
+    }
+    if (contains(iv.end())) {
+        iv.setEnd(Axis::loweredEnd(c, fixed));
+        return Cut::None;
+    }
+    const double r = c.radius();
+    bool reaches = reachesInside(Axis::startAcross(c), Axis::startAlong(c), fixed, r, iv);
+    if (!reaches)
+        reaches = reachesInside(Axis::endAcross(c), Axis::endAlong(c), fixed, r, iv);
+    if (reaches && Axis::span(c, fixed, iv.start(), iv.end(), span))
+        return Cut::Split;
+    return Cut::None;
+}
+
+} // namespace
+
+ScanLine2D::ScanLine2D(const ScanLine2D &other) : m_intervals(other.m_intervals)
+{
+    clearVisited();
+}
+
+ScanLine2D &ScanLine2D::operator=(const ScanLine2D &other)
+{
+    if (this != &other) {
+        m_crossings.clear();
+        m_intervals = other.m_intervals;
+        clearVisited();
+    }
+    return *this;
+}
+
+void ScanLine2D::addCrossing(double value)
+{
+    // NaN crossings would break the sort.
+    if (std::isfinite(value))
+        m_crossings.push_back(value);
+}
+
+void ScanLine2D::pairCrossings()
+{
+    if (m_crossings.size() < 2)
+        return;
+    std::sort(m_crossings.begin(), m_crossings.end());
+    dropNearDuplicates(m_crossings);
+    if (m_crossings.size() > 1 && m_crossings.size() % 2 == 1)
+        dropOneOfClosestPair(m_crossings);
+    m_intervals.reserve(m_intervals.size() + m_crossings.size() / 2);
+    for (std::size_t i = 0; i + 1 < m_crossings.size(); i += 2)
+        m_intervals.emplace_back(m_crossings[i], m_crossings[i + 1]);
+    // Release the storage: a grid's crossings are its largest passing memory.
+    std::vector<double>().swap(m_crossings);
+}
+
+void ScanLine2D::addInterval(double lo, double hi)
+{
+    m_intervals.emplace_back(lo, hi);
+}
+
+void ScanLine2D::complement(double lo, double hi)
+{
+    double previousEnd = lo;
+    for (ScanInterval &iv : m_intervals) {
+        const double end = iv.end();
+        iv = ScanInterval(previousEnd, iv.start());
+        previousEnd = end;
+    }
+    m_intervals.emplace_back(previousEnd, hi);
+}
+
+void ScanLine2D::keepGaps()
+{
+    if (m_intervals.size() < 2) {
+        clearIntervals();
+        return;
+    }
+    for (std::size_t i = 0; i + 1 < m_intervals.size(); ++i)
+        m_intervals[i] = ScanInterval(m_intervals[i].end(), m_intervals[i + 1].start());
+    m_intervals.pop_back();
+}
+
+void ScanLine2D::clearIntervals()
+{
+    m_intervals.clear();
+}
+
+template <typename Axis>
+void ScanLine2D::subtractCapsule(const Capsule2D &capsule, double fixed)
+{
+    const Reach reach = reachAlong<Axis>(capsule);
+    // The intervals are ordered, so those ending before the capsule's reach are skipped.
+    auto first = std::lower_bound(m_intervals.begin(), m_intervals.end(), reach.lo,
+                                  [](const ScanInterval &iv, double v) { return iv.end() < v; });
+    std::size_t i = static_cast<std::size_t>(first - m_intervals.begin());
+    while (i < m_intervals.size() && m_intervals[i].start() <= reach.hi) {
+        double span[2];
+        switch (cutInterval<Axis>(capsule, fixed, reach, m_intervals[i], span)) {
+        case Cut::Delete:
+            m_intervals.erase(m_intervals.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        case Cut::Split: {
+            const ScanInterval upper(span[1], m_intervals[i].end());
+            m_intervals[i].setEnd(span[0]);
+            m_intervals.insert(m_intervals.begin() + static_cast<std::ptrdiff_t>(i + 1), upper);
+            i += 2; // the new upper part is not looked at again
+            break;
+        }
+        case Cut::None:
+            ++i;
+            break;
+        }
+    }
+}
+
+void ScanLine2D::subtractCapsuleColumn(const Capsule2D &capsule, double x)
+{
+    subtractCapsule<ColumnAxis>(capsule, x);
+}
+
+void ScanLine2D::subtractCapsuleRow(const Capsule2D &capsule, double y)
+{
+    subtractCapsule<RowAxis>(capsule, y);
+}
+
+ScanInterval *ScanLine2D::intervalAt(double value)
+{
+    auto it = std::upper_bound(m_intervals.begin(), m_intervals.end(), value,
+                               [](double v, const ScanInterval &iv) { return v < iv.end(); });
+    for (; it != m_intervals.end() && it->start() < value; ++it)
+        if (value < it->end())
+            return &*it;
+    return nullptr;
+}
+
+ScanInterval *ScanLine2D::firstUnvisited()
+{
+    for (ScanInterval &iv : m_intervals)
+        if (!iv.isFullyVisited())
+            return &iv;
+    return nullptr;
+}
+
+void ScanLine2D::clearVisited()
+{
+    for (ScanInterval &iv : m_intervals)
+        iv.clearVisited();
+}
