@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Point3d.h"
-
 #include <functional>
 
 class HoleLoop;

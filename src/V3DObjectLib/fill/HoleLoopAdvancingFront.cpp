@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 // The smooth fill: the front is the loop; each step takes its sharpest usable corner and
 // closes it, or grows it by one or two new points towards the target edge length. New
@@ -109,27 +111,23 @@ HoleLoop *HoleLoop::advanceFront(const MeshOctree &guide, double x, std::vector<
                                  std::vector<StlShell *> *newShells, std::vector<StlShell *> *removedShells)
 {
     const FrontLists lists{triangles, newShells, removedShells};
-    // A re-evaluation against the loop's own winding starts the step once more.
+    // A reflex front node has the corners judged again, against the loop's own winding
+    // when nothing else makes one convex; the latter starts the step once more.
     for (int round = 0; round < 2; ++round) {
         HoleNode *q = nextFrontNode();
-        bool again = false;
-        while (q) {
-            if (!q->isReflex()) {
-                if (q->cosine() > EarCosine)
-                    return clipEarAt(q, x, triangles, newShells, removedShells);
-                if (q->cosine() > WideCosine)
-                    return advanceOnePoint(q, guide, x, lists);
-                return advanceTwoPoints(q, guide, x, lists);
-            }
-            if (updateNodes() > 0) {
-                q = nextFrontNode();
-                continue;
-            }
-            Point3d winding;
-            again = normalFromEdges(winding) && winding.squaredLength() > 0 && updateNodesWithNormal(winding) > 0;
+        if (q && q->isReflex() && updateNodes() > 0)
+            q = nextFrontNode();
+        if (!q)
             break;
+        if (!q->isReflex()) {
+            if (q->cosine() > EarCosine)
+                return clipEarAt(q, x, triangles, newShells, removedShells);
+            if (q->cosine() > WideCosine)
+                return advanceOnePoint(q, guide, x, lists);
+            return advanceTwoPoints(q, guide, x, lists);
         }
-        if (!again)
+        Point3d winding;
+        if (!normalFromEdges(winding) || !(winding.squaredLength() > 0) || updateNodesWithNormal(winding) <= 0)
             break;
     }
     deleteNodes();
