@@ -24,48 +24,44 @@ bool isPreferenceCandidate(const HoleNode *n)
 
 bool isFlaggedPreferred(const HoleNode *n) { return (n->point()->flags() & 3) == PreferredFlag; }
 
+// From node 0 as the first best, once round the other nodes: a convex node that `takes`
+// the best's place becomes the best, one that `wins` is the answer at once.
+template <typename Takes, typename Wins>
+HoleNode *walkForEar(HoleNode *first, Takes takes, Wins wins)
+{
+    HoleNode *best = first;
+    for (HoleNode *n = first ? first->next() : nullptr; n && n != first; n = n->next()) {
+        if (n->isReflex())
+            continue;
+        if (wins(n))
+            return n;
+        if (takes(n, best))
+            best = n;
+    }
+    return best;
+}
+
 } // namespace
 
 HoleNode *HoleLoop::bestEar() const
 {
     if (m_preferMarked)
         return bestEarMarkedFirst();
-    HoleNode *best = firstNode();
-    if (!best)
-        return nullptr;
-    for (HoleNode *n = best->next(); n && n != m_nodes.front(); n = n->next())
-        if (!n->isReflex() && sharperThanBest(n, best))
-            best = n;
-    return best;
+    return walkForEar(firstNode(), sharperThanBest, [](const HoleNode *) { return false; });
 }
 
 HoleNode *HoleLoop::bestEarMarkedFirst() const
 {
-    HoleNode *best = firstNode();
-    if (!best)
-        return nullptr;
-    for (HoleNode *n = best->next(); n && n != m_nodes.front(); n = n->next()) {
-        if (n->isReflex())
-            continue;
-        if (isPreferenceCandidate(n) && isFlaggedPreferred(n))
-            return n;
-        if (sharperThanBest(n, best))
-            best = n;
-    }
-    return best;
+    return walkForEar(firstNode(), sharperThanBest,
+                      [](const HoleNode *n) { return isPreferenceCandidate(n) && isFlaggedPreferred(n); });
 }
 
 HoleNode *HoleLoop::bestEarUnmarkedFirst() const
 {
-    HoleNode *best = firstNode();
-    if (!best)
-        return nullptr;
-    for (HoleNode *n = best->next(); n && n != m_nodes.front(); n = n->next()) {
-        if (n->isReflex())
-            continue;
-        const bool unflagged = isPreferenceCandidate(n) && !isFlaggedPreferred(n);
-        if (unflagged ? best->cosine() < n->cosine() : sharperThanBest(n, best))
-            best = n;
-    }
-    return best;
+    auto takes = [](const HoleNode *n, const HoleNode *best) {
+        if (isPreferenceCandidate(n) && !isFlaggedPreferred(n))
+            return best->cosine() < n->cosine();
+        return sharperThanBest(n, best);
+    };
+    return walkForEar(firstNode(), takes, [](const HoleNode *) { return false; });
 }

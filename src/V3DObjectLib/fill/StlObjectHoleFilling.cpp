@@ -63,6 +63,22 @@ void flatFill(HoleLoop *loop, std::vector<StlTriangle *> *triangles, std::vector
         "Hole fill");
 }
 
+// A loop of three nodes becomes one triangle in node order; a loop of three or fewer is
+// destroyed (true).
+bool closeSmallLoop(StlObject &object, HoleLoop *loop, std::vector<StlTriangle *> *triangles,
+                    std::vector<StlShell *> *newShells, std::vector<StlShell *> *removedShells)
+{
+    if (loop->nodeCount() > 3)
+        return false;
+    if (loop->nodeCount() == 3) {
+        HoleNode *first = loop->firstNode();
+        object.addTriangleWithResult(first->point(), first->next()->point(), first->next()->next()->point(), triangles,
+                                     newShells, removedShells);
+    }
+    delete loop;
+    return true;
+}
+
 // The loose flat fill of a copy of the boundary, the guide of the smooth fill.
 std::vector<StlTriangle *> guideTriangles(StlObject *owner, const std::vector<StlVertex *> &boundary)
 {
@@ -117,19 +133,13 @@ int StlObject::fillHoleLoop(HoleLoop *loop, std::vector<StlVertex *> *points,
     if (!loop)
         return 0;
     forgetHole(loop);
-    if (loop->nodeCount() > 3)
-        joinOppositeHoles(loop);
-    if (loop->nodeCount() >= 3 && points)
+    if (loop->nodeCount() == 3 && points)
         loop->collectPoints(*points);
-    if (loop->nodeCount() == 3) {
-        HoleNode *first = loop->firstNode();
-        addTriangleWithResult(first->point(), first->next()->point(), first->next()->next()->point(), newTriangles,
-                              newShells, removedShells);
-    }
-    if (loop->nodeCount() <= 3) {
-        delete loop;
+    if (closeSmallLoop(*this, loop, newTriangles, newShells, removedShells))
         return 0;
-    }
+    joinOppositeHoles(loop);
+    if (points)
+        loop->collectPoints(*points);
     flatFill(loop, newTriangles, newShells, removedShells);
     return 0;
 }
@@ -144,15 +154,8 @@ int StlObject::fillHole(HoleLoop *loop, std::vector<StlVertex *> *points, std::v
     if (!loop)
         return 0;
     forgetHole(loop);
-    if (loop->nodeCount() == 3) {
-        HoleNode *first = loop->firstNode();
-        addTriangleWithResult(first->point(), first->next()->point(), first->next()->next()->point(), newTriangles,
-                              newShells, removedShells);
-    }
-    if (loop->nodeCount() <= 3) {
-        delete loop;
+    if (closeSmallLoop(*this, loop, newTriangles, newShells, removedShells))
         return 0;
-    }
     const double s = loop->meanEdgeLength();
     joinOppositeHoles(loop);
     loop->collectPoints(collected);

@@ -41,6 +41,19 @@ double totalArea(const std::vector<StlTriangle *> &triangles)
     return sum;
 }
 
+// A shell of the object for the loop, and a reference triangle in it on the first three
+// vertices that no vertex lists.
+std::unique_ptr<StlTriangle> shellAndReference(FillObject &object, HoleLoop &loop, const std::vector<StlVertex *> &v)
+{
+    auto *shell = new StlShell(&object);
+    object.m_shells.push_back(shell);
+    loop.addShell(shell);
+    auto reference = std::make_unique<StlTriangle>(shell, v[0], v[1], v[2]);
+    for (StlVertex *corner : v)
+        corner->removeTriangle(reference.get());
+    return reference;
+}
+
 void deleteAll(std::vector<StlTriangle *> &triangles)
 {
     for (StlTriangle *t : triangles)
@@ -261,12 +274,7 @@ TEST(EarClipVariantsTest, EachVariantFillsAnOctagonWithItsOwnTriangles)
             v.push_back(object.newVertex({2 * std::cos(a), 2 * std::sin(a), 0}));
         }
         auto *loop = planarLoop(&object, v);
-        auto *shell = new StlShell(&object);
-        object.m_shells.push_back(shell);
-        loop->addShell(shell);
-        StlTriangle reference(shell, v[0], v[1], v[2]);
-        for (StlVertex *corner : v)
-            corner->removeTriangle(&reference);
+        const std::unique_ptr<StlTriangle> reference = shellAndReference(object, *loop, v);
         std::vector<StlTriangle *> made, shellTriangles;
         std::vector<StlShell *> newShells, removedShells;
         fillQueue(loop, [&](HoleLoop &l) -> HoleLoop * {
@@ -274,7 +282,7 @@ TEST(EarClipVariantsTest, EachVariantFillsAnOctagonWithItsOwnTriangles)
             case 0: return l.fill(&made, &newShells, &removedShells);
             case 1: return l.fillRecursive();
             case 2: return l.clipEarIntoShell(shellTriangles);
-            case 3: return l.clipEarForTriangle(reference);
+            case 3: return l.clipEarForTriangle(*reference);
             default: return l.clipEarAt(l.bestEar(), 1, &made, &newShells, &removedShells);
             }
         });
@@ -375,12 +383,7 @@ TEST(EarClipVariantsTest, RingsWithRepeatedVerticesEndWithEveryNodeFreedOnce)
                 loop->setNormal({0, 0, 1});
                 loop->setPlanar(true);
                 loop->updateNodes();
-                auto *shell = new StlShell(&object);
-                object.m_shells.push_back(shell);
-                loop->addShell(shell);
-                StlTriangle reference(shell, v[0], v[1], v[2]);
-                for (StlVertex *corner : v)
-                    corner->removeTriangle(&reference);
+                const std::unique_ptr<StlTriangle> reference = shellAndReference(object, *loop, v);
                 std::vector<StlTriangle *> loose, made;
                 const int steps = fillQueue(loop, [&](HoleLoop &l) -> HoleLoop * {
                     switch (variant) {
@@ -388,7 +391,7 @@ TEST(EarClipVariantsTest, RingsWithRepeatedVerticesEndWithEveryNodeFreedOnce)
                     case 1: return l.fill(&made, nullptr, nullptr);
                     case 2: return l.fillRecursive();
                     case 3: return l.clipEarIntoShell(made);
-                    default: return l.clipEarForTriangle(reference);
+                    default: return l.clipEarForTriangle(*reference);
                     }
                 });
                 EXPECT_LT(steps, 100);
