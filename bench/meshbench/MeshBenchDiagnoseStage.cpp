@@ -22,7 +22,7 @@ std::int64_t msSince(Clock::time_point start)
 
 MeshBenchFields diagnose(StlObject &mesh)
 {
-    mesh.collectBorderEdges();
+    mesh.checkBadContours();
     Clock::time_point start = Clock::now();
     mesh.rebuildOctree();
     const std::int64_t octreeMs = msSince(start);

@@ -508,8 +508,8 @@ TEST_F(StlMeshBenchTest, TransformStagesRefuseBadValues)
     }
 }
 
-// The closed cube has no problem; the cube less one triangle has its three border edges,
-// and a cube nested in it is a reversed shell.
+// The closed cube has no problem; the cube less one triangle has its three border edges
+// round one hole, and a cube nested in it is a reversed shell.
 TEST_F(StlMeshBenchTest, DiagnoseStageCountsTheProblems)
 {
     struct Case
@@ -523,7 +523,7 @@ TEST_F(StlMeshBenchTest, DiagnoseStageCountsTheProblems)
          " border_edges=0 holes=0 valid_holes=0 near_bad_edges=0 shells=1 inverted=0 noise_shells=0"
          " reversed_shells=0 overlaps=0 intersections=0 problems=0\n"},
         {"cube less one triangle", MeshShapes::cubeWithHole(1),
-         " border_edges=3 holes=0 valid_holes=0 near_bad_edges=0 shells=1 inverted=0 noise_shells=0"
+         " border_edges=3 holes=1 valid_holes=1 near_bad_edges=0 shells=1 inverted=0 noise_shells=0"
          " reversed_shells=0 overlaps=0 intersections=0 problems=1\n"},
         {"hollow cube", MeshShapes::nestedCubes(30, 10, true),
          " border_edges=0 holes=0 valid_holes=0 near_bad_edges=0 shells=2 inverted=0 noise_shells=0"

@@ -19,7 +19,9 @@ int StlObject::collectBorderEdges()
 
 void StlObject::updateDiagnostics(int flags)
 {
-    if (flags & (DiagnoseHoles | DiagnoseBorderEdges))
+    if (flags & DiagnoseHoles)
+        checkBadContours();
+    else if (flags & DiagnoseBorderEdges)
         collectBorderEdges();
     if (flags & DiagnoseIntersections)
         checkIntersections(false);

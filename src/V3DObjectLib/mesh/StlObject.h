@@ -71,7 +71,8 @@ int estimateStlTriangleCount(const std::wstring &path);
 // StlObjectShellList.cpp (the shell and border-edge lists) and StlObjectBookkeeping.cpp
 // (arrays set from ready parts, refresh after a load), holes/StlObjectHoleTrace.cpp
 // (the hole loops of every shell traced), diagnostics/StlObjectDiagnostics.cpp
-// (border edges, hole loops, the diagnostics run), diagnostics/StlObjectNearBadEdges.cpp
+// (border edges, the diagnostics run), diagnostics/StlObjectBadContours.cpp (hole loops
+// traced from the border edges), diagnostics/StlObjectNearBadEdges.cpp
 // (near bad edges, the default stitch tolerance), diagnostics/StlObjectIntersections.cpp
 // (overlaps and self-intersections), diagnostics/StlObjectShellNesting.cpp (cavity
 // shells), octree/StlObjectWindowMarking.cpp (marking through a screen window, overlaps
@@ -113,6 +114,7 @@ public:
     // Any inverted triangle, bad edge, near bad edge, valid hole or noise shell, asked
     // through the virtual counts in that order.
     virtual bool hasProblems() const;
+    // Runs checkBadContours; returns 0.
     virtual int updateBadContours();
     virtual int badEdgeCount() const;
     virtual int nearBadEdgeCount() const;
@@ -121,6 +123,7 @@ public:
     virtual int validVertexCount() const;
     virtual int usedVertexCount() const;
     virtual int holeCount() const;
+    // The loops of the hole list whose valid flag is set.
     virtual int validHoleCount() const;
     virtual int noiseShellCount() const;
     virtual int invertedTriangleCount() const;
@@ -658,6 +661,18 @@ public:
     // The Border edges of the edge array in array order; shells with one become open;
     // badEdgesChecked set. Returns their number.
     int collectBorderEdges();
+    // Border edges, then one HoleLoop per closed loop of them in the hole list (loops of
+    // an earlier run destroyed); holesChecked set. A restart of calculation task 0 or 3
+    // empties the list and leaves holesChecked clear. Returns the number of loops.
+    int checkBadContours();
+    // The closed loop of unwalked border edges through e, walked against the winding of
+    // e's triangle (the first with a shell); the edges taken keep flag 1. A new loop of
+    // this object with its shells, centre and normal (no nodes for fewer than three
+    // vertices); null when e has no triangle naming both its ends, when the walk does not
+    // close, or on a restart of task 0 or 3.
+    HoleLoop *traceBorderLoop(StlEdge *e);
+    // The loops of the last hole check, owned by the object.
+    const std::vector<HoleLoop *> &holes() const { return m_holes; }
     // The vertices snapped onto border edges by the last near-bad-edge check leave them
     // again. Returns 0.
     int clearSnappedVertices();
@@ -834,6 +849,8 @@ private:
     void freeEdgeArray(bool deleteEdges);
     // Destroys the loops of the hole list and empties it.
     void releaseHoleLoops();
+    // Calculation task 0 or 3 is to start again (diagnostics/StlObjectBadContours.cpp).
+    bool isHoleCheckRestarting() const;
     void createSupportSet();
     void releaseSupportSet();
     void releaseSliceStack();

@@ -2,6 +2,8 @@
 
 #include "HoleLoop.h"
 
+#include <algorithm>
+
 // The hole list is filled by the hole diagnosis; the object owns the loops in it.
 
 void StlObject::releaseHoleLoops()
@@ -11,6 +13,14 @@ void StlObject::releaseHoleLoops()
     m_holes.clear();
 }
 
-int StlObject::validHoleCount() const { return 0; }
+int StlObject::validHoleCount() const
+{
+    return static_cast<int>(
+        std::count_if(m_holes.begin(), m_holes.end(), [](const HoleLoop *loop) { return loop->isValid(); }));
+}
 
-int StlObject::updateBadContours() { return 0; }
+int StlObject::updateBadContours()
+{
+    checkBadContours();
+    return 0;
+}

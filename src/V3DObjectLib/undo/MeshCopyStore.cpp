@@ -195,7 +195,7 @@ void MeshCopyStore::redoRepairWalks()
 void MeshCopyStore::refreshBadContours()
 {
     // The border edges and holes of the whole object: a fill changes both.
-    object->updateBadContours();
+    object->checkBadContours();
 }
 
 void MeshCopyStore::undoFill()

@@ -26,17 +26,22 @@ public:
     using StlObject::m_octreeSize;
 };
 
+inline void importInto(StlObject &object, const MeshShape &shape, bool withOctree = true)
+{
+    if (shape.faces.empty())
+        return;
+    MemoryStream stream(binaryStl(MeshShapes::facetsOf(shape)));
+    EXPECT_EQ(object.readBinaryStl(stream), 1);
+    object.buildEdges(false);
+    object.buildShells(false);
+    if (withOctree)
+        object.rebuildOctree();
+}
+
 inline std::unique_ptr<DiagnosedObject> imported(const MeshShape &shape, bool withOctree = true)
 {
     auto object = std::make_unique<DiagnosedObject>();
-    if (shape.faces.empty())
-        return object;
-    MemoryStream stream(binaryStl(MeshShapes::facetsOf(shape)));
-    EXPECT_EQ(object->readBinaryStl(stream), 1);
-    object->buildEdges(false);
-    object->buildShells(false);
-    if (withOctree)
-        object->rebuildOctree();
+    importInto(*object, shape, withOctree);
     return object;
 }
 

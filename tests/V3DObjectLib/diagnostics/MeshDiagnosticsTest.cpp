@@ -121,12 +121,15 @@ TEST(MeshDiagnosticsTest, UpdateRunsTheChecksItsFlagsName)
         bool borderEdges;
         bool intersections;
         bool nearBadEdges;
+        bool holes;
     };
     const Case cases[] = {
-        {"border edges", 1, true, false, false},
-        {"intersections and near bad edges", 12, true, true, true},
-        {"intersections", 4, false, true, false},
-        {"everything", 15, true, true, true},
+        {"border edges", 1, true, false, false, false},
+        {"holes", 2, true, false, false, true},
+        {"holes in place of border edges", 3, true, false, false, true},
+        {"intersections and near bad edges", 12, true, true, true, false},
+        {"intersections", 4, false, true, false, false},
+        {"everything", 15, true, true, true, true},
     };
     // Two loose triangles whose corners nearly meet: a near pair, border edges, and an
     // octree for the intersection check.
@@ -140,6 +143,9 @@ TEST(MeshDiagnosticsTest, UpdateRunsTheChecksItsFlagsName)
         EXPECT_EQ(o->isBadEdgesChecked(), c.borderEdges);
         EXPECT_EQ(o->isIntersectionsChecked(), c.intersections);
         EXPECT_EQ(o->nearBadEdgeCount(), c.nearBadEdges ? 1 : 0);
+        // Each loose triangle is one hole of its own outline.
+        EXPECT_EQ(o->isHolesChecked(), c.holes);
+        EXPECT_EQ(o->holeCount(), c.holes ? 2 : 0);
         EXPECT_EQ(checkMeshConsistency(*o), "");
     }
 }

@@ -1,3 +1,4 @@
+#include "HoleLoop.h"
 #include "MeshCopyStore.h"
 #include "MeshConsistency.h"
 #include "MeshOperationsFixtures.h"
@@ -314,6 +315,37 @@ TEST(MeshCopyStore, AFillOfANewShellIsUndoneAndRedone)
     EXPECT_FALSE(made.front()->isDeleted());
     EXPECT_EQ(o.shells().size(), shells + 1);
     EXPECT_EQ(o.liveTriangleCount(), live + 1);
+    EXPECT_EQ(checkMeshConsistency(o), "");
+}
+
+TEST(MeshCopyStore, UndoingAndRedoingAHoleFillFindsTheHolesAgain)
+{
+    TestObject o;
+    std::vector<Corners> holed = cubeCorners();
+    holed.erase(holed.begin()); // a triangular hole in the bottom
+    buildFromCorners(o, holed);
+    ASSERT_EQ(o.checkBadContours(), 1);
+    std::vector<StlVertex *> ring;
+    o.holes().front()->collectPoints(ring);
+    ASSERT_EQ(ring.size(), 3u);
+    MeshCopyStore store(&o);
+    std::vector<StlTriangle *> made;
+    std::vector<StlShell *> newShells, removedShells;
+    ASSERT_NE(o.addTriangleWithResult(ring[0], ring[1], ring[2], &made, &newShells, &removedShells), nullptr);
+    store.newTriangles.assign(made.begin(), made.end());
+    ASSERT_EQ(o.checkBadContours(), 0);
+
+    store.undoFill();
+    EXPECT_EQ(o.holeCount(), 1);
+    EXPECT_EQ(o.validHoleCount(), 1);
+    EXPECT_EQ(o.badEdgeCount(), 3);
+    EXPECT_TRUE(o.isHolesChecked());
+    EXPECT_EQ(checkMeshConsistency(o), "");
+
+    store.redoFill();
+    EXPECT_EQ(o.holeCount(), 0);
+    EXPECT_EQ(o.badEdgeCount(), 0);
+    EXPECT_TRUE(o.isHolesChecked());
     EXPECT_EQ(checkMeshConsistency(o), "");
 }
 
