@@ -19,6 +19,7 @@ MeshBenchStage rotateStage();
 MeshBenchStage scaleStage();
 MeshBenchStage mirrorStage();
 MeshBenchStage copyStage();
+MeshBenchStage fillHolesStage();
 
 // The centre of the mesh's box, about which the rows turn and reflect it.
 Point3d meshBoxCentre(const StlObject &mesh);
