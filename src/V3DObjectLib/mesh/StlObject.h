@@ -77,8 +77,9 @@ int estimateStlTriangleCount(const std::wstring &path);
 // (overlaps and self-intersections), diagnostics/StlObjectShellNesting.cpp (cavity
 // shells), octree/StlObjectWindowMarking.cpp (marking through a screen window, overlaps
 // with another object), fill/StlObjectHoleFilling.cpp (hole filling) and
-// fill/StlObjectRecycledTriangle.cpp (triangles from the reduction's stacks). Further operations (building, transforms and copies, snapshots,
-// repairs …) go in files of their own.
+// fill/StlObjectRecycledTriangle.cpp (triangles from the reduction's stacks). Further
+// operations (building, transforms and copies, snapshots, repairs …) go in files of their
+// own.
 class StlObject
 {
 public:

@@ -27,7 +27,8 @@ class StlVertex;
 // StlShellSplitting.cpp the split into connected parts (its flood fill, splitOffFrom,
 // sits with StlObject's in StlObjectShells.cpp), StlShellBookkeeping.cpp the overlap
 // and intersection lists and the representative point, holes/StlShellHoleTrace.cpp
-// the tracing of hole loops and fill/StlShellHoleFilling.cpp their flat fill; pieces and drawing arrays go in files of their own.
+// the tracing of hole loops and fill/StlShellHoleFilling.cpp their flat fill; pieces and
+// drawing arrays go in files of their own.
 //
 // Walks that take triangles out of a list keep the others in order and run in one pass.
 class StlShell
