@@ -20,6 +20,7 @@ MeshBenchStage scaleStage();
 MeshBenchStage mirrorStage();
 MeshBenchStage copyStage();
 MeshBenchStage sectionStage();
+MeshBenchStage fillHolesStage();
 
 // The centre of the mesh's box, about which the rows turn and reflect it.
 Point3d meshBoxCentre(const StlObject &mesh);

@@ -542,6 +542,39 @@ TEST_F(StlMeshBenchTest, DiagnoseStageCountsTheProblems)
     EXPECT_EQ(run({QStringLiteral("--diagnose=1"), cubeFile()}), 2);
 }
 
+// Valid holes are filled flat and the counts taken again; a loose triangle's hole is as
+// large as its shell, so it is not valid and stays open.
+TEST_F(StlMeshBenchTest, FillHolesStageClosesTheValidHoles)
+{
+    MeshShape loose;
+    loose.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    loose.faces = {{0, 1, 2}};
+    struct Case
+    {
+        const char *name;
+        MeshShape shape;
+        const char *fields;
+    };
+    const Case cases[] = {
+        {"closed cube", MeshShapes::cube(1), " filled=0 added=0 border_edges=0 holes=0 shells=1 volume=1.000\n"},
+        {"cube less one triangle", MeshShapes::cubeWithHole(1),
+         " filled=1 added=1 border_edges=0 holes=0 shells=1 volume=1.000\n"},
+        {"cube without its bottom", MeshShapes::cubeWithHole(2),
+         " filled=1 added=2 border_edges=0 holes=0 shells=1 volume=1.000\n"},
+        {"loose triangle", loose, " filled=0 added=0 border_edges=3 holes=1 shells=1 volume=0.000\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("holed.stl"));
+        ASSERT_TRUE(writeFile(path, binaryStl(MeshShapes::facetsOf(c.shape))));
+        EXPECT_EQ(run({QStringLiteral("--fill-holes"), path}), 0) << err.str();
+        const std::string line = out.str();
+        EXPECT_NE(line.find(" fill_holes_ms="), std::string::npos) << line;
+        EXPECT_NE(line.find(c.fields), std::string::npos) << line;
+    }
+    EXPECT_EQ(run({QStringLiteral("--fill-holes=1"), cubeFile()}), 2);
+}
+
 TEST_F(StlMeshBenchTest, SavedCubeReloadsAsTheSameTriangles)
 {
     const QString cube = cubeFile();

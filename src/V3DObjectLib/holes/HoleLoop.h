@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+class MeshOctree;
 class StlObject;
 class StlShell;
 class StlTriangle;
@@ -32,7 +33,9 @@ class StlVertex;
 // rebuildFrom, node updates, flags and shells; HoleLoopGeometry.cpp centre, normal, area
 // and the geometric queries; HoleLoopEdits.cpp the inner-loop merge, the split at marked
 // nodes and the subdivision of long edges; HoleLoopChains.cpp the cuts along chains;
-// HoleLoopDump.cpp the debug dump.
+// HoleLoopDump.cpp the debug dump; fill/HoleLoopEarChoice.cpp the ear choosers,
+// fill/HoleLoopEarClipping.cpp the ear-clipping steps (with fill/EarClipper) and
+// fill/HoleLoopAdvancingFront.cpp the advancing front.
 class HoleLoop
 {
 public:
@@ -54,6 +57,8 @@ public:
 
     bool isValid() const { return m_valid; }
     bool isPlanar() const { return m_planar; }
+    // Loops split off a planar loop stay planar.
+    void setPlanar(bool on) { m_planar = on; }
     // When set, the ear choice prefers corners at vertices flagged 1.
     bool preferMarked() const { return m_preferMarked; }
     void setPreferMarked(bool on) { m_preferMarked = on; }
@@ -206,6 +211,68 @@ public:
     // with nothing changed when no bridge end is found.
     HoleLoop *bridgeInnerContour(const Chain &chain);
 
+    // --- ear choice (fill/HoleLoopEarChoice.cpp) ------------------------------------------
+    //
+    // Node 0 is the first best, even when reflex; a reflex node never replaces the best.
+    // Null only for an empty loop.
+
+    // The convex node with the smallest angle (the earlier one on ties), or node 0 when no
+    // other node is convex; with preferMarked, bestEarMarkedFirst.
+    HoleNode *bestEar() const;
+    // The first convex node under 120 degrees whose vertex is flagged 1, else bestEar's.
+    HoleNode *bestEarMarkedFirst() const;
+    // As bestEar, but a convex node under 120 degrees whose vertex is not flagged 1 only
+    // replaces a best with a smaller cosine.
+    HoleNode *bestEarUnmarkedFirst() const;
+
+    // --- ear clipping (fill/HoleLoopEarClipping.cpp) ----------------------------------------
+    //
+    // One step: cuts one ear off the loop as the triangle (tip, next, prev), or splits the
+    // loop in two at a corner inside the ear or at a second copy of a bridge vertex, or
+    // gives the loop up (emptied, null). Returns the loop split off, or null; the caller
+    // runs steps until its loops are empty. Loops of 3 nodes become their last triangle
+    // (node 0, next, prev), loops of 2 or fewer are emptied. The variants differ in how
+    // they make triangles.
+
+    // Loose triangles (makeLooseTriangle) appended to triangles; they join no mesh.
+    HoleLoop *triangulate(std::vector<StlTriangle *> &triangles);
+    // clipEarInMesh.
+    HoleLoop *fill(std::vector<StlTriangle *> *triangles, std::vector<StlShell *> *newShells,
+                   std::vector<StlShell *> *removedShells);
+    // Mesh triangles of the owner, reported as addTriangleWithResult reports them.
+    HoleLoop *clipEarInMesh(std::vector<StlTriangle *> *triangles, std::vector<StlShell *> *newShells,
+                            std::vector<StlShell *> *removedShells);
+    // Recycled triangles of the owner (addRecycledTriangle, for the reduction); a vertex
+    // flagged 2 that becomes an ear tip is flagged 1.
+    HoleLoop *fillRecursive();
+    // Triangles of the owner in the loop's first shell with the loop normal, appended to
+    // triangles; ears prefer vertices not flagged 1, and nodes on the ear's own vertices
+    // are never split at.
+    HoleLoop *clipEarIntoShell(std::vector<StlTriangle *> &triangles);
+    // Triangles of the owner like reference (createTriangleLike), for the pieces of a
+    // crossed triangle: the inside test runs in the reference's plane.
+    HoleLoop *clipEarForTriangle(const StlTriangle &reference);
+    // The ear at node, clipped whether or not it is convex, as clipEarInMesh makes it; the
+    // cursor moves on past the ear. Null with nothing changed when node is not in the loop.
+    HoleLoop *clipEarAt(HoleNode *node, double targetLength, std::vector<StlTriangle *> *triangles,
+                        std::vector<StlShell *> *newShells, std::vector<StlShell *> *removedShells);
+
+    // --- advancing front (fill/HoleLoopAdvancingFront.cpp) ------------------------------------
+
+    // From the node after the cursor (node 0 without one) once round: the sharpest convex
+    // node, returned at once when it is under 135 degrees; the cursor's node when none is
+    // convex. Null for an empty loop.
+    HoleNode *nextFrontNode() const;
+    // One step of the smooth fill towards edges of length x: the front node's corner is
+    // closed under 80 degrees, gets one new point on its bisector under 135 and two new
+    // points past that, each new point snapped onto the guide surface (the triangles of
+    // guide, whose root cube is this loop's box) within 1.2 x. A front that a new point
+    // would cross, or a front node inside the planned triangles, splits the loop there
+    // instead. Triangles are reported as addTriangleWithResult reports them; returns the
+    // loop split off, or null.
+    HoleLoop *advanceFront(const MeshOctree &guide, double x, std::vector<StlTriangle *> *triangles,
+                           std::vector<StlShell *> *newShells, std::vector<StlShell *> *removedShells);
+
     // --- debug dump (HoleLoopDump.cpp) ---------------------------------------------------
 
     // Writes x,y,z per node, from node 0 along the ring, to "dump_hole_<n>.dmp" in the
@@ -229,6 +296,15 @@ private:
     static HoleNode *extremeInnerNode(const HoleLoop &inner, int k, int j);
     HoleNode *nearestBridgeEnd(const HoleNode *q, int k) const;
     HoleNode *splitCrossedEdge(const HoleNode *q, HoleNode *g, int dropAxis);
+    // Steps of the advancing front (fill/HoleLoopAdvancingFront.cpp).
+    struct FrontLists;
+    struct FrontPlan;
+    HoleLoop *advanceOnePoint(HoleNode *n, const MeshOctree &guide, double x, const FrontLists &lists);
+    HoleLoop *advanceTwoPoints(HoleNode *n, const MeshOctree &guide, double x, const FrontLists &lists);
+    bool closeSmallFront(const FrontLists &lists);
+    Point3d snapToGuide(const MeshOctree &guide, double x, const Point3d &g) const;
+    HoleNode *findObstacle(const HoleNode *n, const FrontPlan &plan) const;
+    HoleLoop *splitFrontAt(HoleNode *n, HoleNode *obstacle);
 
     bool m_valid = true;
     bool m_planar = false;

@@ -75,9 +75,11 @@ int estimateStlTriangleCount(const std::wstring &path);
 // traced from the border edges), diagnostics/StlObjectNearBadEdges.cpp
 // (near bad edges, the default stitch tolerance), diagnostics/StlObjectIntersections.cpp
 // (overlaps and self-intersections), diagnostics/StlObjectShellNesting.cpp (cavity
-// shells) and octree/StlObjectWindowMarking.cpp (marking through a screen window, overlaps
-// with another object). Further operations (building, transforms and copies, snapshots,
-// repairs …) go in files of their own.
+// shells), octree/StlObjectWindowMarking.cpp (marking through a screen window, overlaps
+// with another object), fill/StlObjectHoleFilling.cpp (hole filling) and
+// fill/StlObjectRecycledTriangle.cpp (triangles from the reduction's stacks). Further
+// operations (building, transforms and copies, snapshots, repairs …) go in files of their
+// own.
 class StlObject
 {
 public:
@@ -578,6 +580,40 @@ public:
     // is clear on the Border edges before and after.
     void traceShellHoles();
 
+    // --- hole filling (fill/StlObjectHoleFilling.cpp, fill/StlObjectRecycledTriangle.cpp) ---
+    //
+    // Every fill consumes (destroys) the loops it is given. Each result list may be null:
+    // new triangles, shells made for them and shells merged away by them (an undo takes
+    // them back); points receives the boundary vertices of every filled loop.
+
+    // Fills every valid loop of the hole list, flat, a null entry in points before each
+    // loop's vertices; invalid loops stay. Then the border-edge list is refreshed and the
+    // shells with border edges flagged open. Returns 0.
+    int fillFlaggedHoles(std::vector<StlVertex *> *points, std::vector<StlTriangle *> *newTriangles,
+                         std::vector<StlShell *> *newShells, std::vector<StlShell *> *removedShells);
+    // A flat fill of one loop, joined first with the holes facing it across a thin wall.
+    // Returns 0.
+    int fillHoleLoop(HoleLoop *loop, std::vector<StlVertex *> *points, std::vector<StlTriangle *> *newTriangles,
+                     std::vector<StlShell *> *newShells, std::vector<StlShell *> *removedShells);
+    // A smooth fill with new interior vertices about as far apart as the loop's edges,
+    // guided by its flat fill; long border edges are split first (the triangles beside
+    // them go to removedTriangles). points is emptied first. Returns 0.
+    int fillHole(HoleLoop *loop, std::vector<StlVertex *> *points, std::vector<StlTriangle *> *newTriangles,
+                 std::vector<StlTriangle *> *removedTriangles, std::vector<StlShell *> *newShells,
+                 std::vector<StlShell *> *removedShells);
+    // Bridges into loop the holes of the hole list that face it from the other side of a
+    // wall (opposite normals, planes within their radii + 0.2001, inside its outline);
+    // a hole that cannot be bridged stays in the hole list. Returns 0.
+    int joinOppositeHoles(HoleLoop *loop);
+    // Fills the loops left by the removal of crossing triangles, coplanar loops inside
+    // another one bridged into it as islands. No result lists. Returns 0.
+    int fillHoleLoops(std::vector<HoleLoop *> &loops);
+    // The reduction's triangle on a, b, c: the top record of the retired-triangle stack
+    // (a new record when it is empty) with retired edges reused. Null for a degenerate
+    // corner set, and when a-b and b-c already close the corner with one triangle, which
+    // is retired instead.
+    StlTriangle *addRecycledTriangle(StlVertex *a, StlVertex *b, StlVertex *c);
+
     // --- shells (StlObjectShells.cpp) ---------------------------------------------------
 
     // The shell of the seed's component, by flood fill across Regular and Crease
@@ -830,6 +866,15 @@ private:
     // Steps of updateBoundingBox (StlObjectBoundingBox.cpp, StlObjectSliceStack.cpp).
     void takeShellBounds(bool setOctreeBox);
     void takeSliceStackBounds();
+    // Steps of the hole filling (fill/StlObjectHoleFilling.cpp).
+    struct LoopRecord;
+    // The last record's loop with the coplanar loops inside it bridged in as islands;
+    // their records and its own leave the list.
+    HoleLoop *bridgeCoplanarLoops(std::vector<LoopRecord> &records);
+    // A loop about to be filled leaves the hole list, which must not keep it once destroyed.
+    void forgetHole(const HoleLoop *loop);
+    StlEdge *recycledEdge(StlVertex *from, StlVertex *to);
+    StlTriangle *takeTriangleRecord(StlVertex *a, StlVertex *b);
     // buildShellFrom with the caller's work queue, so that building many shells reuses one.
     StlShell *buildShellFrom(StlTriangle *seed, bool addToList, std::deque<StlTriangle *> &queue);
     bool listShell(StlShell *shell, bool refuseDuplicate, bool atBack);

@@ -26,8 +26,9 @@ class StlVertex;
 // triangles moving in and out, StlShellJoins.cpp the joins of two shells,
 // StlShellSplitting.cpp the split into connected parts (its flood fill, splitOffFrom,
 // sits with StlObject's in StlObjectShells.cpp), StlShellBookkeeping.cpp the overlap
-// and intersection lists and the representative point, and holes/StlShellHoleTrace.cpp
-// the tracing of hole loops; pieces and drawing arrays go in files of their own.
+// and intersection lists and the representative point, holes/StlShellHoleTrace.cpp
+// the tracing of hole loops and fill/StlShellHoleFilling.cpp their flat fill; pieces and
+// drawing arrays go in files of their own.
 //
 // Walks that take triangles out of a list keep the others in order and run in one pass.
 class StlShell
@@ -207,6 +208,9 @@ public:
     // takes them from the list owns them).
     void clearHoleWork();
     const std::vector<HoleLoop *> &holeLoops() const { return m_holeLoops; }
+    // Triangulates the hole-loop list, last loop first, into loose triangles appended to
+    // output (the caller owns them); the loops are destroyed and the list ends empty.
+    void processHoleLoops(std::vector<StlTriangle *> &output);
     const std::vector<StlEdge *> &loopEdges() const { return m_loopEdges; }
 
     // --- membership -----------------------------------------------------------
