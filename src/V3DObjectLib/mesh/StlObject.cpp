@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <malloc.h>
 #include <limits>
 #include <new>
 
@@ -17,13 +18,24 @@ namespace {
 // An edge looks through the few triangles of its first end: a few light items of a loop.
 constexpr std::size_t EdgeAttachWeight = 16;
 
+// An array of this many bytes or more that realloc moved leaves a hole behind.
+constexpr std::size_t LargeArrayBytes = std::size_t(1) << 20;
+
 // Resizes a plain pointer array to exactly newCapacity entries; new entries are null.
+// Once the heap has freed large blocks, the allocator keeps arrays of many megabytes in
+// the heap instead of mapping them, and a move by realloc leaves the old block resident:
+// an array grown a quarter at a time through a million appends would leave four times
+// its size behind. Freed pages are handed back whenever a large array moved.
 template <typename T>
 void resizePointerArray(T **&array, std::uint32_t &capacity, std::uint32_t newCapacity)
 {
+    const bool large = std::size_t(capacity) * sizeof(T *) >= LargeArrayBytes;
+    const auto oldAddress = reinterpret_cast<std::uintptr_t>(array);
     auto *grown = static_cast<T **>(std::realloc(array, std::size_t(newCapacity) * sizeof(T *)));
     if (!grown && newCapacity)
         throw std::bad_alloc();
+    if (large && reinterpret_cast<std::uintptr_t>(grown) != oldAddress)
+        malloc_trim(0);
     if (newCapacity > capacity)
         std::fill(grown + capacity, grown + newCapacity, nullptr);
     array = grown;
