@@ -321,6 +321,7 @@ TEST(EarClipVariantsTest, RecursiveFillFlagsSplitVerticesAsPreferredTips)
     EXPECT_EQ(object.liveTriangleCount(), 2u);
     for (StlVertex *corner : v)
         EXPECT_EQ(corner->flags(), 1);
+    EXPECT_EQ(checkMeshConsistency(object), "");
 }
 
 TEST(EarClipVariantsTest, ClipEarAtANodeOfAnotherLoopChangesNothing)
