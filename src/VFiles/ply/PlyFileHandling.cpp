@@ -1,6 +1,7 @@
 #include "PlyFileHandling.h"
 
 #include "FileLog.h"
+#include "HoleLoop.h"
 #include "PlyBody.h"
 #include "PlyReading.h"
 #include "SplittingFilePly.h"
@@ -373,10 +374,31 @@ bool PlyFileHandling::readPlainBinaryFaces(PlyBody &body, const PlyElement &elem
 
 void PlyFileHandling::takeFace(const std::vector<std::int64_t> &corners)
 {
-    if (corners.size() == 3)
+    if (corners.size() == 3) {
         addTriangle(corners[0], corners[1], corners[2]);
-    else
-        ++m_skippedPolygons;
+        return;
+    }
+    m_polygon.clear();
+    for (const std::int64_t corner : corners)
+        m_polygon.push_back(m_vertices[std::size_t(corner)]);
+    m_polygonTriangles.clear();
+    if (!triangulatePolygon(m_polygon, m_polygonTriangles))
+        ++m_unfinishedPolygons;
+    for (StlTriangle *loose : m_polygonTriangles) {
+        _stlObj->addIndexedTriangle(loose->vertex(0), loose->vertex(1), loose->vertex(2), m_reference);
+        delete loose;
+    }
+    m_polygonTriangles.clear();
+}
+
+bool PlyFileHandling::triangulatePolygon(const std::vector<StlVertex *> &corners,
+                                         std::vector<StlTriangle *> &triangles)
+{
+    auto *loop = new HoleLoop(_stlObj);
+    loop->buildFromEdges(corners);
+    loop->computeCenterAndNormal();
+    std::vector<HoleLoop *> stack{loop};
+    return HoleLoop::triangulateStack(stack, triangles);
 }
 
 bool PlyFileHandling::readBinaryTristrips(PlyBody &body, const PlyElement &element)
@@ -437,9 +459,8 @@ void PlyFileHandling::addTriangle(std::int64_t i0, std::int64_t i1, std::int64_t
 
 bool PlyFileHandling::finishLoad(const char *function)
 {
-    if (m_skippedPolygons > 0)
-        PLY_LOG(function, "WARNING: %u faces of 4 or more corners were skipped: polygons are not triangulated yet",
-                m_skippedPolygons);
+    if (m_unfinishedPolygons > 0)
+        PLY_LOG(function, "WARNING: %u polygon faces could not be triangulated whole", m_unfinishedPolygons);
     try {
         _stlObj->shrinkTriangleArray();
     } catch (const std::bad_alloc &) {

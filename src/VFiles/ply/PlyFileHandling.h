@@ -15,14 +15,12 @@ class MappedFile;
 class PlyBody;
 class QIODevice;
 class SplittingFilePly;
+class StlTriangle;
 class StlVertex;
 
 // Reads PLY files (text, binary little- and big-endian) into one mesh object and writes
 // it as text or binary PLY in the host's byte order. Vertices and faces go straight into
 // the object's arrays; edges and shells are left to the caller.
-//
-// Faces of four or more corners are read and checked but not yet triangulated: they are
-// skipped, with one warning per file.
 //
 // Files: PlyFileHandling.cpp (load, estimate, readers), PlyFileHandlingWriter.cpp (the
 // writer), PlyFileHandlingSplit.cpp (the glance at a file too large to load and its split
@@ -93,9 +91,12 @@ private:
     bool readBinaryFace(PlyBody &body, const PlyElement &element);
     bool readBinaryTristrips(PlyBody &body, const PlyElement &element);
     bool skipElement(PlyBody &body, const PlyElement &element, bool binary);
-    // One checked index list of a face: 3 corners make a triangle, more are counted as
-    // skipped. Throws std::bad_alloc.
+    // One checked index list of a face: 3 corners make a triangle, more a polygon
+    // triangulated in the plane of its corners. Throws std::bad_alloc.
     void takeFace(const std::vector<std::int64_t> &corners);
+    // Ear-clipped triangles of the polygon, loose (the caller owns them); false when the
+    // clipping stopped before the polygon was used up.
+    bool triangulatePolygon(const std::vector<StlVertex *> &corners, std::vector<StlTriangle *> &triangles);
     bool checkIndex(std::int64_t index, const PlyElement &element, std::uint32_t item, const char *function) const;
     // The triangle (i0, i1, i2) of checked vertex numbers. Throws std::bad_alloc.
     void addTriangle(std::int64_t i0, std::int64_t i1, std::int64_t i2);
@@ -122,7 +123,9 @@ private:
     std::vector<StlVertex *> m_vertices; // the vertex element's, in file order
     Point3d m_reference;                 // the first finite vertex: volumes are taken about it
     FacetBox m_box;                      // of the finite vertices
-    std::uint32_t m_skippedPolygons = 0;
+    std::vector<StlVertex *> m_polygon;           // the corners of the face being triangulated
+    std::vector<StlTriangle *> m_polygonTriangles; // its loose triangles
+    std::uint32_t m_unfinishedPolygons = 0;
     std::int64_t m_bodySize = 0;
     PercentProgress m_progress{0};
 };

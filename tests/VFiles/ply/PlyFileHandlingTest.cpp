@@ -353,18 +353,84 @@ TEST_F(PlyFileHandlingTest, BinaryTruncationsAndOverrunsFail)
     EXPECT_TRUE(TestLog::text().contains("element vertex, property w: unknown type")) << TestLog::text().toStdString();
 }
 
-TEST_F(PlyFileHandlingTest, PolygonsAreSkippedWithOneWarning)
+// A text file of the given vertices (x y z lines) and one face line.
+QByteArray polygonPly(const QByteArray &vertices, int vertexCount, const QByteArray &face)
 {
+    return asciiPly("element vertex " + QByteArray::number(vertexCount)
+                        + "\nproperty float x\nproperty float y\nproperty float z\n"
+                          "element face 1\nproperty list ushort int vertex_indices\n",
+                    vertices + face + "\n");
+}
+
+// A face list of 0 … n − 1.
+QByteArray faceOfFirst(int n)
+{
+    QByteArray face = QByteArray::number(n);
+    for (int i = 0; i < n; ++i)
+        face += ' ' + QByteArray::number(i);
+    return face;
+}
+
+QByteArray regularPolygon(int n)
+{
+    QByteArray vertices;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n;
+        vertices += QByteArray::number(10 * std::cos(a), 'g', 9) + ' ' + QByteArray::number(10 * std::sin(a), 'g', 9)
+                    + " 0\n";
+    }
+    return vertices;
+}
+
+TEST_F(PlyFileHandlingTest, PolygonsAreTriangulatedInTheirPlane)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        std::uint32_t triangles;
+        double area;
+    };
+    const QByteArray lShape = "0 0 0\n2 0 0\n2 1 0\n1 1 0\n1 2 0\n0 2 0\n";
+    const QByteArray tiltedQuad = "0 0 0\n1 0 1\n1 1 1\n0 1 0\n";
+    const Case cases[] = {
+        {"a quad", polygonPly("0 0 0\n1 0 0\n1 1 0\n0 1 0\n", 4, "4 0 1 2 3"), 2, 1},
+        {"a tilted quad", polygonPly(tiltedQuad, 4, "4 0 1 2 3"), 2, std::sqrt(2.0)},
+        {"a concave L", polygonPly(lShape, 6, "6 0 1 2 3 4 5"), 4, 3},
+        {"a 255-gon", polygonPly(regularPolygon(255), 255, faceOfFirst(255)), 253,
+         0.5 * 255 * 100 * std::sin(2 * M_PI / 255)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestLog::restart();
+        const auto object = loaded(c.file);
+        ASSERT_TRUE(object);
+        EXPECT_EQ(object->triangleCount(), c.triangles);
+        double area = 0;
+        for (std::uint32_t k = 0; k < object->triangleCount(); ++k) {
+            const StlTriangle *t = object->triangleAt(k);
+            area += t->area();
+            // The file's winding is kept: every piece faces the polygon's way.
+            ASSERT_TRUE(t->normal());
+            EXPECT_GT(t->normal()->dot(*object->triangleAt(0)->normal()), 0.99);
+        }
+        EXPECT_NEAR(area, c.area, 1e-4 * c.area);
+        EXPECT_EQ(countLines(TestLog::text(), "WARNING"), 0) << TestLog::text().toStdString();
+    }
+}
+
+TEST_F(PlyFileHandlingTest, ADegeneratePolygonEndsWithoutHanging)
+{
+    // 255 corners cycling over a square's four vertices, then a proper triangle.
     QByteArray gon = "255";
     for (int i = 0; i < 255; ++i)
         gon += ' ' + QByteArray::number(i % 4);
     const auto object = loaded(asciiPly("element vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
-                                        "element face 4\nproperty list uchar int vertex_indices\n",
-                                        "0 0 0\n1 0 0\n1 1 0\n0 1 0\n4 0 1 2 3\n3 0 1 2\n" + gon + "\n3 0 2 3\n"));
-    EXPECT_EQ(trianglesOf(*object), (std::vector<Corners>{{0, 1, 2}, {0, 2, 3}}));
-    const QByteArray log = TestLog::text();
-    EXPECT_EQ(countLines(log, "WARNING: 2 faces of 4 or more corners were skipped"), 1) << log.toStdString();
-    EXPECT_EQ(countLines(log, "ERROR"), 0);
+                                        "element face 2\nproperty list uchar int vertex_indices\n",
+                                        "0 0 0\n1 0 0\n1 1 0\n0 1 0\n" + gon + "\n3 0 2 3\n"));
+    ASSERT_TRUE(object);
+    EXPECT_EQ(trianglesOf(*object).back(), (Corners{0, 2, 3}));
+    EXPECT_EQ(countLines(TestLog::text(), "ERROR"), 0) << TestLog::text().toStdString();
 }
 
 TEST_F(PlyFileHandlingTest, TristripsRestartAtMinusOne)
