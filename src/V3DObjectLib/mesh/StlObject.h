@@ -418,15 +418,16 @@ public:
     // --- building the mesh from indexed faces (StlObjectIndexedBuild.cpp) ----------------
     //
     // For files that list the vertices and then the faces by vertex number: setVertices,
-    // startFacets (a first guess), addIndexedTriangle per face, shrinkTriangleArray, then
-    // finishMeasures.
+    // startFacets (a first guess), addIndexedTriangles with every face's corners,
+    // shrinkTriangleArray, then finishMeasures.
 
-    // The triangle (a, b, c) at position triangleCount(), listed at its three vertices,
-    // with its unit normal and its share of the live count and the area and volume sums
-    // (the volume taken about reference). Without area, or with a corner that is not
-    // finite, it is kept with its deleted bit and adds nothing. A full array grows
-    // geometrically. Throws std::bad_alloc.
-    StlTriangle *addIndexedTriangle(StlVertex *a, StlVertex *b, StlVertex *c, const Point3d &reference);
+    // The triangles (corners[3k], corners[3k + 1], corners[3k + 2]), numbers into the
+    // object's vertex list, appended in order, each with its unit normal and its share of
+    // the live count and the area and volume sums (the volume taken about reference).
+    // Without area, or with a corner that is not finite, a triangle is kept with its
+    // deleted bit and adds nothing. Each vertex lists its triangles in triangle order.
+    // Throws std::bad_alloc.
+    void addIndexedTriangles(const std::vector<std::uint32_t> &corners, const Point3d &reference);
 
     // --- bounding box (StlObjectBoundingBox.cpp) ----------------------------------------
 
@@ -797,6 +798,8 @@ protected:
     void reserveTriangles(std::uint32_t needed);
     // A built facet's share of the live count, area and volume sums.
     void countFacet(double doubleArea, double sixVolume);
+    // An indexed triangle's unit normal and share of the sums, or its deleted bit.
+    void measureIndexedTriangle(StlTriangle &triangle, const Point3d &reference);
     void reserveEdges(std::uint32_t needed);
 
 private:
@@ -818,6 +821,11 @@ private:
     void cloneTrianglesInto(StlObject &target, int mirrorAxis, PercentProgress &progress) const;
     void cloneTriangleAt(std::uint32_t i, StlObject &target, int mirrorAxis) const;
     void listClonesAtCorners(StlObject &target) const;
+    // Vertex cornerVertex[c] lists triangle firstTriangle + c / 3, every vertex its
+    // triangles in triangle order; NoCorner entries list nothing. Ranges of vertices are
+    // listed on the cores.
+    void listTrianglesAtCorners(const std::vector<std::uint32_t> &cornerVertex, std::uint32_t firstTriangle);
+    static constexpr std::uint32_t NoCorner = ~std::uint32_t(0);
     void fileClonesInShells(StlObject &target, PercentProgress &progress) const;
     void addTriangleToOctree(StlTriangle *t);
     // appendTriangle without the octree.

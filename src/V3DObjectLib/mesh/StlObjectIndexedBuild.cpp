@@ -1,11 +1,16 @@
 #include "StlObject.h"
 
+#include "ParallelLoop.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
 
 #include <cmath>
+#include <new>
 
 namespace {
+
+// A vertex's share of listing its triangles, in light items.
+constexpr std::size_t CornerListWeight = 16;
 
 bool isFinite(const StlVertex &v)
 {
@@ -14,29 +19,53 @@ bool isFinite(const StlVertex &v)
 
 } // namespace
 
-StlTriangle *StlObject::addIndexedTriangle(StlVertex *a, StlVertex *b, StlVertex *c, const Point3d &reference)
+void StlObject::addIndexedTriangles(const std::vector<std::uint32_t> &corners, const Point3d &reference)
 {
-    reserveTriangles(m_triangleCount + 1);
-    auto *triangle = new StlTriangle();
-    triangle->setIndex(static_cast<int>(m_triangleCount));
-    m_triangles[m_triangleCount++] = triangle;
-    StlVertex *const corners[3] = {a, b, c};
-    for (int i = 0; i < 3; ++i) {
-        triangle->setVertex(i, corners[i]);
-        corners[i]->addTriangle(triangle);
+    const std::size_t count = corners.size() / 3;
+    if (count > std::size_t(UINT32_MAX - m_triangleCount))
+        throw std::bad_alloc();
+    const std::uint32_t first = m_triangleCount;
+    reserveTriangles(first + std::uint32_t(count));
+    StlTriangle::allocateRecords(count, reinterpret_cast<void **>(m_triangles + first));
+    // In order on one thread: the area and volume sums come out as the file gives them.
+    for (std::size_t k = 0; k < count; ++k) {
+        auto *triangle = new (m_triangles[first + k]) StlTriangle();
+        triangle->setIndex(static_cast<int>(first + k));
+        for (int i = 0; i < 3; ++i)
+            triangle->setVertex(i, m_vertices[corners[3 * k + std::size_t(i)]]);
+        measureIndexedTriangle(*triangle, reference);
     }
+    m_triangleCount = first + std::uint32_t(count);
+    listTrianglesAtCorners(corners, first);
+}
 
-    const Point3d pa = a->position();
-    Point3d normal = (b->position() - pa).cross(c->position() - pa);
+void StlObject::measureIndexedTriangle(StlTriangle &triangle, const Point3d &reference)
+{
+    const StlVertex &a = *triangle.vertex(0), &b = *triangle.vertex(1), &c = *triangle.vertex(2);
+    const Point3d pa = a.position();
+    Point3d normal = (b.position() - pa).cross(c.position() - pa);
     // A corner that is not finite would make every sum meaningless: such a triangle is
     // kept, deleted, like one without area.
-    const bool finite = isFinite(*a) && isFinite(*b) && isFinite(*c);
+    const bool finite = isFinite(a) && isFinite(b) && isFinite(c);
     const double length = finite ? normal.normalize() : 0;
-    triangle->setNormal(finite ? normal : Point3d());
+    triangle.setNormal(finite ? normal : Point3d());
     if (length == 0) {
-        triangle->setDeleted(true);
-        return triangle;
+        triangle.setDeleted(true);
+        return;
     }
     countFacet(length, (pa - reference).dot(normal) * length);
-    return triangle;
+}
+
+void StlObject::listTrianglesAtCorners(const std::vector<std::uint32_t> &cornerVertex, std::uint32_t firstTriangle)
+{
+    // Each core walks all corners and lists those of its own range of vertices, so no
+    // two touch one vertex.
+    const Parallel::Blocks ranges = Parallel::blocksFor(m_vertices.size(), CornerListWeight);
+    Parallel::forEachBlock(ranges, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t corner = 0; corner < cornerVertex.size(); ++corner) {
+            const std::uint32_t v = cornerVertex[corner];
+            if (v != NoCorner && v >= begin && v < end)
+                m_vertices[v]->addTriangle(m_triangles[firstTriangle + corner / 3]);
+        }
+    });
 }

@@ -30,7 +30,6 @@ constexpr int MirroredCopySpan = 70;
 // The work of copying one vertex or cloning one triangle, in light items.
 constexpr std::size_t RecordCopyWeight = 16;
 
-constexpr std::uint32_t NoCorner = ~std::uint32_t(0);
 
 } // namespace
 
@@ -109,9 +108,6 @@ void StlObject::cloneTriangleAt(std::uint32_t i, StlObject &target, int mirrorAx
             axisCoordinate(*n, mirrorAxis) = -axisCoordinate(*n, mirrorAxis);
 }
 
-// Every vertex lists its clones in position order, as one pass over the positions
-// leaves them. The vertices are shared out among the cores by index ranges; each core
-// walks all corners and lists the ones of its own range, so no two touch one vertex.
 void StlObject::listClonesAtCorners(StlObject &target) const
 {
     std::vector<std::uint32_t> cornerVertex(3 * std::size_t(m_triangleCount), NoCorner);
@@ -120,14 +116,7 @@ void StlObject::listClonesAtCorners(StlObject &target) const
             if (const StlVertex *v = target.m_triangles[i]->vertex(slot))
                 cornerVertex[3 * i + std::size_t(slot)] = static_cast<std::uint32_t>(v->index());
     });
-    const Parallel::Blocks ranges = Parallel::blocksFor(target.m_vertices.size(), RecordCopyWeight);
-    Parallel::forEachBlock(ranges, [&](std::size_t, std::size_t begin, std::size_t end) {
-        for (std::size_t corner = 0; corner < cornerVertex.size(); ++corner) {
-            const std::uint32_t v = cornerVertex[corner];
-            if (v != NoCorner && v >= begin && v < end)
-                target.m_vertices[v]->addTriangle(target.m_triangles[corner / 3]);
-        }
-    });
+    target.listTrianglesAtCorners(cornerVertex, 0);
 }
 
 void StlObject::fileClonesInShells(StlObject &target, PercentProgress &progress) const

@@ -153,6 +153,7 @@ int PlyFileHandling::loadBody(BodyKind accepted, const char *function)
     for (const PlyElement &element : _header.elements)
         if (isNamed(element, "face"))
             faces += element.count;
+    m_firstVertexIndex = _stlObj->vertexCount();
     m_bodySize = file.size() - _header.headerEnd;
     m_progress = PercentProgress(m_bodySize);
     PlyBody body(file.data() + _header.headerEnd, file.data() + file.size(), _swapBytes);
@@ -162,6 +163,7 @@ int PlyFileHandling::loadBody(BodyKind accepted, const char *function)
         // The face counts were checked against the body's size, so they can be backed.
         _stlObj->startFacets(static_cast<std::uint32_t>(std::min<std::uint64_t>(faces, UINT32_MAX)));
         _stlObj->reserveFacetMemory(static_cast<std::uint32_t>(std::min<std::uint64_t>(faces, UINT32_MAX)));
+        m_corners.reserve(3 * std::size_t(std::min<std::uint64_t>(faces, UINT32_MAX)));
     } catch (const std::bad_alloc &) {
         PLY_LOG(function, "-ERROR###");
         read = false;
@@ -170,6 +172,7 @@ int PlyFileHandling::loadBody(BodyKind accepted, const char *function)
         read = readElement(body, _header.elements[i], binary);
     _position = static_cast<std::uint32_t>(std::min<std::int64_t>(_header.headerEnd + std::int64_t(body.offset()),
                                                                    UINT32_MAX));
+    read = handVerticesToObject(function) && read;
     const int result = read && finishLoad(function) ? 1 : 0;
     callProgressSink(-1, 0);
     return result;
@@ -256,8 +259,8 @@ bool PlyFileHandling::readVertices(PlyBody &body, const PlyElement &element, boo
     bool read = true;
     try {
         StlVertex::reserveRecords(element.count);
-        m_vertices.reserve(element.count);
-        bool haveReference = false;
+        m_vertexData.reserve(m_vertexData.size() + element.count);
+        bool haveReference = !m_box.isEmpty();
         for (std::uint32_t item = 0; read && item < element.count; ++item) {
             double position[3] = {0, 0, 0};
             std::int64_t colour[3] = {255, 255, 255};
@@ -268,13 +271,14 @@ bool PlyFileHandling::readVertices(PlyBody &body, const PlyElement &element, boo
                 break;
             }
             // Coordinates are single precision, as every writer of the format keeps them.
-            auto *vertex = new StlVertex(float(position[0]), float(position[1]), float(position[2]));
-            vertex->setColour(std::uint8_t(colour[0] & 0xff), std::uint8_t(colour[1] & 0xff),
-                              std::uint8_t(colour[2] & 0xff));
-            m_vertices.push_back(vertex);
-            m_box.include(vertex->position());
+            const VertexData vertex{{float(position[0]), float(position[1]), float(position[2])},
+                                    {std::uint8_t(colour[0] & 0xff), std::uint8_t(colour[1] & 0xff),
+                                     std::uint8_t(colour[2] & 0xff)}};
+            m_vertexData.push_back(vertex);
+            const Point3d p(vertex.position[0], vertex.position[1], vertex.position[2]);
+            m_box.include(p);
             if (!haveReference && !m_box.isEmpty()) {
-                m_reference = vertex->position();
+                m_reference = p;
                 haveReference = true;
             }
             reportBodyProgress(body);
@@ -283,9 +287,53 @@ bool PlyFileHandling::readVertices(PlyBody &body, const PlyElement &element, boo
         PLY_LOG(function, "-ERROR###");
         read = false;
     }
-    // The object owns what was made, read to the end or not.
-    _stlObj->setVertices(m_vertices);
+    m_vertices.resize(m_vertexData.size(), nullptr);
     return read;
+}
+
+StlVertex *PlyFileHandling::vertexRecord(std::size_t i)
+{
+    if (!m_vertices[i])
+        makeVertexRecord(i, StlVertex::operator new(sizeof(StlVertex)));
+    return m_vertices[i];
+}
+
+void PlyFileHandling::makeVertexRecord(std::size_t i, void *memory)
+{
+    const VertexData &data = m_vertexData[i];
+    auto *record = new (memory) StlVertex(data.position[0], data.position[1], data.position[2]);
+    record->setColour(data.colour[0], data.colour[1], data.colour[2]);
+    record->setIndex(static_cast<int>(m_firstVertexIndex + i));
+    m_vertices[i] = record;
+}
+
+bool PlyFileHandling::handVerticesToObject(const char *function)
+{
+    bool made = true;
+    try {
+        const auto missing = static_cast<std::size_t>(std::count(m_vertices.begin(), m_vertices.end(), nullptr));
+        std::vector<void *> memory(missing);
+        StlVertex::allocateRecords(missing, memory.data());
+        std::size_t next = 0;
+        const auto make = [&](std::size_t i) {
+            if (!m_vertices[i])
+                makeVertexRecord(i, memory[next++]);
+        };
+        for (const std::uint32_t corner : m_corners)
+            make(corner - m_firstVertexIndex);
+        for (std::size_t i = 0; i < m_vertices.size(); ++i)
+            make(i);
+    } catch (const std::bad_alloc &) {
+        PLY_LOG(function, "-ERROR###");
+        made = false;
+    }
+    // The object owns every record made, all of them or not.
+    if (!made)
+        m_vertices.erase(std::remove(m_vertices.begin(), m_vertices.end(), nullptr), m_vertices.end());
+    _stlObj->setVertices(m_vertices);
+    std::vector<StlVertex *>().swap(m_vertices);
+    std::vector<VertexData>().swap(m_vertexData);
+    return made;
 }
 
 bool PlyFileHandling::readAsciiFace(PlyBody &body, const PlyElement &element)
@@ -380,12 +428,13 @@ void PlyFileHandling::takeFace(const std::vector<std::int64_t> &corners)
     }
     m_polygon.clear();
     for (const std::int64_t corner : corners)
-        m_polygon.push_back(m_vertices[std::size_t(corner)]);
+        m_polygon.push_back(vertexRecord(std::size_t(corner)));
     m_polygonTriangles.clear();
     if (!triangulatePolygon(m_polygon, m_polygonTriangles))
         ++m_unfinishedPolygons;
     for (StlTriangle *loose : m_polygonTriangles) {
-        _stlObj->addIndexedTriangle(loose->vertex(0), loose->vertex(1), loose->vertex(2), m_reference);
+        for (int i = 0; i < 3; ++i)
+            m_corners.push_back(static_cast<std::uint32_t>(loose->vertex(i)->index()));
         delete loose;
     }
     m_polygonTriangles.clear();
@@ -453,8 +502,8 @@ void PlyFileHandling::reportBodyProgress(const PlyBody &body)
 
 void PlyFileHandling::addTriangle(std::int64_t i0, std::int64_t i1, std::int64_t i2)
 {
-    _stlObj->addIndexedTriangle(m_vertices[std::size_t(i0)], m_vertices[std::size_t(i1)], m_vertices[std::size_t(i2)],
-                                m_reference);
+    for (const std::int64_t i : {i0, i1, i2})
+        m_corners.push_back(m_firstVertexIndex + static_cast<std::uint32_t>(i));
 }
 
 bool PlyFileHandling::finishLoad(const char *function)
@@ -462,6 +511,8 @@ bool PlyFileHandling::finishLoad(const char *function)
     if (m_unfinishedPolygons > 0)
         PLY_LOG(function, "WARNING: %u polygon faces could not be triangulated whole", m_unfinishedPolygons);
     try {
+        _stlObj->addIndexedTriangles(m_corners, m_reference);
+        std::vector<std::uint32_t>().swap(m_corners);
         _stlObj->shrinkTriangleArray();
     } catch (const std::bad_alloc &) {
         PLY_LOG(function, "-ERROR###");

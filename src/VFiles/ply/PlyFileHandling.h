@@ -98,7 +98,8 @@ private:
     // clipping stopped before the polygon was used up.
     bool triangulatePolygon(const std::vector<StlVertex *> &corners, std::vector<StlTriangle *> &triangles);
     bool checkIndex(std::int64_t index, const PlyElement &element, std::uint32_t item, const char *function) const;
-    // The triangle (i0, i1, i2) of checked vertex numbers. Throws std::bad_alloc.
+    // The triangle (i0, i1, i2) of checked file vertex numbers, made when the load
+    // finishes. Throws std::bad_alloc.
     void addTriangle(std::int64_t i0, std::int64_t i1, std::int64_t i2);
     void reportBodyProgress(const PlyBody &body);
     bool finishLoad(const char *function);
@@ -120,12 +121,31 @@ private:
     bool closeSplitPartFiles(SplitParts &parts, bool binary, const std::vector<std::uint32_t> &vertexCounts,
                              const char *function);
 
-    std::vector<StlVertex *> m_vertices; // the vertex element's, in file order
+    // A vertex as the file gives it; its record is made when a polygon needs it or, for
+    // the others, at the end in the order the faces first name them, so that the vertices
+    // of neighbouring triangles lie close together in memory.
+    struct VertexData
+    {
+        float position[3];
+        std::uint8_t colour[3];
+    };
+    // The record of the file's vertex i, made on first call. Throws std::bad_alloc.
+    StlVertex *vertexRecord(std::size_t i);
+    // The record of the file's vertex i, made in memory from the vertex pool.
+    void makeVertexRecord(std::size_t i, void *memory);
+    // Every vertex record made and handed to the object, which owns them even when making
+    // them failed (false, logged under function).
+    bool handVerticesToObject(const char *function);
+
+    std::vector<VertexData> m_vertexData; // the vertex element's, in file order
+    std::vector<StlVertex *> m_vertices;  // their records, null until made
     Point3d m_reference;                 // the first finite vertex: volumes are taken about it
     FacetBox m_box;                      // of the finite vertices
     std::vector<StlVertex *> m_polygon;           // the corners of the face being triangulated
     std::vector<StlTriangle *> m_polygonTriangles; // its loose triangles
     std::uint32_t m_unfinishedPolygons = 0;
+    std::vector<std::uint32_t> m_corners; // three object vertex numbers per triangle, in file order
+    std::uint32_t m_firstVertexIndex = 0; // the object's number of the file's first vertex
     std::int64_t m_bodySize = 0;
     PercentProgress m_progress{0};
 };

@@ -2,6 +2,7 @@
 
 #include "FileHandlingFactory.h"
 #include "Matrix4d.h"
+#include "MeshConsistency.h"
 #include "StlObject.h"
 #include "FixtureFiles.h"
 #include "MeshShapes.h"
@@ -416,6 +417,9 @@ TEST_F(PlyFileHandlingTest, PolygonsAreTriangulatedInTheirPlane)
         }
         EXPECT_NEAR(area, c.area, 1e-4 * c.area);
         EXPECT_EQ(countLines(TestLog::text(), "WARNING"), 0) << TestLog::text().toStdString();
+        object->buildEdges(false);
+        object->buildShells(false);
+        EXPECT_EQ(checkMeshConsistency(*object), "");
     }
 }
 
