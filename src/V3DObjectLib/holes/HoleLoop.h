@@ -2,6 +2,7 @@
 
 #include "HoleNode.h"
 #include "Point3d.h"
+#include "RecordPool.h"
 
 #include <cstdint>
 #include <deque>
@@ -36,7 +37,9 @@ class StlVertex;
 // HoleLoopDump.cpp the debug dump; fill/HoleLoopEarChoice.cpp the ear choosers,
 // fill/HoleLoopEarClipping.cpp the ear-clipping steps (with fill/EarClipper) and
 // fill/HoleLoopAdvancingFront.cpp the advancing front.
-class HoleLoop
+//
+// Loops come from a pool of their own: a reduction pass keeps a loop per vertex fan alive.
+class HoleLoop : public PooledRecord<HoleLoop>
 {
 public:
     using NodeList = std::vector<HoleNode *>;
