@@ -162,6 +162,37 @@ TEST(ReduceTrianglesTest, BorderAndNonManifoldVerticesStayUnlessMarkedOnlyTakesA
     }
 }
 
+TEST(ReduceTrianglesTest, MarkedOnlyThinsTheMarkedPartAloneAndKeepsItMarked)
+{
+    StlObject o;
+    loadShape(o, MeshShapes::grid(8));
+    for (std::uint32_t i = 0; i < o.triangleCount(); ++i) {
+        StlTriangle *t = o.triangleAt(i);
+        t->setMarked(t->vertex(0)->x + t->vertex(1)->x + t->vertex(2)->x < 12);
+    }
+    const auto countWhere = [&o](auto select) {
+        int n = 0;
+        for (const StlVertex *v : o.vertices())
+            n += v->hasLiveTriangle() && select(*v) ? 1 : 0;
+        return n;
+    };
+    const auto right = [](const StlVertex &v) { return v.x >= 4; };
+    const auto left = [](const StlVertex &v) { return v.x < 4; };
+    const int rightBefore = countWhere(right), leftBefore = countWhere(left);
+    o.setMarkReducedTriangles(true);
+    // 15 % of the 64 marked triangles: too few for a rebuild, which would drop the marks.
+    ASSERT_EQ(o.reduceTriangles(15), 1);
+    ASSERT_GT(o.triangleCount(), o.liveTriangleCount());
+    EXPECT_EQ(countWhere(right), rightBefore);
+    EXPECT_LT(countWhere(left), leftBefore);
+    for (std::uint32_t i = 0; i < o.triangleCount(); ++i) {
+        const StlTriangle *t = o.triangleAt(i);
+        if (!t->isDeleted() && (t->vertex(0)->x < 4 || t->vertex(1)->x < 4 || t->vertex(2)->x < 4))
+            EXPECT_TRUE(t->isMarked()) << "triangle " << i;
+    }
+    expectTidyAfterReduction(o);
+}
+
 TEST(RemoveVertexTest, ACreaseVertexGoesAndAnEdgeJoinsItsTwoCreaseNeighbours)
 {
     StlObject o;
