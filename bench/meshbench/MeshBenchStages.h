@@ -21,6 +21,7 @@ MeshBenchStage mirrorStage();
 MeshBenchStage copyStage();
 MeshBenchStage sectionStage();
 MeshBenchStage fillHolesStage();
+MeshBenchStage reduceStage();
 
 // The centre of the mesh's box, about which the rows turn and reflect it.
 Point3d meshBoxCentre(const StlObject &mesh);

@@ -575,6 +575,30 @@ TEST_F(StlMeshBenchTest, FillHolesStageClosesTheValidHoles)
     EXPECT_EQ(run({QStringLiteral("--fill-holes=1"), cubeFile()}), 2);
 }
 
+// Half of a 256-triangle torus goes, the last batch overshooting by at most five vertices;
+// what is left is still one closed shell with two triangles per vertex.
+TEST_F(StlMeshBenchTest, ReduceStageHalvesATorusAndKeepsItClosed)
+{
+    const QString path = dir.filePath(QStringLiteral("torus.stl"));
+    ASSERT_TRUE(writeFile(path, binaryStl(MeshShapes::facetsOf(MeshShapes::torus(16, 8)))));
+    ASSERT_EQ(run({QStringLiteral("--reduce=50"), path}), 0) << err.str();
+    const QString line = QString::fromStdString(out.str());
+    const QRegularExpression fields(QStringLiteral(
+        " reduce_ms=\\d+ triangles=(\\d+) vertices=(\\d+) border_edges=0 shells=1 volume=(\\d+\\.\\d+)\n"));
+    const QRegularExpressionMatch match = fields.match(line);
+    ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+    const int triangles = match.captured(1).toInt();
+    EXPECT_LE(triangles, 128);
+    EXPECT_GE(triangles, 118);
+    EXPECT_EQ(match.captured(2).toInt(), triangles / 2);
+    EXPECT_GT(match.captured(3).toDouble(), 0);
+
+    for (const char *bad : {"--reduce", "--reduce=0", "--reduce=100", "--reduce=half"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(run({QString::fromLatin1(bad), path}), 2);
+    }
+}
+
 TEST_F(StlMeshBenchTest, SavedCubeReloadsAsTheSameTriangles)
 {
     const QString cube = cubeFile();

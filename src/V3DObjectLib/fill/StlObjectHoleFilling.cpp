@@ -1,11 +1,11 @@
 #include "StlObject.h"
 
 #include "HoleLoop.h"
+#include "HoleLoopQueue.h"
 #include "MeshOctree.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
-#include "VLOG.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,42 +23,12 @@ constexpr double WallAllowance = 0.2001;
 // Loops closer than this along the outer loop's normal are one region with islands.
 constexpr double CoplanarDistance = 0.1;
 
-// Every step removes a node or splits a loop, so a queue of loops with n nodes in all
-// ends within this many steps; past it the fill is stopped.
-std::size_t flatRoundLimit(const HoleLoop &loop) { return 4 * std::size_t(loop.nodeCount()) + 16; }
-
-// Runs steps on the front loop of a queue that starts with `first`: an emptied loop is
-// destroyed, a split-off loop is prepared and appended. After `limit` steps the loops
-// left are destroyed and a line is logged.
-template <typename Step, typename Prepare>
-void runLoopQueue(HoleLoop *first, std::size_t limit, Step step, Prepare prepare, const char *what)
-{
-    std::deque<HoleLoop *> queue{first};
-    for (std::size_t round = 0; round < limit && !queue.empty(); ++round) {
-        HoleLoop *loop = queue.front();
-        HoleLoop *piece = step(*loop);
-        if (loop->isEmpty()) {
-            queue.pop_front();
-            delete loop;
-        }
-        if (piece) {
-            prepare(*piece);
-            queue.push_back(piece);
-        }
-    }
-    if (queue.empty())
-        return;
-    VLOG_AT(VLOG::Warn) << what << "stopped at its round limit with" << int(queue.size()) << "loops open";
-    for (HoleLoop *loop : queue)
-        delete loop;
-}
-
 void flatFill(HoleLoop *loop, std::vector<StlTriangle *> *triangles, std::vector<StlShell *> *newShells,
               std::vector<StlShell *> *removedShells)
 {
     loop->updateNodes();
     runLoopQueue(
-        loop, flatRoundLimit(*loop),
+        loop, flatRoundLimit(loop->nodeCount()),
         [&](HoleLoop &l) { return l.fill(triangles, newShells, removedShells); }, [](HoleLoop &) {},
         "Hole fill");
 }
@@ -87,7 +57,7 @@ std::vector<StlTriangle *> guideTriangles(StlObject *owner, const std::vector<St
     copy->buildFromEdges(boundary);
     copy->computeCenterAndNormal();
     runLoopQueue(
-        copy, flatRoundLimit(*copy), [&triangles](HoleLoop &l) { return l.triangulate(triangles); },
+        copy, flatRoundLimit(copy->nodeCount()), [&triangles](HoleLoop &l) { return l.triangulate(triangles); },
         [](HoleLoop &) {}, "Guide fill");
     return triangles;
 }

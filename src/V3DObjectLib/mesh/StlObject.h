@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+class CandidateQueue;
 class HoleLoop;
 class MeshOctree;
 struct OverlapQuery;
 struct Matrix4d;
 class PercentProgress;
 class PlanarCutter;
+struct ReductionCandidate;
 class SlaSupport;
 class SliceLayer;
 class SliceStack;
@@ -77,7 +79,10 @@ int estimateStlTriangleCount(const std::wstring &path);
 // (overlaps and self-intersections), diagnostics/StlObjectShellNesting.cpp (cavity
 // shells), octree/StlObjectWindowMarking.cpp (marking through a screen window, overlaps
 // with another object), fill/StlObjectHoleFilling.cpp (hole filling) and
-// fill/StlObjectRecycledTriangle.cpp (triangles from the reduction's stacks). Further
+// fill/StlObjectRecycledTriangle.cpp (triangles from the reduction's stacks),
+// reduce/StlObjectTriangleReduction.cpp (the reduction loops and their candidates),
+// reduce/StlObjectVertexRemoval.cpp (one vertex removed, its hole refilled) and
+// reduce/StlObjectLiveRebuild.cpp (the mesh rebuilt from its live triangles). Further
 // operations (building, transforms and copies, snapshots, repairs …) go in files of their
 // own.
 class StlObject
@@ -246,6 +251,41 @@ public:
     std::vector<StlEdge *> &retiredEdges() { return m_retiredEdges; }
     bool markReducedTriangles() const { return m_markReducedTriangles; }
     void setMarkReducedTriangles(bool on) { m_markReducedTriangles = on; }
+
+    // --- triangle reduction (reduce/StlObjectTriangleReduction.cpp, reduce/StlObjectVertexRemoval.cpp,
+    //     reduce/StlObjectLiveRebuild.cpp) --------------------------------------------------
+    //
+    // Vertices leave one at a time, cheapest first, and each hole is refilled from the
+    // records of the fan it leaves. A reduction ends with every removed vertex gone from
+    // `vertices` and vertexCount equal to its size.
+
+    // Removes percent % of the live triangles (of the marked ones with
+    // markReducedTriangles, which stays set), then deletes the octree. 1, also for a
+    // percentage of 0 or below (nothing removed); 0 with nothing changed for one that is
+    // not finite or not below 100.
+    int reduceTriangles(float percent);
+    // The loop of reduceTriangles. Returns 0.
+    int reduceByPercentage(float percent);
+    // Removes every interior and crease vertex whose cost stays below bound (a squared
+    // distance); with progress, advances it within range on task 48.
+    void reduceBelowError(double bound, int *progress, int range);
+    // The clean-up of the shrink wrap: reduceBelowError at 1e-10 of the squared box
+    // diagonal, shells of fewer than 4 live triangles dropped, the mesh rebuilt from its
+    // live triangles with edges. Clears markReducedTriangles.
+    void reduceForShrinkWrap(int *progress, int range);
+    // Classifies every vertex and queues the interior and crease ones that have a cost.
+    void collectVertexCandidates(CandidateQueue &queue);
+    // Queues the vertices all of whose live triangles are marked, border ones included.
+    void collectMarkedVertexCandidates(CandidateQueue &queue);
+    // Retires the vertex's fan and refills the hole; the vertex stays in `vertices`
+    // without triangles.
+    void removeVertex(const ReductionCandidate &candidate);
+    // Fills the loops to the end with the reduction's recycled triangles; the queue is
+    // empty afterwards.
+    void fillLoopQueue(std::deque<HoleLoop *> &loops);
+    // Rebuilds vertices, triangles and edges from the live triangles, the corners passing
+    // through single precision; shells, border edges and hole loops go with the old records.
+    void rebuildFromLiveTriangles();
 
     // --- deleting triangles (StlObjectDeletion.cpp) ---------------------------------------
     //
@@ -792,6 +832,10 @@ protected:
     std::vector<StlTriangle *> m_retiredTriangles;
     std::vector<StlEdge *> m_retiredEdges;
     SliceStack *m_sliceStack = nullptr; // owned
+    // Working lists of the triangle reduction, reused by every vertex removal.
+    std::vector<StlEdge *> m_reductionRing;
+    std::vector<StlVertex *> m_reductionChain;
+    std::deque<HoleLoop *> m_reductionLoops;
     bool m_sliceDisplayDirty = true;
 
     // Room for at least `needed` entries; the arrays grow geometrically.
@@ -874,6 +918,19 @@ private:
     // Steps of updateBoundingBox (StlObjectBoundingBox.cpp, StlObjectSliceStack.cpp).
     void takeShellBounds(bool setOctreeBox);
     void takeSliceStackBounds();
+    // Steps of the triangle reduction (reduce/*.cpp).
+    void classifyVertices();
+    bool costCandidate(ReductionCandidate &candidate) const;
+    void recostFlaggedCandidates(CandidateQueue &queue);
+    void beginReduction();
+    void endReduction();
+    void dropOrphanVertices();
+    void forgetDroppedVertices();
+    // Both take the edges they chain off the ring.
+    void chainRingIntoLoops(std::vector<StlEdge *> &ring);
+    void chainRingOpen(std::vector<StlEdge *> &ring);
+    void queueRingLoop(const std::vector<StlVertex *> &chain);
+    void splitLoopsAtCrease();
     // Steps of the hole filling (fill/StlObjectHoleFilling.cpp).
     struct LoopRecord;
     // The last record's loop with the coplanar loops inside it bridged in as islands;

@@ -27,8 +27,9 @@ class StlVertex;
 // StlShellSplitting.cpp the split into connected parts (its flood fill, splitOffFrom,
 // sits with StlObject's in StlObjectShells.cpp), StlShellBookkeeping.cpp the overlap
 // and intersection lists and the representative point, holes/StlShellHoleTrace.cpp
-// the tracing of hole loops and fill/StlShellHoleFilling.cpp their flat fill; pieces and
-// drawing arrays go in files of their own.
+// the tracing of hole loops, fill/StlShellHoleFilling.cpp their flat fill and
+// reduce/StlShellReduction.cpp what the triangle reduction asks; pieces and drawing
+// arrays go in files of their own.
 //
 // Walks that take triangles out of a list keep the others in order and run in one pass.
 class StlShell
@@ -189,6 +190,12 @@ public:
     // and shell overlaps, inverted list first: 1. Else the first triangle's, 0. Nothing
     // and 0 for a shell without triangles.
     int representativePoint(Point3d &point, Point3d *normal) const;
+
+    // --- triangle reduction (reduce/StlShellReduction.cpp) ----------------------------
+
+    // The soft-deleted triangles leave both lists, the others keep their order; the
+    // triangle and marked counts become those of the rest. Returns the triangle count.
+    std::uint32_t dropDeletedTriangles();
 
     // --- hole loops (holes/StlShellHoleTrace.cpp) ------------------------------------
     //

@@ -1,0 +1,299 @@
+#include "StlObject.h"
+
+#include "HoleLoop.h"
+#include "OffsetProgress.h"
+#include "Progress.h"
+#include "ReductionCandidate.h"
+#include "StlEdge.h"
+#include "StlShell.h"
+#include "StlTriangle.h"
+#include "StlVertex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <ctime>
+
+// The two modes of the triangle reduction: by percentage (the reduction command) and by
+// error bound (the end of the shrink wrap). Costs are not updated after each removal:
+// the vertices around a refilled hole are flagged and skipped, and only they are costed
+// again once per batch.
+
+namespace {
+
+// Room each vertex removal is expected to need; the stacks grow past it for large fans.
+constexpr std::size_t RetiredTriangleRoom = 1000;
+constexpr std::size_t RetiredEdgeRoom = 3000;
+// A cost below this is no cost at all (planeCost's -1).
+constexpr double LowestQueuedCost = -1e-6;
+
+int percentOf(double share, int total) { return static_cast<int>(share * total); }
+
+void reportShrinkWrapProgress(int value) { callProgressSink(value, ShrinkWrapProgressTask); }
+
+template <typename T>
+void freeVector(std::vector<T> &v)
+{
+    std::vector<T>().swap(v);
+}
+
+} // namespace
+
+void StlObject::beginReduction()
+{
+    m_retiredTriangles.reserve(RetiredTriangleRoom);
+    m_retiredEdges.reserve(RetiredEdgeRoom);
+    clearSurfaceNumbers();
+    // Fans are found through the edges; a mesh loaded without them gets them now.
+    if (m_edgeCount == 0 && m_liveTriangles > 0)
+        buildEdges(false);
+}
+
+void StlObject::endReduction()
+{
+    freeVector(m_retiredTriangles);
+    freeVector(m_retiredEdges);
+    freeVector(m_reductionRing);
+    freeVector(m_reductionChain);
+    std::deque<HoleLoop *>().swap(m_reductionLoops);
+}
+
+// --- candidates ------------------------------------------------------------------------
+
+void StlObject::classifyVertices()
+{
+    for (StlVertex *v : m_vertices)
+        v->setFlags(ReductionCandidate::Interior);
+    // Border and NonManifold ends first, so that a crease never lowers them.
+    for (std::uint32_t i = 0; i < m_edgeCount; ++i) {
+        StlEdge *e = m_edges[i];
+        if (e->kind() == EdgeKind::Border || e->kind() == EdgeKind::NonManifold)
+            for (int end = 0; end < 2; ++end)
+                e->vertex(end)->setFlags(ReductionCandidate::Border);
+    }
+    for (std::uint32_t i = 0; i < m_edgeCount; ++i) {
+        StlEdge *e = m_edges[i];
+        if (e->kind() == EdgeKind::Regular || e->isRetired())
+            continue;
+        for (int end = 0; end < 2; ++end)
+            if (e->vertex(end)->flags() == ReductionCandidate::Interior)
+                e->vertex(end)->setFlags(ReductionCandidate::Crease);
+    }
+}
+
+bool StlObject::costCandidate(ReductionCandidate &c) const
+{
+    const StlVertex &v = *c.vertex;
+    if (c.vertexClass == ReductionCandidate::Border) {
+        c.cost = v.borderCost();
+    } else {
+        c.cost = c.vertexClass == ReductionCandidate::Crease ? v.creaseCost() : -1;
+        // Not two crease neighbours: the crease does not run straight through the vertex.
+        if (c.cost < 0) {
+            c.vertexClass = ReductionCandidate::Interior;
+            c.cost = v.planeCost();
+        }
+    }
+    return c.cost > LowestQueuedCost;
+}
+
+void StlObject::collectVertexCandidates(CandidateQueue &queue)
+{
+    classifyVertices();
+    const std::size_t count = std::min<std::size_t>(m_vertexCount, m_vertices.size());
+    queue.reserve(queue.size() + count);
+    for (std::size_t i = 0; i < count; ++i) {
+        StlVertex *v = m_vertices[i];
+        ReductionCandidate c{v, v->flags(), -1};
+        // Border vertices are no candidates, and their class is kept in the candidates
+        // alone: a 2 left at a vertex would be taken for a crease neighbour later.
+        v->setFlags(0);
+        if (c.vertexClass != ReductionCandidate::Border && costCandidate(c))
+            queue.push(c);
+    }
+}
+
+void StlObject::collectMarkedVertexCandidates(CandidateQueue &queue)
+{
+    classifyVertices();
+    const std::size_t count = std::min<std::size_t>(m_vertexCount, m_vertices.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        StlVertex *v = m_vertices[i];
+        ReductionCandidate c{v, v->flags(), -1};
+        v->setFlags(0);
+        if (v->allLiveTrianglesMarked() && costCandidate(c))
+            queue.push(c);
+    }
+}
+
+void StlObject::recostFlaggedCandidates(CandidateQueue &queue)
+{
+    queue.recostAndSort([](const ReductionCandidate &c) { return c.vertex->flags() != 0; },
+                        [this](ReductionCandidate &c) {
+                            c.vertex->setFlags(0);
+                            return costCandidate(c);
+                        });
+}
+
+// --- percentage mode -----------------------------------------------------------------
+
+int StlObject::reduceTriangles(float percent)
+{
+    if (!std::isfinite(percent) || !(percent < 100))
+        return 0;
+    beginReduction();
+    reduceByPercentage(percent);
+    deleteOctree();
+    const std::uint64_t deleted = m_triangleCount - std::min(m_triangleCount, m_liveTriangles);
+    if (std::uint64_t(m_triangleCount) < 10 * deleted) {
+        rebuildFromLiveTriangles();
+        buildEdges(false);
+    } else {
+        dropOrphanVertices();
+    }
+    endReduction();
+    reportProgressDone();
+    return 1;
+}
+
+int StlObject::reduceByPercentage(float percent)
+{
+    CandidateQueue queue;
+    double base = m_liveTriangles;
+    if (m_markReducedTriangles) {
+        collectMarkedVertexCandidates(queue);
+        base = 0;
+        for (std::uint32_t i = 0; i < m_triangleCount; ++i)
+            if (!m_triangles[i]->isDeleted() && m_triangles[i]->isMarked())
+                ++base;
+    } else {
+        collectVertexCandidates(queue);
+    }
+    const int target = static_cast<int>(double(percent) * base * 0.01);
+    int batch = static_cast<int>(target * 0.25);
+    int removed = 0;
+    queue.sort();
+    while (removed < target) {
+        for (int k = 0; k < batch && queue.size() > 4; ++k) {
+            reportProgress(removed + percentOf(0.05, target), percentOf(1.15, target));
+            const ReductionCandidate c = queue.takeFront();
+            if (c.vertex->flags() != 0) {
+                queue.push(c);
+            } else if (c.cost <= m_octreeSize) {
+                removeVertex(c);
+                removed += 2;
+            }
+        }
+        batch = std::max(5, percentOf(0.25, target - removed));
+        if (queue.size() < 6)
+            break;
+        recostFlaggedCandidates(queue);
+    }
+    return 0;
+}
+
+// --- bound mode ----------------------------------------------------------------------
+
+void StlObject::reduceBelowError(double bound, int *progress, int range)
+{
+    const std::clock_t start = std::clock();
+    CandidateQueue queue;
+    collectVertexCandidates(queue);
+    auto report = [progress] {
+        if (progress)
+            reportShrinkWrapProgress(*progress);
+    };
+    if (progress) {
+        *progress += percentOf(0.02, range);
+        report();
+    }
+    queue.sort();
+    if (progress) {
+        *progress += percentOf(0.01, range);
+        report();
+        range -= 4;
+    }
+    if (queue.empty())
+        return;
+
+    // The time one progress point stands for.
+    const double unit = double(std::clock() - start) / 4;
+    int advanced = 0;
+    auto advanceSince = [&](std::clock_t since) {
+        if (!progress || !(unit > 0))
+            return;
+        const double step = double(std::clock() - since) / unit;
+        if (advanced + step < range) {
+            advanced += static_cast<int>(step);
+            *progress += static_cast<int>(step);
+        }
+        report();
+    };
+
+    ReductionCandidate current = queue.takeFront();
+    bool removedAny = true;
+    while (removedAny) {
+        removedAny = false;
+        const std::clock_t roundStart = std::clock();
+        const auto size = static_cast<std::int64_t>(queue.size());
+        std::int64_t taken = 0;
+        // The first candidate at or above the bound ends the round and leaves the queue.
+        while (bound > current.cost) {
+            ++taken;
+            if (current.vertex->flags() != 0) {
+                queue.push(current);
+            } else {
+                removeVertex(current);
+                removedAny = true;
+            }
+            if (queue.size() < 5 || taken > size)
+                break;
+            current = queue.takeFront();
+        }
+        const auto shrunk = size - static_cast<std::int64_t>(queue.size());
+        if (shrunk < 10 && shrunk < 0.01 * double(size))
+            break;
+        advanceSince(roundStart);
+        if (queue.size() < 6)
+            break;
+        const std::clock_t recostStart = std::clock();
+        recostFlaggedCandidates(queue);
+        advanceSince(recostStart);
+        if (queue.empty())
+            break;
+        current = queue.takeFront();
+        report();
+    }
+}
+
+void StlObject::reduceForShrinkWrap(int *progress, int range)
+{
+    int ownProgress = 0;
+    if (!progress)
+        progress = &ownProgress;
+    m_markReducedTriangles = false;
+    beginReduction();
+    const int end = *progress + percentOf(0.95, range);
+    // A squared distance of 1e-5 of the box diagonal.
+    const double bound = (m_octreeSize * 1e-10) * m_octreeSize;
+    reduceBelowError(bound, progress, percentOf(0.95, range));
+
+    for (std::size_t i = m_shells.size(); i-- > 0;) {
+        StlShell *shell = m_shells[i];
+        if (shell->dropDeletedTriangles() >= 4)
+            continue;
+        // Out of the list before it goes, so that nothing reads a destroyed shell there.
+        m_shells.erase(m_shells.begin() + static_cast<std::ptrdiff_t>(i));
+        releaseShellLists(shell, false);
+    }
+    *progress = std::max(*progress + percentOf(0.01, range), end);
+    reportShrinkWrapProgress(*progress);
+
+    rebuildFromLiveTriangles();
+    *progress += percentOf(0.02, range);
+    reportShrinkWrapProgress(*progress);
+    buildEdges(false);
+    *progress += percentOf(0.02, range);
+    reportShrinkWrapProgress(*progress);
+    endReduction();
+}
