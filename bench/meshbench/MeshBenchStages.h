@@ -21,6 +21,8 @@ MeshBenchStage mirrorStage();
 MeshBenchStage copyStage();
 MeshBenchStage sectionStage();
 MeshBenchStage fillHolesStage();
+// The repair passes (MeshBenchRepairStage.cpp).
+MeshBenchStage repairStage();
 
 // The centre of the mesh's box, about which the rows turn and reflect it.
 Point3d meshBoxCentre(const StlObject &mesh);
