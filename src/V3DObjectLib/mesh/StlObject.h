@@ -665,8 +665,10 @@ public:
     // vertex merged away is followed to the vertex it went into. The list ends empty.
     void connectAdjacentPairs();
     // Every Border edge of the list carrying snapped vertices absorbs them
-    // (StlEdge::resolveExtraVerticesWithin); shells merged away go to removedShells, or
-    // are destroyed when it is null.
+    // (StlEdge::resolveExtraVerticesWithin): merged into a near end, or the edge's
+    // triangles split at the first farther one. Shells that a split joins to another go
+    // to removedShells, or are destroyed when it is null; with a snapshot the stitch
+    // records them as repair walks for the undo.
     void absorbSnappedVertices(double tolerance, std::vector<StlShell *> *removedShells);
     // The triangles and edges made since recordBorderState, for the undo.
     void recordNewElements(MeshCopyStore &snapshot) const;

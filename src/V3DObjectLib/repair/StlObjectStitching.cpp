@@ -66,6 +66,20 @@ StlVertex *cornerAt(const StlTriangle &t, const Point3d &p)
     return nullptr;
 }
 
+// A shell that a split joined to another keeps its lists for the undo, while its
+// triangles now name the shell that took them in.
+void recordRepairWalks(MeshCopyStore &snapshot, const std::vector<StlShell *> &absorbed)
+{
+    for (StlShell *shell : absorbed) {
+        const StlShell::TriangleList &list = shell->triangles().empty() ? shell->invertedTriangles() : shell->triangles();
+        StlShell *absorbing = list.empty() ? nullptr : list.front()->shell();
+        if (absorbing && absorbing != shell)
+            snapshot.repairWalks.push_back({shell, absorbing});
+        else
+            snapshot.removedShells.push_back(shell);
+    }
+}
+
 } // namespace
 
 void StlObject::mergeCloseVertices(const double *distance)
@@ -116,18 +130,21 @@ int StlObject::stitchBadEdges(double tolerance, MeshCopyStore *snapshot)
     removeTinyBorderTriangle();
     removeBorderSlivers(t, std::vector<StlEdge *>(m_borderEdges));
 
-    std::vector<StlShell *> absorbedShells;
     for (int round = 0;; ++round) {
         refreshBorderEdges();
         checkNearBadEdges(t);
         if (m_nearBadEdges < 1 || round > LastRound)
             break;
         connectAdjacentPairs();
-        absorbSnappedVertices(t, snapshot ? &absorbedShells : nullptr);
+        if (!snapshot) {
+            absorbSnappedVertices(t, nullptr);
+        } else {
+            std::vector<StlShell *> absorbed;
+            absorbSnappedVertices(t, &absorbed);
+            recordRepairWalks(*snapshot, absorbed);
+        }
         removeTinyBorderTriangle();
     }
-    if (snapshot)
-        snapshot->removedShells.insert(snapshot->removedShells.end(), absorbedShells.begin(), absorbedShells.end());
 
     flagShellsWithBadEdges();
     for (StlShell *shell : m_shells)
@@ -231,19 +248,11 @@ void StlObject::connectAdjacentPairs()
 
 void StlObject::absorbSnappedVertices(double tolerance, std::vector<StlShell *> *removedShells)
 {
-    std::vector<StlShell *> absorbed;
     // The splits append their new edges to the border-edge list: walk a copy.
     const std::vector<StlEdge *> edges(m_borderEdges);
     for (StlEdge *e : edges)
         if (e->kind() == EdgeKind::Border && e->vertexCount() > 2)
-            e->resolveExtraVerticesWithin(tolerance, &absorbed);
-    if (removedShells) {
-        removedShells->insert(removedShells->end(), absorbed.begin(), absorbed.end());
-        return;
-    }
-    // Their triangles went to the absorbing shells.
-    for (StlShell *shell : absorbed)
-        releaseShellLists(shell, false);
+            e->resolveExtraVerticesWithin(tolerance, removedShells);
 }
 
 void StlObject::recordNewElements(MeshCopyStore &snapshot) const

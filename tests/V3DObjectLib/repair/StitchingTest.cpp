@@ -105,6 +105,36 @@ TEST(StitchBadEdges, AStitchRecordedInASnapshotIsUndoneToTheCountsAndRedone)
     EXPECT_EQ(checkMeshConsistency(*o), "");
 }
 
+TEST(StitchBadEdges, AT_JunctionIsSplitAndItsShellsJoinedAndTheUndoPartsThem)
+{
+    // A unit square beside a square of four cells 0.001 further on: the finer side's
+    // middle vertex lies on the coarser side's edge.
+    MeshShape shape = MeshShapes::grid(1);
+    MeshShape finer = MeshShapes::grid(2);
+    for (Point3d &p : finer.positions)
+        p = {1.001 + p.x / 2, p.y / 2, 0};
+    MeshShapes::append(shape, finer);
+    for (bool withSnapshot : {false, true}) {
+        SCOPED_TRACE(withSnapshot ? "with a snapshot" : "without");
+        auto o = imported(shape);
+        const MeshFigures apart = MeshFigures::of(*o);
+        ASSERT_EQ(apart.borderEdges, 12);
+        ASSERT_EQ(apart.shells, 2u);
+        MeshCopyStore store(o.get());
+        o->stitchBadEdges(-1, withSnapshot ? &store : nullptr);
+        // The outline of the two: the shared side is gone.
+        EXPECT_EQ(o->collectBorderEdges(), 9);
+        EXPECT_EQ(o->shells().size(), 1u);
+        EXPECT_EQ(checkMeshConsistency(*o), "");
+        if (!withSnapshot)
+            continue;
+        EXPECT_EQ(store.repairWalks.size(), 1u);
+        store.undoRecordedPass();
+        EXPECT_TRUE(MeshFigures::of(*o) == apart);
+        EXPECT_EQ(checkMeshConsistency(*o), "");
+    }
+}
+
 TEST(RemoveBorderSlivers, AnApexWithinAFiftiethOfTheToleranceGoes)
 {
     constexpr double Tolerance = 0.06;
