@@ -72,6 +72,19 @@ struct MeshFigures
     }
 };
 
+// A unit square beside a square of four cells 0.001 further along +x: the middle vertex
+// of the finer side lies on the coarser side's edge, a T-junction that stitching splits.
+// Two shells, 12 border edges; 9 once the shared side is closed.
+inline MeshShape tJunctionSquares()
+{
+    MeshShape shape = MeshShapes::grid(1);
+    MeshShape finer = MeshShapes::grid(2);
+    for (Point3d &p : finer.positions)
+        p = {1.001 + p.x / 2, p.y / 2, 0};
+    MeshShapes::append(shape, finer);
+    return shape;
+}
+
 // The enclosed volume of the live triangles, whatever the object's stored figure.
 inline double enclosedVolume(StlObject &o)
 {

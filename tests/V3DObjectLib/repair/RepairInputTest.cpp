@@ -58,16 +58,9 @@ TEST(RepairInput, AwkwardMeshesGoThroughEveryPass)
     MeshShape withSliver = MeshShapes::cube(1);
     withSliver.positions.push_back({0.5, 0.0001, 0.0001});
     withSliver.faces.push_back({0, 1, 8});
-    // A unit square beside a square of four cells 0.001 further on: the middle vertex of
-    // the finer side waits on the coarser side's edge for a split.
-    MeshShape tJunction = MeshShapes::grid(1);
-    MeshShape finer = MeshShapes::grid(2);
-    for (Point3d &p : finer.positions)
-        p = {1.001 + p.x / 2, p.y / 2, 0};
-    MeshShapes::append(tJunction, finer);
     const Case cases[] = {
         {"empty", MeshShape{}},
-        {"a T-junction", tJunction},
+        {"a T-junction", tJunctionSquares()},
         {"one triangle", MeshShape{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}}},
         {"open grid", MeshShapes::grid(4)},
         {"non-manifold fin", fin},

@@ -107,13 +107,7 @@ TEST(StitchBadEdges, AStitchRecordedInASnapshotIsUndoneToTheCountsAndRedone)
 
 TEST(StitchBadEdges, AT_JunctionIsSplitAndItsShellsJoinedAndTheUndoPartsThem)
 {
-    // A unit square beside a square of four cells 0.001 further on: the finer side's
-    // middle vertex lies on the coarser side's edge.
-    MeshShape shape = MeshShapes::grid(1);
-    MeshShape finer = MeshShapes::grid(2);
-    for (Point3d &p : finer.positions)
-        p = {1.001 + p.x / 2, p.y / 2, 0};
-    MeshShapes::append(shape, finer);
+    const MeshShape shape = tJunctionSquares();
     for (bool withSnapshot : {false, true}) {
         SCOPED_TRACE(withSnapshot ? "with a snapshot" : "without");
         auto o = imported(shape);
