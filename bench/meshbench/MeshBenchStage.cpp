@@ -81,6 +81,7 @@ const std::vector<MeshBenchStage> &meshBenchStages()
                                                     rotateStage(), scaleStage(),        mirrorStage(),     copyStage(),
                                                     splitStage(),  diagnoseStage(),     sectionStage(),
                                                     fillHolesStage(),
-                                                    reduceStage()};
+                                                    reduceStage(),
+                                                    repairStage()};
     return stages;
 }

@@ -22,6 +22,8 @@ MeshBenchStage copyStage();
 MeshBenchStage sectionStage();
 MeshBenchStage fillHolesStage();
 MeshBenchStage reduceStage();
+// The repair passes (MeshBenchRepairStage.cpp).
+MeshBenchStage repairStage();
 
 // The centre of the mesh's box, about which the rows turn and reflect it.
 Point3d meshBoxCentre(const StlObject &mesh);

@@ -599,6 +599,39 @@ TEST_F(StlMeshBenchTest, ReduceStageHalvesATorusAndKeepsItClosed)
     }
 }
 
+// The repair leaves a seamed sphere with a reversed patch and a loose triangle closed,
+// one shell, facing out, with the volume of the sphere it came from.
+TEST_F(StlMeshBenchTest, RepairStageGivesBackTheSphere)
+{
+    MeshShape damaged = MeshShapes::seamedSphere(10, 16, 24, 3, 12, 0.002);
+    for (std::size_t f = 40; f < 45; ++f)
+        std::swap(damaged.faces[f][1], damaged.faces[f][2]);
+    MeshShapes::append(damaged, MeshShape{{{30, 0, 0}, {31, 0, 0}, {30, 1, 0}}, {{0, 1, 2}}});
+    const QString path = dir.filePath(QStringLiteral("damaged.stl"));
+    ASSERT_TRUE(writeFile(path, binaryStl(MeshShapes::facetsOf(damaged))));
+    const QString intact = dir.filePath(QStringLiteral("intact.stl"));
+    ASSERT_TRUE(writeFile(intact, binaryStl(MeshShapes::facetsOf(MeshShapes::sphere({}, 10, 16, 24)))));
+
+    const auto volumeAfter = [](const std::string &line, const std::string &field) {
+        const std::size_t at = line.find(field);
+        return at == std::string::npos ? -1.0 : std::stod(line.substr(at + field.size()));
+    };
+    EXPECT_EQ(run({intact}), 0) << err.str();
+    const double expected = volumeAfter(out.str(), " volume=");
+    EXPECT_EQ(run({QStringLiteral("--repair"), path}), 0) << err.str();
+    const std::string line = out.str();
+    EXPECT_NE(line.find(" repair_ms="), std::string::npos) << line;
+    const std::string fields = " border_edges=0 near_bad_edges=0 holes=0 inverted=0 noise_shells=0 shells=1 volume=";
+    ASSERT_NE(line.find(fields), std::string::npos) << line;
+    EXPECT_NEAR(volumeAfter(line, fields), expected, 1e-4 * expected) << line;
+
+    EXPECT_EQ(run({QStringLiteral("--repair"), cubeFile()}), 0) << err.str();
+    EXPECT_NE(out.str().find(" border_edges=0 near_bad_edges=0 holes=0 inverted=0 noise_shells=0 shells=1 volume=1000.000\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(run({QStringLiteral("--repair=1"), cubeFile()}), 2);
+}
+
 TEST_F(StlMeshBenchTest, SavedCubeReloadsAsTheSameTriangles)
 {
     const QString cube = cubeFile();

@@ -93,6 +93,23 @@ MeshShape sphere(const Point3d &centre, double radius, int rings, int segments)
     return shape;
 }
 
+MeshShape seamedSphere(double radius, int rings, int segments, int firstCircle, int lastCircle, double gap)
+{
+    MeshShape shape = sphere({}, radius, rings, segments);
+    // Corner j of circle i sits at 1 + i · segments + j; the first slice's triangles are
+    // the first 2 · (rings - 1) faces.
+    std::vector<int> copyOf(shape.positions.size(), -1);
+    for (int i = firstCircle + 1; i < lastCircle; ++i) {
+        const int corner = 1 + i * segments;
+        copyOf[std::size_t(corner)] = addCorner(shape, shape.positions[std::size_t(corner)] + Point3d(0, gap, 0));
+    }
+    for (std::size_t f = 0; f < 2 * std::size_t(rings - 1); ++f)
+        for (int &corner : shape.faces[f])
+            if (copyOf[std::size_t(corner)] >= 0)
+                corner = copyOf[std::size_t(corner)];
+    return shape;
+}
+
 MeshShape overlappingSpheres(double radius, double distance, int rings, int segments)
 {
     MeshShape shape = sphere({}, radius, rings, segments);

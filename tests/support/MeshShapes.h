@@ -42,6 +42,12 @@ MeshShape nestedCubes(double outer = 3.0, double inner = 1.0, bool innerInverted
 // pole. The mesh octree benchmark runs on sphere({}, 50, 501, 1000); its figures were
 // measured on exactly these coordinates, so the arithmetic and the rounded pi stay.
 MeshShape sphere(const Point3d &centre, double radius, int rings, int segments);
+// sphere({}, radius, rings, segments) opened along its meridian at +x (y = 0): the corners
+// of that meridian on the circles after firstCircle and before lastCircle (0 the circle
+// next to the north pole) are copied, moved by gap along +y, and taken by the triangles
+// of the first slice. The slit between the two sides is a seam of 2 · (lastCircle -
+// firstCircle) border edges that stitching should close.
+MeshShape seamedSphere(double radius, int rings, int segments, int firstCircle, int lastCircle, double gap);
 // Two such spheres of the same radius, centres `distance` apart along x (the first at
 // the origin); under 2 · radius apart they cut into each other.
 MeshShape overlappingSpheres(double radius, double distance, int rings, int segments);

@@ -50,6 +50,16 @@ int StlObject::updateDefaultTolerance()
     return 0;
 }
 
+void StlObject::borderTreeCube(Point3d &corner, double &side) const
+{
+    corner = m_octreeOrigin;
+    side = m_octreeSize;
+    if (!(side > 0) || !std::isfinite(side)) {
+        side = (m_boundingBoxMax - m_boundingBoxMin).length();
+        corner = ((m_boundingBoxMin + m_boundingBoxMax) * 0.5).plusScalar(-side / 2);
+    }
+}
+
 int StlObject::checkNearBadEdges(double tolerance)
 {
     clearSnappedVertices();
@@ -64,13 +74,9 @@ int StlObject::checkNearBadEdges(double tolerance)
         tolerance = m_stitchTolerance;
     }
 
-    // The tree's cube is the mesh octree's; before one was set, the cube around the box.
-    Point3d corner = m_octreeOrigin;
-    double side = m_octreeSize;
-    if (!(side > 0) || !std::isfinite(side)) {
-        side = (m_boundingBoxMax - m_boundingBoxMin).length();
-        corner = ((m_boundingBoxMin + m_boundingBoxMax) * 0.5).plusScalar(-side / 2);
-    }
+    Point3d corner;
+    double side = 0;
+    borderTreeCube(corner, side);
 
     VSphereOctree_edge tree;
     std::vector<StlVertex *> vertices;

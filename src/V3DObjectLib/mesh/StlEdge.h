@@ -231,13 +231,15 @@ public:
     // earlier one.
     void removeDuplicateTriangles(StlObject &object);
     // Merges waiting vertices that lie within a squared distance of 2.5e-9 of an end
-    // into that end. A vertex inside the edge waits for the triangle split. 1 when the
-    // edge was split, else 0.
+    // into that end. At the first one inside the edge, moved onto its line, every live
+    // triangle of the edge is split (StlTriangle::splitAt) and the edge is retired: 1.
+    // Else 0.
     int resolveExtraVertices();
-    // The stitching variant: the reach is the smaller of length / 5 and x, and an edge
-    // too short to split is retired (1). A vertex inside the edge waits for the triangle
-    // split, which joins the shells it connects and lists the absorbed ones in
-    // removedShells (may be null).
+    // The stitching variant: the reach is the smaller of length / 5 and x (no normals
+    // recomputed after a merge). At the first vertex beyond the reach the triangles are
+    // split with StlTriangle::splitAtJoiningShells (absorbed shells to removedShells, or
+    // destroyed when it is null), or, for an edge too short to split, none is; either
+    // way the edge is retired: 1. Else 0.
     int resolveExtraVerticesWithin(double x, std::vector<StlShell *> *removedShells);
 
 private:

@@ -15,6 +15,7 @@
 
 class CandidateQueue;
 class HoleLoop;
+class MeshCopyStore;
 class MeshOctree;
 struct OverlapQuery;
 struct Matrix4d;
@@ -81,8 +82,11 @@ int estimateStlTriangleCount(const std::wstring &path);
 // with another object), fill/StlObjectHoleFilling.cpp (hole filling) and
 // fill/StlObjectRecycledTriangle.cpp (triangles from the reduction's stacks),
 // reduce/StlObjectTriangleReduction.cpp (the reduction loops and their candidates),
-// reduce/StlObjectVertexRemoval.cpp (one vertex removed, its hole refilled) and
-// reduce/StlObjectLiveRebuild.cpp (the mesh rebuilt from its live triangles). Further
+// reduce/StlObjectVertexRemoval.cpp (one vertex removed, its hole refilled),
+// reduce/StlObjectLiveRebuild.cpp (the mesh rebuilt from its live triangles),
+// repair/StlObjectOrientation.cpp (normals fixed and flipped), repair/StlObjectStitching.cpp
+// (border edges stitched, close vertices merged), repair/StlObjectNoiseShells.cpp,
+// repair/StlObjectNeedles.cpp (needles and spikes) and repair/StlObjectSmallTriangles.cpp. Further
 // operations (building, transforms and copies, snapshots, repairs …) go in files of their
 // own.
 class StlObject
@@ -655,6 +659,89 @@ public:
     // is retired instead.
     StlTriangle *addRecycledTriangle(StlVertex *a, StlVertex *b, StlVertex *c);
 
+    // --- repair passes (repair/StlObject*.cpp) ----------------------------------------------
+    //
+    // Each pass leaves the scratch bits it uses at 0 and soft-deletes what it removes. A
+    // pass given a snapshot records into it what an undo needs; without one it only
+    // changes the mesh. A NaN or infinite tolerance, distance or angle is refused: the
+    // pass changes nothing, logs a line and returns 0.
+
+    // Orientation (repair/StlObjectOrientation.cpp). Every shell is made consistent: a
+    // shell wholly facing the wrong way flips whole and goes to flippedShells, any other
+    // flips its wrong triangles into flippedTriangles; then creases at 20 degrees and
+    // normalsChecked set. Either list may be null. Returns 0.
+    int fixNormals(std::deque<StlShell *> *flippedShells, std::deque<StlTriangle *> *flippedTriangles);
+    // Every shell flipped whole; modified and shellsChanged set. Returns 0.
+    int invertAll();
+    // The marked triangles flipped (and unmarked): a wholly marked shell goes to
+    // markedShells, the triangles of the others to flippedTriangles. Returns 0.
+    int invertMarkedShells(std::deque<StlShell *> *markedShells, std::deque<StlTriangle *> *flippedTriangles);
+    // Fresh normals for the live triangles on valid vertices with an area of at least
+    // 1e-6 and a stored normal that is not zero. 1, or 0 for a slice object.
+    int recomputeNormals();
+
+    // Stitching (repair/StlObjectStitching.cpp). Joins border edges closer than the
+    // tolerance (negative: stitchTolerance as it stands): close border vertices merged,
+    // slivers along the border removed, then up to six near-bad-edge checks each followed
+    // by joining the near pairs and absorbing the vertices snapped onto edges. Shells
+    // flagged open and their statistics recomputed; badEdgesChecked and holesChecked
+    // cleared. Nothing happens on a closed mesh. Returns 0.
+    int stitchBadEdges(double tolerance, MeshCopyStore *snapshot);
+    // Border vertices closer than *distance to each other (found through a sphere octree
+    // of the border edges' ends) become one: the later hands its triangles to the earlier.
+    void mergeCloseVertices(const double *distance);
+    // Steps of the stitching, in the order it runs them.
+    // The counts before the pass and a copy of every live triangle at a border vertex.
+    void recordBorderState(MeshCopyStore &snapshot);
+    // The first border triangle (in border-edge order) with two border edges and a
+    // height below 0.02 is removed. At most one per call; true when one was.
+    bool removeTinyBorderTriangle();
+    // Along each Border edge of the list: a triangle whose third vertex lies within
+    // tolerance / 50 of the edge's line is removed; else an edge shorter than the
+    // tolerance beside two edges more than twice as long collapses onto its first vertex.
+    void removeBorderSlivers(double tolerance, const std::vector<StlEdge *> &edges);
+    // Each near-pair record joins its vertex to its target: kind 0 merges it into the
+    // target vertex, kind 2 projects it onto the target triangle (merging it into a
+    // corner it lands on). A record made stale by an earlier one is passed over; a target
+    // vertex merged away is followed to the vertex it went into. The list ends empty.
+    void connectAdjacentPairs();
+    // Every Border edge of the list carrying snapped vertices absorbs them
+    // (StlEdge::resolveExtraVerticesWithin): merged into a near end, or the edge's
+    // triangles split at the first farther one. Shells that a split joins to another go
+    // to removedShells, or are destroyed when it is null; with a snapshot the stitch
+    // records them as repair walks for the undo.
+    void absorbSnappedVertices(double tolerance, std::vector<StlShell *> *removedShells);
+    // The triangles and edges made since recordBorderState, for the undo.
+    void recordNewElements(MeshCopyStore &snapshot) const;
+
+    // Noise shells (repair/StlObjectNoiseShells.cpp). Every shell that passes
+    // StlShell::isNoise loses its triangles and leaves the shell list, round after round
+    // until a round finds none: removed receives the shells (their display lists queued),
+    // or they are destroyed when it is null. Returns 0.
+    int removeNoiseShells(std::vector<StlShell *> *removed);
+
+    // Needles and spikes (repair/StlObjectNeedles.cpp).
+    // Every live triangle whose smallest height is below *tolerance and under a quarter of
+    // its largest collapses its short edge, or swaps the diagonal with its neighbour
+    // across its long side. Returns 1.
+    int collapseNeedleTriangles(const double *tolerance);
+    // Degenerate triangles are removed; spikes (no neighbour in the shell within the angle
+    // of the triangle's plane, height below the distance) are treated as needles at their
+    // lowest vertex. A negative angle means 5 degrees. 1 when anything changed, else 0.
+    int removeSharpTriangles(double angle, double distance, MeshCopyStore *snapshot);
+    // Steps of the needle treatment. The triangle and its shell neighbour across edge
+    // slot k are removed; vertex k hands its triangles to vertex m, which moves to their
+    // midpoint.
+    void collapseTriangleEdge(int k, int m, StlTriangle *t);
+    // The triangle and its shell neighbour across the side opposite vertex slot a are
+    // replaced by a fill of their quadrilateral. Nothing without such a neighbour.
+    void swapNeedleDiagonal(int a, StlTriangle *t);
+
+    // Small triangles (repair/StlObjectSmallTriangles.cpp). Every live triangle with an
+    // area below the threshold collapses onto its third vertex, and so do the small
+    // triangles that this leaves around it. Returns 1.
+    int collapseSmallTriangles(double area);
+
     // --- shells (StlObjectShells.cpp) ---------------------------------------------------
 
     // The shell of the seed's component, by flood fill across Regular and Crease
@@ -931,6 +1018,12 @@ private:
     void chainRingOpen(std::vector<StlEdge *> &ring);
     void queueRingLoop(const std::vector<StlVertex *> &chain);
     void splitLoopsAtCrease();
+    // Steps of the repair passes (repair/StlObject*.cpp). The cube of the sphere octrees
+    // over the border edges: the mesh octree's, or before there is one the cube around the
+    // box (diagnostics/StlObjectNearBadEdges.cpp).
+    void borderTreeCube(Point3d &corner, double &side) const;
+    // Step 2 of the needle collapse for triangle t with lowest vertex slot a.
+    void collapseNeedleAt(int a, StlTriangle *t);
     // Steps of the hole filling (fill/StlObjectHoleFilling.cpp).
     struct LoopRecord;
     // The last record's loop with the coplanar loops inside it bridged in as islands;

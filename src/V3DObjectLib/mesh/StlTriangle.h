@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
+#include <vector>
 
 class IntersectionRecord;
 class MeshCopyStore;
@@ -27,7 +29,8 @@ struct TriangleSnapshot;
 //
 // Member functions are grouped by topic, each group in its own source file:
 // StlTriangle.cpp (records, flags, adjacency), StlTriangleGeometry.cpp (normal and
-// area); the further geometric queries and tests go in the files named at their groups.
+// area), split/StlTriangleSplitting.cpp (splits at a vertex on an edge, neighbour
+// tests); the further geometric queries and tests go in the files named at their groups.
 class StlTriangle : public PooledRecord<StlTriangle>
 {
 public:
@@ -320,7 +323,35 @@ public:
     // replaced, else 0.
     int replaceVertex(StlVertex *v, StlVertex *w);
 
+    // --- splitting at a vertex on an edge (split/StlTriangleSplitting.cpp) ---------------
+
+    // Splits the triangle at w, which lies on its edge e (T-junction repair): the
+    // triangle keeps the part at e's first end, a new triangle in its shell (with its
+    // pass state and bits 2-4) takes the rest; edges through w are found or made, and e
+    // keeps listing this triangle for the caller to retire. Extra vertices of e listed
+    // after w go to the new edge on their side of w. When w is the vertex opposite e the
+    // triangle is soft-deleted instead: 1. Otherwise 0, or -1 with nothing changed when
+    // e is not an edge of the triangle, w is null or one of e's ends, or the triangle
+    // belongs to no object.
+    int splitAt(StlEdge *e, StlVertex *w);
+    // splitAt for the stitching pass: the pass state is not inherited, new edges from
+    // e's ends to w join the border-edge list, and existing ones that lead into another
+    // shell join the two shells (the smaller into the larger, this one's on a tie). Each
+    // absorbed shell leaves the object and is appended to removedShells, or destroyed
+    // when that is null.
+    int splitAtJoiningShells(StlEdge *e, StlVertex *w, std::vector<StlShell *> *removedShells);
+    // For a triangle just soft-deleted: its live neighbours across its edges still reach
+    // each other through the live triangles around its three vertices. True with at most
+    // one neighbour. Pass states must be 0 on entry and are 0 again afterwards.
+    bool neighboursStayConnected() const;
+    // Every other triangle listed by the three vertices (deleted ones included) into out;
+    // returns its size.
+    int collectNeighbours(std::set<StlTriangle *> &out) const;
+
 private:
+    enum class SplitMode { Repair, JoiningShells };
+    int splitOnEdge(StlEdge *e, StlVertex *w, SplitMode mode, std::vector<StlShell *> *removedShells);
+
     // Marks m_normal as present. A spare bit of the word, hidden from flags().
     static constexpr std::uint32_t HasNormalBit = 1u << 8;
 

@@ -137,6 +137,9 @@ void MeshCopyStore::undoRecordedPass()
 {
     PassScope scope;
     markShellsStale();
+    // The walks first: a new triangle of an absorbed shell then counts against that
+    // shell again, not against the one that took it in.
+    undoRepairWalks();
     // Not detached: the edges' lists come back with the edge snapshots.
     for (StlTriangle *t : newTriangles)
         object->removeTriangle(t, false);
@@ -152,7 +155,6 @@ void MeshCopyStore::undoRecordedPass()
         s.live->setDeleted(true);
         object->restoreTriangle(s.live);
     }
-    undoRepairWalks();
 }
 
 void MeshCopyStore::redoRecordedPass()

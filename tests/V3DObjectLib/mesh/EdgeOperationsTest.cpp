@@ -1,5 +1,7 @@
 #include "MeshOperationsFixtures.h"
 
+#include "MeshConsistency.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -215,16 +217,19 @@ TEST(EdgeOperationsTest, ExtraVertexNearAnEndIsMergedIntoIt)
     TestObject object;
     // Vertex 3 lies 0.00004 from end 0 (1.6e-9 squared, below 2.5e-9); vertex 6 halfway.
     StlEdge *e = buildTJunction(object, {0.00004, 0, 0}, {0.5, 0, 0});
-    EXPECT_EQ(e->resolveExtraVertices(), 0); // no split
+    EXPECT_EQ(e->resolveExtraVertices(), 1); // vertex 6 splits the edge
     StlTriangle *merged = object.triangleAt(1);
     EXPECT_EQ(merged->vertex(0), object.vertexAt(0));
     EXPECT_EQ(object.vertexAt(3)->triangleCount(), 0u);
     EXPECT_DOUBLE_EQ(object.vertexAt(0)->x, 0.00002); // moved to the midpoint
     EXPECT_EQ(object.vertexAt(0)->triangleCount(), 2u);
-    // The vertex inside the edge waits for the split; its triangle keeps it.
+    // The vertex inside the edge split triangle 0 in two; its own triangle keeps it.
     EXPECT_EQ(object.triangleAt(2)->vertex(0), object.vertexAt(6));
+    EXPECT_EQ(object.triangleAt(0)->vertex(1), object.vertexAt(6));
+    EXPECT_EQ(object.triangleCount(), 4u);
     EXPECT_EQ(e->vertexCount(), 4u);
-    EXPECT_FALSE(e->isRetired());
+    EXPECT_TRUE(e->isRetired());
+    EXPECT_EQ(checkMeshConsistency(object), "");
 }
 
 TEST(EdgeOperationsTest, ExtraVertexBeyondTheFixedToleranceStays)
@@ -232,7 +237,7 @@ TEST(EdgeOperationsTest, ExtraVertexBeyondTheFixedToleranceStays)
     TestObject object;
     // 0.00006 from end 1: 3.6e-9 squared is above 2.5e-9.
     StlEdge *e = buildTJunction(object, {1 - 0.00006, 0, 0}, {0.5, 0, 0});
-    EXPECT_EQ(e->resolveExtraVertices(), 0);
+    EXPECT_EQ(e->resolveExtraVertices(), 1); // split at vertex 3 instead
     EXPECT_EQ(object.triangleAt(1)->vertex(0), object.vertexAt(3));
     EXPECT_EQ(object.vertexAt(1)->x, 1);
 }
@@ -243,14 +248,14 @@ TEST(EdgeOperationsTest, StitchingReachIsAFifthOfTheEdge)
     // Edge length 1 and x = 0.5: the reach is 0.2. Vertex 3 lies 0.15 from end 1,
     // vertex 6 0.3 from end 0.
     StlEdge *e = buildTJunction(object, {0.85, 0, 0}, {0.3, 0, 0});
-    EXPECT_EQ(e->resolveExtraVerticesWithin(0.5, nullptr), 0);
+    EXPECT_EQ(e->resolveExtraVerticesWithin(0.5, nullptr), 1); // vertex 6 splits it
     EXPECT_EQ(object.triangleAt(1)->vertex(0), object.vertexAt(1));
     EXPECT_DOUBLE_EQ(object.vertexAt(1)->x, 0.925);
     EXPECT_EQ(object.triangleAt(2)->vertex(0), object.vertexAt(6));
 
     TestObject narrow;
     StlEdge *f = buildTJunction(narrow, {0.85, 0, 0}, {0.3, 0, 0});
-    EXPECT_EQ(f->resolveExtraVerticesWithin(0.1, nullptr), 0); // reach 0.1 now
+    EXPECT_EQ(f->resolveExtraVerticesWithin(0.1, nullptr), 1); // reach 0.1 now: vertex 3 splits
     EXPECT_EQ(narrow.triangleAt(1)->vertex(0), narrow.vertexAt(3));
 }
 

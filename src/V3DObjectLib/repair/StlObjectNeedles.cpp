@@ -1,0 +1,164 @@
+#include "StlObject.h"
+
+#include "HoleLoop.h"
+#include "MeshCopyStore.h"
+#include "RepairInput.h"
+#include "StlEdge.h"
+#include "StlShell.h"
+#include "StlTriangle.h"
+#include "StlVertex.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+// A needle is a triangle with one vertex very close to the line through the other two.
+// Where that vertex sits near one end of the long side, the short edge beside it
+// collapses; where it sits in the middle, no edge is short, and the long side is swapped
+// for the other diagonal of the quadrilateral the needle forms with its neighbour. Spikes,
+// thin triangles standing out of the surface, are treated the same way at their lowest
+// vertex.
+
+namespace {
+
+// cos(5 degrees): the spike angle when the caller gives none.
+constexpr double DefaultSpikeCosine = 0.9961946;
+constexpr double Pi = 3.141592653;
+// A short edge at the lowest vertex is one side more than this many times (squared: 4,
+// so twice as long) shorter than the other.
+constexpr double SideRatio = 4;
+
+// Copies of the triangles around t's corners, each once (their pass state says so).
+void saveAround(MeshCopyStore &snapshot, const StlTriangle &t)
+{
+    for (int i = 0; i < 3; ++i)
+        t.vertex(i)->saveTrianglesTo(snapshot);
+}
+
+} // namespace
+
+int StlObject::collapseNeedleTriangles(const double *tolerance)
+{
+    if (!tolerance || RepairInput::refuses("Needle collapse", "tolerance", *tolerance))
+        return 0;
+    const std::uint32_t count = m_triangleCount;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        StlTriangle *t = m_triangles[i];
+        if (t->isDeleted())
+            continue;
+        const int a = t->capVertex(*tolerance);
+        if (a >= 0)
+            collapseNeedleAt(a, t);
+    }
+    return 1;
+}
+
+void StlObject::collapseNeedleAt(int a, StlTriangle *t)
+{
+    const int next = (a + 1) % 3;
+    const int previous = (a + 2) % 3;
+    const Point3d p = t->vertex(a)->position();
+    const double b = p.squaredDistance(t->vertex(next)->position());
+    const double c = p.squaredDistance(t->vertex(previous)->position());
+    // b / c against 4 and 1/4, without dividing by a zero side.
+    if (b > SideRatio * c)
+        collapseTriangleEdge(previous, a, t);
+    else if (SideRatio * b < c)
+        collapseTriangleEdge(a, next, t);
+    else
+        swapNeedleDiagonal(a, t);
+}
+
+void StlObject::collapseTriangleEdge(int k, int m, StlTriangle *t)
+{
+    StlEdge *e = t->edge(k);
+    if (StlTriangle *neighbour = e ? e->neighbourInShell(t) : nullptr)
+        removeTriangle(neighbour, true);
+    removeTriangle(t, true);
+    StlVertex *gone = t->vertex(k);
+    StlVertex *kept = t->vertex(m);
+    const Point3d midpoint = (gone->position() + kept->position()) * 0.5;
+    gone->mergeInto(kept);
+    kept->x = midpoint.x;
+    kept->y = midpoint.y;
+    kept->z = midpoint.z;
+    kept->recomputeNormals();
+}
+
+void StlObject::swapNeedleDiagonal(int a, StlTriangle *t)
+{
+    StlVertex *apex = t->vertex(a);
+    StlVertex *next = t->vertex((a + 1) % 3);
+    StlVertex *previous = t->vertex((a + 2) % 3);
+    StlEdge *side = t->edge((a + 1) % 3);
+    StlTriangle *neighbour = side ? side->neighbourInShell(t) : nullptr;
+    StlVertex *far = neighbour ? neighbour->otherVertex(next, previous) : nullptr;
+    if (!apex || !next || !previous || !far)
+        return;
+    removeTriangle(neighbour, true);
+    removeTriangle(t, true);
+    // The quadrilateral keeps the needle's winding: along its side, round the far vertex.
+    // Left to the smallest angle, the fill may cut the same two triangles again; ears at
+    // the ends of the long side give the other diagonal.
+    auto *quad = new HoleLoop(this);
+    quad->buildFromPoints(std::vector<StlVertex *>{apex, next, far, previous});
+    quad->addShell(t->shell());
+    quad->computeCenterAndNormal();
+    quad->setPreferMarked(true);
+    next->setFlags(1);
+    previous->setFlags(1);
+    std::vector<HoleLoop *> loops{quad};
+    fillHoleLoops(loops);
+    next->setFlags(0);
+    previous->setFlags(0);
+}
+
+int StlObject::removeSharpTriangles(double angle, double distance, MeshCopyStore *snapshot)
+{
+    if (RepairInput::refuses("Sharp triangle removal", "angle", angle)
+        || RepairInput::refuses("Sharp triangle removal", "distance", distance))
+        return 0;
+    const double cosLimit = angle < 0 ? DefaultSpikeCosine : std::cos(angle * Pi / 180);
+
+    // collectSharpTriangles: degenerate triangles go at once, spikes are listed by
+    // triangle with their lowest vertex.
+    if (snapshot) {
+        snapshot->triangleCountBefore = static_cast<std::int32_t>(m_triangleCount);
+        snapshot->edgeCountBefore = static_cast<std::int32_t>(m_edgeCount);
+        snapshot->liveTrianglesBefore = static_cast<std::int32_t>(m_liveTriangles);
+    }
+    bool removedAny = false;
+    std::vector<std::pair<StlTriangle *, int>> spikes;
+    {
+        MeshCopyStore::PassScope scope;
+        for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
+            StlTriangle *t = m_triangles[i];
+            if (t->isDeleted())
+                continue;
+            const bool degenerate = t->hasCoincidentVertices();
+            const int lowest = degenerate ? -1 : t->sliverVertex(cosLimit, distance);
+            if (!degenerate && lowest < 0)
+                continue;
+            if (snapshot)
+                saveAround(*snapshot, *t);
+            if (degenerate) {
+                removeTriangle(t, true);
+                removedAny = true;
+            } else {
+                spikes.emplace_back(t, lowest);
+            }
+        }
+        if (snapshot)
+            snapshot->clearSavedMarks();
+    }
+    if (!removedAny && spikes.empty())
+        return 0;
+
+    for (const auto &[t, lowest] : spikes)
+        if (!t->isDeleted())
+            collapseNeedleAt(lowest, t);
+    if (snapshot)
+        recordNewElements(*snapshot);
+    m_intersectionsChecked = false;
+    return 1;
+}
