@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 std::string localText(const QString &text)
 {
@@ -74,12 +75,22 @@ Point3d meshBoxCentre(const StlObject &mesh)
     return (min + max) * 0.5;
 }
 
+std::string meshBoxSize(const StlObject &mesh)
+{
+    Point3d min, max;
+    mesh.getBoundingBox(min, max);
+    char text[96];
+    std::snprintf(text, sizeof text, "%.3f,%.3f,%.3f", max.x - min.x, max.y - min.y, max.z - min.z);
+    return text;
+}
+
 const std::vector<MeshBenchStage> &meshBenchStages()
 {
     // A new stage is one more row here.
     static const std::vector<MeshBenchStage> stages{sliceStage(),  slicesToMeshStage(), deleteBandStage(), arrangeStage(),
                                                     rotateStage(), scaleStage(),        mirrorStage(),     copyStage(),
                                                     splitStage(),  diagnoseStage(),     sectionStage(),
-                                                    fillHolesStage()};
+                                                    fillHolesStage(),
+                                                    smoothStage()};
     return stages;
 }
