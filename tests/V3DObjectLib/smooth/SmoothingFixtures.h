@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MeshConsistency.h"
+#include "MeshOperationTable.h"
 #include "MeshOperationsFixtures.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
@@ -12,13 +13,18 @@
 
 // Meshes and measures shared by the smoothing tests.
 
+// One pass of table entry `index`, without the runner's rescale and clean-up.
+inline void runEntry(StlObject &o, int index, bool markedOnly = false)
+{
+    meshOperationTable()[static_cast<std::size_t>(index)](o, markedOnly);
+}
+
 // The unit sphere of 8 rings and 14 segments (100 vertices, 196 triangles) with its north
 // pole, vertex SpikeVertex, pushed out to radius SpikeRadius, and a lone triangle far away
-// (LoneTriangle, vertices LoneVertex to LoneVertex + 2) in a shell of its own. The spike
+// (vertices LoneVertex to LoneVertex + 2) in a shell of its own. The spike
 // comes first, so that the vertex entries move it before its neighbours.
 constexpr int SpikeVertex = 0;
 constexpr double SpikeRadius = 1.3;
-constexpr std::uint32_t LoneTriangle = 196;
 constexpr std::uint32_t LoneVertex = 100;
 
 inline void buildSpikySphere(TestObject &o)

@@ -1,16 +1,10 @@
 #include "SmoothingFixtures.h"
 
-#include "MeshOperationTable.h"
 #include "StlShell.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-void runEntry(StlObject &o, int index, bool markedOnly = false)
-{
-    meshOperationTable()[static_cast<std::size_t>(index)](o, markedOnly);
-}
 
 double spikeRadius(const StlObject &o)
 {

@@ -1,15 +1,9 @@
 #include "SmoothingFixtures.h"
 
-#include "MeshOperationTable.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-void runEntry(StlObject &o, int index, bool markedOnly = false)
-{
-    meshOperationTable()[static_cast<std::size_t>(index)](o, markedOnly);
-}
 
 // Vertex 0 at (1, 0, 0) and its four neighbours on the unit circle of the yz plane, whose
 // mean is the origin; the two triangles between the neighbours close the fan into a
