@@ -13,19 +13,27 @@ bool hasVertex(const StlTriangle &t, const StlVertex *v)
     return t.vertex(0) == v || t.vertex(1) == v || t.vertex(2) == v;
 }
 
+void addOnce(StlVertex *w, std::vector<StlVertex *> &out)
+{
+    if (std::find(out.begin(), out.end(), w) == out.end())
+        out.push_back(w);
+}
+
 } // namespace
 
+// Around a closed fan every neighbour comes twice, once from each triangle beside its edge.
 void collectLiveNeighbourVertices(const StlVertex &v, std::vector<StlVertex *> &out)
 {
     out.clear();
+    StlTriangle *const *triangles = v.triangles();
     for (std::uint32_t i = 0; i < v.triangleCount(); ++i) {
-        const StlTriangle *t = v.triangleAt(i);
+        const StlTriangle *t = triangles[i];
         if (t->isDeleted())
             continue;
         for (int slot = 0; slot < 3; ++slot) {
             StlVertex *w = t->vertex(slot);
-            if (w && w != &v && std::find(out.begin(), out.end(), w) == out.end())
-                out.push_back(w);
+            if (w && w != &v)
+                addOnce(w, out);
         }
     }
 }
