@@ -2,22 +2,6 @@
 
 #include "StlObject.h"
 
-#include <cstdio>
-
-namespace {
-
-// "dx,dy,dz" of the box, three decimals each.
-std::string boxSize(const StlObject &mesh)
-{
-    Point3d min, max;
-    mesh.getBoundingBox(min, max);
-    char text[96];
-    std::snprintf(text, sizeof text, "%.3f,%.3f,%.3f", max.x - min.x, max.y - min.y, max.z - min.z);
-    return text;
-}
-
-} // namespace
-
 // --rotate=AX,AY,AZ: the mesh turned about its box centre by the angles in degrees (x, y
 // then z as the rotate command takes them), then its box found again as the command does.
 MeshBenchStage rotateStage()
@@ -28,6 +12,6 @@ MeshBenchStage rotateStage()
             const Point3d centre = meshBoxCentre(mesh);
             mesh.rotate({degrees[0], degrees[1], degrees[2]}, &centre);
             mesh.updateBoundingBox(true);
-            return {{"size", boxSize(mesh)}};
+            return {{"size", meshBoxSize(mesh)}};
         });
 }

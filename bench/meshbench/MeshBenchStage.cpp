@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 std::string localText(const QString &text)
 {
@@ -74,6 +75,15 @@ Point3d meshBoxCentre(const StlObject &mesh)
     return (min + max) * 0.5;
 }
 
+std::string meshBoxSize(const StlObject &mesh)
+{
+    Point3d min, max;
+    mesh.getBoundingBox(min, max);
+    char text[96];
+    std::snprintf(text, sizeof text, "%.3f,%.3f,%.3f", max.x - min.x, max.y - min.y, max.z - min.z);
+    return text;
+}
+
 const std::vector<MeshBenchStage> &meshBenchStages()
 {
     // A new stage is one more row here.
@@ -82,6 +92,7 @@ const std::vector<MeshBenchStage> &meshBenchStages()
                                                     splitStage(),  diagnoseStage(),     sectionStage(),
                                                     fillHolesStage(),
                                                     reduceStage(),
-                                                    repairStage()};
+                                                    repairStage(),
+                                                    smoothStage()};
     return stages;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 
 // The rows of the driver's stage table, one file each, listed by meshBenchStages().
 MeshBenchStage sliceStage();
@@ -24,9 +25,12 @@ MeshBenchStage fillHolesStage();
 MeshBenchStage reduceStage();
 // The repair passes (MeshBenchRepairStage.cpp).
 MeshBenchStage repairStage();
+MeshBenchStage smoothStage();
 
 // The centre of the mesh's box, about which the rows turn and reflect it.
 Point3d meshBoxCentre(const StlObject &mesh);
+// "dx,dy,dz" of the mesh's box, three decimals each.
+std::string meshBoxSize(const StlObject &mesh);
 MeshBenchStage splitStage();
 
 // What --split=N:DIR asks for: N from 1 to 65535 parts, into an existing folder.

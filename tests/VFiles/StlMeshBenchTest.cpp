@@ -457,6 +457,27 @@ TEST_F(StlMeshBenchTest, DeleteBandStageDeletesTheMiddleTriangles)
     EXPECT_EQ(run({QStringLiteral("--delete-band=0"), cubeFile()}), 2);
 }
 
+// Entry 5 leaves the 10 mm cube as it is; two uniform passes pull its corners in, which
+// costs volume, and the box is then given its size back.
+TEST_F(StlMeshBenchTest, SmoothStageKeepsTheBoxAndRecountsTheVolume)
+{
+    ASSERT_EQ(run({QStringLiteral("--smooth=5,1"), QStringLiteral("--smooth=0,2"), cubeFile()}), 0) << err.str();
+    const std::string line = linesWithoutTimings(out.str()).at(0);
+    const std::string kept = " smooth_ms=* size=10.000,10.000,10.000 volume=1000.000 smooth_ms=* size=10.000,10.000,10.000 volume=";
+    const std::size_t at = line.find(kept);
+    ASSERT_NE(at, std::string::npos) << line;
+    const double smoothedVolume = std::stod(line.substr(at + kept.size()));
+    EXPECT_GT(smoothedVolume, 0);
+    EXPECT_LT(smoothedVolume, 999);
+
+    for (const char *bad : {"--smooth", "--smooth=", "--smooth=0", "--smooth=0,1,2", "--smooth=7,1", "--smooth=-1,1",
+                            "--smooth=0,-1", "--smooth=1.5,1", "--smooth=x,1"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(run({QString::fromLatin1(bad), cubeFile()}), 2);
+        EXPECT_TRUE(out.str().empty()) << out.str();
+    }
+}
+
 // The 10 mm cube stretched to 20 x 10 x 5 (area 700, volume 1000), turned a quarter about z
 // (20 along y), reflected (still facing out) and copied; the copy is what the next stage
 // and the save see.
