@@ -1,9 +1,7 @@
 #include "MeshOperationTable.h"
 
-#include "ParallelLoop.h"
 #include "SmoothingProgress.h"
 #include "StlObject.h"
-#include "StlTriangle.h"
 #include "TriangleSmoothing.h"
 #include "VertexSmoothing.h"
 
@@ -19,8 +17,6 @@ namespace {
 constexpr double FlatExtent = 1e-6;
 // Triangles below this area are collapsed after smoothing.
 constexpr double TinyTriangleArea = 1e-8;
-// The work of one normal, in light items of the parallel loop.
-constexpr std::size_t NormalWeight = 32;
 
 void doNothing(StlObject &, bool) {}
 
@@ -35,24 +31,6 @@ double rescaleFactor(double before, double after)
 }
 
 // The normals of the valid triangles, fresh from their corners.
-void recomputeValidNormals(StlObject &object)
-{
-    Parallel::forEach(
-        object.triangleCount(),
-        [&](std::size_t i) {
-            StlTriangle *t = object.triangleAt(static_cast<std::uint32_t>(i));
-            if (object.isValidTriangle(t))
-                t->computeNormal();
-        },
-        NormalWeight);
-}
-
-void collapseTinyTriangles(StlObject &, double)
-{
-    // The repair passes' collapse of small triangles goes here once it exists; until
-    // then the clean-up only recomputes the normals.
-}
-
 // Steps 2 to 4 of a run: the extents of before back, then the clean-up.
 void restoreAndClean(StlObject &object, const Point3d &before)
 {
@@ -61,8 +39,8 @@ void restoreAndClean(StlObject &object, const Point3d &before)
     object.rescale({rescaleFactor(before.x, after.x), rescaleFactor(before.y, after.y),
                     rescaleFactor(before.z, after.z)},
                    false);
-    collapseTinyTriangles(object, TinyTriangleArea);
-    recomputeValidNormals(object);
+    object.collapseSmallTriangles(TinyTriangleArea);
+    object.recomputeNormals();
 }
 
 } // namespace
@@ -91,7 +69,7 @@ bool runMeshOperation(StlObject &object, int index, int passes, bool markedOnly)
         }
     } catch (const std::exception &) {
         object.updateBoundingBox(false);
-        recomputeValidNormals(object);
+        object.recomputeNormals();
         return false;
     }
     restoreAndClean(object, before);
