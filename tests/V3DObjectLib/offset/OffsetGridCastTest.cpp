@@ -1,5 +1,6 @@
 #include "GridAxes.h"
 #include "MemoryCheckHook.h"
+#include "MeshConsistency.h"
 #include "MeshShapes.h"
 #include "MeshTestSupport.h"
 #include "OffsetGrid.h"
@@ -269,6 +270,34 @@ TEST(OffsetGridCastTest, OpenShellIsSkipped)
     grid.setShell(shell);
     EXPECT_FALSE(grid.castCurrentShell());
     EXPECT_EQ(grid.intervalCount(), 0u);
+}
+
+// Traced holes are closed for the cast: the unit cube missing one or two bottom triangles
+// fills every ray through it as the whole cube does, its loops are used up, and the
+// temporary triangles leave the mesh as it was.
+TEST(OffsetGridCastTest, TracedHolesAreClosedForTheCast)
+{
+    for (int missing : {1, 2}) {
+        SCOPED_TRACE(missing);
+        TestObject object;
+        StlShell *shell = buildMesh(object, MeshShapes::cubeWithHole(missing));
+        object.traceShellHoles();
+        ASSERT_EQ(shell->holeLoops().size(), 1u);
+        const std::uint32_t triangles = object.triangleCount();
+        OffsetGrid grid;
+        castShell(grid, shell, {0, 0, 0}, {1, 1, 1}, 0.25, 0.125);
+        EXPECT_TRUE(shell->holeLoops().empty());
+        for (int a = 0; a < 3; ++a)
+            for (std::uint32_t r = 0; r < grid.lineCount(GridAxes::next(a)); ++r)
+                for (std::uint32_t c = 0; c < grid.lineCount(GridAxes::after(a)); ++c) {
+                    const OffsetRay &ray = grid.ray(a, r, c);
+                    const bool through = ray.u() > 0 && ray.u() < 1 && ray.v() > 0 && ray.v() < 1;
+                    const Spans expected = through ? Spans{{0, 1}} : Spans{};
+                    EXPECT_EQ(spansOf(ray), expected) << a << " " << r << " " << c;
+                }
+        EXPECT_EQ(object.triangleCount(), triangles);
+        EXPECT_EQ(checkMeshConsistency(object), "");
+    }
 }
 
 // Geometry outside the box the grid was given (a stale object box) is cut off: only the
