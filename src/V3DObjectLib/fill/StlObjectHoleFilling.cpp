@@ -1,5 +1,6 @@
 #include "StlObject.h"
 
+#include "FlatFill.h"
 #include "HoleLoop.h"
 #include "MeshOctree.h"
 #include "StlShell.h"
@@ -53,16 +54,6 @@ void runLoopQueue(HoleLoop *first, std::size_t limit, Step step, Prepare prepare
         delete loop;
 }
 
-void flatFill(HoleLoop *loop, std::vector<StlTriangle *> *triangles, std::vector<StlShell *> *newShells,
-              std::vector<StlShell *> *removedShells)
-{
-    loop->updateNodes();
-    runLoopQueue(
-        loop, flatRoundLimit(*loop),
-        [&](HoleLoop &l) { return l.fill(triangles, newShells, removedShells); }, [](HoleLoop &) {},
-        "Hole fill");
-}
-
 // A loop of three nodes becomes one triangle in node order; a loop of three or fewer is
 // destroyed (true).
 bool closeSmallLoop(StlObject &object, HoleLoop *loop, std::vector<StlTriangle *> *triangles,
@@ -93,6 +84,16 @@ std::vector<StlTriangle *> guideTriangles(StlObject *owner, const std::vector<St
 }
 
 } // namespace
+
+void flatFill(HoleLoop *loop, std::vector<StlTriangle *> *triangles, std::vector<StlShell *> *newShells,
+              std::vector<StlShell *> *removedShells)
+{
+    loop->updateNodes();
+    runLoopQueue(
+        loop, flatRoundLimit(*loop),
+        [&](HoleLoop &l) { return l.fill(triangles, newShells, removedShells); }, [](HoleLoop &) {},
+        "Hole fill");
+}
 
 struct StlObject::LoopRecord
 {
