@@ -80,6 +80,7 @@ const std::vector<MeshBenchStage> &meshBenchStages()
     static const std::vector<MeshBenchStage> stages{sliceStage(),  slicesToMeshStage(), deleteBandStage(), arrangeStage(),
                                                     rotateStage(), scaleStage(),        mirrorStage(),     copyStage(),
                                                     splitStage(),  diagnoseStage(),     sectionStage(),
-                                                    fillHolesStage()};
+                                                    fillHolesStage(),
+                                                    hollowStage()};
     return stages;
 }
