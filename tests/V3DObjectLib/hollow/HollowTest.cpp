@@ -3,6 +3,7 @@
 #include "MeshConsistency.h"
 #include "MeshShapes.h"
 #include "OffsetGridRun.h"
+#include "ScopedMemoryCheck.h"
 #include "StlEdge.h"
 #include "StlObject.h"
 #include "StlShell.h"
@@ -92,13 +93,6 @@ struct Snapshot
             EXPECT_TRUE(s->holeLoops().empty());
         EXPECT_EQ(activeOffsetGrid(), nullptr);
     }
-};
-
-class ScopedMemoryCheck
-{
-public:
-    explicit ScopedMemoryCheck(MemoryCheck check) { setMemoryCheckHook(std::move(check)); }
-    ~ScopedMemoryCheck() { setMemoryCheckHook({}); }
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "OffsetGrid.h"
 #include "OffsetTestSupport.h"
 #include "ParallelLoop.h"
+#include "ScopedMemoryCheck.h"
 #include "fixtures/MeshOperationsFixtures.h"
 
 #include <cmath>
@@ -48,12 +49,18 @@ std::vector<Spans> allSpans(const OffsetGrid &grid)
     return spans;
 }
 
-class ScopedMemoryCheck
+// Every ray strictly inside the cube [0, side]^3 holds exactly its extent, every other none.
+void expectCubeSpans(const OffsetGrid &grid, double side)
 {
-public:
-    explicit ScopedMemoryCheck(MemoryCheck check) { setMemoryCheckHook(std::move(check)); }
-    ~ScopedMemoryCheck() { setMemoryCheckHook({}); }
-};
+    for (int a = 0; a < 3; ++a)
+        for (std::uint32_t r = 0; r < grid.lineCount(GridAxes::next(a)); ++r)
+            for (std::uint32_t c = 0; c < grid.lineCount(GridAxes::after(a)); ++c) {
+                const OffsetRay &ray = grid.ray(a, r, c);
+                const bool through = ray.u() > 0 && ray.u() < side && ray.v() > 0 && ray.v() < side;
+                const Spans expected = through ? Spans{{0, side}} : Spans{};
+                EXPECT_EQ(spansOf(ray), expected) << a << " " << r << " " << c;
+            }
+}
 
 } // namespace
 
@@ -146,14 +153,7 @@ TEST(OffsetGridCastTest, CubeFillsTheRaysThroughIt)
     StlShell *shell = buildMesh(object, MeshShapes::cube(2.0));
     OffsetGrid grid;
     castShell(grid, shell, {0, 0, 0}, {2, 2, 2}, 0.25, 0.125);
-    for (int a = 0; a < 3; ++a)
-        for (std::uint32_t r = 0; r < grid.lineCount(GridAxes::next(a)); ++r)
-            for (std::uint32_t c = 0; c < grid.lineCount(GridAxes::after(a)); ++c) {
-                const OffsetRay &ray = grid.ray(a, r, c);
-                const bool through = ray.u() > 0 && ray.u() < 2 && ray.v() > 0 && ray.v() < 2;
-                const Spans expected = through ? Spans{{0, 2}} : Spans{};
-                EXPECT_EQ(spansOf(ray), expected) << a << " " << r << " " << c;
-            }
+    expectCubeSpans(grid, 2);
 }
 
 // A comb of 300 teeth in one shell gives 300 intervals on the ray through the teeth, more
@@ -287,14 +287,7 @@ TEST(OffsetGridCastTest, TracedHolesAreClosedForTheCast)
         OffsetGrid grid;
         castShell(grid, shell, {0, 0, 0}, {1, 1, 1}, 0.25, 0.125);
         EXPECT_TRUE(shell->holeLoops().empty());
-        for (int a = 0; a < 3; ++a)
-            for (std::uint32_t r = 0; r < grid.lineCount(GridAxes::next(a)); ++r)
-                for (std::uint32_t c = 0; c < grid.lineCount(GridAxes::after(a)); ++c) {
-                    const OffsetRay &ray = grid.ray(a, r, c);
-                    const bool through = ray.u() > 0 && ray.u() < 1 && ray.v() > 0 && ray.v() < 1;
-                    const Spans expected = through ? Spans{{0, 1}} : Spans{};
-                    EXPECT_EQ(spansOf(ray), expected) << a << " " << r << " " << c;
-                }
+        expectCubeSpans(grid, 1);
         EXPECT_EQ(object.triangleCount(), triangles);
         EXPECT_EQ(checkMeshConsistency(object), "");
     }
