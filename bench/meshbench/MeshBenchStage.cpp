@@ -93,6 +93,7 @@ const std::vector<MeshBenchStage> &meshBenchStages()
                                                     fillHolesStage(),
                                                     reduceStage(),
                                                     repairStage(),
-                                                    smoothStage()};
+                                                    smoothStage(),
+                                                    hollowStage()};
     return stages;
 }

@@ -41,3 +41,15 @@ struct SplitStageSettings
 };
 // No answer for any other text.
 std::optional<SplitStageSettings> parseSplitStage(const MeshBenchValueText &text);
+
+// What --hollow=T[,Q[,out]] asks for: a wall of T mm (positive), quality 0 to 100 (50 when
+// left out), inside unless the third part is "out".
+struct HollowStageSettings
+{
+    double thickness = 0;
+    int quality = 50;
+    bool inside = true;
+};
+// No answer for any other text.
+std::optional<HollowStageSettings> parseHollowStage(const MeshBenchValueText &text);
+MeshBenchStage hollowStage();

@@ -653,6 +653,42 @@ TEST_F(StlMeshBenchTest, RepairStageGivesBackTheSphere)
     EXPECT_EQ(run({QStringLiteral("--repair=1"), cubeFile()}), 2);
 }
 
+// A 20 mm cube hollowed inside and outside at quality 100 (cell 20 / 50, off the whole
+// cells of the wall), a 2 mm plate that cannot take a 1 mm wall inside, and the values the
+// stage refuses.
+TEST_F(StlMeshBenchTest, HollowStageReportsTheNewWall)
+{
+    struct Case
+    {
+        const char *name;
+        MeshShape shape;
+        const char *flag;
+        const char *fields;
+    };
+    const Case cases[] = {
+        {"cube inside", MeshShapes::cube(20), "--hollow=2,100", " hollow=1 new_shells=1 cell=0.400 triangles="},
+        {"cube outside", MeshShapes::cube(20), "--hollow=2,100,out", " hollow=1 new_shells=1 cell=0.400 triangles="},
+        {"plate inside", MeshShapes::box({0, 0, 0}, {20, 20, 2}), "--hollow=1",
+         " hollow=0 new_shells=0 cell=0.120 triangles=12 shells=1 volume=800.000\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("solid.stl"));
+        ASSERT_TRUE(writeFile(path, binaryStl(MeshShapes::facetsOf(c.shape))));
+        EXPECT_EQ(run({QString::fromLatin1(c.flag), path}), 0) << err.str();
+        const std::string line = out.str();
+        EXPECT_NE(line.find(" hollow_ms="), std::string::npos) << line;
+        EXPECT_NE(line.find(c.fields), std::string::npos) << line;
+        if (std::string(c.fields).find("hollow=1") != std::string::npos)
+            EXPECT_NE(line.find(" shells=2 volume="), std::string::npos) << line;
+    }
+    for (const char *bad : {"--hollow", "--hollow=0", "--hollow=-1", "--hollow=x", "--hollow=1,101", "--hollow=1,-1",
+                            "--hollow=1,50,in", "--hollow=1,50,out,2", "--hollow=nan"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(run({QString::fromLatin1(bad), cubeFile()}), 2);
+    }
+}
+
 TEST_F(StlMeshBenchTest, SavedCubeReloadsAsTheSameTriangles)
 {
     const QString cube = cubeFile();

@@ -1,5 +1,6 @@
 #include "StlObject.h"
 
+#include "FlatFill.h"
 #include "HoleLoop.h"
 #include "HoleLoopQueue.h"
 #include "MeshOctree.h"
@@ -22,16 +23,6 @@ constexpr double OppositeCosine = -0.8660254;
 constexpr double WallAllowance = 0.2001;
 // Loops closer than this along the outer loop's normal are one region with islands.
 constexpr double CoplanarDistance = 0.1;
-
-void flatFill(HoleLoop *loop, std::vector<StlTriangle *> *triangles, std::vector<StlShell *> *newShells,
-              std::vector<StlShell *> *removedShells)
-{
-    loop->updateNodes();
-    runLoopQueue(
-        loop, flatRoundLimit(loop->nodeCount()),
-        [&](HoleLoop &l) { return l.fill(triangles, newShells, removedShells); }, [](HoleLoop &) {},
-        "Hole fill");
-}
 
 // A loop of three nodes becomes one triangle in node order; a loop of three or fewer is
 // destroyed (true).
@@ -63,6 +54,16 @@ std::vector<StlTriangle *> guideTriangles(StlObject *owner, const std::vector<St
 }
 
 } // namespace
+
+void flatFill(HoleLoop *loop, std::vector<StlTriangle *> *triangles, std::vector<StlShell *> *newShells,
+              std::vector<StlShell *> *removedShells)
+{
+    loop->updateNodes();
+    runLoopQueue(
+        loop, flatRoundLimit(loop->nodeCount()),
+        [&](HoleLoop &l) { return l.fill(triangles, newShells, removedShells); }, [](HoleLoop &) {},
+        "Hole fill");
+}
 
 struct StlObject::LoopRecord
 {

@@ -16,6 +16,7 @@
 class CandidateQueue;
 class HoleLoop;
 class MeshCopyStore;
+class IntervalEnd;
 class MeshOctree;
 struct OverlapQuery;
 struct Matrix4d;
@@ -31,6 +32,7 @@ class StlTriangle;
 class StlVertex;
 class VBaseStream;
 struct FacetBox;
+struct TriangleIndices;
 
 // Two vertices that a segment joins, for the close-vertex searches: first, second, a
 // zero word and a spare word.
@@ -89,6 +91,7 @@ int estimateStlTriangleCount(const std::wstring &path);
 // repair/StlObjectNeedles.cpp (needles and spikes) and repair/StlObjectSmallTriangles.cpp. Further
 // operations (building, transforms and copies, snapshots, repairs …) go in files of their
 // own.
+// Hollowing through the offset grid: hollow/StlObjectHollow.cpp.
 class StlObject
 {
 public:
@@ -741,6 +744,34 @@ public:
     // area below the threshold collapses onto its third vertex, and so do the small
     // triangles that this leaves around it. Returns 1.
     int collapseSmallTriangles(double area);
+
+    // --- hollowing (hollow/StlObjectHollow.cpp) ------------------------------------------
+    //
+    // A wall of the thickness: inside, a reversed surface at that distance within the
+    // object; outside, a surface at that distance around it, the object's own shells
+    // inverted and reversed as the inner wall. The surface comes from an offset grid cast
+    // through the shells that are neither noise nor reversed (open ones closed for the
+    // cast), one run at a time.
+
+    // Quality 0 to 100 (clamped), inside 1 or 0. Returns 0; the new surface's shells are
+    // listed in the object and appended to newShells, which gets none when nothing was made:
+    // a thickness that is not positive and finite, an object without a mean edge length or
+    // box, an inside wall in an object whose shortest side is below 2.1 × thickness, a grid
+    // or a surface (330 bytes a triangle) that memory refuses. Each refusal logs a line
+    // and changes nothing. Throws std::bad_alloc, the object unchanged when the throw
+    // comes before the new surface is built.
+    int createHollow(const double *thickness, int quality, const std::uint8_t *inside,
+                     std::vector<StlShell *> &newShells);
+    // The grid's output as mesh elements: a vertex per end (numbered on from the vertex
+    // list), a triangle per index triple of area above 1e-6 (unit normal), edges, shells
+    // (noise shells deleted at once, the others at the front of the shell list and in
+    // newShells, reversed when inside), and the border loops left by dropped triangles
+    // filled. Inside, new vertices and triangles also go into the octree.
+    void buildOffsetShell(const std::vector<IntervalEnd *> &gridVertices, const std::vector<TriangleIndices> &gridTriangles,
+                          bool inside, std::vector<StlShell *> &newShells);
+    // Fills one border loop of the new surface flat, consuming it; a loop of three nodes
+    // or fewer is destroyed unfilled (three come from a dropped zero-area triangle).
+    void fillOffsetHole(HoleLoop *loop, std::vector<StlShell *> &newShells);
 
     // --- shells (StlObjectShells.cpp) ---------------------------------------------------
 

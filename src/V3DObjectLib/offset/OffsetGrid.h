@@ -105,9 +105,10 @@ public:
 
     // Casts the shell's live triangles that have a normal into the rays, turns each ray's
     // hits into intervals (pairHits), fills gaps that crossing rays report as material, and
-    // commits the intervals. A shell with border edges cannot be cast (closing its holes
-    // for the cast is not available): it is skipped with a log line and false. Throws
-    // std::bad_alloc.
+    // commits the intervals. The hole loops the shell holds (StlObject::traceShellHoles)
+    // are closed for the cast by temporary triangles (StlShell::processHoleLoops), which
+    // destroys them; an open shell without traced loops is skipped with a log line and
+    // false. Throws std::bad_alloc.
     bool castCurrentShell();
     // Whether the gap (gapStart, gapEnd) of the ray numbered `ray` holds material: the
     // grid node in it (the line at or just above its middle) lies strictly inside a pending
@@ -198,6 +199,8 @@ private:
     // Steps of castCurrentShell.
     struct CastHit;
     bool shellIsClosed(const std::vector<StlTriangle *> &triangles) const;
+    // The temporary triangles that close the holes, from position ownTriangles on.
+    static void deleteClosingTriangles(std::vector<StlTriangle *> &triangles, std::size_t ownTriangles);
     std::vector<CastHit> castTriangles(const std::vector<StlTriangle *> &triangles) const;
     void castTriangle(const StlTriangle &t, std::vector<CastHit> &out) const;
     PendingIntervals pairRayHits(std::vector<CastHit> &hits) const;

@@ -46,17 +46,36 @@ bool OffsetGrid::castCurrentShell()
         return false;
     std::vector<StlTriangle *> triangles;
     m_shell->gatherTriangles(false, triangles);
-    if (m_shell->isOpen() || !shellIsClosed(triangles)) {
+    const std::size_t ownTriangles = triangles.size();
+    const bool closesHoles = !m_shell->holeLoops().empty();
+    if (!closesHoles && (m_shell->isOpen() || !shellIsClosed(triangles))) {
         VLOG_AT(VLOG::Warn) << "Offset grid: an open shell of" << triangles.size()
-                            << "triangles is not cast (its holes are not closed)";
+                            << "triangles is not cast (its holes were not traced)";
         return false;
     }
-    std::vector<CastHit> hits = castTriangles(triangles);
+    std::vector<CastHit> hits;
+    try {
+        // Temporary triangles close the traced holes for the cast; the loops go with them.
+        if (closesHoles)
+            m_shell->processHoleLoops(triangles);
+        hits = castTriangles(triangles);
+    } catch (...) {
+        deleteClosingTriangles(triangles, ownTriangles);
+        throw;
+    }
+    deleteClosingTriangles(triangles, ownTriangles);
     PendingIntervals pending = pairRayHits(hits);
     std::vector<CastHit>().swap(hits);
     repairGaps(pending);
     commit(pending);
     return true;
+}
+
+void OffsetGrid::deleteClosingTriangles(std::vector<StlTriangle *> &triangles, std::size_t ownTriangles)
+{
+    for (std::size_t i = ownTriangles; i < triangles.size(); ++i)
+        delete triangles[i];
+    triangles.resize(ownTriangles);
 }
 
 bool OffsetGrid::shellIsClosed(const std::vector<StlTriangle *> &triangles) const

@@ -1,10 +1,12 @@
 #include "GridAxes.h"
 #include "MemoryCheckHook.h"
+#include "MeshConsistency.h"
 #include "MeshShapes.h"
 #include "MeshTestSupport.h"
 #include "OffsetGrid.h"
 #include "OffsetTestSupport.h"
 #include "ParallelLoop.h"
+#include "ScopedMemoryCheck.h"
 #include "fixtures/MeshOperationsFixtures.h"
 
 #include <cmath>
@@ -47,12 +49,18 @@ std::vector<Spans> allSpans(const OffsetGrid &grid)
     return spans;
 }
 
-class ScopedMemoryCheck
+// Every ray strictly inside the cube [0, side]^3 holds exactly its extent, every other none.
+void expectCubeSpans(const OffsetGrid &grid, double side)
 {
-public:
-    explicit ScopedMemoryCheck(MemoryCheck check) { setMemoryCheckHook(std::move(check)); }
-    ~ScopedMemoryCheck() { setMemoryCheckHook({}); }
-};
+    for (int a = 0; a < 3; ++a)
+        for (std::uint32_t r = 0; r < grid.lineCount(GridAxes::next(a)); ++r)
+            for (std::uint32_t c = 0; c < grid.lineCount(GridAxes::after(a)); ++c) {
+                const OffsetRay &ray = grid.ray(a, r, c);
+                const bool through = ray.u() > 0 && ray.u() < side && ray.v() > 0 && ray.v() < side;
+                const Spans expected = through ? Spans{{0, side}} : Spans{};
+                EXPECT_EQ(spansOf(ray), expected) << a << " " << r << " " << c;
+            }
+}
 
 } // namespace
 
@@ -145,14 +153,7 @@ TEST(OffsetGridCastTest, CubeFillsTheRaysThroughIt)
     StlShell *shell = buildMesh(object, MeshShapes::cube(2.0));
     OffsetGrid grid;
     castShell(grid, shell, {0, 0, 0}, {2, 2, 2}, 0.25, 0.125);
-    for (int a = 0; a < 3; ++a)
-        for (std::uint32_t r = 0; r < grid.lineCount(GridAxes::next(a)); ++r)
-            for (std::uint32_t c = 0; c < grid.lineCount(GridAxes::after(a)); ++c) {
-                const OffsetRay &ray = grid.ray(a, r, c);
-                const bool through = ray.u() > 0 && ray.u() < 2 && ray.v() > 0 && ray.v() < 2;
-                const Spans expected = through ? Spans{{0, 2}} : Spans{};
-                EXPECT_EQ(spansOf(ray), expected) << a << " " << r << " " << c;
-            }
+    expectCubeSpans(grid, 2);
 }
 
 // A comb of 300 teeth in one shell gives 300 intervals on the ray through the teeth, more
@@ -269,6 +270,27 @@ TEST(OffsetGridCastTest, OpenShellIsSkipped)
     grid.setShell(shell);
     EXPECT_FALSE(grid.castCurrentShell());
     EXPECT_EQ(grid.intervalCount(), 0u);
+}
+
+// Traced holes are closed for the cast: the unit cube missing one or two bottom triangles
+// fills every ray through it as the whole cube does, its loops are used up, and the
+// temporary triangles leave the mesh as it was.
+TEST(OffsetGridCastTest, TracedHolesAreClosedForTheCast)
+{
+    for (int missing : {1, 2}) {
+        SCOPED_TRACE(missing);
+        TestObject object;
+        StlShell *shell = buildMesh(object, MeshShapes::cubeWithHole(missing));
+        object.traceShellHoles();
+        ASSERT_EQ(shell->holeLoops().size(), 1u);
+        const std::uint32_t triangles = object.triangleCount();
+        OffsetGrid grid;
+        castShell(grid, shell, {0, 0, 0}, {1, 1, 1}, 0.25, 0.125);
+        EXPECT_TRUE(shell->holeLoops().empty());
+        expectCubeSpans(grid, 1);
+        EXPECT_EQ(object.triangleCount(), triangles);
+        EXPECT_EQ(checkMeshConsistency(object), "");
+    }
 }
 
 // Geometry outside the box the grid was given (a stale object box) is cut off: only the

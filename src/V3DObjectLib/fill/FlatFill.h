@@ -1,0 +1,14 @@
+#pragma once
+
+#include <vector>
+
+class HoleLoop;
+class StlShell;
+class StlTriangle;
+
+// The flat fill of one loop in its owner's mesh: its nodes judged again, then ear steps on
+// a queue of the loop and the loops split off it, each emptied loop destroyed (the loop is
+// consumed). The result lists may be null: new triangles, shells made for free triangles,
+// shells merged away (without that list they are destroyed).
+void flatFill(HoleLoop *loop, std::vector<StlTriangle *> *triangles, std::vector<StlShell *> *newShells,
+              std::vector<StlShell *> *removedShells);
