@@ -99,7 +99,7 @@ private:
     std::uint32_t visibleBridgeEnd(std::uint32_t outer, std::uint32_t hole) const;
     bool sees(std::uint32_t outer, const Node &h, std::uint32_t v) const;
     std::uint32_t linkFacing(std::uint32_t v, const Node &h) const;
-    void bridge(std::uint32_t v, std::uint32_t h);
+    std::uint32_t cutAcross(std::uint32_t x, std::uint32_t y);
     void dropNearDuplicates(std::uint32_t start);
 
     // --- the ear index ------------------------------------------------------------
@@ -306,21 +306,25 @@ std::uint32_t Clipper::copyNode(std::uint32_t n)
     return static_cast<std::uint32_t>(m_nodes.size() - 1);
 }
 
-// V is followed by the hole from h round to h's copy, then V's copy and V's old next.
-void Clipper::bridge(std::uint32_t v, std::uint32_t h)
+// Cuts across from x to y: x is followed by y, and y's old previous by a copy of y, a
+// copy of x and x's old next. Bridging a hole (x outer, y on the hole) joins two loops
+// into one; splitting a loop (x the ear's tip, y the intruder) parts one in two, the
+// copy of x heading the part after x. Returns the copy of x.
+std::uint32_t Clipper::cutAcross(std::uint32_t x, std::uint32_t y)
 {
-    const std::uint32_t vn = m_nodes[v].next;
-    const std::uint32_t hp = m_nodes[h].previous;
-    const std::uint32_t h2 = copyNode(h);
-    const std::uint32_t v2 = copyNode(v);
-    m_nodes[v].next = h;
-    m_nodes[h].previous = v;
-    m_nodes[hp].next = h2;
-    m_nodes[h2].previous = hp;
-    m_nodes[h2].next = v2;
-    m_nodes[v2].previous = h2;
-    m_nodes[v2].next = vn;
-    m_nodes[vn].previous = v2;
+    const std::uint32_t xn = m_nodes[x].next;
+    const std::uint32_t yp = m_nodes[y].previous;
+    const std::uint32_t y2 = copyNode(y);
+    const std::uint32_t x2 = copyNode(x);
+    m_nodes[x].next = y;
+    m_nodes[y].previous = x;
+    m_nodes[yp].next = y2;
+    m_nodes[y2].previous = yp;
+    m_nodes[y2].next = x2;
+    m_nodes[x2].previous = y2;
+    m_nodes[x2].next = xn;
+    m_nodes[xn].previous = x2;
+    return x2;
 }
 
 // Returns the heads of the loops to clip, each at its rightmost link.
@@ -347,7 +351,7 @@ std::vector<std::uint32_t> Clipper::bridgeHoles()
             const std::uint32_t v = visibleBridgeEnd(outer, hole);
             if (v == NoNode)
                 continue;
-            bridge(v, hole);
+            cutAcross(v, hole);
             records.erase(records.begin() + static_cast<std::ptrdiff_t>(k));
         }
         heads.push_back(outer);
@@ -579,22 +583,12 @@ void Clipper::moveToNewLoop(std::uint32_t start)
     } while (n != start);
 }
 
-// Splits along E-W: E is followed by W, and a copy of E, followed by A, closes the
-// other half through a copy of W.
+// Splits along E-W into the loop through E (then W) and the one through E's copy (then
+// A, and W's copy last).
 void Clipper::split(std::uint32_t e, std::uint32_t w, std::vector<std::uint32_t> &stack)
 {
-    const std::uint32_t a = m_nodes[e].next;
-    const std::uint32_t wp = m_nodes[w].previous;
-    const std::uint32_t e2 = copyNode(e);
-    const std::uint32_t w2 = copyNode(w);
-    m_nodes[e].next = w;
-    m_nodes[w].previous = e;
-    m_nodes[e2].next = a;
-    m_nodes[a].previous = e2;
-    m_nodes[wp].next = w2;
-    m_nodes[w2].previous = wp;
-    m_nodes[w2].next = e2;
-    m_nodes[e2].previous = w2;
+    const std::uint32_t e2 = cutAcross(e, w);
+    const std::uint32_t w2 = m_nodes[e2].previous;
     addToGrid(e2);
     addToGrid(w2);
     // Walk both halves side by side and renumber the one that ends first.
