@@ -17,7 +17,9 @@
 //   and the intruder take the labels of the links they copy) and moves the smaller
 //   half to a new loop number.
 // - Intruders come from a grid of the loop points sorted by cell: an intruder lies
-//   within the ear's radius of its tip, so only the cells of that box are read.
+//   within the ear's reach of its tip and in the ear (up to the triangle test's
+//   tolerance), so only the cells of that box are read, and clipped points are jumped
+//   over.
 // The loops live in flat arrays of nodes; the rings handed in are only read.
 
 #include "LoopTriangulator.h"
@@ -114,7 +116,9 @@ private:
     std::uint64_t cellKey(double x, double y) const;
     std::uint32_t cellOf(double v, double origin) const;
     void addToGrid(std::uint32_t n);
-    std::uint32_t findIntruder(std::uint32_t e, std::uint32_t a, std::uint32_t b) const;
+    std::uint32_t liveEntryFrom(std::uint32_t i);
+    double searchMargin(const Point2D &e, const Point2D &a, const Point2D &b) const;
+    std::uint32_t findIntruder(std::uint32_t e, std::uint32_t a, std::uint32_t b);
 
     // --- clipping -------------------------------------------------------------------
     std::uint32_t copyNode(std::uint32_t n);
@@ -133,6 +137,8 @@ private:
     double m_cell = 1;
     double m_originX = 0, m_originY = 0;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> m_grid; // sorted by cell
+    std::vector<std::uint32_t> m_gridSkip; // from a clipped entry, where to look on
+    std::vector<std::uint32_t> m_columnStart; // first entry of each column of cells
     std::multimap<std::uint64_t, std::uint32_t> m_gridAdded;     // copies made by splits
 
     std::vector<ClippedTriangle> m_triangles;
@@ -489,6 +495,54 @@ void Clipper::buildGrid()
         if (m_nodes[k].alive)
             m_grid.emplace_back(cellKey(m_nodes[k].x, m_nodes[k].y), k);
     std::sort(m_grid.begin(), m_grid.end());
+    m_gridSkip.assign(m_grid.size(), 0);
+    // Empty columns of a wide ear then cost one comparison each.
+    const std::uint32_t columns = cellOf(maxX, m_originX) + 2;
+    m_columnStart.assign(columns + 1, 0);
+    for (const auto &entry : m_grid)
+        ++m_columnStart[(entry.first >> 32) + 1];
+    for (std::uint32_t c = 1; c <= columns; ++c)
+        m_columnStart[c] += m_columnStart[c - 1];
+}
+
+// The first entry from i on whose node is still in a loop; clipped runs are skipped
+// once and then jumped over (the jumps are shortened as they are followed).
+std::uint32_t Clipper::liveEntryFrom(std::uint32_t i)
+{
+    const auto size = static_cast<std::uint32_t>(m_grid.size());
+    const auto step = [&](std::uint32_t k) { return m_gridSkip[k] > k ? m_gridSkip[k] : k + 1; };
+    std::uint32_t live = i;
+    while (live < size && !m_nodes[m_grid[live].second].alive)
+        live = step(live);
+    for (std::uint32_t k = i; k < live && k < size;) {
+        const std::uint32_t next = step(k);
+        m_gridSkip[k] = live;
+        k = next;
+    }
+    return live;
+}
+
+// How far outside the ear's box a point can lie and still pass the tolerant triangle
+// test: near an edge's line it counts within 1e-5 / the edge's length (and 1e-6 past
+// its ends); otherwise each edge's half-plane reaches 1e-6 / its length further, which
+// moves a corner of angle t by that over sin(t / 2).
+double Clipper::searchMargin(const Point2D &e, const Point2D &a, const Point2D &b) const
+{
+    const Point2D corners[3] = {e, a, b};
+    double shortest = std::numeric_limits<double>::infinity();
+    double sinHalfAngle = 1;
+    for (int i = 0; i < 3; ++i) {
+        const Point2D &p = corners[i];
+        const Point2D &q = corners[(i + 1) % 3];
+        const Point2D &r = corners[(i + 2) % 3];
+        shortest = std::min(shortest, std::sqrt(squaredDistance2D(p, q)));
+        const Point2D u = unit(q.x - p.x, q.y - p.y), v = unit(r.x - p.x, r.y - p.y);
+        const double cosine = std::max(-1.0, std::min(1.0, u.x * v.x + u.y * v.y));
+        sinHalfAngle = std::min(sinHalfAngle, std::sqrt((1 - cosine) / 2));
+    }
+    const double nearLine = 1e-5 / shortest + 1e-6;
+    const double halfPlanes = 1e-6 / shortest / sinHalfAngle;
+    return std::max(nearLine, halfPlanes);
 }
 
 void Clipper::addToGrid(std::uint32_t n)
@@ -499,7 +553,7 @@ void Clipper::addToGrid(std::uint32_t n)
 // The point of the loop inside the clockwise ear (E, A, B) and within its reach that
 // lies farthest from A-B, the first along the loop from A on equal distance; NoNode
 // when none.
-std::uint32_t Clipper::findIntruder(std::uint32_t e, std::uint32_t a, std::uint32_t b) const
+std::uint32_t Clipper::findIntruder(std::uint32_t e, std::uint32_t a, std::uint32_t b)
 {
     const Node &E = m_nodes[e];
     const Node &A = m_nodes[a];
@@ -527,14 +581,29 @@ std::uint32_t Clipper::findIntruder(std::uint32_t e, std::uint32_t a, std::uint3
             bestRank = rank;
         }
     };
-    const std::uint32_t x0 = cellOf(E.x - r, m_originX), x1 = cellOf(E.x + r, m_originX);
-    const std::uint32_t y0 = cellOf(E.y - r, m_originY), y1 = cellOf(E.y + r, m_originY);
-    for (std::uint64_t cx = x0; cx <= x1; ++cx) {
+    // Candidates lie within the reach of E and near the ear: read the cells of the
+    // ear's box, grown by the test's tolerance, within E's reach.
+    const double margin = searchMargin(ep, ap, bp);
+    const double lowX = std::max(E.x - r, std::min({E.x, A.x, B.x}) - margin);
+    const double highX = std::min(E.x + r, std::max({E.x, A.x, B.x}) + margin);
+    const double lowY = std::max(E.y - r, std::min({E.y, A.y, B.y}) - margin);
+    const double highY = std::min(E.y + r, std::max({E.y, A.y, B.y}) + margin);
+    const std::uint32_t x0 = cellOf(lowX, m_originX), x1 = cellOf(highX, m_originX);
+    const std::uint32_t y0 = cellOf(lowY, m_originY), y1 = cellOf(highY, m_originY);
+    const auto entries = static_cast<std::uint32_t>(m_grid.size());
+    const auto lastColumn = static_cast<std::uint32_t>(m_columnStart.size() - 2);
+    for (std::uint64_t cx = x0; cx <= std::min(x1, lastColumn); ++cx) {
         const std::uint64_t lo = (cx << 32) | y0;
         const std::uint64_t hi = (cx << 32) | y1;
-        auto it = std::lower_bound(m_grid.begin(), m_grid.end(), std::make_pair(lo, std::uint32_t(0)));
-        for (; it != m_grid.end() && it->first <= hi; ++it)
-            consider(it->second);
+        const auto c = static_cast<std::uint32_t>(cx);
+        const auto columnBegin = m_grid.begin() + m_columnStart[c];
+        const auto columnEnd = m_grid.begin() + m_columnStart[c + 1];
+        if (columnBegin != columnEnd) {
+            const auto first = std::lower_bound(columnBegin, columnEnd, std::make_pair(lo, std::uint32_t(0)));
+            for (auto i = liveEntryFrom(static_cast<std::uint32_t>(first - m_grid.begin()));
+                 i < entries && m_grid[i].first <= hi; i = liveEntryFrom(i + 1))
+                consider(m_grid[i].second);
+        }
         if (m_gridAdded.empty())
             continue;
         for (auto at = m_gridAdded.lower_bound(lo); at != m_gridAdded.end() && at->first <= hi; ++at)

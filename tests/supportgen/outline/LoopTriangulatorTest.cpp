@@ -170,8 +170,10 @@ double regionArea(const std::vector<ClippedTriangle> &triangles)
 TEST(LoopTriangulatorTest, MatchesThePlainScanOnRandomLoops)
 {
     std::mt19937 random(36);
-    for (int round = 0; round < 200; ++round) {
-        const int n = 4 + round % 60;
+    for (int round = 0; round < 210; ++round) {
+        // Small loops, then a few large ones, where ears grow wide and clipped points
+        // crowd the grid.
+        const int n = round < 200 ? 4 + round % 60 : 200 * (round - 199);
         SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(n) + " points");
         SkePointStore store;
         SkePointLink *loop = OutlineLoops::ring(randomStar(random, n), store);
