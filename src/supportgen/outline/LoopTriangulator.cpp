@@ -2,7 +2,9 @@
 //
 // The method: every hole is joined to the outer loop that contains it by a bridge from
 // its rightmost point to the nearest visible outer point to the right (outer loops in
-// decreasing order of their rightmost x). Then each loop is clipped ear by ear, the ear
+// decreasing order of their rightmost x). Several holes may bridge to one outer point:
+// the sides at its copies do not hide it, and a new bridge leaves from the copy whose
+// corner opens towards the hole, so bridges never cross. Then each loop is clipped ear by ear, the ear
 // being the convex corner with the largest corner value (the sharpest), the first one
 // on ties counting along the loop from the link the loop is held by. When a point of
 // the loop lies inside the ear, the loop is split along the diagonal from the ear's tip
