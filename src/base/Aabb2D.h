@@ -109,6 +109,23 @@ public:
         return 0;
     }
 
+    // As query, for the infinite line through point along direction
+    // (lineTouchesSquare2D).
+    void queryAlongLine(double originX, double originY, double side, const Point2D &point, const Point2D &direction,
+                        T **&results, std::uint32_t &count) const
+    {
+        if (m_leaf) {
+            appendTo(results, count);
+            return;
+        }
+        const double h = side / 2;
+        for (int c = 0; c < 4; ++c) {
+            const Point2D corner = childCorner(originX, originY, h, c);
+            if (m_children[c] && lineTouchesSquare2D(point, direction, corner, h))
+                m_children[c]->queryAlongLine(corner.x, corner.y, h, point, direction, results, count);
+        }
+    }
+
     // Adds a segment to this leaf's array: 5 slots at first, then 4 more at a time.
     // Returns 1. Throws std::bad_alloc.
     int append(T *segment)

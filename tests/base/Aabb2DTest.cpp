@@ -148,3 +148,31 @@ TEST(Aabb2D, LeafAtTheDepthLimitGrowsPastThresholdAndPast255)
     EXPECT_EQ(node->count(), 300u);
     EXPECT_EQ(root.query({0, 0}, {0.01, 0.01}).size(), 300u);
 }
+
+// The line query reaches every leaf the infinite line touches: a segment the line
+// meets is always among the candidates, wherever it lies along the line, and a
+// segment in a quarter the line misses is not.
+TEST(Aabb2D, LineQueryFindsSegmentsAlongTheWholeLine)
+{
+    RootCell root;
+    std::vector<Segment> segments = spreadSegments();
+    Segment crossing{{7, 0.5}, {7.5, 0.5}}; // on y = 0.5, far beyond the query point
+    segments.push_back(crossing);
+    for (Segment &s : segments)
+        root.insert(s);
+    Segment **results = nullptr;
+    std::uint32_t count = 0;
+    root.tree.queryAlongLine(0, 0, 8, {1.2, 0.5}, {1, 0}, results, count);
+    const std::vector<Segment *> found(results, results + count);
+    if (count)
+        memFree(results);
+    EXPECT_NE(std::find(found.begin(), found.end(), &segments.back()), found.end());
+    for (const Segment *s : found)
+        EXPECT_LT(std::min(s->a.y, s->b.y), 4) << "nothing from the upper quarters";
+    count = 0;
+    results = nullptr;
+    Tree empty;
+    empty.queryAlongLine(0, 0, 8, {1, 1}, {1, 1}, results, count);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(results, nullptr);
+}

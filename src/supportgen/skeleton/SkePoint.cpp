@@ -1,5 +1,7 @@
 #include "SkePoint.h"
 
+#include "TriEdge2D.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -24,6 +26,14 @@ void SkePoint::addSide(TriEdge2D *side)
         m_sideCapacity = capacity;
     }
     m_sides[m_sideCount++] = side;
+}
+
+TriEdge2D *SkePoint::sideTo(const SkePoint *other) const
+{
+    for (std::uint32_t i = 0; i < m_sideCount; ++i)
+        if (m_sides[i]->joins(this, other))
+            return m_sides[i];
+    return nullptr;
 }
 
 } // namespace SupportGen

@@ -35,6 +35,11 @@ public:
     // Registers a side: room for 2 at first, then twice the room each time it is full.
     // Throws std::length_error beyond 2^31 sides.
     void addSide(TriEdge2D *side);
+    // The registered side that joins this point and other, in either direction; null
+    // when there is none.
+    TriEdge2D *sideTo(const SkePoint *other) const;
+    // Forgets every side (when the triangulation that made them is cleared).
+    void clearSides() { m_sideCount = 0; }
 
 private:
     Point2D m_position;

@@ -1,0 +1,359 @@
+// The outline itself: settings, edge intake with the closing of open chains, the
+// segment tree over the outline edges and the queries that read it.
+
+#include "SurfaceOutline.h"
+
+#include "GeometryTests2d.h"
+#include "OutlineOwner.h"
+#include "StlEdge.h"
+#include "StlTriangle.h"
+#include "StlVertex.h"
+#include "SurfaceOutlineStores.h"
+
+#include <cmath>
+#include <limits>
+
+namespace SupportGen {
+
+namespace {
+
+// Edge state of an outline edge not yet walked.
+constexpr int Unwalked = 2;
+constexpr double BoxMargin = 1e-6;
+constexpr double Level = 1e-6;
+// A surface rising more than this between its reference points is represented by its
+// lowest vertex.
+constexpr double RisingSurface = 0.001;
+constexpr double AverageHeight = -100;
+
+Point2D xy(const StlVertex *v)
+{
+    return {v->x, v->y};
+}
+
+Point3d position(const StlVertex *v)
+{
+    return {v->x, v->y, v->z};
+}
+
+} // namespace
+
+SurfaceOutline::SurfaceOutline() = default;
+
+SurfaceOutline::SurfaceOutline(OutlineOwner *owner) : m_owner(owner) {}
+
+SurfaceOutline::~SurfaceOutline()
+{
+    reset();
+}
+
+SurfaceOutline::Stores &SurfaceOutline::stores()
+{
+    if (!m_stores)
+        m_stores = std::make_unique<Stores>();
+    return *m_stores;
+}
+
+void SurfaceOutline::reset()
+{
+    deleteTree();
+    m_interiorPoint.reset();
+    m_interiorPointDone = false;
+    for (StlEdge *e : m_edges) {
+        e->setState(0);
+        e->setIndex(0);
+    }
+    m_edges.clear();
+    m_closingEdges.clear();
+    m_edgeGroups.clear();
+    clearWallChains();
+    m_bands.reset();
+    m_stores.reset();
+}
+
+void SurfaceOutline::setIndex(int surfaceIndex)
+{
+    m_id = surfaceIndex + 1;
+}
+
+void SurfaceOutline::setXYOffset(double value, bool alsoApplied)
+{
+    m_xy.set(value, alsoApplied);
+}
+
+void SurfaceOutline::setNoSupportOffset(double value, bool alsoApplied)
+{
+    m_noSupport.set(value, alsoApplied);
+}
+
+void SurfaceOutline::setBaseOffset(double value, bool alsoApplied)
+{
+    m_base.set(value, alsoApplied);
+}
+
+void SurfaceOutline::setVerticalWallOffset(double value, bool alsoApplied)
+{
+    m_verticalWall.set(value, alsoApplied);
+}
+
+// --- edge intake ---------------------------------------------------------------------
+
+void SurfaceOutline::setEdges(const EdgeList &edges)
+{
+    m_edges = edges;
+    m_edgeGroups.push_back(std::make_unique<EdgeList>(edges));
+    closeOpenChains();
+}
+
+void SurfaceOutline::appendEdges(const EdgeList &edges)
+{
+    m_edges.insert(m_edges.end(), edges.begin(), edges.end());
+    m_edgeGroups.push_back(std::make_unique<EdgeList>(edges));
+}
+
+void SurfaceOutline::clearEdges()
+{
+    m_edges.clear();
+    m_edgeGroups.clear();
+}
+
+void SurfaceOutline::stampEdgeIds()
+{
+    for (StlEdge *e : m_edges)
+        e->setIndex(static_cast<std::uint16_t>(m_id));
+}
+
+void SurfaceOutline::clearEdgeIds()
+{
+    for (StlEdge *e : m_edges)
+        e->setIndex(0);
+}
+
+void SurfaceOutline::copyEdgeGroups(std::vector<const EdgeList *> &out) const
+{
+    out.clear();
+    for (const auto &group : m_edgeGroups)
+        out.push_back(group.get());
+}
+
+// Walks each chain of outline edges in the winding of the surface's triangles, from
+// one end and then from the other; a chain of more than one edge that does not come
+// back to its start gets a closing edge from its last reached vertex to its first.
+void SurfaceOutline::closeOpenChains()
+{
+    for (StlEdge *e : m_edges) {
+        e->setState(Unwalked);
+        e->setIndex(static_cast<std::uint16_t>(m_id));
+    }
+    const std::size_t count = m_edges.size();
+    for (std::size_t k = 0; k < count; ++k)
+        if (m_edges[k]->state() != 0)
+            closeChainFrom(m_edges[k]);
+}
+
+void SurfaceOutline::closeChainFrom(StlEdge *edge)
+{
+    const auto id = static_cast<std::uint32_t>(m_id);
+    const bool forward = edge->runsWithSurfaceTriangle(id);
+    StlVertex *start = edge->vertex(forward ? 0 : 1);
+    StlVertex *end = edge->vertex(forward ? 1 : 0);
+    edge->setState(0);
+    std::size_t count = 2;
+    bool reversed = false;
+    StlEdge *current = edge;
+    for (;;) {
+        StlVertex *next = end->nextOutlineVertex(id, current);
+        current->setState(0);
+        if (next == start)
+            return;
+        if (next) {
+            ++count;
+            end = next;
+            continue;
+        }
+        if (!reversed) {
+            std::swap(start, end);
+            reversed = true;
+            current = edge;
+            continue;
+        }
+        break;
+    }
+    if (count > 2) {
+        m_closingEdges.push_back(std::make_unique<StlEdge>(end, start));
+        m_edges.push_back(m_closingEdges.back().get());
+    }
+}
+
+// --- segment tree and queries -----------------------------------------------------------
+
+void SurfaceOutline::deleteTree()
+{
+    m_tree.reset();
+}
+
+void SurfaceOutline::buildEdgeTree(const Point3d &min, const Point3d &max)
+{
+    if (!m_tree)
+        m_tree = std::make_unique<BaseType::Aabb2D<StlEdge>>();
+    m_origin = {min.x - BoxMargin, min.y - BoxMargin};
+    m_extent = {max.x - min.x + 2 * BoxMargin, max.y - min.y + 2 * BoxMargin};
+    m_treeSide = std::max(m_extent.x, m_extent.y);
+    for (StlEdge *e : m_edges) {
+        std::int32_t depth = 0;
+        m_tree->insert(m_treeItemLimit, m_origin.x, m_origin.y, m_treeSide, e, depth);
+    }
+}
+
+void SurfaceOutline::rebuildEdgeTree(const Point3d &min, const Point3d &max)
+{
+    deleteTree();
+    buildEdgeTree(min, max);
+}
+
+double SurfaceOutline::computePerimeter()
+{
+    double sum = 0;
+    for (const StlEdge *e : m_edges)
+        sum += e->length();
+    m_perimeter = sum;
+    return sum;
+}
+
+bool SurfaceOutline::containsPoint(const Point3d &p) const
+{
+    // Written as acceptances, so that a NaN point is outside.
+    const bool inBox = p.x >= m_origin.x && p.x <= m_origin.x + m_extent.x && p.y >= m_origin.y
+                       && p.y <= m_origin.y + m_extent.y;
+    if (!inBox)
+        return false;
+    return m_bands ? containsPointByBands(p) : containsPointByEdges(p);
+}
+
+bool SurfaceOutline::containsPointByEdges(const Point3d &p) const
+{
+    bool inside = false;
+    for (const StlEdge *e : m_edges) {
+        const Point2D a = xy(e->vertex(0));
+        const Point2D b = xy(e->vertex(1));
+        if (!(p.y >= std::min(a.y, b.y) - Level && p.y <= std::max(a.y, b.y) + Level))
+            continue;
+        if (std::fabs(a.y - b.y) < Level) {
+            if (std::min(a.x, b.x) < p.x && p.x < std::max(a.x, b.x))
+                return true;
+            continue;
+        }
+        if (std::fabs(p.y - std::min(a.y, b.y)) < Level)
+            continue;
+        const double x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
+        if (std::fabs(x - p.x) < Level)
+            return true;
+        if (x > p.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
+bool SurfaceOutline::segmentHit(const Point3d &a, const Point3d &b, Point3d &out) const
+{
+    if (m_bands)
+        return segmentHitBands(a, b, out);
+    if (!m_tree)
+        return false;
+    StlEdge **candidates = nullptr;
+    std::uint32_t count = 0;
+    m_tree->query(m_origin.x, m_origin.y, m_treeSide, a, b, candidates, count);
+    bool hit = false;
+    for (std::uint32_t k = 0; k < count && !hit; ++k)
+        hit = intersectSegmentsXY(a, b, position(candidates[k]->vertex(0)), position(candidates[k]->vertex(1)), out);
+    if (count)
+        memFree(candidates);
+    return hit;
+}
+
+bool SurfaceOutline::crossingsAlongLine(const Point2D &point, const Point2D &direction, double out[4]) const
+{
+    if (!m_tree)
+        return false;
+    StlEdge **candidates = nullptr;
+    std::uint32_t count = 0;
+    m_tree->queryAlongLine(m_origin.x, m_origin.y, m_treeSide, point, direction, candidates, count);
+    double bestAhead = std::numeric_limits<double>::infinity();
+    double bestBehind = bestAhead;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        Point2D h;
+        if (!intersectLineSegment2D(point, direction, xy(candidates[k]->vertex(0)), xy(candidates[k]->vertex(1)), h))
+            continue;
+        const double q = squaredDistance2D(h, point);
+        const bool ahead = (h.x - point.x) * direction.x + (h.y - point.y) * direction.y > 0;
+        double &best = ahead ? bestAhead : bestBehind;
+        if (q < best) {
+            best = q;
+            out[ahead ? 0 : 2] = h.x;
+            out[ahead ? 1 : 3] = h.y;
+        }
+    }
+    if (count)
+        memFree(candidates);
+    return std::isfinite(bestAhead) && std::isfinite(bestBehind);
+}
+
+bool SurfaceOutline::nearestCrossing3D(const Point3d &point, const Point3d &direction, Point3d &out) const
+{
+    if (!m_tree)
+        return false;
+    const Point2D p(point.x, point.y);
+    const Point2D d(direction.x, direction.y);
+    StlEdge **candidates = nullptr;
+    std::uint32_t count = 0;
+    m_tree->queryAlongLine(m_origin.x, m_origin.y, m_treeSide, p, d, candidates, count);
+    double best = std::numeric_limits<double>::infinity();
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const StlVertex *a = candidates[k]->vertex(0);
+        const StlVertex *b = candidates[k]->vertex(1);
+        const Point2D ab(b->x - a->x, b->y - a->y);
+        double t = 0;
+        if (!lineParameter2D(xy(a), ab, p, d, t) || !(t > -0.00001 && t < 1.000001))
+            continue;
+        const Point2D h(a->x + t * ab.x, a->y + t * ab.y);
+        const double q = squaredDistance2D(h, p);
+        if (q < best) {
+            best = q;
+            out = {h.x, h.y, a->z + t * (b->z - a->z)};
+        }
+    }
+    if (count)
+        memFree(candidates);
+    return std::isfinite(best);
+}
+
+const Point3d *SurfaceOutline::interiorPoint()
+{
+    if (m_interiorPointDone)
+        return m_interiorPoint.get();
+    m_interiorPointDone = true;
+    if (m_owner && m_owner->upperReferencePoint().z > m_owner->lowerReferencePoint().z + RisingSurface) {
+        if (const StlVertex *lowest = m_owner->lowestVertex())
+            m_interiorPoint = std::make_unique<Point3d>(position(lowest));
+        return m_interiorPoint.get();
+    }
+    if (m_edges.empty()) {
+        m_interiorPointDone = false; // asked again once edges arrive
+        return nullptr;
+    }
+    Point3d sum;
+    for (const StlEdge *e : m_edges)
+        for (int end = 0; end < 2; ++end) {
+            sum.x += e->vertex(end)->x;
+            sum.y += e->vertex(end)->y;
+        }
+    const double ends = 2.0 * static_cast<double>(m_edges.size());
+    Point3d average(sum.x / ends, sum.y / ends, AverageHeight);
+    if (!containsPointByEdges(average) && m_owner)
+        if (const StlTriangle *t = m_owner->topDownTriangle())
+            t->centroid(average);
+    m_interiorPoint = std::make_unique<Point3d>(average);
+    return m_interiorPoint.get();
+}
+
+} // namespace SupportGen

@@ -1,0 +1,285 @@
+#include "FakeOutlineOwner.h"
+#include "MeshConsistency.h"
+#include "OutlineMesh.h"
+#include "SurfaceOutline.h"
+
+#include <algorithm>
+#include <string>
+
+#include <gtest/gtest.h>
+
+using namespace SupportGen;
+
+namespace {
+
+// The 6 x 6 grid with surface 1 on [2, 4] x [2, 4], as an outline with its tree.
+struct InnerBlock {
+    explicit InnerBlock(const std::vector<double> &heights = {}) : mesh(6, 2, 4, 2, 4, heights) {}
+    void take(const std::vector<StlEdge *> &edges)
+    {
+        outline.setIndex(0);
+        outline.setEdges(edges);
+        outline.rebuildEdgeTree({2, 2, 0}, {4, 4, 0});
+    }
+    OutlineMesh mesh;
+    SurfaceOutline outline;
+};
+
+// Heights of the 6 x 6 grid's 49 vertices: those for which drops(i, j) holds lie at -1.
+template <typename Drops>
+std::vector<double> lowered(Drops drops)
+{
+    std::vector<double> z;
+    for (int j = 0; j <= 6; ++j)
+        for (int i = 0; i <= 6; ++i)
+            z.push_back(drops(i, j) ? -1.0 : 0.0);
+    return z;
+}
+
+int nodeCount(const OutlineNode *node)
+{
+    int n = 0;
+    for (; node; node = node->next)
+        ++n;
+    return n;
+}
+
+const OutlineNode *lastNode(const OutlineNode *node)
+{
+    while (node->next)
+        node = node->next;
+    return node;
+}
+
+} // namespace
+
+TEST(SurfaceOutlineTest, StartsWithTheDefaultOffsets)
+{
+    FakeOutlineOwner owner;
+    for (const SurfaceOutline *o : {new SurfaceOutline, new SurfaceOutline(&owner)}) {
+        EXPECT_EQ(o->xyOffset(), 0.5);
+        EXPECT_EQ(o->appliedXYOffset(), 0.5);
+        EXPECT_EQ(o->noSupportOffset(), 0.1);
+        EXPECT_EQ(o->appliedVerticalWallOffset(), 0.1);
+        EXPECT_EQ(o->baseOffset(), 0.0);
+        EXPECT_EQ(o->averageWidth(), 1.0);
+        EXPECT_FALSE(o->hasLoops());
+        EXPECT_FALSE(o->hasSkeleton());
+        delete o;
+    }
+}
+
+// Open chains are closed from the last vertex reached back to the first; a closed ring
+// or a single edge gets nothing.
+TEST(SurfaceOutlineTest, ClosesOpenChains)
+{
+    struct Case {
+        std::string name;
+        bool dropOne;
+        bool onlyOne;
+        std::size_t closing;
+    };
+    const std::vector<Case> cases = {
+        {"closed ring", false, false, 0},
+        {"ring less one edge", true, false, 1},
+        {"one open edge", false, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        InnerBlock block;
+        std::vector<StlEdge *> edges = block.mesh.outline;
+        ASSERT_EQ(edges.size(), 8u);
+        StlEdge *dropped = edges[3];
+        if (c.dropOne)
+            edges.erase(edges.begin() + 3);
+        if (c.onlyOne)
+            edges.resize(1);
+        block.take(edges);
+        ASSERT_EQ(block.outline.closingEdges().size(), c.closing);
+        EXPECT_EQ(block.outline.edges().size(), edges.size() + c.closing);
+        std::vector<const SurfaceOutline::EdgeList *> groups;
+        block.outline.copyEdgeGroups(groups);
+        ASSERT_EQ(groups.size(), 1u);
+        EXPECT_EQ(groups[0]->size(), edges.size()) << "the group holds no closing edge";
+        if (c.closing) {
+            const StlEdge *closing = block.outline.closingEdges()[0].get();
+            EXPECT_TRUE(closing->hasVertex(dropped->vertex(0)) && closing->hasVertex(dropped->vertex(1)));
+            EXPECT_EQ(closing->triangleCount(), 0u);
+        }
+        for (const StlEdge *e : block.outline.edges()) {
+            EXPECT_EQ(e->state(), 0);
+            EXPECT_EQ(e->index(), e->triangleCount() ? 1 : 0);
+        }
+        EXPECT_NEAR(block.outline.computePerimeter(), c.onlyOne ? 1.0 : 8.0, 1e-12);
+        block.outline.reset();
+        for (const StlEdge *e : edges)
+            EXPECT_EQ(e->index(), 0);
+        EXPECT_EQ(checkMeshConsistency(block.mesh.object), "");
+    }
+}
+
+// The even-odd rule over the edges: the boundary counts as inside, and an edge whose
+// lower end is level with the point is not counted (else a vertex would count twice).
+TEST(SurfaceOutlineTest, ContainsPointByEdges)
+{
+    // A diamond (3, 1), (5, 3), (3, 5), (1, 3) from four triangles around (3, 3).
+    MeshShape diamond;
+    diamond.positions = {{3, 3, 0}, {3, 1, 0}, {5, 3, 0}, {3, 5, 0}, {1, 3, 0}};
+    diamond.faces = {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 1}};
+    TestObject object;
+    MeshShapes::addShape(object, diamond);
+    connectEdges(object);
+    std::vector<StlEdge *> rim;
+    for (int k = 1; k <= 4; ++k)
+        rim.push_back(object.vertexAt(std::uint32_t(k))->edgeTo(object.vertexAt(std::uint32_t(k % 4 + 1))));
+    SurfaceOutline diamondOutline;
+    diamondOutline.appendEdges(rim);
+    diamondOutline.buildEdgeTree({1, 1, 0}, {5, 5, 0});
+
+    InnerBlock block;
+    block.take(block.mesh.outline);
+    struct Case {
+        std::string name;
+        const SurfaceOutline *outline;
+        Point3d p;
+        bool inside;
+    };
+    const std::vector<Case> cases = {
+        {"centre", &block.outline, {3, 3, 0}, true},
+        {"on a horizontal edge", &block.outline, {2.5, 2, 0}, true},
+        {"on a vertical edge", &block.outline, {4, 3.5, 0}, true},
+        {"outside the box", &block.outline, {10, 3, 0}, false},
+        {"level with the diamond's left corner, inside", &diamondOutline, {2, 3, 0}, true},
+        {"level with the diamond's top, outside", &diamondOutline, {1.5, 5, 0}, false},
+        {"beside the diamond", &diamondOutline, {1.2, 1.5, 0}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.outline->containsPoint(c.p), c.inside);
+    }
+}
+
+TEST(SurfaceOutlineTest, LineAndSegmentCrossings)
+{
+    InnerBlock block;
+    block.take(block.mesh.outline);
+    double hits[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(block.outline.crossingsAlongLine({3, 3}, {1, 0}, hits));
+    EXPECT_NEAR(hits[0], 4, 1e-9);
+    EXPECT_NEAR(hits[2], 2, 1e-9);
+    EXPECT_FALSE(block.outline.crossingsAlongLine({1, 3}, {1, 0}, hits)) << "from outside: hits only ahead";
+
+    Point3d hit;
+    EXPECT_TRUE(block.outline.segmentHit({3, 3, 0}, {5, 3.5, 0}, hit));
+    EXPECT_NEAR(hit.x, 4, 1e-9);
+    EXPECT_FALSE(block.outline.segmentHit({2.5, 2.5, 0}, {3.5, 3.5, 0}, hit));
+
+    ASSERT_TRUE(block.outline.nearestCrossing3D({3.2, 3, 0}, {0, 1, 0}, hit));
+    EXPECT_NEAR(hit.y, 2, 1e-9) << "the nearer of the two crossings";
+
+    SurfaceOutline withoutTree;
+    EXPECT_FALSE(withoutTree.segmentHit({0, 0, 0}, {1, 1, 0}, hit));
+    EXPECT_FALSE(withoutTree.crossingsAlongLine({0, 0}, {1, 0}, hits));
+    EXPECT_FALSE(withoutTree.nearestCrossing3D({0, 0, 0}, {1, 0, 0}, hit));
+}
+
+// Edge runs on top of a wall: a run that meets another becomes one chain once joined;
+// a closed ring of wall tops stays one chain ending at its first vertex.
+TEST(SurfaceOutlineTest, WallChains)
+{
+    struct Case {
+        std::string name;
+        std::vector<double> heights;
+        int nodes;
+        bool closed;
+    };
+    const std::vector<Case> cases = {
+        {"wall below two sides", lowered([](int i, int j) { return j < 2 || i > 4; }), 5, false},
+        {"wall all round", lowered([](int i, int j) { return i < 2 || i > 4 || j < 2 || j > 4; }), 9, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool splitSeen = false;
+        for (std::size_t rotation = 0; rotation < 8; ++rotation) {
+            InnerBlock block(c.heights);
+            std::vector<StlEdge *> edges = block.mesh.outline;
+            std::rotate(edges.begin(), edges.begin() + static_cast<std::ptrdiff_t>(rotation), edges.end());
+            block.take(edges);
+            block.outline.buildWallChains();
+            ASSERT_NE(block.outline.wallChains(), nullptr);
+            splitSeen = splitSeen || block.outline.wallChains()->size() > 1;
+            block.outline.joinWallChains();
+            const std::vector<OutlineNode *> &chains = *block.outline.wallChains();
+            ASSERT_EQ(chains.size(), 1u) << "rotation " << rotation;
+            EXPECT_EQ(nodeCount(chains[0]), c.nodes);
+            EXPECT_EQ(lastNode(chains[0])->vertex == chains[0]->vertex, c.closed);
+            EXPECT_EQ(lastNode(chains[0])->edge, nullptr);
+            for (const OutlineNode *n = chains[0]; n->next; n = n->next)
+                EXPECT_TRUE(n->edge->hasVertex(n->vertex) && n->edge->hasVertex(n->next->vertex));
+        }
+        if (!c.closed) {
+            EXPECT_TRUE(splitSeen) << "some start in the middle of the run makes two chains to join";
+        }
+    }
+    SurfaceOutline empty;
+    empty.buildWallChains();
+    EXPECT_EQ(empty.wallChains(), nullptr);
+}
+
+TEST(SurfaceOutlineTest, InteriorPoint)
+{
+    InnerBlock block;
+    block.take(block.mesh.outline);
+    ASSERT_NE(block.outline.interiorPoint(), nullptr) << "no owner: the average";
+    EXPECT_NEAR(block.outline.interiorPoint()->x, 3, 1e-12);
+    EXPECT_EQ(block.outline.interiorPoint()->z, -100);
+
+    struct Case {
+        std::string name;
+        bool rising;
+        bool hasLowest;
+        bool expectPoint;
+        double x;
+    };
+    const std::vector<Case> cases = {
+        {"rising surface: its lowest vertex", true, true, true, 2},
+        {"rising surface emptied by a shrink", true, false, false, 0},
+        {"flat surface: the average of the edge ends", false, true, true, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeOutlineOwner owner;
+        owner.upper = {0, 0, c.rising ? 1.0 : 0.0};
+        owner.lowest = c.hasLowest ? block.mesh.vertex(2, 2) : nullptr;
+        SurfaceOutline outline(&owner);
+        outline.appendEdges(block.mesh.outline);
+        const Point3d *p = outline.interiorPoint();
+        ASSERT_EQ(p != nullptr, c.expectPoint);
+        if (p) {
+            EXPECT_NEAR(p->x, c.x, 1e-12);
+        }
+        EXPECT_EQ(outline.interiorPoint(), p) << "kept until reset";
+    }
+}
+
+// The average of a ring's edge ends lies in its hole: the owner's top triangle stands in.
+TEST(SurfaceOutlineTest, InteriorPointOutsideFallsBackToTheTopTriangle)
+{
+    OutlineMesh mesh(5, 1, 4, 1, 4);
+    // Surface: the ring [1, 4]^2 less the middle square; the middle square's triangles leave it.
+    for (int t = 0; t < 2; ++t)
+        mesh.object.triangleAt(std::uint32_t(2 * (2 + 5 * 2) + t))->setSurfaceNumber(0);
+    mesh.collectOutline();
+    const std::vector<StlEdge *> &edges = mesh.outline;
+    ASSERT_EQ(edges.size(), 16u);
+    FakeOutlineOwner owner;
+    owner.topDown = mesh.object.triangleAt(std::uint32_t(2 * (1 + 5 * 1)));
+    SurfaceOutline outline(&owner);
+    outline.appendEdges(edges);
+    const Point3d *p = outline.interiorPoint();
+    ASSERT_NE(p, nullptr);
+    Point3d centroid;
+    owner.topDown->centroid(centroid);
+    EXPECT_EQ(p->x, centroid.x);
+    EXPECT_EQ(p->y, centroid.y);
+}
