@@ -76,28 +76,6 @@ HoleLoop *HoleLoop::triangulate(std::vector<StlTriangle *> &triangles)
            }).step();
 }
 
-bool HoleLoop::triangulateStack(std::vector<HoleLoop *> &stack, std::vector<StlTriangle *> &triangles)
-{
-    std::size_t budget = 16;
-    for (const HoleLoop *loop : stack)
-        budget += 4 * std::size_t(loop->nodeCount()) + 16;
-    while (!stack.empty() && budget-- > 0) {
-        HoleLoop *loop = stack.back();
-        HoleLoop *piece = loop->triangulate(triangles);
-        if (loop->isEmpty()) {
-            stack.pop_back();
-            delete loop;
-        }
-        if (piece)
-            stack.push_back(piece);
-    }
-    const bool finished = stack.empty();
-    for (HoleLoop *loop : stack)
-        delete loop;
-    stack.clear();
-    return finished;
-}
-
 HoleLoop *HoleLoop::fill(std::vector<StlTriangle *> *triangles, std::vector<StlShell *> *newShells,
                          std::vector<StlShell *> *removedShells)
 {

@@ -239,11 +239,6 @@ public:
 
     // Loose triangles (makeLooseTriangle) appended to triangles; they join no mesh.
     HoleLoop *triangulate(std::vector<StlTriangle *> &triangles);
-    // Runs triangulate on the loops last-in first-out (a split-off loop is worked on next)
-    // until none is left, every loop destroyed once empty. Each step removes a node or
-    // splits a loop, which bounds the rounds; false when the bound ends the work, the
-    // loops left then destroyed too. The stack ends empty either way.
-    static bool triangulateStack(std::vector<HoleLoop *> &stack, std::vector<StlTriangle *> &triangles);
     // clipEarInMesh.
     HoleLoop *fill(std::vector<StlTriangle *> *triangles, std::vector<StlShell *> *newShells,
                    std::vector<StlShell *> *removedShells);

@@ -2,6 +2,7 @@
 
 #include "FileLog.h"
 #include "HoleLoop.h"
+#include "HoleLoopQueue.h"
 #include "PlyBody.h"
 #include "PlyReading.h"
 #include "SplittingFilePly.h"
@@ -446,8 +447,10 @@ bool PlyFileHandling::triangulatePolygon(const std::vector<StlVertex *> &corners
     auto *loop = new HoleLoop(_stlObj);
     loop->buildFromEdges(corners);
     loop->computeCenterAndNormal();
-    std::vector<HoleLoop *> stack{loop};
-    return HoleLoop::triangulateStack(stack, triangles);
+    // Unfinished polygons are counted and logged once by the load.
+    return runLoopQueue(
+        loop, flatRoundLimit(corners.size()), [&triangles](HoleLoop &l) { return l.triangulate(triangles); },
+        [](HoleLoop &) {}, nullptr, LoopOrder::LastFirst);
 }
 
 bool PlyFileHandling::readBinaryTristrips(PlyBody &body, const PlyElement &element)
