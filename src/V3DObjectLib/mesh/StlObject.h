@@ -77,7 +77,8 @@ int estimateStlTriangleCount(const std::wstring &path);
 // (overlaps and self-intersections), diagnostics/StlObjectShellNesting.cpp (cavity
 // shells), octree/StlObjectWindowMarking.cpp (marking through a screen window, overlaps
 // with another object), fill/StlObjectHoleFilling.cpp (hole filling) and
-// fill/StlObjectRecycledTriangle.cpp (triangles from the reduction's stacks). Further
+// fill/StlObjectRecycledTriangle.cpp (triangles from the reduction's stacks),
+// split/StlObjectIntersectionRepair.cpp (the steps of the intersection repair). Further
 // operations (building, transforms and copies, snapshots, repairs …) go in files of their
 // own.
 class StlObject
@@ -613,6 +614,24 @@ public:
     // corner set, and when a-b and b-c already close the corner with one triangle, which
     // is retired instead.
     StlTriangle *addRecycledTriangle(StlVertex *a, StlVertex *b, StlVertex *c);
+
+    // --- intersection repair steps (split/StlObjectIntersectionRepair.cpp) ------------------
+
+    // Every edge neither Retired nor Border with vertices waiting beyond its ends resolves
+    // them (StlEdge::resolveExtraVertices); returns the number of such edges.
+    int resolveEdgeVertices();
+    // Every live triangle with a cut record: its segments with the listed triangles
+    // (StlTriangle::resolveIntersections) or, with none listed, resolved alone. Point
+    // touches go to lonePoints. Returns 0.
+    int resolveIntersections(std::vector<VertexPairRecord> &lonePoints);
+    // Every live triangle with a cut record is replaced by its pieces
+    // (StlTriangle::removeResolved); each clears intersectionsChecked. Returns 0.
+    int removeResolvedTriangles();
+    // The live triangles of this object that triangle crosses, each tested once through
+    // the octree and recorded in both cut records, appended to list; pass states are
+    // cleared before and after. Returns the list's size; 0 without an octree.
+    int collectIntersectingTriangles(StlTriangle *triangle, std::vector<VertexPairRecord> &lonePoints,
+                                     std::vector<StlTriangle *> &list);
 
     // --- shells (StlObjectShells.cpp) ---------------------------------------------------
 

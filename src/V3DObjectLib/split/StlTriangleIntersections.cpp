@@ -71,7 +71,8 @@ public:
 private:
     bool record()
     {
-        StlObject *object = objectOf(m_self);
+        // A cutter outside any mesh puts the points into the mesh it cuts.
+        StlObject *object = objectOf(m_self) ? objectOf(m_self) : objectOf(m_other);
         if (!object)
             return false;
         StlVertex *a = object->findOrAddVertex(m_points[0].position);
