@@ -157,7 +157,9 @@ private:
     PairResult resolveCrossing(int x, int y);
     bool splitSegmentAt(int i, StlVertex *b);
     void markShortenedAlongEdge(IntersectionSegment &s) const;
-    // Steps of the chains.
+    // Steps of the chains. The first segment of a chain leaves the list, its boundary
+    // ends marked 2.
+    IntersectionSegment takeFirstSegment(int i);
     void extendChain(Chain &chain, bool atBack, bool stopAtAnyMark, bool markBoundary, bool &choice);
     HoleLoop *loopContaining(const Point3d &p) const;
     bool cutLoopsByChain(const Chain &chain, bool closed);

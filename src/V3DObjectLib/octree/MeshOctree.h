@@ -292,6 +292,11 @@ public:
     int collectCutPairs(const Point3d &corner, double side, StlObject &other,
                         std::vector<VertexPairRecord> &lonePoints, std::vector<StlTriangle *> &out) const;
 
+    // visit(t) for every live triangle other than `triangle` in the leaves below this node
+    // whose cube `triangle` overlaps (a triangle in several leaves is met several times).
+    template <typename Visit>
+    void forEachLeafTouching(const Point3d &corner, double side, const StlTriangle &triangle, Visit &visit) const;
+
     // --- marking through a screen window (MeshOctreeWindow.cpp) ---------------------------
     //
     // The cells seen through the window are visited from the root: a cell wholly inside

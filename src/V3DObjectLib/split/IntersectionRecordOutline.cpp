@@ -171,6 +171,17 @@ void IntersectionRecord::extendChain(Chain &chain, bool atBack, bool stopAtAnyMa
     }
 }
 
+IntersectionSegment IntersectionRecord::takeFirstSegment(int i)
+{
+    const IntersectionSegment s = *m_segments[i];
+    deleteSegmentAt(i);
+    if (s.startOnBoundary)
+        s.start->setFlags(CutMark);
+    if (s.endOnBoundary)
+        s.end->setFlags(CutMark);
+    return s;
+}
+
 int IntersectionRecord::takeBoundaryChain(Chain &chain)
 {
     int first = -1;
@@ -185,12 +196,7 @@ int IntersectionRecord::takeBoundaryChain(Chain &chain)
         }
     if (first < 0)
         return 0;
-    const IntersectionSegment s = *m_segments[first];
-    deleteSegmentAt(first);
-    if (s.startOnBoundary)
-        s.start->setFlags(CutMark);
-    if (s.endOnBoundary)
-        s.end->setFlags(CutMark);
+    const IntersectionSegment s = takeFirstSegment(first);
     chain.push_back(fromStart ? s.start : s.end);
     chain.push_back(fromStart ? s.end : s.start);
     bool choice = false;
@@ -207,12 +213,7 @@ int IntersectionRecord::takeChain(Chain &chain)
     for (int i = 1; i < m_segmentCount && m_segments[first]->kind != 3; ++i)
         if (m_segments[i]->kind > m_segments[first]->kind)
             first = i;
-    const IntersectionSegment s = *m_segments[first];
-    deleteSegmentAt(first);
-    if (s.startOnBoundary)
-        s.start->setFlags(CutMark);
-    if (s.endOnBoundary)
-        s.end->setFlags(CutMark);
+    const IntersectionSegment s = takeFirstSegment(first);
     chain.push_back(s.start);
     chain.push_back(s.end);
     bool choice = false;

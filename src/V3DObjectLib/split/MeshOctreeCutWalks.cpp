@@ -56,6 +56,23 @@ void testCrossingPair(StlTriangle &first, StlTriangle &second, int &count, StlOb
 
 } // namespace
 
+template <typename Visit>
+void MeshOctree::forEachLeafTouching(const Point3d &corner, double side, const StlTriangle &triangle,
+                                     Visit &visit) const
+{
+    if (isLeaf()) {
+        for (std::uint32_t i = 0; i < m_triangleCount; ++i)
+            if (isLive(m_triangles[i]) && m_triangles[i] != &triangle)
+                visit(*m_triangles[i]);
+        return;
+    }
+    for (int i = 0; i < 8; ++i) {
+        const Point3d c = childCorner(corner, side, i);
+        if (m_children[i] && triangle.overlapsBox(c, side / 2))
+            m_children[i]->forEachLeafTouching(c, side / 2, triangle, visit);
+    }
+}
+
 int MeshOctree::findIntersectingPairs(const Point3d &corner, double side, int &count, StlObject &object,
                                       bool onlyMarked, std::deque<NearPairRecord> &pairs) const
 {
@@ -91,41 +108,25 @@ int MeshOctree::pairIntersections(StlTriangle *const *list, std::uint32_t n, int
 int MeshOctree::collectCrossed(const Point3d &corner, double side, StlTriangle &cutter,
                                std::vector<VertexPairRecord> &lonePoints, std::vector<std::uint32_t> &out) const
 {
-    if (isLeaf()) {
-        for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
-            StlTriangle *t = m_triangles[i];
-            if (isLive(t) && t != &cutter && cutter.recordIntersectionWith(t, lonePoints))
-                out.push_back(static_cast<std::uint32_t>(t->index()));
-        }
-        return 0;
-    }
-    for (int i = 0; i < 8; ++i) {
-        const Point3d c = childCorner(corner, side, i);
-        if (m_children[i] && cutter.overlapsBox(c, side / 2))
-            m_children[i]->collectCrossed(c, side / 2, cutter, lonePoints, out);
-    }
+    auto visit = [&](StlTriangle &t) {
+        if (cutter.recordIntersectionWith(&t, lonePoints))
+            out.push_back(static_cast<std::uint32_t>(t.index()));
+    };
+    forEachLeafTouching(corner, side, cutter, visit);
     return 0;
 }
 
 int MeshOctree::collectCrossedOnce(const Point3d &corner, double side, StlTriangle &triangle,
                                    std::vector<VertexPairRecord> &lonePoints, std::vector<StlTriangle *> &out) const
 {
-    if (isLeaf()) {
-        for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
-            StlTriangle *t = m_triangles[i];
-            if (!isLive(t) || t == &triangle || t->passState() != 0)
-                continue;
-            t->setPassState(TestedState);
-            if (triangle.recordIntersectionWith(t, lonePoints))
-                out.push_back(t);
-        }
-        return 0;
-    }
-    for (int i = 0; i < 8; ++i) {
-        const Point3d c = childCorner(corner, side, i);
-        if (m_children[i] && triangle.overlapsBox(c, side / 2))
-            m_children[i]->collectCrossedOnce(c, side / 2, triangle, lonePoints, out);
-    }
+    auto visit = [&](StlTriangle &t) {
+        if (t.passState() != 0)
+            return;
+        t.setPassState(TestedState);
+        if (triangle.recordIntersectionWith(&t, lonePoints))
+            out.push_back(&t);
+    };
+    forEachLeafTouching(corner, side, triangle, visit);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "HoleLoop.h"
 #include "IntersectionRecord.h"
 #include "MeshConsistency.h"
+#include "MeshTestSupport.h"
 #include "NearPairRecord.h"
 
 #include <gtest/gtest.h>
@@ -33,15 +34,6 @@ struct CrossingPair
     StlTriangle *other() const { return object.triangleAt(1); }
     IntersectionRecord *flatRecord() const { return flat()->intersections(); }
 };
-
-double liveArea(const StlObject &object)
-{
-    double sum = 0;
-    for (std::uint32_t i = 0; i < object.triangleCount(); ++i)
-        if (!object.triangleAt(i)->isDeleted())
-            sum += object.triangleAt(i)->area();
-    return sum;
-}
 
 bool joinedByEdge(const StlVertex *a, const StlVertex *b) { return a->edgeTo(b) != nullptr; }
 
@@ -155,7 +147,7 @@ TEST(CutRecordTest, CrossedTriangleIsReplacedByPiecesAlongTheCut)
         EXPECT_FALSE(pair.flat()->hasIntersectionRecord());
         EXPECT_GT(pair.object.triangleCount(), 3u);
         EXPECT_TRUE(joinedByEdge(cut.start, cut.end));
-        EXPECT_NEAR(liveArea(pair.object) - pair.other()->area(), 2, 1e-9);
+        EXPECT_NEAR(liveTriangleArea(pair.object) - pair.other()->area(), 2, 1e-9);
         pair.other()->deleteIntersectionRecord();
         EXPECT_EQ(checkMeshConsistency(pair.object), "");
     }
@@ -327,7 +319,7 @@ TEST(CutRecordTest, PunchedHoleIsBridgedAndBothPiecesAreFilled)
     hand.object.removeTriangle(hand.owner, true);
     ASSERT_TRUE(hand.record().retriangulate());
     hand.owner->deleteIntersectionRecord();
-    EXPECT_NEAR(liveArea(hand.object), 2, 1e-9);
+    EXPECT_NEAR(liveTriangleArea(hand.object), 2, 1e-9);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(joinedByEdge(hand.at(square[i]), hand.at(square[(i + 1) % 4])));
     EXPECT_EQ(checkMeshConsistency(hand.object), "");
@@ -353,7 +345,7 @@ TEST(CutRecordTest, ChainInNoPieceKeepsTheTriangleUncut)
     EXPECT_TRUE(upper->removeResolved());
     EXPECT_TRUE(upper->isDeleted());
 
-    EXPECT_NEAR(liveArea(object), 4, 1e-9);
+    EXPECT_NEAR(liveTriangleArea(object), 4, 1e-9);
     // The upper pieces end at m on the lower triangle's whole edge.
     EXPECT_GT(m->triangleCount(), 0u);
     EXPECT_EQ(lower->edge(2)->triangleCount(), 1u);

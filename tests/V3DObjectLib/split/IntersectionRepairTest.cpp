@@ -2,6 +2,7 @@
 
 #include "IntersectionRecord.h"
 #include "MeshConsistency.h"
+#include "MeshTestSupport.h"
 #include "MeshFixtures.h"
 #include "MeshOctree.h"
 #include "NearPairRecord.h"
@@ -21,15 +22,6 @@ namespace {
 
 using DiagnosticsFixtures::imported;
 
-double liveArea(const StlObject &object)
-{
-    double sum = 0;
-    for (std::uint32_t i = 0; i < object.triangleCount(); ++i)
-        if (!object.triangleAt(i)->isDeleted())
-            sum += object.triangleAt(i)->area();
-    return sum;
-}
-
 bool anyRecord(const StlObject &object)
 {
     for (std::uint32_t i = 0; i < object.triangleCount(); ++i)
@@ -42,7 +34,7 @@ TEST(IntersectionRepairTest, CrossingSpheresAreCutAlongTheirIntersection)
 {
     auto o = imported(MeshShapes::overlappingSpheres(5, 6, 12, 24));
     const std::uint32_t before = o->triangleCount();
-    const double area = liveArea(*o);
+    const double area = liveTriangleArea(*o);
     int count = 0;
     std::deque<NearPairRecord> pairs;
     o->m_octree->findIntersectingPairs(o->m_octreeOrigin, o->m_octreeSize, count, *o, false, pairs);
@@ -65,7 +57,7 @@ TEST(IntersectionRepairTest, CrossingSpheresAreCutAlongTheirIntersection)
     o->removeResolvedTriangles();
     EXPECT_FALSE(anyRecord(*o));
     EXPECT_GT(o->triangleCount(), before);
-    EXPECT_NEAR(liveArea(*o), area, 1e-6 * area);
+    EXPECT_NEAR(liveTriangleArea(*o), area, 1e-6 * area);
     EXPECT_EQ(checkMeshConsistency(*o), "");
 }
 
@@ -84,7 +76,7 @@ TEST(IntersectionRepairTest, TrianglesOfOneObjectCutByAnother)
     // A flat 4 x 4 grid at z = 0 and a box standing through its middle.
     auto flat = imported(MeshShapes::grid(4));
     auto box = imported(MeshShapes::box({1.5, 1.5, -1}, {2.5, 2.5, 1}));
-    const double area = liveArea(*flat);
+    const double area = liveTriangleArea(*flat);
     std::vector<VertexPairRecord> lone;
     std::vector<StlTriangle *> cut;
     flat->m_octree->collectCutPairs(flat->m_octreeOrigin, flat->m_octreeSize, *box, lone, cut);
@@ -98,7 +90,7 @@ TEST(IntersectionRepairTest, TrianglesOfOneObjectCutByAnother)
     for (std::uint32_t i = 0; i < box->triangleCount(); ++i)
         box->triangleAt(i)->deleteIntersectionRecord();
     EXPECT_FALSE(anyRecord(*flat));
-    EXPECT_NEAR(liveArea(*flat), area, 1e-9);
+    EXPECT_NEAR(liveTriangleArea(*flat), area, 1e-9);
     // The cut runs round the box's section: its edges are marked.
     int marked = 0;
     for (std::uint32_t i = 0; i < flat->edgeCount(); ++i) {
