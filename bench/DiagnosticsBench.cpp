@@ -4,6 +4,7 @@
 
 #include "BenchSupport.h"
 #include "MeshShapes.h"
+#include "ShapeMesh.h"
 #include "SphereMesh.h"
 #include "StlObject.h"
 #include "StlTriangle.h"
@@ -15,23 +16,6 @@
 #include <vector>
 
 namespace {
-
-// A mesh built from a shape as an import builds it: edges, shells and the mesh octree.
-class ShapeMesh : public StlObject
-{
-public:
-    explicit ShapeMesh(const MeshShape &shape)
-    {
-        reserveTriangles(std::uint32_t(shape.faces.size()));
-        MeshShapes::addShape(*this, shape);
-        for (const Point3d &p : shape.positions)
-            p.extendBox(m_boundingBoxMin, m_boundingBoxMax);
-        computeAreaAndVolume();
-        buildEdges(false);
-        buildShells(false);
-        rebuildOctree();
-    }
-};
 
 // Two spheres of 500,000 triangles each (501 bands of 500 slices), one radius apart.
 ShapeMesh &overlappingSpheres()

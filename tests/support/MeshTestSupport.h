@@ -50,3 +50,13 @@ inline void buildCube(StlObject &object, double size = 1.0)
     MeshShapes::addShape(object, MeshShapes::cube(size));
     connectEdges(object);
 }
+
+// Sum of the areas of the triangles that are not deleted.
+inline double liveTriangleArea(const StlObject &object)
+{
+    double area = 0;
+    for (std::uint32_t i = 0; i < object.triangleCount(); ++i)
+        if (!object.triangleAt(i)->isDeleted())
+            area += object.triangleAt(i)->area();
+    return area;
+}

@@ -1,7 +1,10 @@
 #include "IntersectionRecord.h"
 
+#include "HoleLoop.h"
 #include "StlObject.h"
+#include "StlShell.h"
 #include "StlTriangle.h"
+#include "StlVertex.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,18 +26,54 @@ T **reallocated(T **array, std::uint16_t capacity)
     return grown;
 }
 
+constexpr std::uint16_t LoopStep = 2;
+
+bool isVertexCode(int c) { return c >= 1 && c <= 3; }
+bool isEdgeCode(int c) { return c >= 4 && c <= 6; }
+
+// A vertex code and the code of an edge that leaves that vertex (not the one opposite
+// it), or two equal edge codes: both ends lie along one side of the triangle.
+bool alongOneSide(int a, int b)
+{
+    if (isVertexCode(a) && isEdgeCode(b))
+        return b != a % 3 + 4;
+    if (isEdgeCode(a) && isVertexCode(b))
+        return a != b % 3 + 4;
+    return isEdgeCode(a) && a == b;
+}
+
 } // namespace
+
+int IntersectionRecord::segmentKind(int a, int b)
+{
+    if (a <= 0)
+        return b <= 0 ? 0 : 2;
+    if (b <= 0)
+        return 1;
+    return alongOneSide(a, b) ? 5 : 3;
+}
+
+IntersectionRecord::~IntersectionRecord() { destroyLists(); }
+
+void IntersectionRecord::deleteAllSegmentsAndLoops()
+{
+    for (std::uint16_t i = 0; i < m_segmentCount; ++i)
+        delete m_segments[i];
+    for (std::uint16_t i = 0; i < m_loopCount; ++i)
+        delete m_loops[i];
+    m_segmentCount = 0;
+    m_loopCount = 0;
+}
 
 void IntersectionRecord::destroyLists()
 {
+    deleteAllSegmentsAndLoops();
     std::free(m_triangles);
     std::free(m_segments);
     std::free(m_loops);
-    std::free(m_extra);
     m_triangles = nullptr;
     m_segments = nullptr;
     m_loops = nullptr;
-    m_extra = nullptr;
     m_loopCapacity = m_loopCount = m_capacity = m_triangleCount = m_segmentCount = 0;
 }
 
@@ -53,6 +92,72 @@ int IntersectionRecord::addTriangle(StlTriangle *t)
         growArrays(static_cast<std::uint16_t>(m_capacity + CapacityStep));
     m_triangles[m_triangleCount++] = t;
     return m_triangleCount;
+}
+
+bool IntersectionRecord::hasTriangle(const StlTriangle *t) const
+{
+    return std::find(m_triangles, m_triangles + m_triangleCount, t) != m_triangles + m_triangleCount;
+}
+
+int IntersectionRecord::removeTriangle(const StlTriangle *t)
+{
+    StlTriangle **end = m_triangles + m_triangleCount;
+    StlTriangle **found = std::find(m_triangles, end, t);
+    if (found != end) {
+        std::move(found + 1, end, found);
+        --m_triangleCount;
+    }
+    return m_triangleCount;
+}
+
+void IntersectionRecord::detachAll()
+{
+    for (std::uint16_t i = 0; i < m_triangleCount; ++i)
+        m_triangles[i]->forgetIntersectingTriangle(m_owner);
+}
+
+const IntersectionSegment *IntersectionRecord::segmentAt(int i) const
+{
+    return i >= 0 && i < m_segmentCount ? m_segments[i] : nullptr;
+}
+
+int IntersectionRecord::addEdge(IntersectionSegment *segment)
+{
+    if (!(segment->start->position().squaredDistance(segment->end->position()) >= 1e-12)) {
+        delete segment;
+        return 0;
+    }
+    if (m_segmentCount == m_capacity)
+        growArrays(static_cast<std::uint16_t>(m_capacity + CapacityStep));
+    m_segments[m_segmentCount++] = segment;
+    return 1;
+}
+
+void IntersectionRecord::deleteSegmentAt(int i)
+{
+    delete m_segments[i];
+    m_segments[i] = m_segments[--m_segmentCount];
+}
+
+void IntersectionRecord::remapVertices()
+{
+    StlObject *object = m_owner->shell() ? m_owner->shell()->object() : nullptr;
+    if (!object)
+        return;
+    for (std::uint16_t i = 0; i < m_segmentCount; ++i) {
+        m_segments[i]->start = object->findOrAddVertex(m_segments[i]->start->position());
+        m_segments[i]->end = object->findOrAddVertex(m_segments[i]->end->position());
+    }
+}
+
+void IntersectionRecord::appendLoop(HoleLoop *loop)
+{
+    if (m_loopCount == m_loopCapacity) {
+        const auto grown = static_cast<std::uint16_t>(m_loopCapacity == 0 ? 3 : m_loopCapacity + LoopStep);
+        m_loops = reallocated(m_loops, grown);
+        m_loopCapacity = grown;
+    }
+    m_loops[m_loopCount++] = loop;
 }
 
 void IntersectionRecord::growArrays(std::uint16_t newCapacity)

@@ -88,7 +88,8 @@ int estimateStlTriangleCount(const std::wstring &path);
 // reduce/StlObjectLiveRebuild.cpp (the mesh rebuilt from its live triangles),
 // repair/StlObjectOrientation.cpp (normals fixed and flipped), repair/StlObjectStitching.cpp
 // (border edges stitched, close vertices merged), repair/StlObjectNoiseShells.cpp,
-// repair/StlObjectNeedles.cpp (needles and spikes) and repair/StlObjectSmallTriangles.cpp. Further
+// repair/StlObjectNeedles.cpp (needles and spikes), repair/StlObjectSmallTriangles.cpp and
+// split/StlObjectIntersectionRepair.cpp (the steps of the intersection repair). Further
 // operations (building, transforms and copies, snapshots, repairs …) go in files of their
 // own.
 // Hollowing through the offset grid: hollow/StlObjectHollow.cpp.
@@ -772,6 +773,24 @@ public:
     // Fills one border loop of the new surface flat, consuming it; a loop of three nodes
     // or fewer is destroyed unfilled (three come from a dropped zero-area triangle).
     void fillOffsetHole(HoleLoop *loop, std::vector<StlShell *> &newShells);
+
+    // --- intersection repair steps (split/StlObjectIntersectionRepair.cpp) ------------------
+
+    // Every edge neither Retired nor Border with vertices waiting beyond its ends resolves
+    // them (StlEdge::resolveExtraVertices); returns the number of such edges.
+    int resolveEdgeVertices();
+    // Every live triangle with a cut record: its segments with the listed triangles
+    // (StlTriangle::resolveIntersections) or, with none listed, resolved alone. Point
+    // touches go to lonePoints. Returns 0.
+    int resolveIntersections(std::vector<VertexPairRecord> &lonePoints);
+    // Every live triangle with a cut record is replaced by its pieces
+    // (StlTriangle::removeResolved); each clears intersectionsChecked. Returns 0.
+    int removeResolvedTriangles();
+    // The live triangles of this object that triangle crosses, each tested once through
+    // the octree and recorded in both cut records, appended to list; pass states are
+    // cleared before and after. Returns the list's size; 0 without an octree.
+    int collectIntersectingTriangles(StlTriangle *triangle, std::vector<VertexPairRecord> &lonePoints,
+                                     std::vector<StlTriangle *> &list);
 
     // --- shells (StlObjectShells.cpp) ---------------------------------------------------
 

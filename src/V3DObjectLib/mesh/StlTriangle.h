@@ -6,16 +6,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <set>
 #include <vector>
 
 class IntersectionRecord;
+struct IntersectionSegment;
 class MeshCopyStore;
+struct NearPairRecord;
 class StlEdge;
 class StlObject;
 class StlShell;
 class StlVertex;
 struct TriangleSnapshot;
+struct VertexPairRecord;
 
 // One triangle of a mesh. It names its three vertices and, once the edges are built,
 // its three edges; edge slot i joins vertex slots i and (i + 1) mod 3. The flag word
@@ -30,7 +34,8 @@ struct TriangleSnapshot;
 // Member functions are grouped by topic, each group in its own source file:
 // StlTriangle.cpp (records, flags, adjacency), StlTriangleGeometry.cpp (normal and
 // area), split/StlTriangleSplitting.cpp (splits at a vertex on an edge, neighbour
-// tests); the further geometric queries and tests go in the files named at their groups.
+// tests), split/StlTriangleIntersections.cpp (recording crossings, replacing a crossed
+// triangle by its pieces); the further geometric queries and tests go in the files named at their groups.
 class StlTriangle : public PooledRecord<StlTriangle>
 {
 public:
@@ -348,7 +353,53 @@ public:
     // returns its size.
     int collectNeighbours(std::set<StlTriangle *> &out) const;
 
+    // --- intersection recording (split/StlTriangleIntersections.cpp) ---------------------
+    //
+    // The record is this triangle's cut record (IntersectionRecord). Lone points are the
+    // vertex pairs of crossings that shrank to a point.
+
+    // The record lists t.
+    bool isRecordedIntersection(const StlTriangle *t) const;
+    // Takes the segment: its kind from the location codes a and b of its ends here, then
+    // into the record (made when absent), which refuses a segment of no length.
+    void addIntersectionSegment(IntersectionSegment *segment, int a, int b);
+    // t leaves the record's triangle list (nothing without a record).
+    void forgetIntersectingTriangle(const StlTriangle *t);
+    // Every triangle the record lists forgets this one.
+    void withdrawFromIntersections();
+    // For two triangles sharing no vertex: an edge of one lying in the other's plane is
+    // recorded as a segment of the other (false). Otherwise, when they cross, vertices
+    // near the other plane are paired: with a vertex (kind 0) or the inside (kind 2) into
+    // pairs, with an edge as that edge's extra vertex; each gets scratch 1. True when
+    // the two cross.
+    bool prepareIntersectionWith(StlTriangle *t, std::deque<NearPairRecord> &pairs);
+    // The segment along which this triangle and t cross, in both records; a vertex within
+    // 1e-6 of the other plane is moved onto it first. A crossing that shrinks to a point
+    // goes to lonePoints. True when a segment was recorded.
+    bool recordIntersectionWith(StlTriangle *t, std::vector<VertexPairRecord> &lonePoints);
+    // The segments with every listed triangle (each then forgets this one), resolved; the
+    // list is emptied.
+    void resolveIntersections(std::vector<VertexPairRecord> &lonePoints);
+    // The segments resolved alone, for a record without listed triangles.
+    void assembleIntersectionLoops();
+    // Replace the triangle by the fill of its pieces and delete the record: the repair
+    // (pieces like this one), the cuts (segment ends remapped onto the object's vertices
+    // with remap, cut edges NonManifold) and the perforation (mesh triangles in this
+    // shell, appended to created). Nothing without a record, or for a deleted triangle
+    // in splitByIntersections. When the segments divide no piece the triangle is kept
+    // uncut, back in the mesh, with one log line: false. Else true.
+    bool removeResolved();
+    bool splitByIntersections(bool remap);
+    bool finishIntersections(StlObject &object, std::vector<StlTriangle *> &created);
+    // Vertex slot is about to move to p: recorded points on the two edges at it follow
+    // (0), or the triangle, degenerate, is taken out (-1). 0 without a record.
+    int moveIntersectionPoints(int slot, const Point3d &p);
+    // a and b both lie on one edge strictly between its ends (1e-12 squared).
+    bool sharesEdgeWithPoints(const Point3d &a, const Point3d &b) const;
+
 private:
+    bool replaceByPieces(bool repair, bool remap);
+    void keepUncut(StlObject &object);
     enum class SplitMode { Repair, JoiningShells };
     int splitOnEdge(StlEdge *e, StlVertex *w, SplitMode mode, std::vector<StlShell *> *removedShells);
 

@@ -155,6 +155,13 @@ public:
     // (0 to 3, 3 to 6, 6 to 2, 5 to 0, 7 to 2).
     void setPassStates(int s);
 
+    // --- intersection records (split/StlVertexIntersectionPoints.cpp) --------------------
+
+    // Before the vertex moves to p: every live triangle, from the last list entry to the
+    // first, moves its recorded intersection points with it (a degenerate one leaves the
+    // mesh). The vertex itself does not move.
+    void moveIntersectionPoints(const Point3d &p);
+
     // --- support surfaces (support/StlVertexSurfaceQueries.cpp) -------------------------
 
     // False when a vertex of one of the live surface triangles around it lies more than

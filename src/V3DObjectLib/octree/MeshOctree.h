@@ -5,18 +5,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
 #include <vector>
 
 struct Matrix4d;
+struct NearPairRecord;
 class PerforatingCutter;
 class PlaneCutSink;
 class StlObject;
 class StlShell;
 class StlTriangle;
 class StlVertex;
+struct VertexPairRecord;
 
 // One node of the loose 2x2x2 tree over a mesh's vertices and triangles; the tree is
 // its root node. A node does not store its cube: every operation receives the node's
@@ -34,8 +37,8 @@ class StlVertex;
 //
 // Member functions are grouped by topic: MeshOctree.cpp (building and upkeep),
 // MeshOctreeQueries.cpp (position queries over the tree), MeshOctreeWalks.cpp (pair
-// tests of the diagnostics, cut collection) and MeshOctreeWindow.cpp (marking through a
-// screen window).
+// tests of the diagnostics, cut collection), MeshOctreeWindow.cpp (marking through a
+// screen window) and split/MeshOctreeCutWalks.cpp (the walks that fill cut records).
 class MeshOctree
 {
 public:
@@ -251,6 +254,48 @@ public:
     void findOverlapsWith(const Point3d &corner, double side, const std::vector<StlTriangle *> &query,
                           const Matrix4d &placement, double tolerance,
                           std::vector<StlTriangle *> &found) const;
+
+    // --- walks that fill cut records (split/MeshOctreeCutWalks.cpp) ------------------------
+    //
+    // Crossings are recorded in both triangles' cut records (StlTriangle::
+    // recordIntersectionWith); lonePoints receives the crossings that shrink to a point.
+
+    // Topology repair: every leaf's pair lists (as the diagnostic walks) go through
+    // pairIntersections. Both return 0.
+    int findIntersectingPairs(const Point3d &corner, double side, int &count, StlObject &object, bool onlyMarked,
+                              std::deque<NearPairRecord> &pairs) const;
+    // Each pair, both marked when onlyMarked, whose boxes overlap: coplanar overlapping
+    // triangles of different shells set the object's shells-overlap flag and bit 4 of
+    // both; pairs already listing each other are passed over; otherwise the crossing
+    // test by shared vertices (none: prepareIntersectionWith with pairs, one: the
+    // shared-vertex test, more: none). A crossing counts each triangle that had no cut
+    // record before, links different shells both ways and lists each triangle in the
+    // other's record.
+    static int pairIntersections(StlTriangle *const *list, std::uint32_t n, int &count, StlObject &object,
+                                 bool onlyMarked, std::deque<NearPairRecord> &pairs);
+    // Into the children whose cube the cutter triangle overlaps; at a leaf every live
+    // triangle the cutter crosses has its array slot appended to out. Returns 0.
+    int collectCrossed(const Point3d &corner, double side, StlTriangle &cutter,
+                       std::vector<VertexPairRecord> &lonePoints, std::vector<std::uint32_t> &out) const;
+    // As collectCrossed, testing only triangles in pass state 0, each set to 1 once
+    // tested, and appending the crossed triangles themselves. Returns 0.
+    int collectCrossedOnce(const Point3d &corner, double side, StlTriangle &triangle,
+                           std::vector<VertexPairRecord> &lonePoints, std::vector<StlTriangle *> &out) const;
+    // collectCrossed from this root for each triangle of the list in order (cut progress
+    // stage 3 after each), then the list's triangles go into the object's tree. Returns 0.
+    int insertAll(const Point3d &corner, StlObject &object, double side, const std::deque<StlTriangle *> &list,
+                  std::vector<VertexPairRecord> &lonePoints, std::vector<std::uint32_t> &out) const;
+    // Into the children whose cube meets the other object's box; at a leaf every live
+    // triangle without a cut record is tested against the other object's whole tree
+    // (StlObject::collectIntersectingTriangles) and appended to out when it has a record
+    // afterwards. Returns 0.
+    int collectCutPairs(const Point3d &corner, double side, StlObject &other,
+                        std::vector<VertexPairRecord> &lonePoints, std::vector<StlTriangle *> &out) const;
+
+    // visit(t) for every live triangle other than `triangle` in the leaves below this node
+    // whose cube `triangle` overlaps (a triangle in several leaves is met several times).
+    template <typename Visit>
+    void forEachLeafTouching(const Point3d &corner, double side, const StlTriangle &triangle, Visit &visit) const;
 
     // --- marking through a screen window (MeshOctreeWindow.cpp) ---------------------------
     //

@@ -1,6 +1,7 @@
 #include "FillFixtures.h"
 #include "HoleLoopFixtures.h"
 #include "MeshConsistency.h"
+#include "MeshTestSupport.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
 
@@ -35,15 +36,6 @@ std::vector<Point3d> square(double half, double z, bool clockwise, double cx = 0
     if (clockwise)
         std::reverse(ring.begin(), ring.end());
     return ring;
-}
-
-double liveArea(const StlObject &object)
-{
-    double area = 0;
-    for (std::uint32_t i = 0; i < object.triangleCount(); ++i)
-        if (!object.triangleAt(i)->isDeleted())
-            area += object.triangleAt(i)->area();
-    return area;
 }
 
 } // namespace
@@ -233,7 +225,7 @@ TEST(FillHoleLoopsTest, ACoplanarInnerLoopIsAnIslandOnlyCloseToThePlane)
             EXPECT_TRUE(loops.empty());
             EXPECT_EQ(object.liveTriangleCount(), c.triangles);
             // The island's bridge rises 0.05 at most: a little more than the flat area.
-            EXPECT_NEAR(liveArea(object), c.area, 0.05);
+            EXPECT_NEAR(liveTriangleArea(object), c.area, 0.05);
             EXPECT_EQ(checkMeshConsistency(object), "");
         }
         EXPECT_EQ(liveNodes(), before);

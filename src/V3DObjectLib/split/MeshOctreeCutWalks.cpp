@@ -1,0 +1,169 @@
+#include "MeshOctree.h"
+
+#include "GeometryTests3d.h"
+#include "IntersectionRecord.h"
+#include "NearPairRecord.h"
+#include "StlObject.h"
+#include "StlShell.h"
+#include "StlTriangle.h"
+
+// The octree walks that find the triangles to cut: pairs of a mesh crossing itself
+// (topology repair), and the triangles that a cutting triangle or another object's
+// surface crosses.
+
+namespace {
+
+constexpr int TestedState = 1;
+
+bool isLive(const StlTriangle *t) { return t && !t->isDeleted(); }
+
+void linkShells(StlTriangle &a, StlTriangle &b)
+{
+    StlShell *sa = a.shell(), *sb = b.shell();
+    if (sa && sb && sa != sb) {
+        sa->addIntersectingShell(sb);
+        sb->addIntersectingShell(sa);
+    }
+}
+
+void testCrossingPair(StlTriangle &first, StlTriangle &second, int &count, StlObject &object,
+                      std::deque<NearPairRecord> &pairs)
+{
+    if (!first.boxesOverlap(second))
+        return;
+    if (first.shell() != second.shell() && first.isCoplanarOverlap(second)) {
+        object.setShellsOverlap(true);
+        first.setShellOverlap(true);
+        second.setShellOverlap(true);
+        return;
+    }
+    if (first.isRecordedIntersection(&second) && second.isRecordedIntersection(&first))
+        return;
+    const int s = first.sharedVertexCode(second);
+    const bool firstHadRecord = first.hasIntersectionRecord(), secondHadRecord = second.hasIntersectionRecord();
+    bool crossing = false;
+    if (s == 0)
+        crossing = first.prepareIntersectionWith(&second, pairs);
+    else if (s > 0)
+        crossing = first.intersectsAtSharedVertex(second, s - 1) != 0;
+    if (!crossing)
+        return;
+    count += (firstHadRecord ? 0 : 1) + (secondHadRecord ? 0 : 1);
+    linkShells(first, second);
+    first.addIntersectingTriangle(&second);
+    second.addIntersectingTriangle(&first);
+}
+
+} // namespace
+
+template <typename Visit>
+void MeshOctree::forEachLeafTouching(const Point3d &corner, double side, const StlTriangle &triangle,
+                                     Visit &visit) const
+{
+    if (isLeaf()) {
+        for (std::uint32_t i = 0; i < m_triangleCount; ++i)
+            if (isLive(m_triangles[i]) && m_triangles[i] != &triangle)
+                visit(*m_triangles[i]);
+        return;
+    }
+    for (int i = 0; i < 8; ++i) {
+        const Point3d c = childCorner(corner, side, i);
+        if (m_children[i] && triangle.overlapsBox(c, side / 2))
+            m_children[i]->forEachLeafTouching(c, side / 2, triangle, visit);
+    }
+}
+
+int MeshOctree::findIntersectingPairs(const Point3d &corner, double side, int &count, StlObject &object,
+                                      bool onlyMarked, std::deque<NearPairRecord> &pairs) const
+{
+    if (isLeaf()) {
+        forEachPairList(corner, side, [&](StlTriangle *const *list, std::uint32_t n) {
+            pairIntersections(list, n, count, object, onlyMarked, pairs);
+        });
+        return 0;
+    }
+    for (int i = 0; i < 8; ++i)
+        if (m_children[i])
+            m_children[i]->findIntersectingPairs(childCorner(corner, side, i), side / 2, count, object, onlyMarked,
+                                                 pairs);
+    return 0;
+}
+
+int MeshOctree::pairIntersections(StlTriangle *const *list, std::uint32_t n, int &count, StlObject &object,
+                                  bool onlyMarked, std::deque<NearPairRecord> &pairs)
+{
+    for (std::uint32_t i = 0; i + 1 < n; ++i) {
+        StlTriangle *first = list[i];
+        if (!isLive(first) || (onlyMarked && !first->isMarked()))
+            continue;
+        for (std::uint32_t j = i + 1; j < n; ++j) {
+            StlTriangle *second = list[j];
+            if (isLive(second) && (!onlyMarked || second->isMarked()))
+                testCrossingPair(*first, *second, count, object, pairs);
+        }
+    }
+    return 0;
+}
+
+int MeshOctree::collectCrossed(const Point3d &corner, double side, StlTriangle &cutter,
+                               std::vector<VertexPairRecord> &lonePoints, std::vector<std::uint32_t> &out) const
+{
+    auto visit = [&](StlTriangle &t) {
+        if (cutter.recordIntersectionWith(&t, lonePoints))
+            out.push_back(static_cast<std::uint32_t>(t.index()));
+    };
+    forEachLeafTouching(corner, side, cutter, visit);
+    return 0;
+}
+
+int MeshOctree::collectCrossedOnce(const Point3d &corner, double side, StlTriangle &triangle,
+                                   std::vector<VertexPairRecord> &lonePoints, std::vector<StlTriangle *> &out) const
+{
+    auto visit = [&](StlTriangle &t) {
+        if (t.passState() != 0)
+            return;
+        t.setPassState(TestedState);
+        if (triangle.recordIntersectionWith(&t, lonePoints))
+            out.push_back(&t);
+    };
+    forEachLeafTouching(corner, side, triangle, visit);
+    return 0;
+}
+
+int MeshOctree::insertAll(const Point3d &corner, StlObject &object, double side, const std::deque<StlTriangle *> &list,
+                          std::vector<VertexPairRecord> &lonePoints, std::vector<std::uint32_t> &out) const
+{
+    const int total = static_cast<int>(list.size());
+    for (int i = 0; i < total; ++i) {
+        collectCrossed(corner, side, *list[static_cast<std::size_t>(i)], lonePoints, out);
+        object.reportCutProgress(i, total, 3);
+    }
+    object.insertTrianglesIntoOctree(list);
+    return 0;
+}
+
+int MeshOctree::collectCutPairs(const Point3d &corner, double side, StlObject &other,
+                                std::vector<VertexPairRecord> &lonePoints, std::vector<StlTriangle *> &out) const
+{
+    if (isLeaf()) {
+        std::vector<StlTriangle *> crossed;
+        for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
+            StlTriangle *t = m_triangles[i];
+            if (!isLive(t) || t->hasIntersectionRecord())
+                continue;
+            crossed.clear();
+            other.collectIntersectingTriangles(t, lonePoints, crossed);
+            if (t->hasIntersectionRecord())
+                out.push_back(t);
+        }
+        return 0;
+    }
+    Point3d low, high;
+    other.getBoundingBox(low, high);
+    for (int i = 0; i < 8; ++i) {
+        const Point3d c = childCorner(corner, side, i);
+        if (m_children[i] && boxesOverlap(c, c.plusScalar(side / 2), low, high))
+            m_children[i]->collectCutPairs(c, side / 2, other, lonePoints, out);
+    }
+    return 0;
+}
