@@ -389,6 +389,8 @@ TEST(CutRecordTest, MovingAVertexCarriesTheRecordedEndsOnItsEdges)
     EXPECT_EQ(t->moveIntersectionPoints(0, {0, 0, 1}), -1);
     EXPECT_TRUE(t->isDeleted());
     EXPECT_EQ(sliver.liveTriangleCount(), 0u);
+    EXPECT_EQ(checkMeshConsistency(hand.object), "");
+    EXPECT_EQ(checkMeshConsistency(sliver), "");
 }
 
 } // namespace
