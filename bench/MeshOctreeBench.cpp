@@ -9,6 +9,7 @@
 #include "StlObject.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
+#include "SphereCap.h"
 #include "SphereMesh.h"
 
 #include <benchmark/benchmark.h>
@@ -120,5 +121,32 @@ void BM_NearestTriangleQueries(benchmark::State &state)
     state.SetItemsProcessed(std::int64_t(QueryCount) * state.iterations());
 }
 BENCHMARK(BM_NearestTriangleQueries)->Unit(benchmark::kMillisecond);
+
+// The octree queries under a support surface alone: at 100,000 points under the sphere's
+// 60-degree bottom cap (stamped as one surface), the lowest height on the cap and the
+// highest up-facing face below it, as the surface's height queries ask them
+// (BM_CapHeightQueries in SupportSurfaceBench.cpp, whose target is 1.1 x this).
+void BM_CapHeightQueriesOctreeAlone(benchmark::State &state)
+{
+    SphereMesh &mesh = millionTriangleSphere();
+    bottomCap(mesh, WideCapAngle, true);
+    const std::vector<Point3d> points = pointsUnderCap(WideCapAngle, QueryCount);
+    double sum = 0;
+    for (auto _ : state) {
+        sum = 0;
+        for (const Point3d &p : points) {
+            double lowest = 999999999999;
+            mesh.octree().lowestSurfaceHeightAt(mesh.corner(), mesh.side(), p, CapSurfaceId, lowest);
+            const double h = lowest < 999999999999 ? lowest : -1;
+            double below = -1;
+            mesh.octree().upFacingHitBetween(mesh.corner(), mesh.side(), p, h, below);
+            sum += h + below;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["height_sum"] = sum;
+    state.SetItemsProcessed(std::int64_t(QueryCount) * state.iterations());
+}
+BENCHMARK(BM_CapHeightQueriesOctreeAlone)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -93,6 +93,7 @@ int estimateStlTriangleCount(const std::wstring &path);
 // operations (building, transforms and copies, snapshots, repairs …) go in files of their
 // own.
 // Hollowing through the offset grid: hollow/StlObjectHollow.cpp.
+// The marked regions of a support surface: support/StlObjectSurfaceRegion.cpp.
 class StlObject
 {
 public:
@@ -577,6 +578,15 @@ public:
     double hitsWithinRadius(int count, const Point3d &p, double radius, double bound) const;
     bool segmentHitInShell(const StlShell *shell, const Point3d &a, const Point3d &b, double distance,
                            Point3d &hit) const;
+    // The surface-id forms of verticalHitInShell and segmentHitInShell, for the support
+    // surfaces. lowestSurfaceHeightAt: the lowest height at or above -1e-6 over the
+    // point's XY among the live triangles carrying the surface id; -1 when there is none.
+    // segmentHitOnSurface: the segment a-b raised by lift crosses a live triangle carrying
+    // the id; hit is the point of the unraised segment there. -1 and false without an
+    // octree.
+    double lowestSurfaceHeightAt(const Point3d &p, std::uint32_t surfaceId) const;
+    bool segmentHitOnSurface(std::uint32_t surfaceId, const Point3d &a, const Point3d &b, double lift,
+                             Point3d &hit) const;
     bool triangleNearSegment(const StlTriangle *triangle, const Point3d &p, std::vector<StlTriangle *> &found,
                              Point3d &hit, bool &flag) const;
     void closestVertexToLine(const Point3d &a, const Point3d &b, double &distance, StlVertex *&vertex) const;
@@ -906,6 +916,18 @@ public:
     // triangle list is emptied in every case. Always false: the answer is the found list.
     bool findOverlapsWith(OverlapQuery &query);
 
+    // --- support-surface regions (support/StlObjectSurfaceRegion.cpp) ------------------------
+
+    // The marked regions of a support surface being edited by marking: every marked,
+    // live triangle in no surface or in surface `surfaceId` whose normal's z is at most
+    // -0.018 grows, across edges within its shell, the connected region of such
+    // triangles; each region is stamped with the id and appended to regions, its
+    // boundary edges (those to a triangle outside the region, or to none) to boundaries,
+    // one pair per region in triangle order. Every live triangle ends unmarked; deleted
+    // ones keep their mark. Returns 0.
+    int collectSurfaceTriangles(std::vector<std::vector<StlTriangle *>> &regions,
+                                std::vector<std::vector<StlEdge *>> &boundaries, std::uint32_t surfaceId);
+
     // --- rays through the mesh octree (octree/StlObjectRayQueries.cpp) -----------------------
     // Without an octree, or while it is being built, they find nothing.
 
@@ -1086,6 +1108,10 @@ private:
     // buildShellFrom with the caller's work queue, so that building many shells reuses one.
     StlShell *buildShellFrom(StlTriangle *seed, bool addToList, std::deque<StlTriangle *> &queue);
     bool listShell(StlShell *shell, bool refuseDuplicate, bool atBack);
+    // Step of collectSurfaceTriangles (support/StlObjectSurfaceRegion.cpp): the region of
+    // the seed, breadth first, with its boundary edges.
+    void growSurfaceRegion(StlTriangle *seed, std::vector<StlTriangle *> &region, std::vector<StlEdge *> &boundary,
+                           std::uint32_t surfaceId);
 };
 
 // Undo of a deletion once its triangles are restored: a group of one shell recomputes

@@ -106,6 +106,21 @@ bool StlObject::segmentHitInShell(const StlShell *shell, const Point3d &a, const
     return m_octree && m_octree->segmentHitInShell(m_octreeOrigin, m_octreeSize, shell, a, b, distance, hit);
 }
 
+double StlObject::lowestSurfaceHeightAt(const Point3d &p, std::uint32_t surfaceId) const
+{
+    if (!m_octree)
+        return -1;
+    double best = NoHitYet;
+    m_octree->lowestSurfaceHeightAt(m_octreeOrigin, m_octreeSize, p, surfaceId, best);
+    return hitOrNone(best);
+}
+
+bool StlObject::segmentHitOnSurface(std::uint32_t surfaceId, const Point3d &a, const Point3d &b, double lift,
+                                    Point3d &hit) const
+{
+    return m_octree && m_octree->segmentHitOnSurface(m_octreeOrigin, m_octreeSize, surfaceId, a, b, lift, hit);
+}
+
 bool StlObject::triangleNearSegment(const StlTriangle *triangle, const Point3d &p, std::vector<StlTriangle *> &found,
                                     Point3d &hit, bool &flag) const
 {
