@@ -41,16 +41,19 @@ double normalZ(const StlTriangle &t)
     return t.normal() ? t.normal()->z : 0.0;
 }
 
-// Every outline edge carries the id with state 0 and every triangle the id, as the walks
-// expect.
-void stampForWalk(std::vector<StlEdge *> &edges, std::vector<StlTriangle *> &triangles, std::uint32_t id)
+// The outline's edges as the walk's list, each carrying the id with state 0, and every
+// triangle stamped with the id.
+std::vector<StlEdge *> startWalk(const SupportGen::SurfaceOutline &outline, std::vector<StlTriangle *> &triangles,
+                                 std::uint32_t id)
 {
+    std::vector<StlEdge *> edges = outline.edges();
     for (StlEdge *e : edges) {
         e->setIndex(std::uint16_t(id));
         e->setState(0);
     }
     for (StlTriangle *t : triangles)
         t->setSurfaceNumber(id);
+    return edges;
 }
 
 // t has just joined or left the surface: its edges on the outline now carry the id and
@@ -70,10 +73,13 @@ void updateEdgesOf(const StlTriangle &t, std::uint32_t id, std::vector<StlEdge *
     }
 }
 
-void dropInnerEdges(std::vector<StlEdge *> &edges)
+// The walked list, without the edges that ended inside, becomes the outline's one group.
+void endWalk(SupportGen::SurfaceOutline &outline, std::vector<StlEdge *> &edges)
 {
     edges.erase(std::remove_if(edges.begin(), edges.end(), [](const StlEdge *e) { return e->index() == 0; }),
                 edges.end());
+    outline.clearEdges();
+    outline.appendEdges(edges);
 }
 
 } // namespace
@@ -99,8 +105,7 @@ void SupportSurface::growToAngle()
         return;
     const double limit = facingLimit(m_selectionAngle);
     const std::uint32_t id = surfaceId();
-    std::vector<StlEdge *> edges = m_outline->edges();
-    stampForWalk(edges, m_triangles, id);
+    std::vector<StlEdge *> edges = startWalk(*m_outline, m_triangles, id);
     // The list grows while it is walked.
     for (std::size_t k = 0; k < edges.size(); ++k) {
         const StlEdge *e = edges[k];
@@ -117,9 +122,7 @@ void SupportSurface::growToAngle()
         updateEdgesOf(*t, id, edges);
     }
     trianglesChanged();
-    dropInnerEdges(edges);
-    m_outline->clearEdges();
-    m_outline->appendEdges(edges);
+    endWalk(*m_outline, edges);
     m_outline->rebuildEdgeTree(m_boundsMin, m_boundsMax);
 }
 
@@ -129,8 +132,7 @@ void SupportSurface::shrinkToAngle()
         return;
     const double limit = facingLimit(m_selectionAngle);
     const std::uint32_t id = surfaceId();
-    std::vector<StlEdge *> edges = m_outline->edges();
-    stampForWalk(edges, m_triangles, id);
+    std::vector<StlEdge *> edges = startWalk(*m_outline, m_triangles, id);
     // Compacted in place: the triangles that stay keep their order.
     std::size_t kept = 0;
     for (StlTriangle *t : m_triangles) {
@@ -143,9 +145,7 @@ void SupportSurface::shrinkToAngle()
     }
     m_triangles.resize(kept);
     trianglesChanged();
-    dropInnerEdges(edges);
-    m_outline->clearEdges();
-    m_outline->appendEdges(edges);
+    endWalk(*m_outline, edges);
 }
 
 void SupportSurface::regrowFromMarked()

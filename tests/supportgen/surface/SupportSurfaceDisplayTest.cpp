@@ -221,3 +221,23 @@ TEST(SupportSurfaceDisplayTest, CollectsOutlineTrianglesOfStandingSupports)
     }
     EXPECT_EQ(checkMeshConsistency(mesh), "");
 }
+
+// A surface with a tree gives the tree's triangles and export alone, and always counts as
+// visible and standing.
+TEST(SupportSurfaceDisplayTest, TreeStandsForTheSupports)
+{
+    TestSurface surface;
+    auto wall = std::make_unique<FakeSupport>(2, 1);
+    wall->visible = wall->onPlatform = false;
+    surface.useSupport(SupportSurface::TypeWall, std::move(wall));
+    surface.m_extraSupports.push_back(std::make_unique<FakeSupport>(2, 2));
+    surface.m_tree = std::make_unique<SupportTree>();
+    std::vector<SupportGen::SlaTriangle *> drawn;
+    surface.collectVisibleTriangles(drawn);
+    EXPECT_TRUE(drawn.empty());
+    std::vector<SupportFacet *> facets;
+    surface.exportGeometry(facets);
+    EXPECT_TRUE(exportedTags(facets).empty());
+    EXPECT_TRUE(surface.hasVisibleTriangles());
+    EXPECT_TRUE(surface.touchesPlatform());
+}

@@ -282,3 +282,22 @@ TEST(SupportSurfaceTest, AnswersTheBaseDiamondWidth)
         EXPECT_EQ(surface.baseDiamondWidth(), c.expected);
     }
 }
+
+// A tree surface reports the tree's base point as its box and keeps its triangles when
+// the selection angle changes.
+TEST(SupportSurfaceTest, TreeSurfaceAnswersWithTheBasePoint)
+{
+    ShelledMesh mesh(downwardBowl(4, 0.1));
+    auto surface = surfaceOf(mesh, 0, 20);
+    const std::vector<StlTriangle *> before = surface->triangles();
+    surface->m_tree = std::make_unique<SupportTree>();
+    surface->m_tree->basePoint() = Point3d(1, 2, 3);
+    EXPECT_EQ(surface->boundsMin(), Point3d(1, 2, 3));
+    EXPECT_EQ(surface->boundsMax(), Point3d(1, 2, 3));
+    EXPECT_EQ(surface->upperReferencePoint(), Point3d(1, 2, 3));
+    surface->setSelectionAngle(60, false);
+    surface->applySelectionAngle();
+    EXPECT_EQ(surface->triangles(), before);
+    EXPECT_EQ(surface->appliedSelectionAngle(), 20);
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
+}

@@ -9,6 +9,7 @@
 #include "Support.h"
 #include "SupportFacet.h"
 #include "SupportSurface.h"
+#include "SupportTree.h"
 #include "SurfaceOutline.h"
 
 #include <algorithm>
@@ -57,6 +58,7 @@ public:
     using SupportSurface::m_current;
     using SupportSurface::m_extraSupports;
     using SupportSurface::m_supportType;
+    using SupportSurface::m_tree;
     using SupportSurface::m_wall;
 
     // Makes `support` the surface's support object of the type, and current.
