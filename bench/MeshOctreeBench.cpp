@@ -122,13 +122,13 @@ void BM_NearestTriangleQueries(benchmark::State &state)
 }
 BENCHMARK(BM_NearestTriangleQueries)->Unit(benchmark::kMillisecond);
 
-// The octree queries under a support surface alone: at 100,000 points under the sphere's
-// 60-degree bottom cap (stamped as one surface), the lowest height on the cap and the
+// The octree queries under a support surface alone: at 100,000 points under the lifted
+// sphere's 60-degree bottom cap (stamped as one surface), the lowest height on the cap and the
 // highest up-facing face below it, as the surface's height queries ask them
 // (BM_CapHeightQueries in SupportSurfaceBench.cpp, whose target is 1.1 x this).
 void BM_CapHeightQueriesOctreeAlone(benchmark::State &state)
 {
-    SphereMesh &mesh = millionTriangleSphere();
+    SphereMesh &mesh = liftedSphere();
     bottomCap(mesh, WideCapAngle, true);
     const std::vector<Point3d> points = pointsUnderCap(WideCapAngle, QueryCount);
     double sum = 0;

@@ -10,11 +10,26 @@
 
 // The bottom cap of a bench sphere as one support surface: the triangles whose normal
 // faces further down than the selection angle, stamped with the surface id of index 0.
+// Supports stand on the platform at z = 0, so the sphere is the million-triangle bench
+// sphere lifted to stand 10 mm above it, with its edges and octree.
 constexpr std::uint32_t CapSurfaceId = 1;
 // The cap of the display and height benchmarks: about 250,000 of the million triangles.
 constexpr double WideCapAngle = 60;
 // The cap the selection benchmarks grow from: about 7,600 triangles.
 constexpr double NarrowCapAngle = 10;
+
+constexpr double CapLift = 10;
+
+inline SphereMesh &liftedSphere()
+{
+    static SphereMesh *mesh = [] {
+        auto *m = new SphereMesh(501, 1000, Point3d(0, 0, Radius + CapLift));
+        m->buildEdges(false);
+        m->buildOctree();
+        return m;
+    }();
+    return *mesh;
+}
 
 inline double capFacingLimit(double angleDegrees)
 {
@@ -38,7 +53,7 @@ inline std::vector<StlTriangle *> bottomCap(StlObject &sphere, double angleDegre
     return cap;
 }
 
-// Points spread evenly over the cap's footprint seen from below, below the sphere.
+// Points spread evenly over the cap's footprint, on the platform.
 inline std::vector<Point3d> pointsUnderCap(double angleDegrees, int count)
 {
     std::mt19937 random(17);
@@ -46,7 +61,7 @@ inline std::vector<Point3d> pointsUnderCap(double angleDegrees, int count)
     std::uniform_real_distribution<double> coordinate(-reach, reach);
     std::vector<Point3d> points;
     while (int(points.size()) < count) {
-        const Point3d p(coordinate(random), coordinate(random), -2 * Radius);
+        const Point3d p(coordinate(random), coordinate(random), 0);
         if (p.x * p.x + p.y * p.y < reach * reach)
             points.push_back(p);
     }

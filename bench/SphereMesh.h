@@ -14,14 +14,14 @@ class SphereMesh : public StlObject
 {
 public:
     // The closed sphere of rings x segments bands of MeshShapes::sphere:
-    // 2 x segments x (rings - 1) triangles.
-    SphereMesh(int rings, int segments)
+    // 2 x segments x (rings - 1) triangles, about the centre.
+    SphereMesh(int rings, int segments, const Point3d &centre = {})
     {
-        const MeshShape shape = MeshShapes::sphere({}, Radius, rings, segments);
+        const MeshShape shape = MeshShapes::sphere(centre, Radius, rings, segments);
         reserveTriangles(std::uint32_t(shape.faces.size()));
         MeshShapes::addShape(*this, shape);
-        m_boundingBoxMin = {-Radius, -Radius, -Radius};
-        m_boundingBoxMax = {Radius, Radius, Radius};
+        m_boundingBoxMin = centre.plusScalar(-Radius);
+        m_boundingBoxMax = centre.plusScalar(Radius);
     }
 
     void buildOctree()

@@ -1,4 +1,5 @@
-// A support surface on the million-triangle bench sphere, its bottom cap as one surface:
+// A support surface on the million-triangle bench sphere (lifted onto the platform, see
+// SphereCap.h), its bottom cap as one surface:
 // the selection-angle updates, the height queries the supports ask, and the display
 // arrays of its overlay.
 //
@@ -25,18 +26,6 @@
 namespace {
 
 constexpr int QueryCount = 100000;
-
-// A second sphere of the same shape with its edges built, which the selection updates
-// walk; the octree benchmarks' sphere has none.
-SphereMesh &edgedSphere()
-{
-    static SphereMesh *mesh = [] {
-        auto *m = new SphereMesh(501, 1000);
-        m->buildEdges(false);
-        return m;
-    }();
-    return *mesh;
-}
 
 // The cap of the given angle on the sphere as surface index 0: stamped, with its outline
 // edges.
@@ -66,7 +55,7 @@ std::unique_ptr<SupportSurface> capSurface(SphereMesh &sphere, double angleDegre
 // rounds, outside the timing.
 void BM_GrowCapToAngle(benchmark::State &state)
 {
-    std::unique_ptr<SupportSurface> surface = capSurface(edgedSphere(), NarrowCapAngle);
+    std::unique_ptr<SupportSurface> surface = capSurface(liftedSphere(), NarrowCapAngle);
     const int before = surface->triangleCount();
     int after = 0;
     for (auto _ : state) {
@@ -89,7 +78,7 @@ BENCHMARK(BM_GrowCapToAngle)->Unit(benchmark::kMillisecond)->Iterations(10);
 // shrinkToAngle from 60 degrees back to the 10-degree cap; regrown between rounds.
 void BM_ShrinkCapToAngle(benchmark::State &state)
 {
-    std::unique_ptr<SupportSurface> surface = capSurface(edgedSphere(), NarrowCapAngle);
+    std::unique_ptr<SupportSurface> surface = capSurface(liftedSphere(), NarrowCapAngle);
     surface->setSelectionAngle(WideCapAngle, false);
     surface->growToAngle();
     const int before = surface->triangleCount();
@@ -113,8 +102,7 @@ BENCHMARK(BM_ShrinkCapToAngle)->Unit(benchmark::kMillisecond)->Iterations(10);
 // surfaceHeightAt and objectHeightBelow at 100,000 points under the 60-degree cap.
 void BM_CapHeightQueries(benchmark::State &state)
 {
-    SphereMesh &sphere = millionTriangleSphere();
-    std::unique_ptr<SupportSurface> surface = capSurface(sphere, WideCapAngle);
+    std::unique_ptr<SupportSurface> surface = capSurface(liftedSphere(), WideCapAngle);
     const std::vector<Point3d> points = pointsUnderCap(WideCapAngle, QueryCount);
     double sum = 0;
     for (auto _ : state) {
@@ -133,8 +121,7 @@ BENCHMARK(BM_CapHeightQueries)->Unit(benchmark::kMillisecond);
 // The overlay arrays of the 60-degree cap.
 void BM_BuildCapDisplayArrays(benchmark::State &state)
 {
-    SphereMesh &sphere = millionTriangleSphere();
-    std::unique_ptr<SupportSurface> surface = capSurface(sphere, WideCapAngle);
+    std::unique_ptr<SupportSurface> surface = capSurface(liftedSphere(), WideCapAngle);
     for (auto _ : state) {
         surface->buildDisplayArrays();
         benchmark::DoNotOptimize(surface->colours());
@@ -147,7 +134,7 @@ BENCHMARK(BM_BuildCapDisplayArrays)->Unit(benchmark::kMillisecond);
 // triangle written from the vertices and normals, one colour for all, and freed.
 void BM_FillCapDisplayArraysAlone(benchmark::State &state)
 {
-    const std::vector<StlTriangle *> cap = bottomCap(millionTriangleSphere(), WideCapAngle, true);
+    const std::vector<StlTriangle *> cap = bottomCap(liftedSphere(), WideCapAngle, true);
     const std::size_t n = cap.size();
     for (auto _ : state) {
         auto *positions = static_cast<float *>(memAlloc(9 * n * sizeof(float)));

@@ -301,3 +301,29 @@ TEST(SupportSurfaceTest, TreeSurfaceAnswersWithTheBasePoint)
     EXPECT_EQ(surface->appliedSelectionAngle(), 20);
     EXPECT_EQ(checkMeshConsistency(mesh), "");
 }
+
+// The outline forwards answer as the outline does, and nothing or false without one.
+TEST(SupportSurfaceTest, ForwardsOutlineQueries)
+{
+    ShelledMesh mesh(flatFloor());
+    auto surface = surfaceOver(mesh, 0, columnsOf(mesh, 1, 3));
+    std::vector<StlEdge *> edges;
+    surface->copyOutlineEdges(edges);
+    EXPECT_EQ(edges, surface->outline()->edges());
+    double crossings[4];
+    EXPECT_TRUE(surface->outlineSegmentHit({2, 2}, {1, 0}, crossings));
+    EXPECT_DOUBLE_EQ(crossings[0], 3.0);
+    EXPECT_DOUBLE_EQ(crossings[2], 1.0);
+    Point3d nearest;
+    EXPECT_TRUE(surface->outlineSegmentIntersection({2.9, 2, 0}, {1, 0, 0}, nearest));
+    EXPECT_NEAR(nearest.x, 3.0, 1e-9);
+    EXPECT_NEAR(nearest.z, 10.0, 1e-9);
+
+    TestSurface bare;
+    edges.clear();
+    bare.copyOutlineEdges(edges);
+    EXPECT_TRUE(edges.empty());
+    EXPECT_FALSE(bare.outlineSegmentHit({2, 2}, {1, 0}, crossings));
+    EXPECT_FALSE(bare.outlineSegmentIntersection({2.9, 2, 0}, {1, 0, 0}, nearest));
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
+}
