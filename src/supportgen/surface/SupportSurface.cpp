@@ -235,12 +235,14 @@ void SupportSurface::retag()
 
 void SupportSurface::absorb(SupportSurface &other)
 {
-    if (!m_outline || !other.m_outline)
+    if (!m_outline)
         return;
-    std::vector<const EdgeList *> groups;
-    other.m_outline->copyEdgeGroups(groups);
-    for (const EdgeList *group : groups)
-        m_outline->appendEdgeGroup(*group);
+    if (other.m_outline) {
+        std::vector<const EdgeList *> groups;
+        other.m_outline->copyEdgeGroups(groups);
+        for (const EdgeList *group : groups)
+            m_outline->appendEdgeGroup(*group);
+    }
     addTriangles(other.m_triangles);
 }
 

@@ -130,8 +130,8 @@ public:
     // tagTriangles, then the outline keeps only the edges with exactly one side in the
     // surface (group by group).
     void retag();
-    // The other surface's edge groups become further groups of this outline and its
-    // triangles are appended. Nothing unless both have an outline.
+    // The other surface's edge groups (when it has an outline) become further groups of
+    // this outline and its triangles are appended. Nothing without an outline here.
     void absorb(SupportSurface &other);
 
     // Marks exactly the surface's triangles on the mesh (every shell unmarked first).

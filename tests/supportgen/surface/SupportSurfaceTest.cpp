@@ -122,15 +122,22 @@ TEST(SupportSurfaceTest, AbsorbsAndRetags)
     EXPECT_EQ(checkMeshConsistency(mesh), "");
 }
 
-// Absorbing needs both outlines.
-TEST(SupportSurfaceTest, AbsorbsNothingWithoutOutlines)
+// Absorbing needs this surface's outline; the other's triangles come without groups when
+// it has none.
+TEST(SupportSurfaceTest, AbsorbsOnlyIntoAnOutline)
 {
     ShelledMesh mesh(flatFloor());
     auto target = surfaceOver(mesh, 0, columnsOf(mesh, 0, 2));
     TestSurface bare;
     bare.addTriangles(columnsOf(mesh, 2, 4));
+    bare.absorb(*target);
+    EXPECT_EQ(bare.triangleCount(), 16);
+    EXPECT_EQ(bare.outline(), nullptr);
     target->absorb(bare);
-    EXPECT_EQ(target->triangleCount(), 16);
+    EXPECT_EQ(target->triangleCount(), 32);
+    std::vector<const std::vector<StlEdge *> *> groups;
+    target->outline()->copyEdgeGroups(groups);
+    EXPECT_EQ(groups.size(), 1u);
     EXPECT_EQ(checkMeshConsistency(mesh), "");
 }
 
