@@ -197,3 +197,25 @@ TEST(SupportSurfaceSelectionTest, RegrowsFromTheMarkedRegions)
         EXPECT_EQ(checkMeshConsistency(mesh), "");
     }
 }
+
+// A surface without outline gets one when it takes over the marked regions; the selection
+// updates need an outline and leave such a surface alone.
+TEST(SupportSurfaceSelectionTest, RegrowthMakesTheOutline)
+{
+    ShelledMesh mesh(bowl(false));
+    TestSurface surface;
+    surface.setIndex(2);
+    surface.addTriangles({mesh.triangle(0)});
+    surface.setSelectionAngle(60, false);
+    surface.applySelectionAngle();
+    EXPECT_EQ(surface.triangleCount(), 1);
+    EXPECT_EQ(surface.appliedSelectionAngle(), 0);
+
+    for (int k = 0; k < 4; ++k)
+        mesh.triangle(k)->setMarked(true);
+    surface.regrowFromMarked();
+    ASSERT_NE(surface.outline(), nullptr);
+    EXPECT_EQ(surface.outline()->id(), 3);
+    expectSurfaceIs(mesh, surface, {mesh.triangle(0), mesh.triangle(1), mesh.triangle(2), mesh.triangle(3)});
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
+}
