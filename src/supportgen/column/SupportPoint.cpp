@@ -1,6 +1,7 @@
 #include "SupportPoint.h"
 
 #include "ColumnGround.h"
+#include "LengthParameter.h"
 #include "SlaTriangle.h"
 #include "SlaVertex.h"
 #include "VLOG.h"
@@ -19,22 +20,9 @@ constexpr double PickMargin = 0.1;
 // A vertex this low stands on the platform.
 constexpr double PlatformLevel = 0.001;
 
-// Lengths must be finite and not negative; anything else is refused with a log line.
-bool acceptLength(const char *name, double value)
+int storeColumnLength(double &field, const char *name, double value)
 {
-    if (std::isfinite(value) && value >= 0)
-        return true;
-    VLOG_AT(VLOG::Warn) << "Column support: " << name << " " << value
-                        << " refused, a length must be finite and not negative";
-    return false;
-}
-
-int storeLength(double &field, const char *name, double value)
-{
-    if (!acceptLength(name, value))
-        return -1;
-    field = value;
-    return 0;
+    return SupportGen::storeLength(field, "Column support", name, value);
 }
 
 } // namespace
@@ -46,24 +34,27 @@ SupportPoint::~SupportPoint()
 
 // --- parameters ----------------------------------------------------------------------
 
-int SupportPoint::setThickness(const double &value) { return storeLength(m_thickness, "thickness", value); }
+int SupportPoint::setThickness(const double &value) { return storeColumnLength(m_thickness, "thickness", value); }
 
 int SupportPoint::setTeethTipInside(const double &value)
 {
-    return storeLength(m_teethTipInside, "teeth tip inside", value);
+    return storeColumnLength(m_teethTipInside, "teeth tip inside", value);
 }
 
 int SupportPoint::setTeethTipWidth(const double &value)
 {
-    return storeLength(m_teethTipWidth, "teeth tip width", value);
+    return storeColumnLength(m_teethTipWidth, "teeth tip width", value);
 }
 
 int SupportPoint::setTeethBaseWidth(const double &value)
 {
-    return storeLength(m_teethBaseWidth, "teeth base width", value);
+    return storeColumnLength(m_teethBaseWidth, "teeth base width", value);
 }
 
-int SupportPoint::setTeethHeight(const double &value) { return storeLength(m_teethHeight, "teeth height", value); }
+int SupportPoint::setTeethHeight(const double &value)
+{
+    return storeColumnLength(m_teethHeight, "teeth height", value);
+}
 
 int SupportPoint::setPointType(int type)
 {
@@ -93,22 +84,26 @@ int SupportPoint::setMaxBranchLength(const double &value)
     return 0;
 }
 
-int SupportPoint::setTeethRadius(const double &value) { return storeLength(m_teethRadius, "teeth radius", value); }
-int SupportPoint::setTopRadius(const double &value) { return storeLength(m_topRadius, "top radius", value); }
+int SupportPoint::setTeethRadius(const double &value)
+{
+    return storeColumnLength(m_teethRadius, "teeth radius", value);
+}
+
+int SupportPoint::setTopRadius(const double &value) { return storeColumnLength(m_topRadius, "top radius", value); }
 
 int SupportPoint::setBottomRadius(const double &value)
 {
-    return storeLength(m_bottomRadius, "bottom radius", value);
+    return storeColumnLength(m_bottomRadius, "bottom radius", value);
 }
 
 int SupportPoint::setInsideObject(const double &value)
 {
-    return storeLength(m_insideObject, "inside object", value);
+    return storeColumnLength(m_insideObject, "inside object", value);
 }
 
 int SupportPoint::setColumnTeethHeight(const double &value)
 {
-    return storeLength(m_columnTeethHeight, "column teeth height", value);
+    return storeColumnLength(m_columnTeethHeight, "column teeth height", value);
 }
 
 double SupportPoint::objectHeightBelow(double startHeight) const

@@ -2,6 +2,7 @@
 
 #include "ColumnGround.h"
 #include "ColumnRing.h"
+#include "OwnedRecords.h"
 #include "SlaTriangle.h"
 #include "SlaVertex.h"
 
@@ -43,12 +44,8 @@ void setFlags(SlaTriangle *t, bool edge0, bool edge1, bool edge2, bool firstOfPa
 
 int SupportPoint::clearGeometry()
 {
-    for (SlaTriangle *triangle : m_triangles)
-        delete triangle;
-    m_triangles.clear();
-    for (SlaVertex *vertex : m_vertices)
-        delete vertex;
-    m_vertices.clear();
+    deleteRecords(m_triangles);
+    deleteRecords(m_vertices);
     m_boundaryBuilt = false;
     return 0;
 }

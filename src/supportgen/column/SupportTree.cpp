@@ -1,9 +1,10 @@
 #include "SupportTree.h"
 
 #include "GeometryTests3d.h"
+#include "LengthParameter.h"
+#include "OwnedRecords.h"
 #include "SlaTriangle.h"
 #include "StlObject.h"
-#include "VLOG.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,17 +25,9 @@ constexpr double SnapSlack = 0.001;
 // The tolerance of a pick that marks.
 constexpr double MarkTolerance = 0.01;
 
-// Radii and depths must be finite and not negative; anything else is refused with a log
-// line.
 int storeLength(double &field, const char *name, double value)
 {
-    if (!std::isfinite(value) || value < 0) {
-        VLOG_AT(VLOG::Warn) << "Tree column: " << name << " " << value
-                            << " refused, a length must be finite and not negative";
-        return -1;
-    }
-    field = value;
-    return 0;
+    return SupportGen::storeLength(field, "Tree column", name, value);
 }
 
 void setMarks(SupportTree::TriangleGroup &group, bool marked)
@@ -179,8 +172,10 @@ void SupportTree::placeMergePoint()
             centroid += contact;
         centroid /= double(m_contacts.size());
         double lowest = std::numeric_limits<double>::infinity();
-        for (const Point3d &contact : m_contacts)
-            lowest = std::min(lowest, contact.z - std::hypot(contact.x - centroid.x, contact.y - centroid.y) * BranchSlope);
+        for (const Point3d &contact : m_contacts) {
+            const double fromCentroid = std::hypot(contact.x - centroid.x, contact.y - centroid.y);
+            lowest = std::min(lowest, contact.z - fromCentroid * BranchSlope);
+        }
         lowest = std::max(lowest, LowestMerge);
         const double below = upFacingHeightBelow(centroid, centroid.z);
         m_mergePoint = m_basePoint = centroid;
@@ -337,8 +332,7 @@ void SupportTree::toggleMarks()
 
 void SupportTree::deleteGroup(std::size_t group)
 {
-    for (SlaTriangle *triangle : m_groups[group])
-        delete triangle;
+    SupportGen::deleteRecords(m_groups[group]);
     m_groups.erase(m_groups.begin() + std::ptrdiff_t(group));
 }
 

@@ -2,6 +2,7 @@
 
 #include "ColumnRing.h"
 #include "GeometryTests3d.h"
+#include "OwnedRecords.h"
 #include "SlaTriangle.h"
 #include "SlaVertex.h"
 #include "SupportFacet.h"
@@ -71,12 +72,9 @@ bool tooShort(const Point3d &contact, const Point3d &merge)
 void SupportTree::clearGeometry()
 {
     for (TriangleGroup &group : m_groups)
-        for (SlaTriangle *triangle : group)
-            delete triangle;
+        SupportGen::deleteRecords(group);
     m_groups.clear();
-    for (SlaVertex *vertex : m_vertices)
-        delete vertex;
-    m_vertices.clear();
+    SupportGen::deleteRecords(m_vertices);
 }
 
 void SupportTree::build()
