@@ -3,13 +3,13 @@
 #include "SupportFacet.h"
 
 #include <algorithm>
-#include <numeric>
 #include <utility>
 
-// The sheet is welded once over the offset corners; each edge is cut at the corners that
-// lie inside it; the edge parts are sorted by their end corners, and a part that no other
-// triangle shares is a border part. Corners are found near a point through their order
-// along x, so a sheet of n corners costs n log n plus the few neighbours of each.
+// The sheet is welded once over the offset corners; the edges are sorted by their end
+// corners, and an edge that no other triangle shares is a border edge. Border edges with
+// a corner inside are then cut there and the parts sorted again. Corners are found near
+// a point through their order along x, so a sheet of n corners costs n log n plus the
+// few neighbours of each.
 
 namespace SupportGen {
 
@@ -55,54 +55,90 @@ bool SheetThickener::sameCorner(std::uint32_t a, std::uint32_t b) const
 void SheetThickener::weldCorners()
 {
     const std::uint32_t count = std::uint32_t(m_corners.size());
-    m_byX.resize(count);
-    std::iota(m_byX.begin(), m_byX.end(), 0u);
-    std::sort(m_byX.begin(), m_byX.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return m_corners[a].x < m_corners[b].x; });
+    m_byX.clear();
+    for (std::uint32_t c = 0; c < count; ++c)
+        m_byX.emplace_back(m_corners[c].x, c);
+    std::sort(m_byX.begin(), m_byX.end());
     m_weld.assign(count, 0);
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t corner = m_byX[i];
+        const std::uint32_t corner = m_byX[i].second;
         m_weld[corner] = corner;
-        for (std::uint32_t j = i; j-- > 0 && m_corners[m_byX[j]].x >= m_corners[corner].x - SameCorner;)
-            if (sameCorner(corner, m_byX[j])) {
-                m_weld[corner] = m_weld[m_byX[j]];
+        for (std::uint32_t j = i; j-- > 0 && m_byX[j].first >= m_byX[i].first - SameCorner;)
+            if (sameCorner(corner, m_byX[j].second)) {
+                m_weld[corner] = m_weld[m_byX[j].second];
                 break;
             }
     }
 }
 
-void SheetThickener::splitEdges()
+void SheetThickener::wholeEdges()
 {
     m_parts.clear();
-    std::vector<std::pair<double, std::uint32_t>> stops;
-    const auto xLess = [this](std::uint32_t corner, double x) { return m_corners[corner].x < x; };
     for (std::uint32_t edge = 0; edge < m_corners.size(); ++edge) {
-        const std::uint32_t a = edge, b = edge - edge % 3 + (edge + 1) % 3;
-        const Point3d &pa = m_corners[a], &pb = m_corners[b];
-        stops.clear();
-        auto it = std::lower_bound(m_byX.begin(), m_byX.end(), std::min(pa.x, pb.x) - SameCorner, xLess);
-        for (; it != m_byX.end() && m_corners[*it].x <= std::max(pa.x, pb.x) + SameCorner; ++it) {
-            const std::uint32_t c = *it;
-            if (m_weld[c] != c || !sameUpToSign(m_offsets[c], m_offsets[a]))
-                continue;
-            const double t = insideParameter(m_corners[c], pa, pb);
-            if (t > 0)
-                stops.emplace_back(t, c);
-        }
-        std::sort(stops.begin(), stops.end());
-        appendEdgeParts(edge, stops);
+        const std::uint32_t a = m_weld[edge], b = m_weld[nextCorner(edge)];
+        m_parts.push_back({std::min(a, b), std::max(a, b), edge, 0.0, 1.0, false});
     }
 }
 
-void SheetThickener::appendEdgeParts(std::uint32_t edge, std::vector<std::pair<double, std::uint32_t>> &stops)
+bool SheetThickener::splitBorderEdges()
 {
-    const std::uint32_t b = edge - edge % 3 + (edge + 1) % 3;
-    stops.emplace_back(1.0, m_weld[b]);
+    // A corner inside another triangle's edge ends a border edge of its own triangle
+    // along it, so only the ends of border edges are looked for, inside border edges.
+    m_candidates.clear();
+    for (const EdgePart &part : m_parts)
+        if (part.border) {
+            m_candidates.push_back(part.low);
+            m_candidates.push_back(part.high);
+        }
+    std::sort(m_candidates.begin(), m_candidates.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return m_corners[a].x < m_corners[b].x; });
+    m_candidates.erase(std::unique(m_candidates.begin(), m_candidates.end()), m_candidates.end());
+    bool split = false;
+    m_splitParts.clear();
+    for (const EdgePart &part : m_parts) {
+        if (!part.border) {
+            m_splitParts.push_back(part);
+            continue;
+        }
+        findStops(part.edge);
+        split = split || !m_stops.empty();
+        appendEdgeParts(part.edge);
+    }
+    if (split)
+        m_parts.swap(m_splitParts);
+    return split;
+}
+
+void SheetThickener::findStops(std::uint32_t edge)
+{
+    const Point3d &pa = m_corners[edge], &pb = m_corners[nextCorner(edge)];
+    const auto xLess = [this](std::uint32_t corner, double x) { return m_corners[corner].x < x; };
+    const double yLow = std::min(pa.y, pb.y) - SameCorner, yHigh = std::max(pa.y, pb.y) + SameCorner;
+    const double zLow = std::min(pa.z, pb.z) - SameCorner, zHigh = std::max(pa.z, pb.z) + SameCorner;
+    const double xHigh = std::max(pa.x, pb.x) + SameCorner;
+    m_stops.clear();
+    auto it = std::lower_bound(m_candidates.begin(), m_candidates.end(), std::min(pa.x, pb.x) - SameCorner, xLess);
+    for (; it != m_candidates.end() && m_corners[*it].x <= xHigh; ++it) {
+        const Point3d &pc = m_corners[*it];
+        if (pc.y < yLow || pc.y > yHigh || pc.z < zLow || pc.z > zHigh)
+            continue;
+        if (!sameUpToSign(m_offsets[*it], m_offsets[edge]))
+            continue;
+        const double t = insideParameter(pc, pa, pb);
+        if (t > 0)
+            m_stops.emplace_back(t, *it);
+    }
+    std::sort(m_stops.begin(), m_stops.end());
+}
+
+void SheetThickener::appendEdgeParts(std::uint32_t edge)
+{
+    m_stops.emplace_back(1.0, m_weld[nextCorner(edge)]);
     double from = 0;
     std::uint32_t start = m_weld[edge];
-    for (const auto &stop : stops) {
+    for (const auto &stop : m_stops) {
         const std::uint32_t end = stop.second;
-        m_parts.push_back({std::min(start, end), std::max(start, end), edge, from, stop.first, false});
+        m_splitParts.push_back({std::min(start, end), std::max(start, end), edge, from, stop.first, true});
         from = stop.first;
         start = end;
     }
@@ -110,15 +146,17 @@ void SheetThickener::appendEdgeParts(std::uint32_t edge, std::vector<std::pair<d
 
 void SheetThickener::findBorderParts()
 {
-    std::vector<std::uint32_t> order(m_parts.size());
-    std::iota(order.begin(), order.end(), 0u);
-    const auto key = [this](std::uint32_t p) { return std::make_pair(m_parts[p].low, m_parts[p].high); };
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
-    for (std::size_t i = 0; i < order.size();) {
+    // Each part by its two end corners in one word, so that equal parts sort together.
+    m_order.clear();
+    for (std::uint32_t p = 0; p < m_parts.size(); ++p)
+        m_order.emplace_back(std::uint64_t(m_parts[p].low) << 32 | m_parts[p].high, p);
+    std::sort(m_order.begin(), m_order.end());
+    for (std::size_t i = 0; i < m_order.size();) {
         std::size_t end = i + 1;
-        while (end < order.size() && key(order[end]) == key(order[i]))
+        while (end < m_order.size() && m_order[end].first == m_order[i].first)
             ++end;
-        m_parts[order[i]].border = end == i + 1;
+        for (std::size_t k = i; k < end; ++k)
+            m_parts[m_order[k].second].border = end == i + 1;
         i = end;
     }
 }
@@ -153,8 +191,10 @@ void SheetThickener::exportFacets(std::vector<SupportFacet *> &out)
 {
     try {
         weldCorners();
-        splitEdges();
+        wholeEdges();
         findBorderParts();
+        if (splitBorderEdges())
+            findBorderParts();
         std::size_t part = 0;
         for (std::uint32_t t = 0; t < m_normals.size(); ++t)
             appendTriangleFacets(out, t, part);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct SupportFacet;
@@ -50,10 +51,14 @@ private:
         bool border;
     };
 
+    static std::uint32_t nextCorner(std::uint32_t corner) { return corner - corner % 3 + (corner + 1) % 3; }
     bool sameCorner(std::uint32_t a, std::uint32_t b) const;
     void weldCorners();
-    void splitEdges();
-    void appendEdgeParts(std::uint32_t edge, std::vector<std::pair<double, std::uint32_t>> &stops);
+    void wholeEdges();
+    // Cuts the border edges at the corners inside them; false when there are none.
+    bool splitBorderEdges();
+    void findStops(std::uint32_t edge);
+    void appendEdgeParts(std::uint32_t edge);
     void findBorderParts();
     void appendTriangleFacets(std::vector<SupportFacet *> &out, std::uint32_t triangle,
                               std::size_t &part) const;
@@ -62,9 +67,14 @@ private:
     std::vector<Point3d> m_corners; // three per triangle
     std::vector<Point3d> m_offsets;
     std::vector<Point3d> m_normals;
-    std::vector<std::uint32_t> m_byX;  // corners in order of x
+    std::vector<std::pair<double, std::uint32_t>> m_byX; // corners by x
     std::vector<std::uint32_t> m_weld; // the welded corner of each corner
     std::vector<EdgePart> m_parts;     // in edge order, then along each edge
+    // Scratch of the passes, kept for the next sheet.
+    std::vector<std::uint32_t> m_candidates; // ends of border edges, in order of x
+    std::vector<std::pair<double, std::uint32_t>> m_stops;
+    std::vector<EdgePart> m_splitParts;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> m_order; // parts by their ends
 };
 
 } // namespace SupportGen

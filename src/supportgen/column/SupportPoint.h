@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Point2D.h"
 #include "Point3d.h"
 #include "Support.h"
 
@@ -10,6 +11,7 @@ class SlaVertex;
 namespace SupportGen {
 
 class ColumnGround;
+class SheetThickener;
 
 // The column support (kind 1): one vertical column under one contact point of a support
 // surface, standing on the platform or on the object below. Two shapes:
@@ -126,7 +128,8 @@ public:
 
     // Star: exportStar; Cylinder: exportCylinder. Facet blocks for the container's owner.
     int exportGeometry(std::vector<SupportFacet *> &out) override;
-    // The branches that are not deleted, thickened, then exportBoundary.
+    // The branches that are not deleted, thickened, then the ring as exportBoundary
+    // writes it.
     void exportStar(std::vector<SupportFacet *> &out) const;
     // The built ring as a closed tube of the thickness, unless its triangles are deleted.
     void exportBoundary(std::vector<SupportFacet *> &out) const;
@@ -134,6 +137,8 @@ public:
     void exportCylinder(std::vector<SupportFacet *> &out) const;
 
 private:
+    void addBranches(SheetThickener &sheet) const;
+    void addBoundary(SheetThickener &sheet) const;
     // The ring's heights under the contact point; false when it is too short to build or
     // not asked for.
     bool ringSpan(double &lower, double &upper) const;
@@ -142,7 +147,8 @@ private:
     std::size_t branchTriangleCount() const;
     SlaVertex *addVertex(const Point3d &p);
     SlaTriangle *addTriangle(SlaVertex *a, SlaVertex *b, SlaVertex *c);
-    Point3d starPoint(double angle, double radius, double height) const;
+    // The point at the radius along the direction from the axis, at the height.
+    Point3d starPoint(const Point2D &direction, double radius, double height) const;
     bool pickTest(const Point3d &picked) const;
     void toggleRange(std::size_t begin, std::size_t end);
 

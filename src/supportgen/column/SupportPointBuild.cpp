@@ -75,9 +75,9 @@ SlaTriangle *SupportPoint::addTriangle(SlaVertex *a, SlaVertex *b, SlaVertex *c)
     return triangle.release();
 }
 
-Point3d SupportPoint::starPoint(double angle, double radius, double height) const
+Point3d SupportPoint::starPoint(const Point2D &direction, double radius, double height) const
 {
-    return {m_position.x + std::cos(angle) * radius, m_position.y + std::sin(angle) * radius, height};
+    return {m_position.x + direction.x * radius, m_position.y + direction.y * radius, height};
 }
 
 void SupportPoint::buildStar()
@@ -98,7 +98,7 @@ void SupportPoint::buildStar()
         SlaVertex *v0 = addVertex({m_position.x, m_position.y, 0});
         SlaVertex *v1 = addVertex({m_position.x, m_position.y, z + tip});
         for (int k = 0; k < m_branchCount; ++k) {
-            const double a = k * step;
+            const Point2D a{std::cos(k * step), std::sin(k * step)};
             SlaVertex *p0 = addVertex(starPoint(a, baseWidth, 0));
             if (z <= teeth + ShortColumnSlack) {
                 SlaVertex *pt = addVertex(starPoint(a, tipWidth, z + tip));
@@ -117,7 +117,7 @@ void SupportPoint::buildStar()
     SlaVertex *v0 = addVertex({m_position.x, m_position.y, below - tip});
     SlaVertex *v1 = addVertex({m_position.x, m_position.y, z + tip});
     for (int k = 0; k < m_branchCount; ++k) {
-        const double a = k * step;
+        const Point2D a{std::cos(k * step), std::sin(k * step)};
         SlaVertex *pb = addVertex(starPoint(a, tipWidth, below - tip));
         if (z - below <= 2 * teeth + ShortColumnSlack) {
             SlaVertex *pm = addVertex(starPoint(a, baseWidth, (z + below) / 2));
@@ -156,11 +156,12 @@ void SupportPoint::buildBoundary()
     const double step = StarTurn / m_branchCount;
     m_triangles.reserve(m_triangles.size() + 2 * std::size_t(m_branchCount));
     m_vertices.reserve(m_vertices.size() + 2 * std::size_t(m_branchCount) + 2);
-    SlaVertex *a = addVertex(starPoint(0, m_teethBaseWidth, lower));
-    SlaVertex *b = addVertex(starPoint(0, m_teethBaseWidth, upper));
+    SlaVertex *a = addVertex(starPoint({1, 0}, m_teethBaseWidth, lower));
+    SlaVertex *b = addVertex(starPoint({1, 0}, m_teethBaseWidth, upper));
     // The last side gets new vertices at angle 0 as well: the ring closes in space only.
     for (int k = 1; k <= m_branchCount; ++k) {
-        const double angle = (k % m_branchCount) * step;
+        const double turn = (k % m_branchCount) * step;
+        const Point2D angle{std::cos(turn), std::sin(turn)};
         SlaVertex *nextA = addVertex(starPoint(angle, m_teethBaseWidth, lower));
         SlaVertex *nextB = addVertex(starPoint(angle, m_teethBaseWidth, upper));
         setFlags(addTriangle(a, nextA, b), true, false, false, true);

@@ -39,8 +39,18 @@ int SupportPoint::exportGeometry(std::vector<SupportFacet *> &out)
 
 void SupportPoint::exportStar(std::vector<SupportFacet *> &out) const
 {
+    // The branches and the ring are apart in the sheet: their corners meet with offsets
+    // of different directions. One sheet kept per thread spares its lists' memory for
+    // every column of an export.
+    static thread_local SheetThickener sheet;
+    addBranches(sheet);
+    addBoundary(sheet);
+    sheet.exportFacets(out);
+}
+
+void SupportPoint::addBranches(SheetThickener &sheet) const
+{
     const double half = m_thickness * 0.5;
-    SheetThickener sheet;
     const std::size_t branches = branchTriangleCount();
     for (std::size_t i = 0; i < branches; ++i) {
         const SlaTriangle &t = *m_triangles[i];
@@ -49,18 +59,21 @@ void SupportPoint::exportStar(std::vector<SupportFacet *> &out) const
         const Point3d offset{t.normal().x * half, t.normal().y * half, 0};
         addCorners(sheet, t, {offset, offset, offset});
     }
-    out.reserve(out.size() + 6 * sheet.triangleCount() + 8 * std::size_t(m_branchCount));
-    sheet.exportFacets(out);
-    exportBoundary(out);
 }
 
 void SupportPoint::exportBoundary(std::vector<SupportFacet *> &out) const
+{
+    SheetThickener sheet;
+    addBoundary(sheet);
+    sheet.exportFacets(out);
+}
+
+void SupportPoint::addBoundary(SheetThickener &sheet) const
 {
     // A ring the user deleted stays out of the export, as it is out of the view.
     if (!m_boundaryBuilt || m_triangles.back()->isDeleted())
         return;
     const double cornerOffset = m_thickness * 0.5 / std::sin(QuarterTurn - HalfTurn / m_branchCount);
-    SheetThickener sheet;
     for (std::size_t i = branchTriangleCount(); i < m_triangles.size(); ++i) {
         const SlaTriangle &t = *m_triangles[i];
         Point3d offsets[3];
@@ -71,7 +84,6 @@ void SupportPoint::exportBoundary(std::vector<SupportFacet *> &out) const
         }
         addCorners(sheet, t, offsets);
     }
-    sheet.exportFacets(out);
 }
 
 void SupportPoint::exportCylinder(std::vector<SupportFacet *> &out) const

@@ -232,10 +232,15 @@ void SupportTree::translate(double dx, double dy)
 
 void SupportTree::transformPoints(const Point3d &axis, double angle)
 {
+    Point3d unit = axis;
+    unit.normalize();
+    // A zero axis would scale the points instead of turning them.
+    if (unit.squaredLength() == 0)
+        unit = {0, 0, 1};
     std::vector<Point3d *> points;
     collectControlPointRefs(points);
     for (Point3d *p : points)
-        p->rodriguesRotate(axis, angle);
+        p->rodriguesRotate(unit, angle);
 }
 
 void SupportTree::mirror(const Point3d &planePoint, const Point3d &normal)

@@ -92,7 +92,8 @@ public:
 
     // Moves every point by (dx, dy).
     void translate(double dx, double dy);
-    // Rotates every point by `angle` radians about the axis through the origin.
+    // Rotates every point by `angle` radians about the axis through the origin (any
+    // length; a zero axis is the z axis).
     void transformPoints(const Point3d &axis, double angle);
     // Reflects every point in the plane through planePoint with the normal.
     void mirror(const Point3d &planePoint, const Point3d &normal);

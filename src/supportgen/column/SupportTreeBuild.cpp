@@ -206,10 +206,6 @@ void SupportTree::buildColumn(const Point3d &merge, const Point3d &base)
 
 void SupportTree::exportTriangles(std::vector<SupportFacet *> &out) const
 {
-    std::size_t count = 0;
-    for (const TriangleGroup &group : m_groups)
-        count += group.size();
-    out.reserve(out.size() + count);
     for (const TriangleGroup &group : m_groups)
         SupportGen::appendFacets(out, group);
 }

@@ -233,10 +233,13 @@ TEST(SupportTreeTest, TranslateAndRotateMoveEveryPoint)
     expectPoint(points[1], {3, 3, 7.5});
     expectPoint(points[2], {3, 3, 5});
     expectPoint(points[3], {3, 3, 0});
-    tree.transformPoints({0, 0, 1}, 3.141592653589793 / 2);
+    tree.transformPoints({0, 0, 2}, 3.141592653589793 / 2);
     tree.collectControlPoints(points);
     expectPoint(points[0], {-3, 3, 10});
     expectPoint(points[3], {-3, 3, 0});
+    tree.transformPoints({}, 3.141592653589793 / 2);
+    tree.collectControlPoints(points);
+    expectPoint(points[0], {-3, -3, 10});
 
     std::vector<Point3d *> refs;
     tree.collectControlPointRefs(refs);
