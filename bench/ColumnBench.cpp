@@ -1,4 +1,5 @@
 #include "ColumnGround.h"
+#include "HugePages.h"
 #include "PointHelpers.h"
 #include "SlaTriangle.h"
 #include "SlaVertex.h"
@@ -26,7 +27,8 @@ using SupportGen::SupportPoint;
 // - 10,000 ringed Stars and 10,000 Cylinders built and exported, against their height
 //   queries plus taking and filling as many vertex and triangle records and facet blocks;
 // - 1,000 trees of 8 contacts placed and built, against writing as many vertex and
-//   triangle records into arrays taken beforehand.
+//   triangle records into arrays taken beforehand (fresh, and once more already
+//   written, which leaves out the page faults that fresh memory costs).
 // Ours and the floor run by turns in one benchmark, so that each meets the heap in the
 // same state; the medians and their ratio are reported, with the heap bytes per support
 // triangle (its vertices, records and lists) and per exported facet.
@@ -297,15 +299,20 @@ Measure placeAndBuildTrees(const std::vector<std::vector<Point3d>> &contacts, Su
     return m;
 }
 
-// As many records written into arrays taken beforehand.
-double treeFloor(std::size_t treeCount, const SupportCounts &counts)
+// As many records written into arrays taken beforehand, advised to huge pages as the
+// pools' chunks are; with `touched` the arrays have been written once already, so that
+// no page fault is left in the timed loop.
+double treeFloor(std::size_t treeCount, const SupportCounts &counts, bool touched)
 {
     const std::size_t vertexCount = treeCount * counts.vertices, triangleCount = treeCount * counts.triangles;
     std::unique_ptr<unsigned char[]> vertexBytes(new unsigned char[vertexCount * sizeof(SlaVertex)]);
     std::unique_ptr<unsigned char[]> triangleBytes(new unsigned char[triangleCount * sizeof(SlaTriangle)]);
-    // Taken beforehand means touched beforehand: the floor pays no page faults.
-    std::memset(vertexBytes.get(), 0, vertexCount * sizeof(SlaVertex));
-    std::memset(triangleBytes.get(), 0, triangleCount * sizeof(SlaTriangle));
+    Platform::adviseHugePages(vertexBytes.get(), vertexCount * sizeof(SlaVertex));
+    Platform::adviseHugePages(triangleBytes.get(), triangleCount * sizeof(SlaTriangle));
+    if (touched) {
+        std::memset(vertexBytes.get(), 0, vertexCount * sizeof(SlaVertex));
+        std::memset(triangleBytes.get(), 0, triangleCount * sizeof(SlaTriangle));
+    }
     auto *vertices = reinterpret_cast<SlaVertex *>(vertexBytes.get());
     auto *triangles = reinterpret_cast<SlaTriangle *>(triangleBytes.get());
     const auto start = std::chrono::steady_clock::now();
@@ -329,18 +336,21 @@ void BM_TreesAgainstFloor(benchmark::State &state)
 {
     const std::vector<std::vector<Point3d>> contacts = treeContacts();
     SupportModels::liftedSphere();
-    std::vector<double> ours, floor;
+    std::vector<double> ours, floor, touchedFloor;
     Measure last;
     for (auto _ : state) {
         SupportCounts counts;
         last = placeAndBuildTrees(contacts, counts);
         ours.push_back(last.ms);
-        floor.push_back(treeFloor(contacts.size(), counts));
+        floor.push_back(treeFloor(contacts.size(), counts, false));
+        touchedFloor.push_back(treeFloor(contacts.size(), counts, true));
     }
-    const double oursMedian = median(ours), floorMedian = median(floor);
+    const double oursMedian = median(ours), floorMedian = median(floor), touchedMedian = median(touchedFloor);
     state.counters["trees_ms"] = oursMedian;
     state.counters["floor_ms"] = floorMedian;
+    state.counters["touched_floor_ms"] = touchedMedian;
     state.counters["trees_over_floor"] = oursMedian / floorMedian;
+    state.counters["trees_over_touched_floor"] = oursMedian / touchedMedian;
     state.counters["bytes_per_support_triangle"] = last.bytesPerTriangle;
 }
 BENCHMARK(BM_TreesAgainstFloor)->Unit(benchmark::kMillisecond)->Iterations(7);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColumnRing.h"
 #include "Point3d.h"
 
 #include <vector>
@@ -146,9 +147,10 @@ private:
     bool toothOrBranchHit(std::size_t contact, const Point3d &point, double tolerance) const;
     bool columnHit(const Point3d &point, double tolerance) const;
     void deleteGroup(std::size_t group);
-    SlaVertex *addVertex(const Point3d &p);
-    void addRingTriangles(TriangleGroup &group, SlaVertex *const *merge, SlaVertex *const *knee,
-                          SlaVertex *const *tip);
+    // New vertices at the 30 ring positions, into `ring`.
+    void addRing(const Point3d (&positions)[SupportGen::RingPoints], SlaVertex **ring);
+    // A new group: the tube through the three rings, closed at the tip and the merge end.
+    void addTubeTriangles(SlaVertex *const *merge, SlaVertex *const *knee, SlaVertex *const *tip);
 
     const StlObject *m_object = nullptr;
     double m_insideObject = 0.1;

@@ -7,7 +7,7 @@
 #include "SlaVertex.h"
 #include "SupportFacet.h"
 
-#include <memory>
+#include <algorithm>
 
 // Every branch is a tube of three rings, wound outward: the tip ring around the tooth's
 // end inside the object, the knee ring and the merge ring, joined by strips and closed by
@@ -39,25 +39,48 @@ void ringPositions(Point3d (&out)[RingPoints], const Point3d &centre, double rad
         out[k] = centre + (a * directions[k].x + b * directions[k].y) * radius;
 }
 
-void addTriangle(SupportTree::TriangleGroup &group, SlaVertex *a, SlaVertex *b, SlaVertex *c)
+// A tube's triangles are gathered as corners, then made side by side in one take from
+// the pool: a tree is thousands of triangles, and each take costs the pool's lock.
+class TriangleBatch
 {
-    auto triangle = std::make_unique<SlaTriangle>(a, b, c);
-    group.push_back(triangle.get());
-    triangle.release();
-}
+public:
+    void add(SlaVertex *a, SlaVertex *b, SlaVertex *c)
+    {
+        m_corners[m_count][0] = a;
+        m_corners[m_count][1] = b;
+        m_corners[m_count][2] = c;
+        ++m_count;
+    }
+    // Throws std::bad_alloc, having made none.
+    void moveInto(SupportTree::TriangleGroup &group)
+    {
+        group.reserve(group.size() + std::size_t(m_count));
+        void *blocks[MostTriangles];
+        SlaTriangle::allocateRecords(std::size_t(m_count), blocks);
+        for (int i = 0; i < m_count; ++i)
+            group.push_back(new (blocks[i]) SlaTriangle(m_corners[i][0], m_corners[i][1], m_corners[i][2]));
+        m_count = 0;
+    }
+
+private:
+    // A branch: four strips and two caps of a 30-point ring.
+    static constexpr int MostTriangles = 6 * RingPoints - 4;
+    SlaVertex *m_corners[MostTriangles][3];
+    int m_count = 0;
+};
 
 // A cap closes a ring with 28 triangles, strip-wise from point 0 across to point 15;
 // the backward cap is the forward one's mirror winding, for the other end of a tube.
-void addCap(SupportTree::TriangleGroup &group, SlaVertex *const *ring, bool forward)
+void addCap(TriangleBatch &batch, SlaVertex *const *ring, bool forward)
 {
     const int last = RingPoints - 1;
     for (int j = 0; j < RingPoints / 2 - 1; ++j) {
         if (forward) {
-            addTriangle(group, ring[j], ring[j + 1], ring[last - j]);
-            addTriangle(group, ring[j + 1], ring[last - 1 - j], ring[last - j]);
+            batch.add(ring[j], ring[j + 1], ring[last - j]);
+            batch.add(ring[j + 1], ring[last - 1 - j], ring[last - j]);
         } else {
-            addTriangle(group, ring[j], ring[last - j], ring[j + 1]);
-            addTriangle(group, ring[j + 1], ring[last - j], ring[last - 1 - j]);
+            batch.add(ring[j], ring[last - j], ring[j + 1]);
+            batch.add(ring[j + 1], ring[last - j], ring[last - 1 - j]);
         }
     }
 }
@@ -89,26 +112,33 @@ void SupportTree::build()
     buildColumn(m_mergePoint, m_basePoint);
 }
 
-SlaVertex *SupportTree::addVertex(const Point3d &p)
+void SupportTree::addRing(const Point3d (&positions)[RingPoints], SlaVertex **ring)
 {
-    auto vertex = std::make_unique<SlaVertex>(p);
-    m_vertices.push_back(vertex.get());
-    return vertex.release();
+    const std::size_t needed = m_vertices.size() + RingPoints;
+    if (needed > m_vertices.capacity())
+        m_vertices.reserve(std::max(needed, 2 * m_vertices.capacity()));
+    void *blocks[RingPoints];
+    SlaVertex::allocateRecords(RingPoints, blocks);
+    for (int k = 0; k < RingPoints; ++k) {
+        ring[k] = new (blocks[k]) SlaVertex(positions[k]);
+        m_vertices.push_back(ring[k]);
+    }
 }
 
-void SupportTree::addRingTriangles(TriangleGroup &group, SlaVertex *const *merge, SlaVertex *const *knee,
-                                   SlaVertex *const *tip)
+void SupportTree::addTubeTriangles(SlaVertex *const *merge, SlaVertex *const *knee, SlaVertex *const *tip)
 {
-    group.reserve(6 * RingPoints - 4);
+    TriangleBatch batch;
     for (int k = 0; k < RingPoints; ++k) {
         const int next = (k + 1) % RingPoints;
-        addTriangle(group, merge[k], merge[next], knee[next]);
-        addTriangle(group, merge[k], knee[next], knee[k]);
-        addTriangle(group, knee[k], knee[next], tip[next]);
-        addTriangle(group, knee[k], tip[next], tip[k]);
+        batch.add(merge[k], merge[next], knee[next]);
+        batch.add(merge[k], knee[next], knee[k]);
+        batch.add(knee[k], knee[next], tip[next]);
+        batch.add(knee[k], tip[next], tip[k]);
     }
-    addCap(group, tip, true);
-    addCap(group, merge, false);
+    addCap(batch, tip, true);
+    addCap(batch, merge, false);
+    m_groups.emplace_back();
+    batch.moveInto(m_groups.back());
 }
 
 void SupportTree::buildBranch(const Point3d &contact, const Point3d &knee, const Point3d &merge)
@@ -138,22 +168,19 @@ void SupportTree::buildBranch(const Point3d &contact, const Point3d &knee, const
             kneeRing[k] = onMitre;
     }
     Ring tipVertices, kneeVertices, mergeVertices;
-    for (int k = 0; k < RingPoints; ++k)
-        tipVertices[k] = addVertex(tip[k]);
-    for (int k = 0; k < RingPoints; ++k)
-        kneeVertices[k] = addVertex(kneeRing[k]);
-    for (int k = 0; k < RingPoints; ++k)
-        mergeVertices[k] = addVertex(mergeRing[k]);
-    m_groups.emplace_back();
-    addRingTriangles(m_groups.back(), mergeVertices, kneeVertices, tipVertices);
+    addRing(tip, tipVertices);
+    addRing(kneeRing, kneeVertices);
+    addRing(mergeRing, mergeVertices);
+    addTubeTriangles(mergeVertices, kneeVertices, tipVertices);
 }
 
 void SupportTree::buildStraightBranch(const Point3d &contact, const Point3d &knee, const Point3d &merge)
 {
-    m_groups.emplace_back();
     // A contact dragged onto the merge point has no direction to build along.
-    if (tooShort(contact, merge))
+    if (tooShort(contact, merge)) {
+        m_groups.emplace_back();
         return;
+    }
     Point3d along = contact - merge;
     along.normalize();
     Point3d minor;
@@ -168,10 +195,9 @@ void SupportTree::buildStraightBranch(const Point3d &contact, const Point3d &kne
     const double radii[3] = {m_teethTipRadius, m_teethBaseRadius, m_branchBaseRadius};
     for (int r = 0; r < 3; ++r) {
         ringPositions(positions, centres[r], radii[r], side, across);
-        for (int k = 0; k < RingPoints; ++k)
-            rings[r][k] = addVertex(positions[k]);
+        addRing(positions, rings[r]);
     }
-    addRingTriangles(m_groups.back(), rings[2], rings[1], rings[0]);
+    addTubeTriangles(rings[2], rings[1], rings[0]);
 }
 
 void SupportTree::buildColumn(const Point3d &merge, const Point3d &base)
@@ -185,23 +211,21 @@ void SupportTree::buildColumn(const Point3d &merge, const Point3d &base)
     Point3d positions[RingPoints];
     Ring top, bottom;
     ringPositions(positions, merge + axis * (m_branchBaseRadius * ColumnTopLift), m_columnTipRadius, flat, flatSide);
-    for (int k = 0; k < RingPoints; ++k)
-        top[k] = addVertex(positions[k]);
+    addRing(positions, top);
     ringPositions(positions, base, m_columnBaseRadius, flat, flatSide);
-    for (int k = 0; k < RingPoints; ++k)
-        bottom[k] = addVertex(positions[k]);
-    m_groups.emplace_back();
-    TriangleGroup &group = m_groups.back();
-    group.reserve(4 * RingPoints - 4);
+    addRing(positions, bottom);
+    TriangleBatch batch;
     const int last = RingPoints - 1;
     for (int k = 0; k < last; ++k) {
-        addTriangle(group, bottom[k], bottom[k + 1], top[k + 1]);
-        addTriangle(group, bottom[k], top[k + 1], top[k]);
+        batch.add(bottom[k], bottom[k + 1], top[k + 1]);
+        batch.add(bottom[k], top[k + 1], top[k]);
     }
-    addTriangle(group, top[last], bottom[last], bottom[0]);
-    addTriangle(group, top[last], bottom[0], top[0]);
-    addCap(group, top, true);
-    addCap(group, bottom, false);
+    batch.add(top[last], bottom[last], bottom[0]);
+    batch.add(top[last], bottom[0], top[0]);
+    addCap(batch, top, true);
+    addCap(batch, bottom, false);
+    m_groups.emplace_back();
+    batch.moveInto(m_groups.back());
 }
 
 void SupportTree::exportTriangles(std::vector<SupportFacet *> &out) const
