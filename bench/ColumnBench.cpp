@@ -1,3 +1,4 @@
+#include "BenchSupport.h"
 #include "ColumnGround.h"
 #include "HugePages.h"
 #include "PointHelpers.h"
@@ -89,17 +90,6 @@ struct HeapProbe
                - double(before.poolBlocks);
     }
 };
-
-double median(std::vector<double> values)
-{
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 // What one support holds and asks: the floor makes as much.
 struct SupportCounts
