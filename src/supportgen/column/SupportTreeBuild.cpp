@@ -8,6 +8,7 @@
 #include "SupportFacet.h"
 
 #include <algorithm>
+#include <new>
 
 // Every branch is a tube of three rings, wound outward: the tip ring around the tooth's
 // end inside the object, the knee ring and the merge ring, joined by strips and closed by
