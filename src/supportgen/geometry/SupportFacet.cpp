@@ -3,6 +3,8 @@
 #include "PlainBlocks.h"
 #include "SlaTriangle.h"
 
+#include <algorithm>
+
 namespace SupportGen {
 
 namespace {
@@ -43,7 +45,11 @@ void appendFacet(std::vector<SupportFacet *> &out, const SlaTriangle &triangle)
 
 void appendFacets(std::vector<SupportFacet *> &out, const std::vector<SlaTriangle *> &triangles)
 {
-    out.reserve(out.size() + triangles.size());
+    // Room grows by doubling: an export appends support after support to one container,
+    // and room made for each list alone would copy the container every time.
+    const std::size_t needed = out.size() + triangles.size();
+    if (needed > out.capacity())
+        out.reserve(std::max(needed, 2 * out.capacity()));
     for (const SlaTriangle *triangle : triangles)
         if (!triangle->isDeleted())
             appendFacet(out, *triangle);

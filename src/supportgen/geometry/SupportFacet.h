@@ -24,7 +24,8 @@ void appendFacet(std::vector<SupportFacet *> &out, const Point3d &normal, const 
                  const Point3d &c2);
 // The triangle's stored normal and vertex positions.
 void appendFacet(std::vector<SupportFacet *> &out, const SlaTriangle &triangle);
-// One block per triangle that is not deleted, in list order, with room made once.
+// One block per triangle that is not deleted, in list order, with room made once (the
+// container's room at least doubles when it grows).
 // Throws std::bad_alloc when memory is short; the blocks appended until then stay in
 // the container for its owner to free.
 void appendFacets(std::vector<SupportFacet *> &out, const std::vector<SlaTriangle *> &triangles);

@@ -305,6 +305,25 @@ TEST(SupportFacetTest, ListExportSkipsDeletedTrianglesAndKeepsListOrder)
     SupportGen::releaseFacets(facets);
 }
 
+// An export appends support after support to one container: room made for each list
+// alone would copy the whole container every time.
+TEST(SupportFacetTest, ContainerGrowsByDoublingAcrossManyListExports)
+{
+    Corners corners({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    const std::unique_ptr<SlaTriangle> triangle = corners.triangle();
+    const std::vector<SlaTriangle *> one{triangle.get()};
+    std::vector<SupportFacet *> facets;
+    int growths = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const std::size_t before = facets.capacity();
+        SupportGen::appendFacets(facets, one);
+        growths += facets.capacity() != before ? 1 : 0;
+    }
+    EXPECT_EQ(facets.size(), 1000u);
+    EXPECT_LE(growths, 11);
+    SupportGen::releaseFacets(facets);
+}
+
 TEST(PlainBlocksTest, GrowsKeepingContentsAndThrowsInsteadOfAnsweringNull)
 {
     int *array = nullptr;

@@ -1,0 +1,216 @@
+#include "SheetThickener.h"
+
+#include "SupportFacet.h"
+
+#include <algorithm>
+#include <utility>
+
+// The sheet is welded once over the offset corners; the edges are sorted by their end
+// corners, and an edge that no other triangle shares is a border edge. Border edges with
+// a corner inside are then cut there and the parts sorted again. Corners are found near
+// a point through their order along x, so a sheet of n corners costs n log n plus the
+// few neighbours of each.
+
+namespace SupportGen {
+
+namespace {
+
+// Positions closer than this on every axis are one corner; a corner this close to an edge
+// lies on it.
+constexpr double SameCorner = 1e-6;
+
+bool sameUpToSign(const Point3d &a, const Point3d &b)
+{
+    return a.isSame(b) || a.isSame(b.negated());
+}
+
+// Parameter of p along a-b when p lies inside the edge, not at its ends; -1 otherwise.
+double insideParameter(const Point3d &p, const Point3d &a, const Point3d &b)
+{
+    const Point3d ab = b - a;
+    const double lengthSquared = ab.squaredLength();
+    if (lengthSquared <= SameCorner * SameCorner)
+        return -1;
+    const double t = (p - a).dot(ab) / lengthSquared;
+    const Point3d onEdge = a + ab * t;
+    if (!p.isSame(onEdge) || p.isSame(a) || p.isSame(b))
+        return -1;
+    return t > 0 && t < 1 ? t : -1;
+}
+
+} // namespace
+
+void SheetThickener::addTriangle(const Point3d (&corners)[3], const Point3d (&offsets)[3], const Point3d &normal)
+{
+    m_corners.insert(m_corners.end(), corners, corners + 3);
+    m_offsets.insert(m_offsets.end(), offsets, offsets + 3);
+    m_normals.push_back(normal);
+}
+
+bool SheetThickener::sameCorner(std::uint32_t a, std::uint32_t b) const
+{
+    return m_corners[a].isSame(m_corners[b]) && sameUpToSign(m_offsets[a], m_offsets[b]);
+}
+
+void SheetThickener::weldCorners()
+{
+    const std::uint32_t count = std::uint32_t(m_corners.size());
+    m_byX.clear();
+    for (std::uint32_t c = 0; c < count; ++c)
+        m_byX.emplace_back(m_corners[c].x, c);
+    std::sort(m_byX.begin(), m_byX.end());
+    m_weld.assign(count, 0);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t corner = m_byX[i].second;
+        m_weld[corner] = corner;
+        for (std::uint32_t j = i; j-- > 0 && m_byX[j].first >= m_byX[i].first - SameCorner;)
+            if (sameCorner(corner, m_byX[j].second)) {
+                m_weld[corner] = m_weld[m_byX[j].second];
+                break;
+            }
+    }
+}
+
+void SheetThickener::wholeEdges()
+{
+    m_parts.clear();
+    for (std::uint32_t edge = 0; edge < m_corners.size(); ++edge) {
+        const std::uint32_t a = m_weld[edge], b = m_weld[nextCorner(edge)];
+        m_parts.push_back({std::min(a, b), std::max(a, b), edge, 0.0, 1.0, false});
+    }
+}
+
+bool SheetThickener::splitBorderEdges()
+{
+    // A corner inside another triangle's edge ends a border edge of its own triangle
+    // along it, so only the ends of border edges are looked for, inside border edges.
+    m_candidates.clear();
+    for (const EdgePart &part : m_parts)
+        if (part.border) {
+            m_candidates.push_back(part.low);
+            m_candidates.push_back(part.high);
+        }
+    std::sort(m_candidates.begin(), m_candidates.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return m_corners[a].x < m_corners[b].x; });
+    m_candidates.erase(std::unique(m_candidates.begin(), m_candidates.end()), m_candidates.end());
+    bool split = false;
+    m_splitParts.clear();
+    for (const EdgePart &part : m_parts) {
+        if (!part.border) {
+            m_splitParts.push_back(part);
+            continue;
+        }
+        findStops(part.edge);
+        split = split || !m_stops.empty();
+        appendEdgeParts(part.edge);
+    }
+    if (split)
+        m_parts.swap(m_splitParts);
+    return split;
+}
+
+void SheetThickener::findStops(std::uint32_t edge)
+{
+    const Point3d &pa = m_corners[edge], &pb = m_corners[nextCorner(edge)];
+    const auto xLess = [this](std::uint32_t corner, double x) { return m_corners[corner].x < x; };
+    const double yLow = std::min(pa.y, pb.y) - SameCorner, yHigh = std::max(pa.y, pb.y) + SameCorner;
+    const double zLow = std::min(pa.z, pb.z) - SameCorner, zHigh = std::max(pa.z, pb.z) + SameCorner;
+    const double xHigh = std::max(pa.x, pb.x) + SameCorner;
+    m_stops.clear();
+    auto it = std::lower_bound(m_candidates.begin(), m_candidates.end(), std::min(pa.x, pb.x) - SameCorner, xLess);
+    for (; it != m_candidates.end() && m_corners[*it].x <= xHigh; ++it) {
+        const Point3d &pc = m_corners[*it];
+        if (pc.y < yLow || pc.y > yHigh || pc.z < zLow || pc.z > zHigh)
+            continue;
+        if (!sameUpToSign(m_offsets[*it], m_offsets[edge]))
+            continue;
+        const double t = insideParameter(pc, pa, pb);
+        if (t > 0)
+            m_stops.emplace_back(t, *it);
+    }
+    std::sort(m_stops.begin(), m_stops.end());
+}
+
+void SheetThickener::appendEdgeParts(std::uint32_t edge)
+{
+    m_stops.emplace_back(1.0, m_weld[nextCorner(edge)]);
+    double from = 0;
+    std::uint32_t start = m_weld[edge];
+    for (const auto &stop : m_stops) {
+        const std::uint32_t end = stop.second;
+        m_splitParts.push_back({std::min(start, end), std::max(start, end), edge, from, stop.first, true});
+        from = stop.first;
+        start = end;
+    }
+}
+
+void SheetThickener::findBorderParts()
+{
+    // Each part by its two end corners in one word, so that equal parts sort together.
+    m_order.clear();
+    for (std::uint32_t p = 0; p < m_parts.size(); ++p)
+        m_order.emplace_back(std::uint64_t(m_parts[p].low) << 32 | m_parts[p].high, p);
+    std::sort(m_order.begin(), m_order.end());
+    for (std::size_t i = 0; i < m_order.size();) {
+        std::size_t end = i + 1;
+        while (end < m_order.size() && m_order[end].first == m_order[i].first)
+            ++end;
+        for (std::size_t k = i; k < end; ++k)
+            m_parts[m_order[k].second].border = end == i + 1;
+        i = end;
+    }
+}
+
+void SheetThickener::appendTriangleFacets(std::vector<SupportFacet *> &out, std::uint32_t triangle,
+                                          std::size_t &part) const
+{
+    const std::uint32_t first = 3 * triangle;
+    Point3d front[3], back[3];
+    for (int i = 0; i < 3; ++i) {
+        front[i] = m_corners[first + i] + m_offsets[first + i];
+        back[i] = m_corners[first + i] - m_offsets[first + i];
+    }
+    const Point3d &normal = m_normals[triangle];
+    appendFacet(out, normal, front[0], front[1], front[2]);
+    appendFacet(out, normal.negated(), back[2], back[1], back[0]);
+    const Point3d zero;
+    for (; part < m_parts.size() && m_parts[part].edge < first + 3; ++part) {
+        const EdgePart &p = m_parts[part];
+        if (!p.border)
+            continue;
+        const int slot = int(p.edge - first), next = (slot + 1) % 3;
+        const Point3d alongFront = front[next] - front[slot], alongBack = back[next] - back[slot];
+        const Point3d aFront = front[slot] + alongFront * p.from, bFront = front[slot] + alongFront * p.to;
+        const Point3d aBack = back[slot] + alongBack * p.from, bBack = back[slot] + alongBack * p.to;
+        appendFacet(out, zero, aFront, aBack, bBack);
+        appendFacet(out, zero, aFront, bBack, bFront);
+    }
+}
+
+void SheetThickener::exportFacets(std::vector<SupportFacet *> &out)
+{
+    try {
+        weldCorners();
+        wholeEdges();
+        findBorderParts();
+        if (splitBorderEdges())
+            findBorderParts();
+        std::size_t part = 0;
+        for (std::uint32_t t = 0; t < m_normals.size(); ++t)
+            appendTriangleFacets(out, t, part);
+    } catch (...) {
+        clear();
+        throw;
+    }
+    clear();
+}
+
+void SheetThickener::clear()
+{
+    m_corners.clear();
+    m_offsets.clear();
+    m_normals.clear();
+    m_parts.clear();
+}
+
+} // namespace SupportGen

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Point3d.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+struct SupportFacet;
+
+namespace SupportGen {
+
+// Turns the zero-thickness flat pieces of a support (the branches of a star column and
+// its ring, and every other flat kind) into closed solids for the export. Each triangle
+// gives a front face, its corners moved by their offsets, and a back face moved the other
+// way; side faces close the rim along the border edges of the sheet.
+//
+// A border edge is one that a single triangle uses once the corners take their offsets:
+// two corners are one when their positions agree and their offsets agree up to sign (a
+// piece facing the other way in the same plane continues the sheet). So branches that
+// meet at a column's axis, each moved along its own normal, stay apart as solids of their
+// own. A corner lying inside another triangle's edge (within 1e-6) first splits that edge,
+// so that a piece touching part of an edge closes only the rest of it.
+//
+// Facets come triangle by triangle in the order added: the front (normal N; corners 0, 1,
+// 2 moved forward), the back (-N; corners 2, 1, 0 moved back), then two side facets with
+// the zero normal, (a+, a-, b-) and (a+, b-, b+), for each border part a-b of edge 0
+// (corner 0 to 1), edge 1 and edge 2, in order along the edge.
+class SheetThickener
+{
+public:
+    // One triangle of the sheet: its corners, the offset each corner's front takes, and
+    // the triangle's unit normal.
+    void addTriangle(const Point3d (&corners)[3], const Point3d (&offsets)[3], const Point3d &normal);
+    std::size_t triangleCount() const { return m_normals.size(); }
+
+    // Appends the facets of every triangle added and forgets the triangles, also when it
+    // throws std::bad_alloc for want of memory; the facets appended until then stay in
+    // `out`.
+    void exportFacets(std::vector<SupportFacet *> &out);
+
+private:
+    // A stretch of a triangle's edge between two corners, at parameters from and to of
+    // the edge (0 at its first corner).
+    struct EdgePart
+    {
+        std::uint32_t low, high; // the welded corners at its ends, lower one first
+        std::uint32_t edge;      // 3 x triangle + edge slot
+        double from, to;
+        bool border;
+    };
+
+    static std::uint32_t nextCorner(std::uint32_t corner) { return corner - corner % 3 + (corner + 1) % 3; }
+    bool sameCorner(std::uint32_t a, std::uint32_t b) const;
+    void weldCorners();
+    void wholeEdges();
+    // Cuts the border edges at the corners inside them; false when there are none.
+    bool splitBorderEdges();
+    void findStops(std::uint32_t edge);
+    void appendEdgeParts(std::uint32_t edge);
+    void findBorderParts();
+    void appendTriangleFacets(std::vector<SupportFacet *> &out, std::uint32_t triangle,
+                              std::size_t &part) const;
+    void clear();
+
+    std::vector<Point3d> m_corners; // three per triangle
+    std::vector<Point3d> m_offsets;
+    std::vector<Point3d> m_normals;
+    std::vector<std::pair<double, std::uint32_t>> m_byX; // corners by x
+    std::vector<std::uint32_t> m_weld; // the welded corner of each corner
+    std::vector<EdgePart> m_parts;     // in edge order, then along each edge
+    // Scratch of the passes, kept for the next sheet.
+    std::vector<std::uint32_t> m_candidates; // ends of border edges, in order of x
+    std::vector<std::pair<double, std::uint32_t>> m_stops;
+    std::vector<EdgePart> m_splitParts;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> m_order; // parts by their ends
+};
+
+} // namespace SupportGen
