@@ -28,8 +28,9 @@ class StlVertex;
 // sits with StlObject's in StlObjectShells.cpp), StlShellBookkeeping.cpp the overlap
 // and intersection lists and the representative point, holes/StlShellHoleTrace.cpp
 // the tracing of hole loops, fill/StlShellHoleFilling.cpp their flat fill and
-// reduce/StlShellReduction.cpp what the triangle reduction asks; pieces and drawing
-// arrays go in files of their own.
+// reduce/StlShellReduction.cpp what the triangle reduction asks, StlShellAbsorb.cpp the
+// wall patches of a hole and the shells they join; pieces and drawing arrays go in files
+// of their own.
 //
 // Walks that take triangles out of a list keep the others in order and run in one pass.
 class StlShell
@@ -219,6 +220,18 @@ public:
     // output (the caller owns them); the loops are destroyed and the list ends empty.
     void processHoleLoops(std::vector<StlTriangle *> &output);
     const std::vector<StlEdge *> &loopEdges() const { return m_loopEdges; }
+
+    // --- wall patches of a hole (StlShellAbsorb.cpp) ------------------------------------
+
+    // Appends the triangles to the main list (main) or the inverted list, counts them and
+    // becomes their owner.
+    void appendTriangles(const std::deque<StlTriangle *> &triangles, bool main);
+    // Moves both lists into target, main to main when same and crosswise otherwise; target
+    // becomes their owner and takes the triangle and marked counts, this shell ends empty.
+    void absorbInto(StlShell *target, bool same);
+    // The shell that absorbed this one while a wall patch joined; null until then.
+    StlShell *mergedInto() const { return m_mergedInto; }
+    void setMergedInto(StlShell *shell) { m_mergedInto = shell; }
 
     // --- membership -----------------------------------------------------------
 
