@@ -1,6 +1,7 @@
 #include "BenchSupport.h"
 #include "MeshShapes.h"
 #include "Perforator.h"
+#include "SphereHole.h"
 #include "StlObject.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
@@ -50,12 +51,7 @@ void BM_DrillSphere(benchmark::State &state)
         const std::int64_t residentBefore = statusKilobytes("VmRSS:");
         state.ResumeTiming();
         Perforator perforator;
-        perforator.setObject(sphere.get());
-        perforator.setPosition({0, 0, 50});
-        perforator.setDirection({0, 0, -1});
-        perforator.setLength(100);
-        perforator.setBaseRadius(5);
-        perforator.setTopRadius(5);
+        aimSphereHole(perforator, *sphere);
         perforator.rebuild();
         std::vector<StlTriangle *> removed;
         std::vector<StlShell *> merged, absorbed;

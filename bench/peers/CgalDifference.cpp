@@ -1,5 +1,6 @@
 #include "MeshShapes.h"
 #include "Perforator.h"
+#include "SphereHole.h"
 #include "StlObject.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
@@ -39,12 +40,7 @@ Mesh cutterMesh()
 {
     StlObject owner;
     Perforator perforator;
-    perforator.setObject(&owner);
-    perforator.setPosition({0, 0, 50});
-    perforator.setDirection({0, 0, -1});
-    perforator.setLength(100);
-    perforator.setBaseRadius(5);
-    perforator.setTopRadius(5);
+    aimSphereHole(perforator, owner);
     perforator.rebuild();
     Mesh mesh;
     std::map<const StlVertex *, Mesh::Vertex_index> vertices;

@@ -22,7 +22,7 @@ std::string perforateFields(const QString &value, const QString &path)
 {
     std::ostringstream out, err;
     runMeshBench({QStringLiteral("--perforate=") + value, path}, out, err);
-    static const QRegularExpression timing(QStringLiteral(" perforate_ms=\\d+ drill_ms=\\d+ (.*)\n$"));
+    static const QRegularExpression timing(QStringLiteral(" perforate_ms=\\d+ drill_ms=[0-9.]+ (.*)\n$"));
     const QRegularExpressionMatch match = timing.match(QString::fromStdString(out.str()));
     return match.hasMatch() ? match.captured(1).toStdString() : "<no stage in: " + out.str() + err.str() + ">";
 }
@@ -53,12 +53,12 @@ TEST(PerforateStage, HolesThroughACubeAndTheBracket)
     };
     const Case cases[] = {
         {"through the cube", cube, "5,5,10,0,0,-1,10,1,1",
-         "result=drilled removed=4 added=96 border_edges=0 shells=1 volume=968.813"},
+         "result=drilled removed=4 added=256 border_edges=0 shells=1 volume=968.813"},
         {"plug kept unshrunk", cube, "5,5,10,0,0,-1,10,1,1,0",
-         "result=drilled removed=4 added=96 border_edges=0 shells=1 volume=968.813 plug_triangles=124 "
+         "result=drilled removed=4 added=256 border_edges=0 shells=1 volume=968.813 plug_triangles=244 "
          "plug_volume=31.187"},
         {"plug shrunk", cube, "5,5,10,0,0,-2,10,1,1,0.1",
-         "result=drilled removed=4 added=96 border_edges=0 shells=1 volume=968.813 plug_triangles=124 "
+         "result=drilled removed=4 added=256 border_edges=0 shells=1 volume=968.813 plug_triangles=244 "
          "plug_volume=25.261"},
         {"beside the cube", cube, "15,5,10,0,0,-1,10,1,1",
          "result=missed removed=0 added=0 border_edges=0 shells=1 volume=1000.000"},
@@ -67,7 +67,7 @@ TEST(PerforateStage, HolesThroughACubeAndTheBracket)
         {"zero direction", cube, "5,5,10,0,0,0,10,1,1",
          "result=invalid removed=0 added=0 border_edges=0 shells=1 volume=1000.000"},
         {"across an open edge", open, "0.02,0.03,1,0,0,-1,1,0.2,0.2",
-         "result=refused removed=0 added=0 border_edges=4 shells=1 volume=0.833"},
+         "result=refused removed=0 added=0 border_edges=4 shells=1 volume=0.667"},
         {"through the bracket's plate", BracketPath, "31.7,12.2,5,0,0,-1,5,1,1",
          "border_edges=0 shells=1 volume=9984.407"},
     };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <vector>
 
 class StlEdge;
@@ -160,9 +161,13 @@ public:
     void keepPatchesInsideObject();
     // Each remaining patch joins the object as hole wall (StlObject::appendWallPatch).
     void mergePatchesIntoObject(std::vector<StlShell *> &mergedShells, std::vector<StlShell *> &absorbedShells);
-    // Ring vertices that carry live triangles stay in the object and go into its octree;
-    // the others leave its vertex list and are freed unless a piece still names them.
+    // Ring vertices that carry live triangles of the object stay in it and go into its
+    // octree; the others leave its vertex list and are freed unless a piece still names
+    // them. The cutter is of no further use.
     void handOverRingVertices();
+    // After a drilling that touched nothing: the ring vertices leave the object's vertex
+    // list again and the cutter stays whole.
+    void takeBackRingVertices();
     // Cutter edges that a triangle of the object's array uses are handed to the object;
     // the others are freed.
     void handOverEdges();
@@ -197,6 +202,9 @@ private:
     // detached; it no longer points at the cutter shell.
     void retireTriangle(StlTriangle *t);
     bool isInObjectArray(const StlTriangle *t) const;
+    bool carriesObjectTriangle(const StlVertex &v) const;
+    // The given vertices leave the lent tail of the object's vertex list, the rest renumbered.
+    void removeLentVertices(const std::set<StlVertex *> &leaving);
     void retirePatch(TriangleQueue &patch);
 
     StlShell *m_cutterShell = nullptr; // owned

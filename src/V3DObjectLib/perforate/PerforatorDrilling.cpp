@@ -177,6 +177,41 @@ void Perforator::mergePatchesIntoObject(std::vector<StlShell *> &mergedShells, s
 
 // --- hand-over -------------------------------------------------------------------------
 
+bool Perforator::carriesObjectTriangle(const StlVertex &v) const
+{
+    for (std::uint32_t k = 0; k < v.triangleCount(); ++k) {
+        const StlTriangle *t = v.triangleAt(k);
+        if (!t->isDeleted() && isInObjectArray(t))
+            return true;
+    }
+    return false;
+}
+
+void Perforator::removeLentVertices(const std::set<StlVertex *> &leaving)
+{
+    // The lent vertices and the crossing points made after them are the list's tail.
+    std::deque<StlVertex *> &vertices = m_object->vertices();
+    std::size_t kept = static_cast<std::size_t>(m_firstLentVertex);
+    for (std::size_t i = kept; i < vertices.size(); ++i) {
+        if (leaving.count(vertices[i]))
+            continue;
+        vertices[i]->setIndex(static_cast<int>(kept));
+        vertices[kept++] = vertices[i];
+    }
+    vertices.resize(kept);
+    m_object->setVertexCount(static_cast<int>(kept));
+    m_firstLentVertex = -1;
+}
+
+void Perforator::takeBackRingVertices()
+{
+    if (m_firstLentVertex < 0 || !m_object)
+        return;
+    std::set<StlVertex *> rings(m_baseRing.begin(), m_baseRing.end());
+    rings.insert(m_farRing.begin(), m_farRing.end());
+    removeLentVertices(rings);
+}
+
 void Perforator::handOverRingVertices()
 {
     if (m_firstLentVertex < 0 || !m_object)
@@ -189,27 +224,16 @@ void Perforator::handOverRingVertices()
     std::set<StlVertex *> freed;
     for (std::vector<StlVertex *> *ring : {&m_baseRing, &m_farRing})
         for (StlVertex *v : *ring) {
-            if (v->triangleCount() > 0)
+            if (carriesObjectTriangle(*v))
                 m_object->insertVertexIntoOctree(v);
             else if (!named.count(v))
                 freed.insert(v);
         }
-    // The lent vertices and the crossing points made after them are the list's tail.
-    std::deque<StlVertex *> &vertices = m_object->vertices();
-    std::size_t kept = static_cast<std::size_t>(m_firstLentVertex);
-    for (std::size_t i = kept; i < vertices.size(); ++i) {
-        if (freed.count(vertices[i]))
-            continue;
-        vertices[i]->setIndex(static_cast<int>(kept));
-        vertices[kept++] = vertices[i];
-    }
-    vertices.resize(kept);
-    m_object->setVertexCount(static_cast<int>(kept));
+    removeLentVertices(freed);
     for (StlVertex *v : freed)
         delete v;
     m_baseRing.clear();
     m_farRing.clear();
-    m_firstLentVertex = -1;
 }
 
 void Perforator::handOverEdges()

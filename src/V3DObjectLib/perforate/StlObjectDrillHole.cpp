@@ -86,7 +86,7 @@ int StlObject::drillHole(Perforator &perforator, std::vector<StlTriangle *> &rem
     PerforatorWalk walk(perforator);
     m_octree->collectPerforated(walk, m_octreeOrigin, m_octreeSize, lonePoints, hits);
     if (hits.empty() && perforator.removedList().empty()) {
-        perforator.handOverRingVertices();
+        perforator.takeBackRingVertices();
         return 2;
     }
     removed.insert(removed.end(), hits.begin(), hits.end());

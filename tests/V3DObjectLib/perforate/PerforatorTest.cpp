@@ -164,7 +164,8 @@ TEST(PerforatorTest, PointClassification)
         {"on the base plane inside the radius", {0.1, 0.2, -1.2}, 0},
         {"on the far plane inside the radius", {0.1, 0.2, 11.2}, 0},
         {"on a side edge", atAngle(1, 0, 5), 0},
-        {"on a side triangle", atAngle(polygonMid, halfStep, 5), 0},
+        // On the chord between the ring points at angles 0 and 2 · halfStep, off its middle.
+        {"on a side triangle", atAngle(1, 0, 5) * 0.7 + atAngle(1, 2 * halfStep, 5) * 0.3, 0},
         {"in the band outside the polygon", atAngle(0.999, halfStep, 5), -1},
         {"just inside the polygon", atAngle(polygonMid - 0.0001, halfStep, 5), 1},
     };
