@@ -89,9 +89,6 @@ int StlObject::drillHole(Perforator &perforator, std::vector<StlTriangle *> &rem
         perforator.takeBackRingVertices();
         return 2;
     }
-    removed.insert(removed.end(), hits.begin(), hits.end());
-    removed.insert(removed.end(), perforator.removedList().begin(), perforator.removedList().end());
-
     perforator.splitCutCutterTriangles();
     std::vector<StlTriangle *> pieces, splitHits;
     for (StlTriangle *t : hits)
@@ -99,6 +96,9 @@ int StlObject::drillHole(Perforator &perforator, std::vector<StlTriangle *> &rem
             splitHits.push_back(t);
         else
             VLOG_AT(VLOG::Warn) << "Hole: triangle" << t->index() << "could not be divided along the cutter; kept";
+    // What an undo restores: the split object triangles, then those wholly inside.
+    removed.insert(removed.end(), splitHits.begin(), splitHits.end());
+    removed.insert(removed.end(), perforator.removedList().begin(), perforator.removedList().end());
 
     // The removed triangles count as object surface for the patch tests.
     setDeletedBits(perforator.removedList(), false);
@@ -115,10 +115,15 @@ int StlObject::drillHole(Perforator &perforator, std::vector<StlTriangle *> &rem
     }
     perforator.handOverRingVertices();
     perforator.handOverEdges();
+    // Touches that shrank to a point pair join their two vertices; the near-pair records of
+    // the last diagnosis stay as they were, so that no near bad edge is stitched here.
+    std::deque<NearPairRecord> diagnosed;
+    diagnosed.swap(m_nearBadEdgeRecords);
     for (const VertexPairRecord &touch : lonePoints)
         if (touch.first && touch.second && touch.first != touch.second)
             m_nearBadEdgeRecords.push_back({touch.first, touch.second, nullptr, 0});
     connectAdjacentPairs();
+    m_nearBadEdgeRecords.swap(diagnosed);
     m_modified = true;
     return 0;
 }
