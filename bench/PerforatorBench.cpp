@@ -38,11 +38,11 @@ double millisecondsSince(std::chrono::steady_clock::time_point start)
 
 // A hole of radius 5 along z through the centre, as the stage runs it: rebuild, drilling,
 // the object table's follow-up (shells, bad-edge list, creases). The timed figure is the
-// whole of it (the stage's perforate_ms); drill_ms is drillHole alone. The memory rise is
-// the resident peak above the prepared sphere.
+// whole of it (the stage's perforate_ms); drill_ms is drillHole alone. The memory rises are
+// the resident peak above the prepared sphere, after the drilling and after the follow-up.
 void BM_DrillSphere(benchmark::State &state)
 {
-    double drillMs = 0, added = 0, riseMib = 0;
+    double drillMs = 0, added = 0, riseMib = 0, drillRiseMib = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<StlObject> sphere = sphereReadyForHoles();
@@ -58,6 +58,7 @@ void BM_DrillSphere(benchmark::State &state)
         const auto drillStart = std::chrono::steady_clock::now();
         sphere->drillHole(perforator, removed, merged, absorbed);
         drillMs = millisecondsSince(drillStart);
+        drillRiseMib = double(statusKilobytes("VmHWM:") - residentBefore) / 1024;
         perforator.clearPatches();
         for (StlShell *shell : absorbed)
             sphere->releaseShellLists(shell, false);
@@ -74,6 +75,7 @@ void BM_DrillSphere(benchmark::State &state)
     state.counters["drill_ms"] = drillMs;
     state.counters["added"] = added;
     state.counters["memory_rise_mib"] = riseMib;
+    state.counters["drill_memory_rise_mib"] = drillRiseMib;
 }
 BENCHMARK(BM_DrillSphere)->Unit(benchmark::kMillisecond)->Iterations(1);
 
