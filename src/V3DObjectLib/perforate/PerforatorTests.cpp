@@ -57,6 +57,17 @@ bool spanContains(const CutterSpan &s, const Point3d &p)
     return pointLineSquaredDistance(s.base, p, s.axis) <= (r + AxialTolerance) * (r + AxialTolerance);
 }
 
+// A lower bound of the distance to the triangle, cheap enough to pass over most of the
+// cutter's triangles in the nearest-triangle search.
+double squaredDistanceToBounds(const Point3d &p, const StlTriangle &t)
+{
+    Point3d min, max;
+    t.bounds(min, max);
+    const auto gap = [](double v, double low, double high) { return v < low ? low - v : v > high ? v - high : 0.0; };
+    const double dx = gap(p.x, min.x, max.x), dy = gap(p.y, min.y, max.y), dz = gap(p.z, min.z, max.z);
+    return dx * dx + dy * dy + dz * dz;
+}
+
 } // namespace
 
 bool Perforator::placeAlongAxis(const Point3d &p, AxialPlace &place) const
@@ -113,6 +124,8 @@ int Perforator::classifyInBand(const Point3d &p, bool onCap) const
     double best = m_bandWidth * m_bandWidth + 0.001;
     const StlTriangle *nearest = nullptr;
     for (const StlTriangle *t : m_cutterTriangles) {
+        if (squaredDistanceToBounds(p, *t) >= best)
+            continue;
         const double d = t->squaredDistanceToPoint(p);
         if (d < best) {
             best = d;
