@@ -87,7 +87,8 @@ MeshBenchStage perforateStage()
         "perforate",
         "--perforate=PX,PY,PZ,DX,DY,DZ,LENGTH,BASE_R,TOP_R[,OFFSET]  drills a hole at P along D (mm); OFFSET keeps "
         "the removed part shrunk by it",
-        parseNumberListIn({9, 10}, -big, big), [plug](StlObject &mesh, const std::vector<double> &v) -> MeshBenchFields {
+        parseNumberListIn({9, 10}, -big, big),
+        [plug](StlObject &mesh, const std::vector<double> &v) -> MeshBenchFields {
             *plug = PlugFigures();
             Perforator perforator;
             setUp(perforator, mesh, v);

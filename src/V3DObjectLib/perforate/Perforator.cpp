@@ -26,12 +26,6 @@ float *newFacet(const Point3d &normal, const Point3d &a, const Point3d &b, const
     return facet;
 }
 
-void widen(Point3d &min, Point3d &max, const Point3d &p)
-{
-    min = Point3d(std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z));
-    max = Point3d(std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z));
-}
-
 } // namespace
 
 // --- lifetime ----------------------------------------------------------------------
@@ -142,7 +136,7 @@ void Perforator::removedPartFacets(std::vector<float *> &facets)
         const Point3d c = t.vertex(reversed ? 1 : 2)->position();
         facets.push_back(newFacet(reversed ? normal * -1.0 : normal, a, b, c));
         for (const Point3d &p : {a, b, c})
-            widen(m_boundsMin, m_boundsMax, p);
+            p.extendBox(m_boundsMin, m_boundsMax);
     };
     for (const StlTriangle *t : m_removedList)
         add(*t, false);

@@ -192,9 +192,6 @@ void Perforator::measureCutterBox()
 {
     m_cutterMin = m_cutterMax = m_basePoint;
     for (const std::vector<StlVertex *> *ring : {&m_baseRing, &m_farRing})
-        for (const StlVertex *v : *ring) {
-            const Point3d p = v->position();
-            m_cutterMin = Point3d(std::min(m_cutterMin.x, p.x), std::min(m_cutterMin.y, p.y), std::min(m_cutterMin.z, p.z));
-            m_cutterMax = Point3d(std::max(m_cutterMax.x, p.x), std::max(m_cutterMax.y, p.y), std::max(m_cutterMax.z, p.z));
-        }
+        for (const StlVertex *v : *ring)
+            v->position().extendBox(m_cutterMin, m_cutterMax);
 }

@@ -145,7 +145,8 @@ void Perforator::keepPatchesInsideObject()
         patchTestTriangle(*patch)->centroid(centroid);
         std::set<StlTriangle *> hits;
         m_object->hitsAbove(centroid, hits);
-        const auto crossings = std::count_if(hits.begin(), hits.end(), [](const StlTriangle *t) { return !t->isDeleted(); });
+        const auto crossings =
+            std::count_if(hits.begin(), hits.end(), [](const StlTriangle *t) { return !t->isDeleted(); });
         if (crossings % 2 == 1) {
             kept.push_back(patch);
         } else {
