@@ -28,11 +28,12 @@ class StlVertex;
 // sits with StlObject's in StlObjectShells.cpp), StlShellBookkeeping.cpp the overlap
 // and intersection lists and the representative point, holes/StlShellHoleTrace.cpp
 // the tracing of hole loops, fill/StlShellHoleFilling.cpp their flat fill and
-// reduce/StlShellReduction.cpp what the triangle reduction asks, StlShellAbsorb.cpp the
-// wall patches of a hole and the shells they join; pieces and drawing arrays go in files
-// of their own.
+// reduce/StlShellReduction.cpp what the triangle reduction asks; pieces and drawing
+// arrays go in files of their own.
 //
 // Walks that take triangles out of a list keep the others in order and run in one pass.
+//
+// StlShellAbsorb.cpp holds the wall patches of a hole and the shells they join.
 class StlShell
 {
 public:
