@@ -21,6 +21,7 @@ class MeshOctree;
 struct OverlapQuery;
 struct Matrix4d;
 class PercentProgress;
+class Perforator;
 class PlanarCutter;
 struct ReductionCandidate;
 class SlaSupport;
@@ -94,6 +95,7 @@ int estimateStlTriangleCount(const std::wstring &path);
 // own.
 // Hollowing through the offset grid: hollow/StlObjectHollow.cpp.
 // The marked regions of a support surface: support/StlObjectSurfaceRegion.cpp.
+// Drilling a hole with a perforator: perforate/StlObjectDrillHole.cpp.
 class StlObject
 {
 public:
@@ -783,6 +785,37 @@ public:
     // Fills one border loop of the new surface flat, consuming it; a loop of three nodes
     // or fewer is destroyed unfilled (three come from a dropped zero-area triangle).
     void fillOffsetHole(HoleLoop *loop, std::vector<StlShell *> &newShells);
+
+    // --- drilling a hole (perforate/StlObjectDrillHole.cpp) --------------------------------
+    //
+    // The perforator's cutter is subtracted from the object: both are split along their
+    // intersection, the object's surface inside the cutter is soft-deleted into removed
+    // (an undo restores it) and the cutter's patches inside the object join it as the
+    // hole's wall. The caller then rebuilds the shells, refills the bad-edge list and
+    // classifies the creases again.
+
+    // 0 drilled; 1 nothing done: no octree, or a perforator without a cutter for this
+    // object; 2 the cutter touches no triangle (the object is unchanged). mergedShells
+    // receives the shells the wall joined, absorbedShells those absorbed into them (they
+    // left the shell list; the caller frees them).
+    int drillHole(Perforator &perforator, std::vector<StlTriangle *> &removed, std::vector<StlShell *> &mergedShells,
+                  std::vector<StlShell *> &absorbedShells);
+    // An edge of the bad-edge list crosses the cutter; edges whose box misses the cutter's
+    // are passed over.
+    bool borderCrossesCutter(const Perforator &perforator) const;
+    // The patch joins the object flipped, as hole wall, in the largest shell it touches
+    // across the intersection curve; the other shells it touches are absorbed into that
+    // one and leave the shell list. shells receives every shell touched. Null, the patch
+    // in no shell, when it touches none.
+    StlShell *appendWallPatch(const std::deque<StlTriangle *> &patch, std::vector<StlShell *> &shells);
+    // The pieces of crossed object triangles: those inside the cutter go to its removed
+    // list and out of the mesh, the others stay and go into the octree.
+    void sortHitPieces(const std::vector<StlTriangle *> &pieces, Perforator &perforator);
+    // Every vertex moves toward the line through axisPoint along axis by offset / radius
+    // of its distance, then box and normals are recomputed: 0. An offset that is not finite
+    // or not below the radius (the part would turn inside out), a radius not above 0 or a
+    // zero axis is refused with a log line and nothing moves: -1.
+    int shrinkTowardAxis(double offset, double radius, const Point3d &axisPoint, const Point3d &axis);
 
     // --- intersection repair steps (split/StlObjectIntersectionRepair.cpp) ------------------
 

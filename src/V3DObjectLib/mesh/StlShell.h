@@ -32,6 +32,8 @@ class StlVertex;
 // arrays go in files of their own.
 //
 // Walks that take triangles out of a list keep the others in order and run in one pass.
+//
+// StlShellAbsorb.cpp holds the wall patches of a hole and the shells they join.
 class StlShell
 {
 public:
@@ -219,6 +221,18 @@ public:
     // output (the caller owns them); the loops are destroyed and the list ends empty.
     void processHoleLoops(std::vector<StlTriangle *> &output);
     const std::vector<StlEdge *> &loopEdges() const { return m_loopEdges; }
+
+    // --- wall patches of a hole (StlShellAbsorb.cpp) ------------------------------------
+
+    // Appends the triangles to the main list (main) or the inverted list, counts them and
+    // becomes their owner.
+    void appendTriangles(const std::deque<StlTriangle *> &triangles, bool main);
+    // Moves both lists into target, main to main when same and crosswise otherwise; target
+    // becomes their owner and takes the triangle and marked counts, this shell ends empty.
+    void absorbInto(StlShell *target, bool same);
+    // The shell that absorbed this one while a wall patch joined; null until then.
+    StlShell *mergedInto() const { return m_mergedInto; }
+    void setMergedInto(StlShell *shell) { m_mergedInto = shell; }
 
     // --- membership -----------------------------------------------------------
 

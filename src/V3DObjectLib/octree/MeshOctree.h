@@ -245,7 +245,7 @@ public:
     // intersection record goes to the cutter, and those that have one afterwards are
     // appended to out. Returns 0.
     int collectPerforated(PerforatingCutter &perforator, const Point3d &corner, double side,
-                          std::vector<Point3d> &segments, std::vector<StlTriangle *> &out) const;
+                          std::vector<VertexPairRecord> &lonePoints, std::vector<StlTriangle *> &out) const;
 
     // The live triangles of the leaves whose cube the placed box (grown by tolerance)
     // meets and that come within tolerance of a placed query triangle, each appended to

@@ -271,14 +271,14 @@ int MeshOctree::collectForPlanarCut(const Point3d &corner, double side, PlaneCut
 }
 
 int MeshOctree::collectPerforated(PerforatingCutter &perforator, const Point3d &corner, double side,
-                                  std::vector<Point3d> &segments, std::vector<StlTriangle *> &out) const
+                                  std::vector<VertexPairRecord> &lonePoints, std::vector<StlTriangle *> &out) const
 {
     if (isLeaf()) {
         for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
             StlTriangle *t = m_triangles[i];
             if (!isLive(t) || t->hasIntersectionRecord())
                 continue;
-            perforator.hitTriangle(t, segments);
+            perforator.hitTriangle(t, lonePoints);
             if (t->hasIntersectionRecord())
                 out.push_back(t);
         }
@@ -287,7 +287,7 @@ int MeshOctree::collectPerforated(PerforatingCutter &perforator, const Point3d &
     for (int i = 0; i < 8; ++i) {
         const Point3d c = childCorner(corner, side, i);
         if (m_children[i] && perforator.reachesCube(c, side / 2))
-            m_children[i]->collectPerforated(perforator, c, side / 2, segments, out);
+            m_children[i]->collectPerforated(perforator, c, side / 2, lonePoints, out);
     }
     return 0;
 }

@@ -70,13 +70,13 @@ class BelowHeightCutter : public PerforatingCutter
 public:
     explicit BelowHeightCutter(double height) : m_height(height) {}
     bool reachesCube(const Point3d &corner, double) const override { return corner.z < m_height; }
-    void hitTriangle(StlTriangle *triangle, std::vector<Point3d> &segments) override
+    void hitTriangle(StlTriangle *triangle, std::vector<VertexPairRecord> &lonePoints) override
     {
         ++calls;
         for (int i = 0; i < 3; ++i)
             if (triangle->vertex(i)->z < m_height) {
                 triangle->makeIntersectionRecord();
-                segments.push_back(triangle->vertex(i)->position());
+                lonePoints.push_back({triangle->vertex(i), triangle->vertex(i)});
                 return;
             }
     }
@@ -186,7 +186,7 @@ TEST(MeshOctreeWalksTest, PerforationHandsOnlyReachedTrianglesWithoutRecordsToTh
     MeshFixtures::addSphere(mesh, {0, 0, 0}, 10, 16, 32);
     mesh.buildOctree();
     BelowHeightCutter cutter(-5);
-    std::vector<Point3d> segments;
+    std::vector<VertexPairRecord> segments;
     std::vector<StlTriangle *> out;
     EXPECT_EQ(mesh.octree()->collectPerforated(cutter, mesh.cubeCorner(), mesh.cubeSide(), segments, out), 0);
 
