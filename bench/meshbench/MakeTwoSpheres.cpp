@@ -1,8 +1,8 @@
+#include "FixtureFiles.h"
 #include "StlFixtureWriter.h"
 #include "TwoSpheres.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <algorithm>
 #include <iostream>
@@ -11,9 +11,7 @@ namespace {
 
 bool write(const QString &path, const MeshShape &shape)
 {
-    QFile file(path);
-    const QByteArray bytes = binaryStl(MeshShapes::facetsOf(shape));
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+    if (writeFile(path, binaryStl(MeshShapes::facetsOf(shape))))
         return true;
     std::cerr << "velmora-make-two-spheres: cannot write " << path.toLocal8Bit().constData() << '\n';
     return false;

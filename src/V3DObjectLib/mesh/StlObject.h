@@ -800,11 +800,11 @@ public:
     // said otherwise. A restart of calculation task 0 or 3 ends the hole tracing with
     // nothing traced.
 
-    // Clears every shell's intersecting shells and overlap list, every triangle's
-    // shellOverlap and intersecting bits and cut record, and the near-pair list; then the
-    // octree's pair walk records crossings (a pair only when both triangles are marked,
-    // with markedOnly) and coplanar contacts of two shells (shellOverlap, shellsOverlap).
-    // Vertex scratch cleared, intersectionsChecked set. Nothing without an octree.
+    // Clears the marks of the last search (clearIntersectionMarks) and the near-pair list;
+    // then the octree's pair walk records crossings (a pair only when both triangles are
+    // marked, with markedOnly) and coplanar contacts of two shells (shellOverlap,
+    // shellsOverlap). Vertex scratch cleared, intersectionsChecked set. Nothing without an
+    // octree.
     int findIntersections(bool markedOnly);
     // The crossings found, near pairs joined, waiting edge vertices resolved (and the
     // crossings found again when there were any), every crossed triangle split along its
@@ -1088,6 +1088,10 @@ private:
     void freeEdgeArray(bool deleteEdges);
     // Destroys the loops of the hole list and empties it.
     void releaseHoleLoops();
+    // Every shell's intersecting shells and overlap list emptied; every triangle's overlap,
+    // shellOverlap and intersecting bits cleared and its cut record deleted
+    // (diagnostics/StlObjectIntersections.cpp).
+    void clearIntersectionMarks();
     // Calculation task 0 or 3 is to start again (diagnostics/StlObjectBadContours.cpp).
     bool isHoleCheckRestarting() const;
     void createSupportSet();

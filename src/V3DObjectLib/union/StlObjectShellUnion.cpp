@@ -41,16 +41,7 @@ int StlObject::findIntersections(bool markedOnly)
 {
     if (!m_octree)
         return 0;
-    for (StlShell *shell : m_shells) {
-        shell->clearIntersectingShells();
-        shell->clearOverlapTriangles();
-    }
-    for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
-        StlTriangle *t = m_triangles[i];
-        t->setShellOverlap(false);
-        t->setIntersecting(false);
-        t->deleteIntersectionRecord();
-    }
+    clearIntersectionMarks();
     m_nearBadEdgeRecords.clear();
     int count = 0;
     m_octree->findIntersectingPairs(m_octreeOrigin, m_octreeSize, count, *this, markedOnly, m_nearBadEdgeRecords);
