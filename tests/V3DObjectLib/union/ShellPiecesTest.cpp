@@ -23,14 +23,6 @@ StlShell *shellNear(const StlObject &object, const Point3d &min)
     return const_cast<StlShell *>(DiagnosticsFixtures::shellAt(object, min));
 }
 
-std::uint32_t liveCount(const StlObject &object)
-{
-    std::uint32_t n = 0;
-    for (std::uint32_t i = 0; i < object.triangleCount(); ++i)
-        n += object.triangleAt(i)->isDeleted() ? 0 : 1;
-    return n;
-}
-
 // The neighbours of the given triangles across their edges, themselves excepted.
 std::vector<StlTriangle *> neighboursOf(const std::vector<StlTriangle *> &inside)
 {
@@ -99,7 +91,7 @@ TEST(ShellPiecesTest, PieceGrowsUpToItsBarriers)
         o->clearTriangleStateBits();
         shell->removeSubShells();
         EXPECT_TRUE(shell->subShells().empty());
-        EXPECT_EQ(liveCount(*o), 12u);
+        EXPECT_EQ(o->liveTriangleCount(), 12u);
         EXPECT_EQ(checkMeshConsistency(*o), "");
     }
 }
@@ -150,7 +142,7 @@ TEST(ShellPiecesTest, SmallTwoTrianglePieceIsReversedWithoutARay)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto o = imported(MeshShapes::sphere({}, 10, c.rings, c.segments));
-        const std::uint32_t before = liveCount(*o);
+        const std::uint32_t before = o->liveTriangleCount();
         StlShell *shell = o->shells().front();
         StlTriangle *seed = shell->triangles().front();
         StlTriangle *partner = seed->edge(0)->neighbourInShell(seed);
@@ -165,7 +157,7 @@ TEST(ShellPiecesTest, SmallTwoTrianglePieceIsReversedWithoutARay)
             o->triangleAt(i)->setShellOverlap(false);
         o->clearTriangleStateBits();
         shell->removeSubShells();
-        EXPECT_EQ(liveCount(*o), before - (c.reversed ? 2 : 0));
+        EXPECT_EQ(o->liveTriangleCount(), before - (c.reversed ? 2 : 0));
         o->buildShells(false);
         EXPECT_EQ(checkMeshConsistency(*o), "");
     }
@@ -201,9 +193,9 @@ TEST(ShellPiecesTest, PieceInsideACrossingClosedShellIsReversed)
         StlShell *piece = small->subShells().front();
         small->markInnerSubShells();
         EXPECT_EQ(piece->isReversed(), c.inside);
-        const std::uint32_t before = liveCount(*o);
+        const std::uint32_t before = o->liveTriangleCount();
         small->removeSubShells();
-        EXPECT_EQ(liveCount(*o), before - (c.inside ? 12 : 0));
+        EXPECT_EQ(o->liveTriangleCount(), before - (c.inside ? 12 : 0));
         o->buildShells(false);
         EXPECT_EQ(checkMeshConsistency(*o), "");
     }

@@ -19,14 +19,6 @@ using DiagnosticsFixtures::imported;
 using DiagnosticsFixtures::importInto;
 using DiagnosticsFixtures::joined;
 
-std::uint32_t liveCount(const StlObject &object)
-{
-    std::uint32_t n = 0;
-    for (std::uint32_t i = 0; i < object.triangleCount(); ++i)
-        n += object.triangleAt(i)->isDeleted() ? 0 : 1;
-    return n;
-}
-
 double enclosedVolume(StlObject &object)
 {
     object.computeAreaAndVolume();
@@ -80,7 +72,7 @@ TEST(ShellUnionTest, MergingMarkedShells)
         EXPECT_EQ(o->collectBorderEdges(), 0);
         EXPECT_NEAR(enclosedVolume(*o), c.volume, 1e-6 * c.volume);
         if (c.liveTriangles)
-            EXPECT_EQ(liveCount(*o), c.liveTriangles);
+            EXPECT_EQ(o->liveTriangleCount(), c.liveTriangles);
         for (const StlShell *shell : o->shells())
             EXPECT_EQ(shell->markedCount(), 0);
         EXPECT_EQ(checkMeshConsistency(*o), "");
@@ -119,7 +111,7 @@ TEST(ShellUnionTest, ShellOverlapsAreLeftWhileTheFlagIsClear)
     t->setShellOverlap(true);
     EXPECT_EQ(o->removeShellOverlaps(false), 0);
     EXPECT_FALSE(t->isDeleted());
-    EXPECT_EQ(liveCount(*o), 12u);
+    EXPECT_EQ(o->liveTriangleCount(), 12u);
     t->setShellOverlap(false);
     EXPECT_EQ(checkMeshConsistency(*o), "");
 }
@@ -217,7 +209,7 @@ TEST(ShellUnionTest, AwkwardInputEndsConsistent)
         auto o = imported(c.shape);
         o->markAllShells();
         EXPECT_EQ(o->mergeShells(), 0);
-        EXPECT_GT(liveCount(*o), 0u);
+        EXPECT_GT(o->liveTriangleCount(), 0u);
         EXPECT_EQ(checkMeshConsistency(*o), "");
     }
 }
