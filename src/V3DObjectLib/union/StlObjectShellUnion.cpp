@@ -10,6 +10,7 @@
 #include <exception>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 // Shells that cut through each other become one surface: the crossing pairs are found
@@ -29,8 +30,8 @@ constexpr double MergeCreaseAngle = 20.0;
 
 void logMergeFailure(const char *kind, const char *what)
 {
-    VLOG_AT(VLOG::Error) << kind << ": " << what;
-    VLOG_AT(VLOG::Error) << "Source file: " << __FILE__ << " " << __LINE__;
+    VLOG_AT(VLOG::Error) << (std::string(kind) + ": " + what).c_str();
+    VLOG_AT(VLOG::Error) << (std::string("Source file: ") + __FILE__).c_str();
     VLOG_AT(VLOG::Error) << "Calling func: int StlObject::mergeShells()";
     VLOG_AT(VLOG::Error) << "MERGE SHELLS-KO";
 }

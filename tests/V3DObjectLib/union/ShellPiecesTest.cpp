@@ -203,30 +203,26 @@ TEST(ShellPiecesTest, PieceInsideACrossingClosedShellIsReversed)
 
 TEST(ShellPiecesTest, TwoCrossingsAtOneHeightOnNeighboursCountOnce)
 {
-    // The piece's representative point is placed under the diagonal of the large box's
-    // top: the ray meets both top triangles there, at one height. Counted twice, the
-    // piece would seem outside.
-    auto probe = imported(MeshShapes::cube(1));
-    probe->shells().front()->splitConnectedPieces(false);
-    Point3d r;
-    probe->shells().front()->subShells().front()->representativePoint(r, nullptr);
-    probe->shells().front()->removeSubShells();
-
+    // The piece's representative point, the centroid (1, 2, 0) of the 3 mm cube's first
+    // triangle, lies under the diagonal of the large box's top (coordinates that survive
+    // the file's single precision): the ray meets both top triangles there, at one height.
+    // Counted twice, the piece would seem outside.
+    const Point3d r(1, 2, 0);
     const Point3d lo(r.x - 5, r.y - 5, -5), hi(r.x + 5, r.y + 5, 5);
-    auto o = imported(joined({MeshShapes::cube(1), MeshShapes::box(lo, hi)}));
+    auto o = imported(joined({MeshShapes::cube(3), MeshShapes::box(lo, hi)}));
     StlShell *small = shellNear(*o, {0, 0, 0});
     StlShell *big = shellNear(*o, lo);
     std::vector<TriangleHeight> crossings;
     o->collectTrianglesAbove(big, r, crossings);
     ASSERT_EQ(crossings.size(), 2u);
-    EXPECT_NEAR(crossings[0].height, crossings[1].height, 1e-9);
+    EXPECT_EQ(crossings[0].height, crossings[1].height);
 
     small->addIntersectingShell(big);
     small->splitConnectedPieces(false);
     ASSERT_EQ(small->subShells().size(), 1u);
-    Point3d again;
-    small->subShells().front()->representativePoint(again, nullptr);
-    ASSERT_EQ(again, r);
+    Point3d representative;
+    small->subShells().front()->representativePoint(representative, nullptr);
+    ASSERT_EQ(representative, r);
     small->markInnerSubShells();
     EXPECT_TRUE(small->subShells().front()->isReversed());
     small->removeSubShells();

@@ -25,18 +25,20 @@ double enclosedVolume(StlObject &object)
     return object.volume();
 }
 
-// Answers every restart question of the hole tracing with yes.
-class RestartingObject : public StlObject
+// Once armed (after its import, which asks too), answers the restart questions of the
+// hole tracing with yes, or fails on every question.
+class ScriptedObject : public StlObject
 {
 public:
-    bool isCalcTaskRestarting(int task) const override { return task == 0 || task == 3; }
-};
+    enum class Answer { No, Restart, Fail };
+    Answer answer = Answer::No;
 
-// Fails inside the merge: the octree build asks for restarts first.
-class FailingObject : public StlObject
-{
-public:
-    bool isCalcTaskRestarting(int) const override { throw std::runtime_error("injected failure"); }
+    bool isCalcTaskRestarting(int task) const override
+    {
+        if (answer == Answer::Fail)
+            throw std::runtime_error("injected failure");
+        return answer == Answer::Restart && (task == 0 || task == 3);
+    }
 };
 
 TEST(ShellUnionTest, MergingMarkedShells)
@@ -71,8 +73,9 @@ TEST(ShellUnionTest, MergingMarkedShells)
         EXPECT_EQ(o->shells().size(), c.shells);
         EXPECT_EQ(o->collectBorderEdges(), 0);
         EXPECT_NEAR(enclosedVolume(*o), c.volume, 1e-6 * c.volume);
-        if (c.liveTriangles)
+        if (c.liveTriangles) {
             EXPECT_EQ(o->liveTriangleCount(), c.liveTriangles);
+        }
         for (const StlShell *shell : o->shells())
             EXPECT_EQ(shell->markedCount(), 0);
         EXPECT_EQ(checkMeshConsistency(*o), "");
@@ -94,12 +97,15 @@ TEST(ShellUnionTest, MergeBuildsTheMissingOctree)
 TEST(ShellUnionTest, FailureInsideTheMergeIsReported)
 {
     RepairFixtures::CapturedLog log;
-    FailingObject o;
+    ScriptedObject o;
     importInto(o, joined({MeshShapes::cube(10), MeshShapes::cube(10, {5, 5, 5})}), false);
     o.markAllShells();
+    // The octree build asks first.
+    o.answer = ScriptedObject::Answer::Fail;
     EXPECT_EQ(o.mergeShells(), 1);
     EXPECT_EQ(log.linesWith("MERGE SHELLS-KO"), 1);
-    EXPECT_EQ(log.linesWith("RUN-TIME ERROR: injected failure"), 1);
+    EXPECT_EQ(log.linesWith("RUN-TIME ERROR: injected failure"), 1) << log.text;
+    o.answer = ScriptedObject::Answer::No;
     EXPECT_EQ(checkMeshConsistency(o), "");
 }
 
@@ -134,8 +140,10 @@ TEST(ShellUnionTest, HoleLoopsOfTheRemovedFaces)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<StlObject> o = c.restarting ? std::make_unique<RestartingObject>() : std::make_unique<StlObject>();
+        auto o = std::make_unique<ScriptedObject>();
         importInto(*o, MeshShapes::cubeWithHole(c.missing));
+        if (c.restarting)
+            o->answer = ScriptedObject::Answer::Restart;
         ASSERT_GT(o->collectBorderEdges(), 0);
         for (StlEdge *e : o->borderEdges())
             e->setFlag(2, true);
