@@ -7,6 +7,8 @@
 #include "StlShell.h"
 #include "StlTriangle.h"
 
+#include <vector>
+
 // The octree walks that find the triangles to cut: pairs of a mesh crossing itself
 // (topology repair), and the triangles that a cutting triangle or another object's
 // surface crosses.
@@ -16,6 +18,19 @@ namespace {
 constexpr int TestedState = 1;
 
 bool isLive(const StlTriangle *t) { return t && !t->isDeleted(); }
+
+// A triangle's box, with the slack of StlTriangle::boxesOverlap, which has the last word.
+struct TriangleBox
+{
+    Point3d min, max;
+
+    bool meets(const TriangleBox &o) const
+    {
+        constexpr double Slack = 1e-6;
+        return min.x <= o.max.x + Slack && o.min.x <= max.x + Slack && min.y <= o.max.y + Slack
+               && o.min.y <= max.y + Slack && min.z <= o.max.z + Slack && o.min.z <= max.z + Slack;
+    }
+};
 
 void linkShells(StlTriangle &a, StlTriangle &b)
 {
@@ -92,13 +107,19 @@ int MeshOctree::findIntersectingPairs(const Point3d &corner, double side, int &c
 int MeshOctree::pairIntersections(StlTriangle *const *list, std::uint32_t n, int &count, StlObject &object,
                                   bool onlyMarked, std::deque<NearPairRecord> &pairs)
 {
+    // Each triangle's box is taken once per list rather than once per pair: most pairs of
+    // a leaf are turned away by their boxes alone.
+    std::vector<TriangleBox> boxes(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (isLive(list[i]))
+            list[i]->bounds(boxes[i].min, boxes[i].max);
     for (std::uint32_t i = 0; i + 1 < n; ++i) {
         StlTriangle *first = list[i];
         if (!isLive(first) || (onlyMarked && !first->isMarked()))
             continue;
         for (std::uint32_t j = i + 1; j < n; ++j) {
             StlTriangle *second = list[j];
-            if (isLive(second) && (!onlyMarked || second->isMarked()))
+            if (isLive(second) && (!onlyMarked || second->isMarked()) && boxes[i].meets(boxes[j]))
                 testCrossingPair(*first, *second, count, object, pairs);
         }
     }

@@ -5,6 +5,7 @@
 #include "StlShell.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
+#include "UnionEdgeFlags.h"
 
 #include <algorithm>
 #include <deque>
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int WalkedFlag = 1;
-constexpr int OverlapRemovedFlag = 2;
 // A loop needs more vertex entries than this (a closed walk lists its start twice).
 constexpr std::size_t MinLoopEntries = 4;
 
@@ -110,7 +110,7 @@ int StlObject::collectCutHoleLoops(std::vector<HoleLoop *> &loops)
             break;
         }
         StlEdge *e = m_borderEdges[i];
-        if (e->kind() == EdgeKind::Border && !e->flag(WalkedFlag) && e->flag(OverlapRemovedFlag))
+        if (e->kind() == EdgeKind::Border && !e->flag(WalkedFlag) && e->flag(UnionEdgeFlags::OverlapRemoved))
             if (HoleLoop *loop = traceHoleLoop(e))
                 loops.push_back(loop);
     }

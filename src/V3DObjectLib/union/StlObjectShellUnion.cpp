@@ -5,6 +5,7 @@
 #include "StlEdge.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
+#include "UnionEdgeFlags.h"
 #include "VLOG.h"
 
 #include <exception>
@@ -23,8 +24,6 @@
 
 namespace {
 
-// Edge flag 2: the edge bordered a triangle removed for lying on another shell.
-constexpr int OverlapRemovedFlag = 2;
 constexpr double StitchTolerance = 0.001;
 constexpr double MergeCreaseAngle = 20.0;
 
@@ -92,7 +91,7 @@ int StlObject::removeShellOverlaps(bool markedOnly)
         removeTriangle(t, true);
         for (int k = 0; k < 3; ++k)
             if (StlEdge *e = t->edge(k))
-                e->setFlag(OverlapRemovedFlag, true);
+                e->setFlag(UnionEdgeFlags::OverlapRemoved, true);
     }
     checkNearBadEdges(-1);
     stitchBadEdges(StitchTolerance, nullptr);

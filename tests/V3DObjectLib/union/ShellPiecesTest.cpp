@@ -96,6 +96,47 @@ TEST(ShellPiecesTest, PieceGrowsUpToItsBarriers)
     }
 }
 
+TEST(ShellPiecesTest, ToothedCutGrowthDropsPiecesOnTheRemovedSide)
+{
+    // A fin on the cube's bottom front edge makes that edge NonManifold; the cube's front
+    // triangle there has its far corner on the side the fin's normal points away from: an
+    // outward edge.
+    const MeshShape fin{{{0, 0, 0}, {1, 0, 0}, {0.5, -1, -1}}, {{{0, 1, 2}}}};
+    struct Case
+    {
+        const char *name;
+        bool withFin;
+        bool removedSideVertex;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"an outward edge: kept", true, false, true},
+        {"a vertex on the removed side: dropped", true, true, false},
+        {"no outward edge: dropped", false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto o = imported(c.withFin ? joined({MeshShapes::cube(1), fin}) : MeshShapes::cube(1));
+        StlShell *cube = shellNear(*o, {0, 0, 0});
+        ASSERT_EQ(cube->triangleCount(), 12u);
+        if (c.removedSideVertex)
+            o->findVertex({1, 1, 1})->setFlags(1);
+        const std::uint32_t before = o->liveTriangleCount();
+        StlShell *piece = cube->addSubShellOrDiscard(cube->triangles().front());
+        EXPECT_EQ(piece != nullptr, c.kept);
+        EXPECT_EQ(cube->subShells().size(), c.kept ? 1u : 0u);
+        if (piece) {
+            EXPECT_EQ(piece->triangleCount(), 12u);
+        }
+        EXPECT_EQ(o->liveTriangleCount(), before - (c.kept ? 0 : 12));
+        o->clearVertexScratch();
+        o->clearTriangleStateBits();
+        cube->removeSubShells();
+        o->buildShells(false);
+        EXPECT_EQ(checkMeshConsistency(*o), "");
+    }
+}
+
 TEST(ShellPiecesTest, SplitGivesOnePiecePerConnectedPart)
 {
     auto o = imported(MeshShapes::cube(1));
