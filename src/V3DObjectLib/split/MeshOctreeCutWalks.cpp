@@ -19,7 +19,7 @@ constexpr int TestedState = 1;
 
 bool isLive(const StlTriangle *t) { return t && !t->isDeleted(); }
 
-// A triangle's box, with the slack of StlTriangle::boxesOverlap, which has the last word.
+// A triangle's box; two meet as StlTriangle::boxesOverlap has it, with its slack.
 struct TriangleBox
 {
     Point3d min, max;
@@ -41,11 +41,10 @@ void linkShells(StlTriangle &a, StlTriangle &b)
     }
 }
 
+// The caller has checked that the two boxes meet (TriangleBox::meets).
 void testCrossingPair(StlTriangle &first, StlTriangle &second, int &count, StlObject &object,
                       std::deque<NearPairRecord> &pairs)
 {
-    if (!first.boxesOverlap(second))
-        return;
     if (first.shell() != second.shell() && first.isCoplanarOverlap(second)) {
         object.setShellsOverlap(true);
         first.setShellOverlap(true);
