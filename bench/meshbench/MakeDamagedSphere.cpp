@@ -1,24 +1,18 @@
 #include "DamagedSphere.h"
-#include "StlFixtureWriter.h"
+#include "GeneratorOutput.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <iostream>
 
 namespace {
 
+using GeneratorOutput::isStl;
+
 bool write(const QString &path, const std::vector<StlFacetRecord> &facets)
 {
-    QFile file(path);
-    const QByteArray bytes = binaryStl(facets);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-        return true;
-    std::cerr << "velmora-make-damaged-sphere: cannot write " << path.toLocal8Bit().constData() << '\n';
-    return false;
+    return GeneratorOutput::writeStl("velmora-make-damaged-sphere", path, facets);
 }
-
-bool isStl(const QString &path) { return path.endsWith(QLatin1String(".stl"), Qt::CaseInsensitive); }
 
 } // namespace
 

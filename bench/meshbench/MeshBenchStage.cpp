@@ -95,6 +95,7 @@ const std::vector<MeshBenchStage> &meshBenchStages()
                                                     repairStage(),
                                                     smoothStage(),
                                                     hollowStage(),
-                                                    perforateStage()};
+                                                    perforateStage(),
+                                                    unionStage()};
     return stages;
 }

@@ -26,6 +26,8 @@ MeshBenchStage reduceStage();
 // The repair passes (MeshBenchRepairStage.cpp).
 MeshBenchStage repairStage();
 MeshBenchStage smoothStage();
+// Crossing shells united (MeshBenchUnionStage.cpp).
+MeshBenchStage unionStage();
 
 // The centre of the mesh's box, about which the rows turn and reflect it.
 Point3d meshBoxCentre(const StlObject &mesh);

@@ -786,3 +786,40 @@ TEST_F(StlMeshBenchTest, SlcIsRefusedForAMeshWithoutSliceLayers)
 }
 
 } // namespace
+
+// A field of the line as a number; NaN when the line has none.
+static double stageField(const std::string &line, const char *name)
+{
+    const QRegularExpression field(QStringLiteral(" %1=(-?[0-9.]+)").arg(QLatin1String(name)));
+    const QRegularExpressionMatch match = field.match(QString::fromStdString(line));
+    return match.hasMatch() ? match.captured(1).toDouble() : std::nan("");
+}
+
+// Two 10 mm cubes offset by 5 mm on each axis become one closed shell of 1000 + 1000 - 125
+// mm³ with nothing left crossing; a single cube goes through unchanged.
+TEST_F(StlMeshBenchTest, UnionStageUnitesCrossingShells)
+{
+    const QString path = dir.filePath(QStringLiteral("cubes.stl"));
+    std::vector<StlFacetRecord> facets = cubeFacets(10);
+    const std::vector<StlFacetRecord> second = cubeFacets(10, {5, 5, 5});
+    facets.insert(facets.end(), second.begin(), second.end());
+    ASSERT_TRUE(writeFile(path, binaryStl(facets)));
+    ASSERT_EQ(run({QStringLiteral("--union"), path}), 0) << err.str();
+    const std::string whole = linesWithoutTimings(out.str()).at(0);
+    const std::size_t stageAt = whole.find(" union_ms=* triangles=");
+    ASSERT_NE(stageAt, std::string::npos) << whole;
+    // The stage's own fields, after the load's.
+    const std::string line = whole.substr(stageAt);
+    EXPECT_EQ(stageField(line, "border_edges"), 0) << line;
+    EXPECT_EQ(stageField(line, "holes"), 0);
+    EXPECT_EQ(stageField(line, "intersections"), 0);
+    EXPECT_EQ(stageField(line, "shells"), 1);
+    EXPECT_NEAR(stageField(line, "volume"), 1875, 0.001);
+
+    ASSERT_EQ(run({QStringLiteral("--union"), cubeFile()}), 0) << err.str();
+    EXPECT_NE(linesWithoutTimings(out.str()).at(0).find(
+                  " union_ms=* triangles=12 border_edges=0 holes=0 intersections=0 shells=1 volume=1000.000"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(run({QStringLiteral("--union=1"), cubeFile()}), 2);
+}

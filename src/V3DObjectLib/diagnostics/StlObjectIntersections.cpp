@@ -29,10 +29,8 @@ double StlObject::proximityDistance() const
     return SmallPairDistance;
 }
 
-int StlObject::checkIntersections(bool withProgress)
+void StlObject::clearIntersectionMarks()
 {
-    if (!m_octree)
-        return 0;
     for (StlShell *shell : m_shells) {
         shell->clearIntersectingShells();
         shell->clearOverlapTriangles();
@@ -44,6 +42,13 @@ int StlObject::checkIntersections(bool withProgress)
         t->setIntersecting(false);
         t->deleteIntersectionRecord();
     }
+}
+
+int StlObject::checkIntersections(bool withProgress)
+{
+    if (!m_octree)
+        return 0;
+    clearIntersectionMarks();
     m_overlapCount = 0;
     m_intersectionCount = 0;
     m_shellsOverlap = false;

@@ -90,7 +90,9 @@ int estimateStlTriangleCount(const std::wstring &path);
 // repair/StlObjectOrientation.cpp (normals fixed and flipped), repair/StlObjectStitching.cpp
 // (border edges stitched, close vertices merged), repair/StlObjectNoiseShells.cpp,
 // repair/StlObjectNeedles.cpp (needles and spikes), repair/StlObjectSmallTriangles.cpp and
-// split/StlObjectIntersectionRepair.cpp (the steps of the intersection repair). Further
+// split/StlObjectIntersectionRepair.cpp (the steps of the intersection repair),
+// union/StlObjectShellUnion.cpp (intersection repair and shell union) and
+// union/StlObjectCutHoleLoops.cpp (the holes the union leaves traced). Further
 // operations (building, transforms and copies, snapshots, repairs …) go in files of their
 // own.
 // Hollowing through the offset grid: hollow/StlObjectHollow.cpp.
@@ -835,6 +837,45 @@ public:
     int collectIntersectingTriangles(StlTriangle *triangle, std::vector<VertexPairRecord> &lonePoints,
                                      std::vector<StlTriangle *> &list);
 
+    // --- intersection repair and shell union (union/StlObject*.cpp) -------------------------
+    //
+    // With markedOnly set only marked triangles and shells take part. Each returns 0 unless
+    // said otherwise. A restart of calculation task 0 or 3 ends the hole tracing with
+    // nothing traced.
+
+    // Clears the marks of the last search (clearIntersectionMarks) and the near-pair list;
+    // then the octree's pair walk records crossings (a pair only when both triangles are
+    // marked, with markedOnly) and coplanar contacts of two shells (shellOverlap,
+    // shellsOverlap). Vertex scratch cleared, intersectionsChecked set. Nothing without an
+    // octree.
+    int findIntersections(bool markedOnly);
+    // The crossings found, near pairs joined, waiting edge vertices resolved (and the
+    // crossings found again when there were any), every crossed triangle split along its
+    // intersection lines, and the ends of too short segments merged.
+    int repairTopology(bool markedOnly);
+    // Every shell cut into pieces at its intersection lines; the pieces that are tiny or
+    // lie inside another closed shell that crosses it are removed; then
+    // removeShellOverlaps.
+    int removeInnerParts(bool markedOnly);
+    // Only while shellsOverlap is set: the live triangles with shellOverlap (marked ones
+    // with markedOnly) are unmarked and removed with detach, their edges given flag 2; the
+    // border is stitched at 0.001 after a near-bad-edge check, and the holes along the
+    // removed faces are filled.
+    int removeShellOverlaps(bool markedOnly);
+    // The hole loops through the Border edges of flag 2, appended to loops (owned by the
+    // caller). A restart destroys those collected and leaves loops empty.
+    int collectCutHoleLoops(std::vector<HoleLoop *> &loops);
+    // The walk along the border from edge, forward and, from a dead end, backward from the
+    // start; a new loop of this object with its shells, centre and normal when the walk
+    // collected more than four vertex entries (a closed walk counts its start twice),
+    // else null, and null on a restart.
+    HoleLoop *traceHoleLoop(StlEdge *edge);
+    // The marked shells united: octree built when missing, repairTopology(true),
+    // removeInnerParts(true), creases at 20 degrees, shells rebuilt and checked, all shells
+    // unmarked. 0 on success (also for a slice object, which is left alone); 1 when a
+    // failure was thrown and logged, the mesh then half repaired for the caller to drop.
+    int mergeShells();
+
     // --- shells (StlObjectShells.cpp) ---------------------------------------------------
 
     // The shell of the seed's component, by flood fill across Regular and Crease
@@ -1102,6 +1143,10 @@ private:
     void freeEdgeArray(bool deleteEdges);
     // Destroys the loops of the hole list and empties it.
     void releaseHoleLoops();
+    // Every shell's intersecting shells and overlap list emptied; every triangle's overlap,
+    // shellOverlap and intersecting bits cleared and its cut record deleted
+    // (diagnostics/StlObjectIntersections.cpp).
+    void clearIntersectionMarks();
     // Calculation task 0 or 3 is to start again (diagnostics/StlObjectBadContours.cpp).
     bool isHoleCheckRestarting() const;
     void createSupportSet();

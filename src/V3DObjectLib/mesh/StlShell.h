@@ -28,8 +28,8 @@ class StlVertex;
 // sits with StlObject's in StlObjectShells.cpp), StlShellBookkeeping.cpp the overlap
 // and intersection lists and the representative point, holes/StlShellHoleTrace.cpp
 // the tracing of hole loops, fill/StlShellHoleFilling.cpp their flat fill and
-// reduce/StlShellReduction.cpp what the triangle reduction asks; pieces and drawing
-// arrays go in files of their own.
+// reduce/StlShellReduction.cpp what the triangle reduction asks, StlShellPieces.cpp the
+// pieces cut from a shell for cuts and unions; drawing arrays go in a file of their own.
 //
 // Walks that take triangles out of a list keep the others in order and run in one pass.
 //
@@ -193,6 +193,38 @@ public:
     // and 0 for a shell without triangles.
     int representativePoint(Point3d &point, Point3d *normal) const;
 
+    // --- pieces for cuts and unions (StlShellPieces.cpp) ------------------------------
+    //
+    // A piece grows from a seed across Regular and Crease edges to triangles of this shell
+    // that are live, unvisited (passState 0) and free of shellOverlap; each taken triangle
+    // gets passState 1, which the caller clears. Pieces list their triangles in the main
+    // list without owning them, and are owned by this shell until removeSubShells or
+    // replaceBySubShells.
+
+    const std::vector<StlShell *> &subShells() const { return m_subShells; }
+    // The new piece grown from seed, appended to subShells.
+    StlShell *addSubShellFrom(StlTriangle *seed);
+    // As addSubShellFrom for the toothed cut: a piece that reaches a vertex of scratch 1
+    // (removed side) or shows no outward NonManifold edge loses its live triangles
+    // (removed with detach) and is destroyed: null. Otherwise the piece.
+    StlShell *addSubShellOrDiscard(StlTriangle *seed);
+    // One piece per connected part of the live triangles without shellOverlap, main list
+    // then inverted list; passStates end 0. With onlyIfMarked nothing happens unless the
+    // first triangle of each non-empty list is marked. Returns 0.
+    int splitConnectedPieces(bool onlyIfMarked);
+    // Sets reversed on every piece that is tiny (fewer than 3 triangles, area and volume
+    // below 0.001 of this shell's) or lies inside a closed shell that intersects this one,
+    // judged by the crossings above the piece's representative point.
+    void markInnerSubShells();
+    // The reversed pieces lose their triangles (removed with detach); every piece is
+    // destroyed and subShells emptied.
+    void removeSubShells();
+    // False without pieces. Otherwise this shell leaves the owner's shell list and every
+    // piece joins its back, in order, owning its triangles (sorted into the two lists,
+    // statistics and marked count taken); subShells is emptied. This shell is left to the
+    // caller.
+    bool replaceBySubShells();
+
     // --- triangle reduction (reduce/StlShellReduction.cpp) ----------------------------
 
     // The soft-deleted triangles leave both lists, the others keep their order; the
@@ -333,6 +365,10 @@ private:
     void takeOverLastPart(std::vector<StlShell *> &newShells);
     // The first triangle of the main list, else of the inverted list; null when both are empty.
     const StlTriangle *firstListedTriangle() const;
+    // Steps of the pieces (StlShellPieces.cpp).
+    bool isTinyPiece(StlShell &piece) const;
+    bool isPieceInside(const StlShell &piece, const Point3d &r, const StlShell &other) const;
+    void countMarkedTriangles();
     // Step of traceHoleLoop (holes/StlShellHoleTrace.cpp).
     StlTriangle *holeStartTriangle(StlEdge *e, StlVertex *&a, StlVertex *&b) const;
 

@@ -198,6 +198,9 @@ public:
     // receives the chosen one; null when there is none. Among several edges the turn rule
     // decides.
     StlVertex *nextBorderVertex(StlEdge *&edge) const;
+    // The same walk the other way: the far end of an unvisited Border edge that starts here
+    // in its triangle's winding.
+    StlVertex *previousBorderVertex(StlEdge *&edge) const;
     // Unvisited Border edges that start or end here and run across d.
     StlVertex *nextBorderVertexAcross(const Point3d &d, StlEdge *&edge) const;
     // Unvisited Border edges that start here and run across d; the turn is judged against

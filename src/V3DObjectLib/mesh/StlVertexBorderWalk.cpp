@@ -149,6 +149,13 @@ StlVertex *StlVertex::nextBorderVertex(StlEdge *&edge) const
     });
 }
 
+StlVertex *StlVertex::previousBorderVertex(StlEdge *&edge) const
+{
+    return chooseBorderEdge(*this, edge, true, [this](const StlTriangle &t, int j, const StlEdge &e) {
+        return isBorder(e) && startsAt(t, j, this);
+    });
+}
+
 StlVertex *StlVertex::nextBorderVertexAcross(const Point3d &d, StlEdge *&edge) const
 {
     return chooseBorderEdge(*this, edge, false, [this, &d](const StlTriangle &t, int j, const StlEdge &e) {

@@ -7,6 +7,8 @@
 #include "StlShell.h"
 #include "StlTriangle.h"
 
+#include <vector>
+
 // The octree walks that find the triangles to cut: pairs of a mesh crossing itself
 // (topology repair), and the triangles that a cutting triangle or another object's
 // surface crosses.
@@ -17,6 +19,19 @@ constexpr int TestedState = 1;
 
 bool isLive(const StlTriangle *t) { return t && !t->isDeleted(); }
 
+// A triangle's box; two meet as StlTriangle::boxesOverlap has it, with its slack.
+struct TriangleBox
+{
+    Point3d min, max;
+
+    bool meets(const TriangleBox &o) const
+    {
+        constexpr double Slack = 1e-6;
+        return min.x <= o.max.x + Slack && o.min.x <= max.x + Slack && min.y <= o.max.y + Slack
+               && o.min.y <= max.y + Slack && min.z <= o.max.z + Slack && o.min.z <= max.z + Slack;
+    }
+};
+
 void linkShells(StlTriangle &a, StlTriangle &b)
 {
     StlShell *sa = a.shell(), *sb = b.shell();
@@ -26,11 +41,10 @@ void linkShells(StlTriangle &a, StlTriangle &b)
     }
 }
 
+// The caller has checked that the two boxes meet (TriangleBox::meets).
 void testCrossingPair(StlTriangle &first, StlTriangle &second, int &count, StlObject &object,
                       std::deque<NearPairRecord> &pairs)
 {
-    if (!first.boxesOverlap(second))
-        return;
     if (first.shell() != second.shell() && first.isCoplanarOverlap(second)) {
         object.setShellsOverlap(true);
         first.setShellOverlap(true);
@@ -92,13 +106,19 @@ int MeshOctree::findIntersectingPairs(const Point3d &corner, double side, int &c
 int MeshOctree::pairIntersections(StlTriangle *const *list, std::uint32_t n, int &count, StlObject &object,
                                   bool onlyMarked, std::deque<NearPairRecord> &pairs)
 {
+    // Each triangle's box is taken once per list rather than once per pair: most pairs of
+    // a leaf are turned away by their boxes alone.
+    std::vector<TriangleBox> boxes(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (isLive(list[i]))
+            list[i]->bounds(boxes[i].min, boxes[i].max);
     for (std::uint32_t i = 0; i + 1 < n; ++i) {
         StlTriangle *first = list[i];
         if (!isLive(first) || (onlyMarked && !first->isMarked()))
             continue;
         for (std::uint32_t j = i + 1; j < n; ++j) {
             StlTriangle *second = list[j];
-            if (isLive(second) && (!onlyMarked || second->isMarked()))
+            if (isLive(second) && (!onlyMarked || second->isMarked()) && boxes[i].meets(boxes[j]))
                 testCrossingPair(*first, *second, count, object, pairs);
         }
     }

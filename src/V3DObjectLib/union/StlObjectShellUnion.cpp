@@ -1,0 +1,134 @@
+#include "StlObject.h"
+
+#include "HoleLoop.h"
+#include "MeshOctree.h"
+#include "StlEdge.h"
+#include "StlShell.h"
+#include "StlTriangle.h"
+#include "UnionEdgeFlags.h"
+#include "VLOG.h"
+
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Shells that cut through each other become one surface: the crossing pairs are found
+// through the mesh octree, the crossed triangles are split along the intersection lines
+// (whose edges become NonManifold), each shell is cut into pieces at those lines, the
+// pieces that lie inside another closed shell are removed, the faces where two shells
+// lie on each other are removed, and the gaps left are stitched and filled. With the
+// marked-only flag only marked shells take part: a pair is tested only when both
+// triangles are marked, and only shells whose lists start with a marked triangle are cut.
+
+namespace {
+
+constexpr double StitchTolerance = 0.001;
+constexpr double MergeCreaseAngle = 20.0;
+
+void logMergeFailure(const char *kind, const char *what)
+{
+    VLOG_AT(VLOG::Error) << (std::string(kind) + ": " + what).c_str();
+    VLOG_AT(VLOG::Error) << (std::string("Source file: ") + __FILE__).c_str();
+    VLOG_AT(VLOG::Error) << "Calling func: int StlObject::mergeShells()";
+    VLOG_AT(VLOG::Error) << "MERGE SHELLS-KO";
+}
+
+} // namespace
+
+int StlObject::findIntersections(bool markedOnly)
+{
+    if (!m_octree)
+        return 0;
+    clearIntersectionMarks();
+    m_nearBadEdgeRecords.clear();
+    int count = 0;
+    m_octree->findIntersectingPairs(m_octreeOrigin, m_octreeSize, count, *this, markedOnly, m_nearBadEdgeRecords);
+    clearVertexScratch();
+    m_intersectionsChecked = true;
+    return 0;
+}
+
+int StlObject::repairTopology(bool markedOnly)
+{
+    findIntersections(markedOnly);
+    connectAdjacentPairs();
+    const int resolvedEdges = resolveEdgeVertices();
+    resetEdgeStates();
+    if (resolvedEdges > 0)
+        findIntersections(markedOnly);
+    std::vector<VertexPairRecord> lonePoints;
+    resolveIntersections(lonePoints);
+    removeResolvedTriangles();
+    for (const VertexPairRecord &pair : lonePoints)
+        m_nearBadEdgeRecords.push_back({pair.first, pair.second, nullptr, 0});
+    connectAdjacentPairs();
+    return 0;
+}
+
+int StlObject::removeInnerParts(bool markedOnly)
+{
+    for (StlShell *shell : m_shells) {
+        shell->splitConnectedPieces(markedOnly);
+        shell->markInnerSubShells();
+    }
+    for (StlShell *shell : m_shells)
+        shell->removeSubShells();
+    return removeShellOverlaps(markedOnly);
+}
+
+int StlObject::removeShellOverlaps(bool markedOnly)
+{
+    if (!m_shellsOverlap)
+        return 0;
+    resetEdgeStates();
+    for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
+        StlTriangle *t = m_triangles[i];
+        if (t->isDeleted() || !t->isShellOverlap() || (markedOnly && !t->isMarked()))
+            continue;
+        t->setMarked(false);
+        removeTriangle(t, true);
+        for (int k = 0; k < 3; ++k)
+            if (StlEdge *e = t->edge(k))
+                e->setFlag(UnionEdgeFlags::OverlapRemoved, true);
+    }
+    checkNearBadEdges(-1);
+    stitchBadEdges(StitchTolerance, nullptr);
+    std::vector<HoleLoop *> loops;
+    collectCutHoleLoops(loops);
+    if (!loops.empty())
+        fillHoleLoops(loops);
+    return 0;
+}
+
+int StlObject::mergeShells()
+{
+    if (hasSliceStack())
+        return 0;
+    try {
+        // Without the octree no crossing would be found and nothing merged.
+        if (!m_octree)
+            rebuildOctree();
+        repairTopology(true);
+        removeInnerParts(true);
+        collectSharpEdges(MergeCreaseAngle);
+        buildShells(false);
+        markShellsChanged();
+        checkShells();
+        unmarkAllShells();
+    } catch (const std::bad_alloc &e) {
+        logMergeFailure("ALLOCATION ERROR", e.what());
+        return 1;
+    } catch (const std::runtime_error &e) {
+        logMergeFailure("RUN-TIME ERROR", e.what());
+        return 1;
+    } catch (const std::exception &e) {
+        logMergeFailure("EXCEPTION ERROR", e.what());
+        return 1;
+    } catch (...) {
+        logMergeFailure("EXCEPTION ERROR", "unknown exception");
+        return 1;
+    }
+    return 0;
+}
