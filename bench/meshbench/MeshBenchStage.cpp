@@ -94,6 +94,7 @@ const std::vector<MeshBenchStage> &meshBenchStages()
                                                     reduceStage(),
                                                     repairStage(),
                                                     smoothStage(),
-                                                    hollowStage()};
+                                                    hollowStage(),
+                                                    wrapStage()};
     return stages;
 }

@@ -53,3 +53,6 @@ struct HollowStageSettings
 // No answer for any other text.
 std::optional<HollowStageSettings> parseHollowStage(const MeshBenchValueText &text);
 MeshBenchStage hollowStage();
+
+// --wrap=SPEED (MeshBenchWrapStage.cpp).
+MeshBenchStage wrapStage();
