@@ -8,6 +8,7 @@
 #include "OffsetProgress.h"
 #include "Progress.h"
 #include "ShrinkWrapCellSize.h"
+#include "ShrinkWrapGaps.h"
 #include "StlShell.h"
 #include "StlVertex.h"
 #include "TriangleIndices.h"
@@ -136,6 +137,7 @@ int StlObject::shrinkWrap(StlObject &target, int speed)
     }
     int progress = castUsableShells(*this, grid);
     grid.mergeIntervals();
+    closeGapsBetweenNodes(grid);
     reportWrapProgress(++progress);
     grid.run(progress);
 

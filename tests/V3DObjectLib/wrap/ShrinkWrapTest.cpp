@@ -1,10 +1,13 @@
 #include "MeshConsistency.h"
 #include "MeshShapes.h"
+#include "OffsetGrid.h"
 #include "OffsetGridRun.h"
+#include "OffsetRay.h"
 #include "OffsetProgress.h"
 #include "ProgressRecorder.h"
 #include "ScopedMemoryCheck.h"
 #include "ShrinkWrapCellSize.h"
+#include "ShrinkWrapGaps.h"
 #include "StlEdge.h"
 #include "StlObject.h"
 #include "StlShell.h"
@@ -153,12 +156,63 @@ TEST(ShrinkWrapTest, CubeWrapsIntoOneClosedShell)
         EXPECT_TRUE(r.value >= 0 && r.value <= 100) << r.value;
 }
 
-// Each cast shell stands for all it encloses: a cube with a cavity gives a wrap without
+// A gap between intervals of a ray closes when no grid line lies in it, and stays when one
+// does (the crossing rays there see it).
+TEST(ShrinkWrapGapsTest, ClosesOnlyGapsThatHoldNoGridLine)
+{
+    OffsetGrid grid;
+    grid.setCellSize(1);
+    grid.setOffset(0.4); // margin 1: lines at -1, 0, 1 …
+    grid.setMin({0, 0, 0});
+    grid.setMax({4, 4, 4});
+    ASSERT_TRUE(grid.prepare());
+    OffsetRay &ray = grid.ray(0, 2, 2);
+    ray.addInterval(0.1, 1.2);
+    ray.addInterval(1.4, 2.5); // the gap 1.2 … 1.4 holds no line
+    ray.addInterval(3.2, 3.6); // the gap 2.5 … 3.2 holds the line at 3
+    grid.mergeIntervals();
+    EXPECT_EQ(closeGapsBetweenNodes(grid), 1u);
+    ASSERT_EQ(ray.count(), 2u);
+    EXPECT_EQ(ray.interval(0)->from(), 0.1);
+    EXPECT_EQ(ray.interval(0)->to(), 2.5);
+    EXPECT_EQ(ray.interval(1)->from(), 3.2);
+}
+
+// Two 20 mm cubes along x half a cell apart, the first one's x side set so that the gap
+// holds no grid line (the lines stand 1.25 cells below the box and then every cell).
+MeshShape twoCubesHalfACellApart(int speed, double &cell)
+{
+    double side = 20;
+    cell = shrinkWrapCellSize({40, 20, 20}, speed);
+    for (int round = 0; round < 10; ++round) {
+        side = (std::floor(20 / cell + 1.25) - 1.25 + 0.2) * cell;
+        cell = shrinkWrapCellSize({side + cell / 2 + 20, 20, 20}, speed);
+    }
+    MeshShape shape = MeshShapes::box({0, 0, 0}, {side, 20, 20});
+    MeshShapes::append(shape, MeshShapes::cube(20, {side + cell / 2, 0, 0}));
+    return shape;
+}
+
+// Each cast shell stands for all it encloses: two cubes half a cell apart (a gap no grid
+// node sees) are wrapped into one surface, and a cube with a cavity gives a wrap without
 // the cavity, whether the cavity's shell is known as reversed (not cast) or not (cast,
 // filling it).
-TEST(ShrinkWrapTest, CavitiesGo)
+TEST(ShrinkWrapTest, NearPartsJoinAndCavitiesGo)
 {
     const int speed = 1;
+    double cell = 0;
+    const MeshShape twoCubes = twoCubesHalfACellApart(speed, cell);
+    Point3d twoMin, twoMax;
+    {
+        StlObject probe;
+        MeshShapes::buildImported(probe, twoCubes);
+        probe.getBoundingBox(twoMin, twoMax);
+    }
+    ASSERT_NEAR(shrinkWrapCellSize(twoMax - twoMin, speed), cell, 1e-12);
+    const double gapStart = twoMax.x - 20 - cell / 2;
+    const double gridMin = twoMin.x - 1.25 * cell;
+    const double lastLineBelowGap = gridMin + std::floor((gapStart - gridMin) / cell) * cell;
+    ASSERT_GT(lastLineBelowGap + cell, gapStart + cell / 2); // no grid line within the gap
     struct Case
     {
         const char *name;
@@ -167,6 +221,7 @@ TEST(ShrinkWrapTest, CavitiesGo)
         double volume;
     };
     const Case cases[] = {
+        {"two cubes half a cell apart", twoCubes, false, 400 * (twoMax.x - twoMin.x)},
         {"cube with a cavity", MeshShapes::nestedCubes(20, 10, true), false, 8000},
         {"cube with a reversed cavity", MeshShapes::nestedCubes(20, 10, true), true, 8000},
     };
