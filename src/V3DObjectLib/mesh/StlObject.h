@@ -780,8 +780,9 @@ public:
     //
     // A new closed mesh around this object, built into an empty target: the shells that
     // are neither reversed nor noise are cast into an offset grid of the cell
-    // shrinkWrapCellSize (ShrinkWrapCellSize.h) gives for the box and speed, the grid's
-    // surface at half a cell from them becomes the target's mesh, which is then repaired,
+    // shrinkWrapCellSize (ShrinkWrapCellSize.h) gives for the box and speed, the ray gaps
+    // no grid node sees are closed (ShrinkWrapGaps.h), and the grid's surface becomes the
+    // target's mesh, which is then repaired,
     // hole-filled and reduced. Progress goes to the sink on task 48. This object only has
     // its shells' hole work cleared. One grid run at a time (OffsetGridRun).
 
