@@ -1,4 +1,5 @@
 #include "BenchSupport.h"
+#include "MemoryCheckHook.h"
 #include "MeshShapes.h"
 #include "StlObject.h"
 #include "StlShell.h"
@@ -13,15 +14,12 @@
 namespace {
 
 // The bench's sphere of a million triangles (radius 50 mm, MeshShapes::sphere with 501
-// bands of 1000 slices) built as an import builds it: edges, shells, box, measures.
+// bands of 1000 slices) built as an import builds it: edges, shells, box and octree cube,
+// measures.
 std::unique_ptr<StlObject> builtSphere()
 {
     auto object = std::make_unique<StlObject>();
-    MeshShapes::addShape(*object, MeshShapes::sphere({}, 50, 501, 1000));
-    object->buildEdges(false);
-    object->buildShells(false);
-    object->updateBoundingBox(false);
-    object->computeAreaAndVolume();
+    MeshShapes::buildImported(*object, MeshShapes::sphere({}, 50, 501, 1000));
     return object;
 }
 
@@ -62,5 +60,46 @@ BENCHMARK(BM_HollowSphere)
     ->Args({50, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// shrinkWrap of a fresh sphere at a speed each round (built untimed), every memory request
+// granted and noted: the wrap's triangles, the grid's triangles (its mesh request is 330
+// bytes a triangle) and the resident memory the wrap added at the peak, in all and beyond
+// 330 bytes per grid triangle (what the grid itself and the rest took).
+void BM_ShrinkWrapSphere(benchmark::State &state)
+{
+    const int speed = int(state.range(0));
+    std::vector<std::uint64_t> requests;
+    setMemoryCheckHook([&requests](std::uint64_t bytes) {
+        requests.push_back(bytes);
+        return true;
+    });
+    double made = 0, wrapTriangles = 0, gridTriangles = 0, peakMiB = 0, beyondMeshMiB = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<StlObject> sphere = builtSphere();
+        auto wrap = std::make_unique<StlObject>();
+        requests.clear();
+        resetPeakResident();
+        const std::int64_t residentBefore = statusKilobytes("VmRSS:");
+        state.ResumeTiming();
+        made = sphere->shrinkWrap(*wrap, speed);
+        state.PauseTiming();
+        const double peak = double(statusKilobytes("VmHWM:") - residentBefore) * 1024;
+        wrapTriangles = double(wrap->liveTriangleCount());
+        gridTriangles = requests.empty() ? 0 : double(requests.back() / MeshBytesPerTriangle);
+        peakMiB = peak / (1 << 20);
+        beyondMeshMiB = (peak - gridTriangles * double(MeshBytesPerTriangle)) / (1 << 20);
+        wrap.reset();
+        sphere.reset();
+        state.ResumeTiming();
+    }
+    setMemoryCheckHook({});
+    state.counters["made"] = made;
+    state.counters["wrap_triangles"] = wrapTriangles;
+    state.counters["grid_triangles"] = gridTriangles;
+    state.counters["peak_added_mib"] = peakMiB;
+    state.counters["peak_beyond_330_per_grid_triangle_mib"] = beyondMeshMiB;
+}
+BENCHMARK(BM_ShrinkWrapSphere)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

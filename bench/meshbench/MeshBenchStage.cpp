@@ -96,6 +96,7 @@ const std::vector<MeshBenchStage> &meshBenchStages()
                                                     smoothStage(),
                                                     hollowStage(),
                                                     perforateStage(),
-                                                    unionStage()};
+                                                    unionStage(),
+                                                    wrapStage()};
     return stages;
 }

@@ -58,3 +58,5 @@ MeshBenchStage hollowStage();
 
 // The hole tool (MeshBenchPerforateStage.cpp).
 MeshBenchStage perforateStage();
+// --wrap=SPEED (MeshBenchWrapStage.cpp).
+MeshBenchStage wrapStage();

@@ -689,6 +689,36 @@ TEST_F(StlMeshBenchTest, HollowStageReportsTheNewWall)
     }
 }
 
+// A 20 mm cube shrink-wrapped at speed 1 (cell 3.97 · sqrt(4 · 1200 / 3,000,000)): the wrap
+// replaces the mesh, so the fields after it describe the wrap; a source of only a noise
+// shell is not wrapped and stays; the values the stage refuses.
+TEST_F(StlMeshBenchTest, WrapStageReplacesTheMeshWithTheWrap)
+{
+    const QString cube = dir.filePath(QStringLiteral("wrapped.stl"));
+    ASSERT_TRUE(writeFile(cube, binaryStl(MeshShapes::facetsOf(MeshShapes::cube(20)))));
+    EXPECT_EQ(run({QStringLiteral("--wrap=1"), cube}), 0) << err.str();
+    std::string line = out.str();
+    EXPECT_NE(line.find(" wrap_ms="), std::string::npos) << line;
+    EXPECT_NE(line.find(" wrap=1 cell=0.159 triangles="), std::string::npos) << line;
+    EXPECT_EQ(line.find(" wrap=1 cell=0.159 triangles=12 "), std::string::npos) << line;
+    EXPECT_NE(line.find(" shells=1 volume="), std::string::npos) << line;
+
+    MeshShape noise;
+    noise.positions = {{0, 0, 0}, {20, 0, 0}, {0, 20, 0}, {0, 0, 20}};
+    noise.faces = {{0, 2, 1}, {0, 1, 3}};
+    const QString sheet = dir.filePath(QStringLiteral("noise.stl"));
+    ASSERT_TRUE(writeFile(sheet, binaryStl(MeshShapes::facetsOf(noise))));
+    EXPECT_EQ(run({QStringLiteral("--wrap=50"), sheet}), 0) << err.str();
+    line = out.str();
+    EXPECT_NE(line.find(" wrap=0 cell="), std::string::npos) << line;
+    EXPECT_NE(line.find(" triangles=2 vertices=4 shells=1 volume="), std::string::npos) << line;
+
+    for (const char *bad : {"--wrap", "--wrap=0", "--wrap=101", "--wrap=x", "--wrap=50,1", "--wrap=2.5"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(run({QString::fromLatin1(bad), cubeFile()}), 2);
+    }
+}
+
 TEST_F(StlMeshBenchTest, SavedCubeReloadsAsTheSameTriangles)
 {
     const QString cube = cubeFile();

@@ -263,4 +263,13 @@ int addShape(StlObject &object, const MeshShape &shape, StlShell *shell)
     return first;
 }
 
+void buildImported(StlObject &object, const MeshShape &shape)
+{
+    addShape(object, shape);
+    object.buildEdges(false);
+    object.buildShells(false);
+    object.updateBoundingBox(true);
+    object.computeAreaAndVolume();
+}
+
 } // namespace MeshShapes

@@ -93,5 +93,8 @@ std::vector<StlFacetRecord> uvSphereFacets(int slices, int stacks);
 // octree the object has takes them) and, when a shell is given, lists the triangles in
 // it. Edges are left to the caller (connectEdges). Returns the first new vertex's index.
 int addShape(StlObject &object, const MeshShape &shape, StlShell *shell = nullptr);
+// The shape added to an empty object as an import builds it: addShape, then edges, shells,
+// the box with its octree cube, area and volume.
+void buildImported(StlObject &object, const MeshShape &shape);
 
 } // namespace MeshShapes

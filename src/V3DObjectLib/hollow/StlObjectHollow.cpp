@@ -2,6 +2,7 @@
 
 #include "FlatFill.h"
 #include "HoleLoop.h"
+#include "HoleWorkScope.h"
 #include "HollowCellSize.h"
 #include "IntervalEnd.h"
 #include "MemoryCheckHook.h"
@@ -41,31 +42,6 @@ bool isFiniteBox(const Point3d &min, const Point3d &max)
             return false;
     return min.x <= max.x && min.y <= max.y && min.z <= max.z;
 }
-
-// Loops a shell traced and nobody consumed are destroyed with its hole work.
-void discardHoleWork(StlShell &shell)
-{
-    for (HoleLoop *loop : shell.holeLoops())
-        delete loop;
-    shell.clearHoleWork();
-}
-
-// Every shell's traced loops go on every path, a throw included.
-class HoleWorkScope
-{
-public:
-    explicit HoleWorkScope(const std::deque<StlShell *> &shells) : m_shells(shells) {}
-    ~HoleWorkScope()
-    {
-        for (StlShell *shell : m_shells)
-            discardHoleWork(*shell);
-    }
-    HoleWorkScope(const HoleWorkScope &) = delete;
-    HoleWorkScope &operator=(const HoleWorkScope &) = delete;
-
-private:
-    const std::deque<StlShell *> &m_shells;
-};
 
 // The shells that stand for the solid, chosen before any is cast or changed.
 std::vector<StlShell *> castableShells(const std::deque<StlShell *> &shells)
@@ -130,7 +106,7 @@ int StlObject::createHollow(const double *thickness, int quality, const std::uin
             grid.setShell(shell);
             grid.setNextIndex(static_cast<std::int32_t>(m_vertices.size()));
             grid.castCurrentShell();
-            discardHoleWork(*shell);
+            HoleWorkScope::discard(*shell);
         }
     }
     grid.mergeIntervals();

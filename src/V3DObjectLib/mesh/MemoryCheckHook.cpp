@@ -27,3 +27,9 @@ bool memoryCheckRefuses(std::uint64_t bytes)
     const MemoryCheck check = memoryCheckHook();
     return check && !check(bytes);
 }
+
+bool memoryCheckGrants(std::uint64_t bytes)
+{
+    const MemoryCheck check = memoryCheckHook();
+    return check && check(bytes);
+}

@@ -19,3 +19,6 @@ void setMemoryCheckHook(MemoryCheck check);
 MemoryCheck memoryCheckHook();
 // An installed check refuses bytes; false when there is no check.
 bool memoryCheckRefuses(std::uint64_t bytes);
+// An installed check grants bytes; false when there is no check, for operations that must
+// not start blind.
+bool memoryCheckGrants(std::uint64_t bytes);

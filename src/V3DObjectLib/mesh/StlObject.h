@@ -98,6 +98,8 @@ int estimateStlTriangleCount(const std::wstring &path);
 // Hollowing through the offset grid: hollow/StlObjectHollow.cpp.
 // The marked regions of a support surface: support/StlObjectSurfaceRegion.cpp.
 // Drilling a hole with a perforator: perforate/StlObjectDrillHole.cpp.
+// Shrink wrap through the offset grid: wrap/StlObjectShrinkWrap.cpp (the grid run) and
+// wrap/StlObjectShrinkWrapMesh.cpp (the target's mesh built from the grid's triangles).
 class StlObject
 {
 public:
@@ -818,6 +820,34 @@ public:
     // or not below the radius (the part would turn inside out), a radius not above 0 or a
     // zero axis is refused with a log line and nothing moves: -1.
     int shrinkTowardAxis(double offset, double radius, const Point3d &axisPoint, const Point3d &axis);
+    // --- shrink wrap (wrap/StlObjectShrinkWrap.cpp, wrap/StlObjectShrinkWrapMesh.cpp) -------
+    //
+    // A new closed mesh around this object, built into an empty target: the shells that
+    // are neither reversed nor noise are cast into an offset grid of the cell
+    // shrinkWrapCellSize (ShrinkWrapCellSize.h) gives for the box and speed, the ray gaps
+    // no grid node sees are closed (ShrinkWrapGaps.h), and the grid's surface becomes the
+    // target's mesh, which is then repaired,
+    // hole-filled and reduced. Progress goes to the sink on task 48. This object only has
+    // its shells' hole work cleared. One grid run at a time (OffsetGridRun).
+
+    // Speed 1 to 100 (clamped). 1 when the target holds the wrap; 0 with the target
+    // untouched, and a log line, when the target is this object or not empty, the box
+    // gives no cell, no shell can be cast, the grid gives no surface, or the memory check
+    // (a missing one counting as a refusal) refuses the grid's 1,188,000,000 bytes (asked
+    // before anything is allocated) or 330 bytes per triangle of the surface. The grid is
+    // gone when the call returns. Throws std::bad_alloc.
+    int shrinkWrap(StlObject &target, int speed);
+    // On the target, which holds the grid's vertices (vertex i is index i): one triangle per
+    // triple (i0, i2, i1) whose doubled area is above 1e-6 (the grid's triples face in),
+    // area and volume summed; edges, shells, noise and inside-out shells removed, needles
+    // collapsed, border edges stitched, holes filled flat, then the shrink-wrap reduction
+    // and shells again. The triples are freed. progress advances from its value to 100
+    // over range on task 48. Nothing happens without vertices.
+    void buildShrinkWrapMesh(std::vector<TriangleIndices> &triples, int *progress, int range);
+    // Deletes every shell whose volume figure, refreshed, is below -0.001 (an inside-out
+    // shell, such as the wrap of a cavity): its triangles removed, the shell out of the
+    // list and destroyed. Returns the number deleted.
+    int removeNegativeShells();
 
     // --- intersection repair steps (split/StlObjectIntersectionRepair.cpp) ------------------
 

@@ -55,13 +55,6 @@ std::uint64_t clampedBytes(double bytes)
     return bytes < Largest ? static_cast<std::uint64_t>(bytes) : std::numeric_limits<std::uint64_t>::max();
 }
 
-// A missing check counts as a refusal: the conversion must not start blind.
-bool memoryAllows(std::uint64_t bytes)
-{
-    const MemoryCheck check = memoryCheckHook();
-    return check && check(bytes);
-}
-
 bool isPositiveFinite(double v)
 {
     return v > 0 && std::isfinite(v);
@@ -440,7 +433,8 @@ int SliceStack::toTriangleMesh(StlObject &object, double cell)
                                            double(MostFirstTriangles));
     const double gridBytes = 2 * nodes * (1 + 2 * sizeof(ContourGridCell)) + nodes * sizeof(StlVertex *);
     const double firstBytes = gridBytes + firstTriangles * sizeof(StlTriangle *) + double(BytesPerGridLine) * double(columns + rows);
-    if (columns > MostLines || rows > MostLines || !memoryAllows(clampedBytes(firstBytes))) {
+    // A missing check counts as a refusal: the conversion must not start blind.
+    if (columns > MostLines || rows > MostLines || !memoryCheckGrants(clampedBytes(firstBytes))) {
         logRefusal("not enough memory for the grids");
         return 0;
     }
@@ -454,7 +448,7 @@ int SliceStack::toTriangleMesh(StlObject &object, double cell)
         for (std::size_t i = 0; i < steps.size(); ++i) {
             const std::uint64_t bytes = BytesPerGridLine * std::uint64_t(mesher.gridLines())
                                         + BytesPerTriangleMade * mesher.trianglesMade();
-            if (!memoryAllows(bytes)) {
+            if (!memoryCheckGrants(bytes)) {
                 stopped = true;
                 break;
             }

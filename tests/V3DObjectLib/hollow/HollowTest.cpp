@@ -19,17 +19,6 @@
 
 namespace {
 
-// The shape built as an import builds it: vertices and triangles, edges, shells, box,
-// area and volume.
-void buildObject(StlObject &object, const MeshShape &shape)
-{
-    MeshShapes::addShape(object, shape);
-    object.buildEdges(false);
-    object.buildShells(false);
-    object.updateBoundingBox(false);
-    object.computeAreaAndVolume();
-}
-
 struct HollowResult
 {
     std::vector<StlShell *> newShells;
@@ -153,7 +142,7 @@ TEST(HollowCellSizeTest, RefinementsBoundTheCellByTheBox)
 TEST(HollowTest, InsideWallOfACube)
 {
     StlObject object;
-    buildObject(object, MeshShapes::cube(20));
+    MeshShapes::buildImported(object, MeshShapes::cube(20));
     const HollowResult result = hollow(object, 2, 100, true);
     ASSERT_EQ(result.newShells.size(), 1u);
     EXPECT_EQ(object.shells().size(), 2u);
@@ -180,7 +169,7 @@ TEST(HollowTest, InsideWallOfACube)
 TEST(HollowTest, OutsideWallOfACube)
 {
     StlObject object;
-    buildObject(object, MeshShapes::cube(20));
+    MeshShapes::buildImported(object, MeshShapes::cube(20));
     StlShell *own = object.shells().front();
     const HollowResult result = hollow(object, 2, 100, false);
     ASSERT_EQ(result.newShells.size(), 1u);
@@ -216,7 +205,7 @@ TEST(HollowTest, ThinPlateIsRefusedInsideOnly)
     for (bool inside : {true, false}) {
         SCOPED_TRACE(inside ? "inside" : "outside");
         StlObject object;
-        buildObject(object, MeshShapes::box({0, 0, 0}, {8, 8, 2}));
+        MeshShapes::buildImported(object, MeshShapes::box({0, 0, 0}, {8, 8, 2}));
         const Snapshot before(object);
         const HollowResult result = hollow(object, 1, 0, inside);
         if (inside) {
@@ -252,7 +241,7 @@ TEST(HollowTest, BadInputChangesNothing)
         SCOPED_TRACE(c.name);
         StlObject object;
         if (!c.emptyObject)
-            buildObject(object, MeshShapes::cube(20));
+            MeshShapes::buildImported(object, MeshShapes::cube(20));
         ScopedMemoryCheck check([&](std::uint64_t) { return !c.refuseMemory; });
         const Snapshot before(object);
         for (bool inside : {true, false}) {
@@ -262,7 +251,7 @@ TEST(HollowTest, BadInputChangesNothing)
         }
     }
     StlObject object;
-    buildObject(object, MeshShapes::cube(20));
+    MeshShapes::buildImported(object, MeshShapes::cube(20));
     std::vector<StlShell *> newShells;
     const double t = 1;
     const std::uint8_t in = 1;
@@ -281,7 +270,7 @@ TEST(HollowTest, OnlyReversedOrNoiseShellsMakeNothing)
     for (bool reversedCube : {true, false}) {
         SCOPED_TRACE(reversedCube ? "reversed cube" : "noise");
         StlObject object;
-        buildObject(object, reversedCube ? MeshShapes::cube(20) : noise);
+        MeshShapes::buildImported(object, reversedCube ? MeshShapes::cube(20) : noise);
         if (reversedCube)
             object.shells().front()->setReversed(true);
         else
@@ -316,7 +305,7 @@ TEST(HollowTest, ShellsUniteAndCavitiesFill)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         StlObject object;
-        buildObject(object, c.shape);
+        MeshShapes::buildImported(object, c.shape);
         const HollowResult result = hollow(object, 2, 100, c.inside);
         ASSERT_EQ(result.newShells.size(), 1u);
         EXPECT_TRUE(isClosed(*result.newShells[0]));
@@ -331,8 +320,8 @@ TEST(HollowTest, ShellsUniteAndCavitiesFill)
 TEST(HollowTest, OpenShellIsClosedForTheCast)
 {
     StlObject whole, open;
-    buildObject(whole, MeshShapes::cube(1));
-    buildObject(open, MeshShapes::cubeWithHole(2));
+    MeshShapes::buildImported(whole, MeshShapes::cube(1));
+    MeshShapes::buildImported(open, MeshShapes::cubeWithHole(2));
     const double wholeVolume = hollow(whole, 0.2, 100, true).volume;
     const std::uint32_t borders = std::uint32_t(open.collectBorderEdges());
     const HollowResult result = hollow(open, 0.2, 100, true);
@@ -354,7 +343,7 @@ TEST(HollowTest, FailureAfterTheCastLeavesTheObjectAsItWas)
     for (bool throws : {false, true}) {
         SCOPED_TRACE(throws ? "allocation failure" : "surface refused");
         StlObject object;
-        buildObject(object, MeshShapes::cube(20));
+        MeshShapes::buildImported(object, MeshShapes::cube(20));
         const Snapshot before(object);
         int calls = 0;
         // The first request is the grid's, the second the new surface's.
