@@ -139,10 +139,10 @@ void exchangeOnce(Snapshot *snapshot, std::uint64_t pass)
     snapshot->live->swapContents(snapshot->saved);
 }
 
-// body(s) for every snapshot, in blocks of the deque on the cores; the snapshots for
-// which it returned true, in deque order.
-template <typename Body>
-std::vector<TriangleSnapshot *> eachSnapshotOnCores(std::deque<TriangleSnapshot> &snapshots, Body body)
+// The snapshots for which pick(s) holds, in deque order, found on the cores. It reads
+// only, so that running out of memory here leaves the mesh as it was.
+template <typename Pick>
+std::vector<TriangleSnapshot *> snapshotsWhere(std::deque<TriangleSnapshot> &snapshots, Pick pick)
 {
     const Parallel::Blocks blocks = Parallel::blocksFor(snapshots.size(), ExchangeWeight);
     const std::vector<std::vector<TriangleSnapshot *>> picked = Parallel::eachBlockGives<std::vector<TriangleSnapshot *>>(
@@ -150,7 +150,7 @@ std::vector<TriangleSnapshot *> eachSnapshotOnCores(std::deque<TriangleSnapshot>
             std::vector<TriangleSnapshot *> mine;
             auto s = snapshots.begin() + static_cast<std::ptrdiff_t>(begin);
             for (std::size_t i = begin; i < end; ++i, ++s)
-                if (body(*s))
+                if (pick(*s))
                     mine.push_back(&*s);
             return mine;
         });
@@ -160,8 +160,21 @@ std::vector<TriangleSnapshot *> eachSnapshotOnCores(std::deque<TriangleSnapshot>
     return all;
 }
 
-// Recorded alive, and deleted by the pass: the snapshot holds the state the pass left.
+// Every snapshot exchanged in the numbered pass, in blocks of the deque on the cores.
+void restoreAllOnCores(std::deque<TriangleSnapshot> &snapshots, std::uint64_t pass)
+{
+    Parallel::forEachBlock(Parallel::blocksFor(snapshots.size(), ExchangeWeight),
+                           [&](std::size_t, std::size_t begin, std::size_t end) {
+                               auto s = snapshots.begin() + static_cast<std::ptrdiff_t>(begin);
+                               for (std::size_t i = begin; i < end; ++i, ++s)
+                                   s->restoreInPass(true, pass);
+                           });
+}
+
+// Recorded alive and deleted by the pass: the snapshot holds the state the pass left
+// (after an undo's exchange, the saved copy; before it, the live record).
 bool passDeleted(const TriangleSnapshot &s) { return s.liveBefore && s.saved.isDeleted(); }
+bool passDeletedBeforeUndo(const TriangleSnapshot &s) { return s.liveBefore && s.live->isDeleted(); }
 
 } // namespace
 
@@ -269,11 +282,8 @@ void MeshCopyStore::restoreSnapshotsBack()
         }
         return;
     }
-    const std::uint64_t pass = currentRestorePass;
-    const std::vector<TriangleSnapshot *> deleted = eachSnapshotOnCores(triangleSnapshots, [pass](TriangleSnapshot &s) {
-        s.restoreInPass(true, pass);
-        return passDeleted(s);
-    });
+    const std::vector<TriangleSnapshot *> deleted = snapshotsWhere(triangleSnapshots, passDeletedBeforeUndo);
+    restoreAllOnCores(triangleSnapshots, currentRestorePass);
     for (TriangleSnapshot *s : deleted)
         countBackIn(*s);
 }
@@ -309,13 +319,9 @@ void MeshCopyStore::restoreSnapshotsAgain()
         }
         return;
     }
-    for (TriangleSnapshot *s : eachSnapshotOnCores(triangleSnapshots, passDeleted))
+    for (TriangleSnapshot *s : snapshotsWhere(triangleSnapshots, passDeleted))
         countOutAgain(*s);
-    const std::uint64_t pass = currentRestorePass;
-    eachSnapshotOnCores(triangleSnapshots, [pass](TriangleSnapshot &s) {
-        s.restoreInPass(true, pass);
-        return false;
-    });
+    restoreAllOnCores(triangleSnapshots, currentRestorePass);
 }
 
 void MeshCopyStore::countOutAgain(TriangleSnapshot &s)
