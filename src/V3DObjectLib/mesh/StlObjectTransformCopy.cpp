@@ -21,15 +21,16 @@
 // sit at that position (no shell, or a shell taken out of the list) is copied without
 // one, so that a stale index never files it under another shell.
 //
-// A copy is a few passes over flat arrays, each on the cores: the corners as vertex
-// indices, the vertex records laid out, the vertices and triangles cloned, the clones
-// listed at their corners. Only the filing into the shells' lists, whose order is the
-// triangle order, runs on one thread, over one word per triangle. The vertex records are
-// laid out in the order the corners first name them, as the weld laid out the source's:
-// vertex indices follow the weld's sort, and records in index order would scatter the
-// corners of neighbouring triangles, which every later pass over the copy (its edge and
-// shell builds first) pays for at each corner. Large arrays take huge pages and the
-// records come from the pool at once, since fresh pages fault slowly one by one.
+// A copy is a few passes over flat arrays: on the cores the corners as vertex indices,
+// the vertices and triangles cloned and the clones listed at their corners; on one
+// thread the ranks of the vertex records (one pass over the corners) and the filing into
+// the shells' lists, whose order is the triangle order, over one word per triangle. The
+// vertex records are laid out in the order the corners first name them, as the weld laid
+// out the source's: vertex indices follow the weld's sort, and records in index order
+// would scatter the corners of neighbouring triangles, which every later pass over the
+// copy (its edge and shell builds first) pays for at each corner. Large arrays take huge
+// pages and the records come from the pool at once, since fresh pages fault slowly one by
+// one.
 
 namespace {
 
