@@ -1114,26 +1114,30 @@ private:
     // live triangles, each volume term taken along its stored normal.
     void sumAreaAndVolumeOnStoredNormals();
     // Steps of the copies (StlObjectTransformCopy.cpp). The target's mesh cleared and its
-    // label set; counts, vertices by index, shells by position (each listed source shell
-    // numbered by its position); the target's vertex or shell that stands for a source
-    // one, null when there is none; the triangles cloned in their places, reflected on
-    // mirrorAxis unless it is negative.
+    // label set; counts; corner 3i + s as the index of triangle i's vertex in slot s
+    // (NoCorner without one); vertices by index, their records in the order of the
+    // corners; shells by position (each listed source shell numbered by its position);
+    // the target's vertex or shell that stands for a source one, null when there is none;
+    // the triangles cloned in their places, reflected on mirrorAxis unless it is
+    // negative, cloneTriangleAt giving the clone's filing word; the live clones filed in
+    // their shells in triangle order, with their intersection records.
     void prepareCopyTarget(StlObject &target) const;
     void copyMeasuresTo(StlObject &target) const;
     void copyProblemCountsTo(StlObject &target) const;
-    void copyVerticesTo(StlObject &target) const;
+    std::vector<std::uint32_t> cornerVertexIndices() const;
+    void copyVerticesTo(StlObject &target, const std::vector<std::uint32_t> &cornerVertex) const;
     void copyShellsTo(StlObject &target) const;
     StlVertex *copiedVertexOf(const StlVertex *v) const;
     StlShell *copiedShellOf(const StlTriangle *t, const StlObject &target) const;
-    void cloneTrianglesInto(StlObject &target, int mirrorAxis, PercentProgress &progress) const;
-    void cloneTriangleAt(std::uint32_t i, StlObject &target, int mirrorAxis) const;
-    void listClonesAtCorners(StlObject &target) const;
+    void cloneTrianglesInto(StlObject &target, int mirrorAxis, const std::vector<std::uint32_t> &cornerVertex,
+                            PercentProgress &progress) const;
+    std::uint32_t cloneTriangleAt(std::uint32_t i, StlObject &target, int mirrorAxis) const;
     // Vertex cornerVertex[c] lists triangle firstTriangle + c / 3, every vertex its
     // triangles in triangle order; NoCorner entries list nothing. Ranges of vertices are
     // listed on the cores.
     void listTrianglesAtCorners(const std::vector<std::uint32_t> &cornerVertex, std::uint32_t firstTriangle);
     static constexpr std::uint32_t NoCorner = ~std::uint32_t(0);
-    void fileClonesInShells(StlObject &target, PercentProgress &progress) const;
+    void fileClonesInShells(StlObject &target, const std::uint32_t *filing, PercentProgress &progress) const;
     void addTriangleToOctree(StlTriangle *t);
     // appendTriangle without the octree.
     void appendToTriangleArray(StlTriangle *t);

@@ -1,6 +1,7 @@
 #include "StlObject.h"
 
 #include "AxisMirror.h"
+#include "HugePages.h"
 #include "ParallelLoop.h"
 #include "PercentProgress.h"
 #include "SliceStack.h"
@@ -19,6 +20,17 @@
 // position in its index field while the copy runs, and a triangle whose shell does not
 // sit at that position (no shell, or a shell taken out of the list) is copied without
 // one, so that a stale index never files it under another shell.
+//
+// A copy is a few passes over flat arrays: on the cores the corners as vertex indices,
+// the vertices and triangles cloned and the clones listed at their corners; on one
+// thread the ranks of the vertex records (one pass over the corners) and the filing into
+// the shells' lists, whose order is the triangle order, over one word per triangle. The
+// vertex records are laid out in the order the corners first name them, as the weld laid
+// out the source's: vertex indices follow the weld's sort, and records in index order
+// would scatter the corners of neighbouring triangles, which every later pass over the
+// copy (its edge and shell builds first) pays for at each corner. Large arrays take huge
+// pages and the records come from the pool at once, since fresh pages fault slowly one by
+// one.
 
 namespace {
 
@@ -30,6 +42,29 @@ constexpr int MirroredCopySpan = 70;
 // The work of copying one vertex or cloning one triangle, in light items.
 constexpr std::size_t RecordCopyWeight = 16;
 
+// A clone's filing word: whether it is live, whether its source has an intersection
+// record to copy, and the position of its shell in the target's list plus one (0: it
+// joins none).
+constexpr std::uint32_t LiveBit = 1u << 31;
+constexpr std::uint32_t HasRecordBit = 1u << 30;
+constexpr std::uint32_t ShellNumberMask = HasRecordBit - 1;
+
+// The place of each vertex among the copy's records: the vertices named by corners in
+// the order of their first corners, then the others in index order. One pass over the
+// corners; the ranks are a few megabytes and stay in the cache.
+std::vector<std::uint32_t> ranksInCornerOrder(const std::vector<std::uint32_t> &cornerVertex, std::size_t vertexCount,
+                                              std::uint32_t none)
+{
+    std::vector<std::uint32_t> rank = Platform::listOnHugePages<std::uint32_t>(vertexCount, none);
+    std::uint32_t next = 0;
+    for (const std::uint32_t v : cornerVertex)
+        if (v != none && rank[v] == none)
+            rank[v] = next++;
+    for (std::uint32_t &r : rank)
+        if (r == none)
+            r = next++;
+    return rank;
+}
 
 } // namespace
 
@@ -55,17 +90,31 @@ void StlObject::copyProblemCountsTo(StlObject &target) const
     target.m_intersectionCount = m_intersectionCount;
 }
 
-// The records are taken from the pool at once, which backs them on every core first:
-// a page fault every few records would cost more than the copying.
-void StlObject::copyVerticesTo(StlObject &target) const
+std::vector<std::uint32_t> StlObject::cornerVertexIndices() const
 {
-    std::vector<void *> records(m_vertices.size());
+    std::vector<std::uint32_t> cornerVertex = Platform::listOnHugePages<std::uint32_t>(3 * std::size_t(m_triangleCount));
+    Parallel::forEach(m_triangleCount, [&](std::size_t i) {
+        for (int slot = 0; slot < 3; ++slot) {
+            // As copiedVertexOf: an index outside the vertex list names no vertex.
+            const StlVertex *v = m_triangles[i]->vertex(slot);
+            const auto index = v ? static_cast<std::uint32_t>(v->index()) : NoCorner;
+            cornerVertex[3 * i + std::size_t(slot)] = index < m_vertices.size() ? index : NoCorner;
+        }
+    });
+    return cornerVertex;
+}
+
+void StlObject::copyVerticesTo(StlObject &target, const std::vector<std::uint32_t> &cornerVertex) const
+{
+    Platform::UnwrittenList<void *> records = Platform::unwrittenListOnHugePages<void *>(m_vertices.size());
     StlVertex::allocateRecords(records.size(), records.data());
+    const std::vector<std::uint32_t> rank = ranksInCornerOrder(cornerVertex, records.size(), NoCorner);
     Parallel::forEach(
-        records.size(), [&](std::size_t i) { (new (records[i]) StlVertex)->copyWithoutTriangles(*m_vertices[i]); },
+        rank.size(),
+        [&](std::size_t i) { (new (records[rank[i]]) StlVertex)->copyWithoutTriangles(*m_vertices[i]); },
         RecordCopyWeight);
-    for (void *record : records)
-        target.m_vertices.push_back(static_cast<StlVertex *>(record));
+    for (const std::uint32_t r : rank)
+        target.m_vertices.push_back(static_cast<StlVertex *>(records[r]));
 }
 
 void StlObject::copyShellsTo(StlObject &target) const
@@ -93,7 +142,7 @@ StlShell *StlObject::copiedShellOf(const StlTriangle *t, const StlObject &target
     return target.m_shells[shell->index()];
 }
 
-void StlObject::cloneTriangleAt(std::uint32_t i, StlObject &target, int mirrorAxis) const
+std::uint32_t StlObject::cloneTriangleAt(std::uint32_t i, StlObject &target, int mirrorAxis) const
 {
     const StlTriangle *t = m_triangles[i];
     StlTriangle *clone = t->cloneForCopy(target.m_triangles[i]);
@@ -106,45 +155,41 @@ void StlObject::cloneTriangleAt(std::uint32_t i, StlObject &target, int mirrorAx
     if (mirrorAxis >= 0)
         if (Point3d *n = clone->normal())
             axisCoordinate(*n, mirrorAxis) = -axisCoordinate(*n, mirrorAxis);
+    if (t->isDeleted())
+        return 0;
+    const StlShell *shell = copiedShellOf(t, target);
+    return LiveBit | (t->hasIntersectionRecord() ? HasRecordBit : 0) | (shell ? t->shell()->index() + 1 : 0);
 }
 
-void StlObject::listClonesAtCorners(StlObject &target) const
-{
-    std::vector<std::uint32_t> cornerVertex(3 * std::size_t(m_triangleCount), NoCorner);
-    Parallel::forEach(m_triangleCount, [&](std::size_t i) {
-        for (int slot = 0; slot < 3; ++slot)
-            if (const StlVertex *v = target.m_triangles[i]->vertex(slot))
-                cornerVertex[3 * i + std::size_t(slot)] = static_cast<std::uint32_t>(v->index());
-    });
-    target.listTrianglesAtCorners(cornerVertex, 0);
-}
-
-void StlObject::fileClonesInShells(StlObject &target, PercentProgress &progress) const
+void StlObject::fileClonesInShells(StlObject &target, const std::uint32_t *filing, PercentProgress &progress) const
 {
     for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
-        const StlTriangle *t = m_triangles[i];
-        if (t->isDeleted())
+        if (!(filing[i] & LiveBit))
             continue;
-        if (StlShell *shell = copiedShellOf(t, target))
-            shell->addTriangle(target.m_triangles[i], false);
+        if (const std::uint32_t shell = filing[i] & ShellNumberMask)
+            target.m_shells[shell - 1]->addTriangle(target.m_triangles[i], false);
+        if (filing[i] & HasRecordBit)
+            m_triangles[i]->copyIntersectionRecordTo(*target.m_triangles[i], target);
         progress.report(i);
     }
 }
 
-void StlObject::cloneTrianglesInto(StlObject &target, int mirrorAxis, PercentProgress &progress) const
+void StlObject::cloneTrianglesInto(StlObject &target, int mirrorAxis, const std::vector<std::uint32_t> &cornerVertex,
+                                   PercentProgress &progress) const
 {
-    target.reserveTriangles(m_triangleCapacity);
+    // A new array on huge pages; it clears the area and volume, which the caller copies after.
+    target.startFacets(m_triangleCapacity);
+    target.reserveFacetMemory(m_triangleCount);
     StlTriangle::allocateRecords(m_triangleCount, reinterpret_cast<void **>(target.m_triangles));
+    Platform::UnwrittenList<std::uint32_t> filing = Platform::unwrittenListOnHugePages<std::uint32_t>(m_triangleCount);
     Parallel::forEach(
-        m_triangleCount, [&](std::size_t i) { cloneTriangleAt(static_cast<std::uint32_t>(i), target, mirrorAxis); },
+        m_triangleCount,
+        [&](std::size_t i) { filing[i] = cloneTriangleAt(static_cast<std::uint32_t>(i), target, mirrorAxis); },
         RecordCopyWeight);
-    listClonesAtCorners(target);
-    fileClonesInShells(target, progress);
+    target.listTrianglesAtCorners(cornerVertex, 0);
     target.m_triangleCount = m_triangleCount;
     target.m_liveTriangles = m_liveTriangles;
-    for (std::uint32_t i = 0; i < m_triangleCount; ++i)
-        if (!m_triangles[i]->isDeleted())
-            m_triangles[i]->copyIntersectionRecordTo(*target.m_triangles[i], target);
+    fileClonesInShells(target, filing.data(), progress);
 }
 
 int StlObject::copyTo(StlObject &target, bool closeProgress) const
@@ -159,14 +204,15 @@ int StlObject::copyTo(StlObject &target, bool closeProgress) const
     }
     if (!m_triangles)
         return 0;
-    copyMeasuresTo(target);
     copyProblemCountsTo(target);
-    copyVerticesTo(target);
+    const std::vector<std::uint32_t> cornerVertex = cornerVertexIndices();
+    copyVerticesTo(target, cornerVertex);
     callProgressSink(0, CopyingTask, nameW());
     copyShellsTo(target);
     callProgressSink(1, 0);
     PercentProgress progress(m_triangleCount);
-    cloneTrianglesInto(target, -1, progress);
+    cloneTrianglesInto(target, -1, cornerVertex, progress);
+    copyMeasuresTo(target);
     if (closeProgress)
         reportProgressDone();
     return 0;
@@ -188,9 +234,9 @@ int StlObject::mirroredCopyTo(StlObject &target, int axis, double coordinate) co
     axisCoordinate(target.m_octreeOrigin, axis) = axisCoordinate(target.m_centre, axis) - m_octreeSize / 2;
     if (!m_triangles)
         return 0;
-    copyMeasuresTo(target);
     copyProblemCountsTo(target);
-    copyVerticesTo(target);
+    const std::vector<std::uint32_t> cornerVertex = cornerVertexIndices();
+    copyVerticesTo(target, cornerVertex);
     for (StlVertex *v : target.m_vertices) {
         double &k = axis == 0 ? v->x : (axis == 1 ? v->y : v->z);
         k = a - k;
@@ -200,7 +246,8 @@ int StlObject::mirroredCopyTo(StlObject &target, int axis, double coordinate) co
     for (StlShell *shell : target.m_shells)
         shell->mirrorBox(axis, a);
     PercentProgress progress(m_triangleCount, MirroredCopySpan, CopyingTask, blankProgressText);
-    cloneTrianglesInto(target, axis, progress);
+    cloneTrianglesInto(target, axis, cornerVertex, progress);
+    copyMeasuresTo(target);
     progress.report(m_triangleCount);
     return 0;
 }
@@ -218,7 +265,7 @@ int StlObject::copyGeometryTo(StlObject &target) const
     copyMeasuresTo(target);
     target.m_overlapCount = 0;
     target.m_intersectionCount = 0;
-    copyVerticesTo(target);
+    copyVerticesTo(target, cornerVertexIndices());
     copyShellsTo(target);
     // The marks are counted again below, one by one, as the triangles name their shells.
     for (StlShell *shell : target.m_shells)

@@ -136,7 +136,8 @@ public:
     // With refuseDuplicate 0 when t is listed already (asked of the triangle's own
     // state, not by a search). Otherwise t joins the list of its class; 1.
     int addTriangle(StlTriangle *t, bool refuseDuplicate);
-    // Room in both lists for as many triangles as other's hold, before a copy fills them.
+    // Room in both lists for as many triangles as other's hold, before a copy fills them
+    // (on huge pages: the lists of a large shell run to megabytes).
     void reserveListsOf(const StlShell &other);
     void assignTrianglesTo(StlShell *shell);
     void setPassStates(int state);

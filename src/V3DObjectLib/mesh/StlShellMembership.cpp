@@ -1,5 +1,6 @@
 #include "StlShell.h"
 
+#include "HugePages.h"
 #include "ShellListWalks.h"
 #include "StlObject.h"
 #include "StlTriangle.h"
@@ -34,8 +35,8 @@ int StlShell::addTriangle(StlTriangle *t, bool refuseDuplicate)
 
 void StlShell::reserveListsOf(const StlShell &other)
 {
-    m_triangles.reserve(other.m_triangles.size());
-    m_invertedTriangles.reserve(other.m_invertedTriangles.size());
+    Platform::reserveOnHugePages(m_triangles, other.m_triangles.size());
+    Platform::reserveOnHugePages(m_invertedTriangles, other.m_invertedTriangles.size());
 }
 
 void StlShell::assignTrianglesTo(StlShell *shell)

@@ -4,6 +4,7 @@
 #include "StlTriangle.h"
 #include "StlVertex.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 
@@ -20,8 +21,9 @@ struct EdgeSnapshot
 
     StlEdge *live;
     StlEdge saved;
-    // The restore pass that last exchanged it (see MeshCopyStore::clear).
-    std::uint64_t restoredInPass = 0;
+    // The restore pass that last exchanged it (see MeshCopyStore::clear); atomic, since a
+    // pass on the cores may reach one edge from two triangles at once.
+    std::atomic<std::uint64_t> restoredInPass{0};
 };
 
 struct VertexSnapshot
@@ -32,7 +34,7 @@ struct VertexSnapshot
 
     StlVertex *live;
     StlVertex saved;
-    std::uint64_t restoredInPass = 0;
+    std::atomic<std::uint64_t> restoredInPass{0};
 };
 
 // A saved triangle with the snapshots of its three edges (by slot) and three corners. An
@@ -47,6 +49,8 @@ struct TriangleSnapshot
     // withVertices its corners) not yet exchanged in this restore pass, so that a record
     // shared by several saved triangles changes once per pass.
     void restore(bool withVertices);
+    // restore in the numbered pass, from any thread.
+    void restoreInPass(bool withVertices, std::uint64_t pass);
 
     StlTriangle *live;
     StlTriangle saved;
@@ -99,7 +103,8 @@ public:
     MeshCopyStore(const MeshCopyStore &) = delete;
     MeshCopyStore &operator=(const MeshCopyStore &) = delete;
 
-    // A new snapshot of t, its edge and corner snapshots left to the caller.
+    // A new snapshot of t, its edge and corner snapshots left to the caller; once per
+    // triangle in a recording (saveTrianglesTo's pass states see to it).
     TriangleSnapshot &recordTriangle(StlTriangle *t);
     // The snapshot of e made earlier in this recording, else a new one; null for null.
     EdgeSnapshot *recordEdge(StlEdge *e);
@@ -143,10 +148,23 @@ public:
     std::int32_t triangleCapacityBefore = 0;
 
 private:
+    // Starts a recording into this store when the thread's registries serve another.
+    void serveThisRecording();
     // Step 1 of every undo and redo of a recorded pass.
     void markShellsStale();
+    // One snapshot per live record: the exchanges of a pass commute (see the .cpp).
+    bool restoresOnCores() const { return m_recordings <= 1; }
+    // The exchanges of an undo and a redo, with the deleted triangles counted back in or
+    // out again in snapshot order.
+    void restoreSnapshotsBack();
+    void restoreSnapshotsAgain();
+    void countBackIn(TriangleSnapshot &s);
+    void countOutAgain(TriangleSnapshot &s);
     void undoRepairWalks();
     void redoRepairWalks();
     // Border edges and holes found again once a fill is undone or redone.
     void refreshBadContours();
+
+    // The recordings that filled the store.
+    std::uint32_t m_recordings = 0;
 };

@@ -2,6 +2,8 @@
 #include "MeshCopyStore.h"
 #include "MeshConsistency.h"
 #include "MeshOperationsFixtures.h"
+#include "MeshShapes.h"
+#include "ParallelLoop.h"
 #include "ShellEditFixtures.h"
 #include "StlShell.h"
 
@@ -183,6 +185,82 @@ TEST(MeshCopyStore, ADeletedTriangleComesBackWithItsCountsAndGoesAgain)
         SCOPED_TRACE("undo again");
         store.undoRecordedPass();
         expectBefore();
+    }
+}
+
+// What the shells count, beside the elements: an undo must put the counts back too.
+struct CountState
+{
+    std::uint32_t live;
+    std::vector<std::uint32_t> shellTriangles;
+    std::vector<int> shellMarks;
+
+    static CountState of(const StlObject &o)
+    {
+        CountState s{o.liveTriangleCount(), {}, {}};
+        for (const StlShell *shell : o.shells()) {
+            s.shellTriangles.push_back(shell->triangleCount());
+            s.shellMarks.push_back(shell->markedCount());
+        }
+        return s;
+    }
+
+    bool operator==(const CountState &o) const
+    {
+        return live == o.live && shellTriangles == o.shellTriangles && shellMarks == o.shellMarks;
+    }
+};
+
+// A store that one recording filled is exchanged on the cores when it is large: on a
+// sphere with some triangles marked, the triangles around every third vertex are saved,
+// then the pass deletes some of them and moves corners. Undo, redo and undo again must
+// give what they give on one thread, the deleted triangles with their marks counted back
+// in and out.
+TEST(MeshCopyStore, LargeStoresRestoreOnTheCoresAsOnOneThread)
+{
+    for (const bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "one thread" : "on the cores");
+        TestObject o;
+        MeshShapes::addShape(o, MeshShapes::sphere({0, 0, 0}, 10, 60, 120));
+        connectEdges(o);
+        o.buildShells(false);
+        for (std::uint32_t i = 0; i < o.triangleCount(); i += 7)
+            o.triangleAt(i)->setMarked(true);
+        std::vector<int> around;
+        for (int v = 0; v < static_cast<int>(o.vertexCount()); v += 3)
+            around.push_back(v);
+        MeshCopyStore store(&o);
+        recordAround(store, o, around);
+        ASSERT_GT(store.triangleSnapshots.size(), 4000u);
+        const ElementState before = ElementState::of(o);
+        const CountState countsBefore = CountState::of(o);
+        std::size_t n = 0;
+        for (TriangleSnapshot &s : store.triangleSnapshots) {
+            if (n % 13 == 0)
+                o.removeTriangle(s.live, true);
+            if (n % 5 == 0)
+                s.live->vertex(0)->translate({0, 0, 0.01});
+            ++n;
+        }
+        const ElementState after = ElementState::of(o);
+        const CountState countsAfter = CountState::of(o);
+        ASSERT_FALSE(countsAfter == countsBefore);
+
+        Parallel::forceSerial(serial);
+        store.undoRecordedPass();
+        const bool undone = ElementState::of(o) == before && CountState::of(o) == countsBefore;
+        const std::string undoneCheck = checkMeshConsistency(o);
+        store.redoRecordedPass();
+        const bool redone = ElementState::of(o) == after && CountState::of(o) == countsAfter;
+        const std::string redoneCheck = checkMeshConsistency(o);
+        store.undoRecordedPass();
+        Parallel::forceSerial(false);
+        EXPECT_TRUE(undone);
+        EXPECT_EQ(undoneCheck, "");
+        EXPECT_TRUE(redone);
+        EXPECT_EQ(redoneCheck, "");
+        EXPECT_TRUE(ElementState::of(o) == before && CountState::of(o) == countsBefore);
+        EXPECT_EQ(checkMeshConsistency(o), "");
     }
 }
 
