@@ -1,5 +1,6 @@
 #include "MeshOctree.h"
 
+#include "ElementGeometry.h"
 #include "GeometryTests3d.h"
 #include "PointHelpers.h"
 #include "StlObject.h"
@@ -58,6 +59,22 @@ int appendItem(T **&array, std::uint32_t &count, std::uint32_t &capacity, T *ite
     }
     array[count++] = item;
     return 0;
+}
+
+// The box stage of StlTriangle::overlapsBox, on ranges read once: false exactly where
+// that test stops before its plane and edge axes, so a descent passes over such a
+// child without reading the corners again.
+bool rangesMeetGrownCube(const double low[3], const double high[3], const Point3d &corner, double size)
+{
+    const double slack = 0.0001 * size;
+    const double edge = size + 2 * slack;
+    const Point3d grownCorner = corner.minusScalar(slack);
+    for (int k = 0; k < 3; ++k) {
+        const double start = ElementGeometry::axisValue(grownCorner, k);
+        if (!(low[k] <= start + edge && high[k] >= start))
+            return false;
+    }
+    return true;
 }
 
 template <typename T>
@@ -212,9 +229,52 @@ StlVertex *MeshOctree::findOrAddVertex(double cell, const Point3d &corner, doubl
     return nullptr;
 }
 
+// A long triangle lands in many leaves; its ranges are read once for the whole descent,
+// and a child its box misses is passed over before the full test.
+struct MeshOctree::TriangleRanges
+{
+    explicit TriangleRanges(const StlTriangle &t)
+    {
+        for (int k = 0; k < 3; ++k) {
+            double range[2];
+            t.rangeAlong(k, range);
+            low[k] = range[0];
+            high[k] = range[1];
+        }
+    }
+    // The answer of StlTriangle::overlapsBox for the cube.
+    bool overlap(const StlTriangle &t, const Point3d &corner, double size) const
+    {
+        if (liesWithin(corner, size))
+            return true;
+        return rangesMeetGrownCube(low, high, corner, size) && t.overlapsBox(corner, size);
+    }
+    // Inside the cube itself, the triangle lies 0.0001 x size inside the grown cube that
+    // overlapsBox tests, far beyond its rounding: that test would pass.
+    bool liesWithin(const Point3d &corner, double size) const
+    {
+        for (int k = 0; k < 3; ++k) {
+            const double start = ElementGeometry::axisValue(corner, k);
+            if (!(low[k] >= start && high[k] <= start + size))
+                return false;
+        }
+        return true;
+    }
+    double low[3];
+    double high[3];
+};
+
 int MeshOctree::insertTriangle(double cell, const Point3d &corner, double side, StlTriangle *triangle)
 {
-    if (!triangle || !hasFiniteCorners(*triangle) || !isUsableCube(cell, corner, side))
+    if (!triangle || !hasFiniteCorners(*triangle))
+        return -1;
+    return insertTriangleWithin(cell, corner, side, triangle, TriangleRanges(*triangle));
+}
+
+int MeshOctree::insertTriangleWithin(double cell, const Point3d &corner, double side, StlTriangle *triangle,
+                                     const TriangleRanges &ranges)
+{
+    if (!isUsableCube(cell, corner, side))
         return -1;
     if (isLeaf() && side < cell) {
         const bool stored = addTriangle(triangle) == 0;
@@ -225,8 +285,8 @@ int MeshOctree::insertTriangle(double cell, const Point3d &corner, double side, 
     }
     for (int i = 0; i < 8; ++i) {
         const Point3d c = childCorner(corner, side, i);
-        if (triangle->overlapsBox(c, side / 2))
-            childOrNew(i, 0)->insertTriangle(cell, c, side / 2, triangle);
+        if (ranges.overlap(*triangle, c, side / 2))
+            childOrNew(i, 0)->insertTriangleWithin(cell, c, side / 2, triangle, ranges);
     }
     setLeaf(false);
     return -1;
@@ -236,11 +296,18 @@ void MeshOctree::splitLeaf(const Point3d &corner, double side)
 {
     if (!isLeaf())
         return;
+    // Triangle by triangle, each child still receives its triangles in the leaf's order.
+    for (std::uint32_t k = 0; k < m_triangleCount; ++k) {
+        StlTriangle *t = m_triangles[k];
+        if (!t || !hasFiniteCorners(*t))
+            continue;
+        const TriangleRanges ranges(*t);
+        for (int i = 0; i < 8; ++i)
+            if (ranges.overlap(*t, childCorner(corner, side, i), side / 2))
+                childOrNew(i, depth() + 1)->addTriangle(t);
+    }
     for (int i = 0; i < 8; ++i) {
         const Point3d c = childCorner(corner, side, i);
-        for (std::uint32_t k = 0; k < m_triangleCount; ++k)
-            if (m_triangles[k] && hasFiniteCorners(*m_triangles[k]) && m_triangles[k]->overlapsBox(c, side / 2))
-                childOrNew(i, depth() + 1)->addTriangle(m_triangles[k]);
         for (std::uint32_t k = 0; k < m_vertexCount; ++k)
             if (m_vertices[k] && cubeHolds(c, side / 2, m_vertices[k]->position()))
                 childOrNew(i, depth() + 1)->addVertex(m_vertices[k]);

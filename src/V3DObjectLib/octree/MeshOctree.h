@@ -343,6 +343,10 @@ private:
     static constexpr std::uint16_t SearchMask = 7u << SearchShift;
 
     void setLeaf(bool on);
+    // insertTriangle below the checks of the triangle, which hold for the whole descent.
+    struct TriangleRanges;
+    int insertTriangleWithin(double cell, const Point3d &corner, double side, StlTriangle *triangle,
+                             const TriangleRanges &ranges);
     void setDepth(int depth);
     // The child slot i, created as a leaf of the given depth when absent; the node
     // stops being a leaf.

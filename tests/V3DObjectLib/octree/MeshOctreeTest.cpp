@@ -330,6 +330,46 @@ TEST(MeshOctreeBuildTest, CrowdedLeafSplitsDownToDepthTwentyAndThenGrows)
     EXPECT_EQ(deepestCounter(root), MeshOctree::MaxSplitDepth);
 }
 
+TEST(MeshOctreeBuildTest, EveryLeafHoldsExactlyTheTrianglesOverlappingItsCube)
+{
+    // Long slivers across many leaves, small triangles inside one cell, and triangles
+    // lying in cell faces or touching them at a corner: a triangle is in a leaf exactly
+    // when the full box test says it overlaps the leaf's cube.
+    HandTree tree;
+    std::mt19937 random{11};
+    std::uniform_real_distribution<double> u(-3.9, 3.9);
+    std::vector<StlTriangle *> triangles;
+    for (int n = 0; n < 40; ++n) {
+        const Point3d a(u(random), u(random), u(random));
+        const Point3d b(u(random), u(random), u(random));
+        triangles.push_back(tree.add(a, b, b + Point3d(0.05, -0.03, 0.02)));
+    }
+    for (int n = 0; n < 40; ++n) {
+        const Point3d a(u(random), u(random), u(random));
+        triangles.push_back(tree.add(a, a + Point3d(0.1, 0, 0), a + Point3d(0, 0.1, 0.1)));
+    }
+    const std::vector<std::vector<Point3d>> onFaces = {
+        {{-3.5, 0, -3.5}, {3.5, 0, -3.5}, {0, 0, 3.5}},  // in the face plane y = 0
+        {{2, 2, 2}, {2.5, 2.5, 2}, {2, 2.5, 2.5}},       // a corner on a cell corner
+        {{-4, -4, -4}, {4, -4, -4}, {-4, 4, -4}},        // in the cube's own face
+        {{-1, -1, 0.5}, {1, 1, 0.5}, {1, -1, 0.5}},      // across a cell edge
+    };
+    for (const std::vector<Point3d> &f : onFaces)
+        triangles.push_back(tree.add(f[0], f[1], f[2]));
+
+    std::vector<Cell> leaves;
+    collectLeaves(tree.root, tree.corner, tree.side, leaves);
+    ASSERT_FALSE(leaves.empty());
+    for (const Cell &c : leaves) {
+        const std::set<const StlTriangle *> held(c.node->triangles(), c.node->triangles() + c.node->triangleCount());
+        for (const StlTriangle *t : triangles)
+            EXPECT_EQ(held.count(t) == 1, t->overlapsBox(c.corner, c.side))
+                << "leaf at " << c.corner.x << "," << c.corner.y << "," << c.corner.z << " side " << c.side;
+    }
+    // Every cell a long sliver crosses is a leaf holding it.
+    EXPECT_GT(leavesHolding(tree.root, tree.corner, tree.side, triangles.front()).size(), 1u);
+}
+
 TEST(MeshOctreeBuildTest, ArraysGrowInSmallSteps)
 {
     OctreeObject mesh;
