@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParallelLoop.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <vector>
@@ -17,6 +19,25 @@ struct ReductionCandidate
     // A squared distance; -1 when it cannot be computed.
     double cost = -1;
 };
+
+// A candidate's costing reads its whole fan, the work of this many light items.
+constexpr std::size_t CandidateCostWeight = 64;
+
+// Each candidate takes `recost`'s cost, on the cores, and those for which it returns false
+// leave `items`; the others keep their order. `recost` may touch only its candidate and
+// the candidate's own vertex.
+template <typename Recost>
+void costKeepingOrder(std::vector<ReductionCandidate> &items, std::vector<unsigned char> &kept, Recost recost)
+{
+    kept.assign(items.size(), 0);
+    Parallel::forEach(
+        items.size(), [&](std::size_t i) { kept[i] = recost(items[i]) ? 1 : 0; }, CandidateCostWeight);
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (kept[i])
+            items[w++] = items[i];
+    items.resize(w);
+}
 
 // The candidates by increasing cost, removal always at the front. The candidates sit by
 // value in one vector that a front index walks along (a reduction of a million vertices
@@ -47,7 +68,7 @@ public:
     }
 
     // The candidates `changed` selects take `recost`'s cost (one returning false leaves the
-    // queue); the others keep their order, which an earlier sort gave them (they are sorted
+    // queue; see costKeepingOrder); the others keep their order, which an earlier sort gave them (they are sorted
     // again only when it did not), and the changed ones are sorted on their own and merged
     // in from the back: a batch touches few of them, and the merge needs no buffer beyond
     // the changed ones.
@@ -60,10 +81,11 @@ public:
         for (ReductionCandidate &c : m_items) {
             if (!changed(c))
                 *kept++ = c;
-            else if (recost(c))
+            else
                 m_changed.push_back(c);
         }
         m_items.erase(kept, m_items.end());
+        costKeepingOrder(m_changed, m_costed, recost);
         if (!std::is_sorted(m_items.begin(), m_items.end(), byCost))
             std::sort(m_items.begin(), m_items.end(), byCost);
         std::sort(m_changed.begin(), m_changed.end(), byCost);
@@ -88,5 +110,6 @@ private:
 
     std::vector<ReductionCandidate> m_items;
     std::vector<ReductionCandidate> m_changed;
+    std::vector<unsigned char> m_costed;
     std::size_t m_front = 0;
 };

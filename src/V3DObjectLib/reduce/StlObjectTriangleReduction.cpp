@@ -37,6 +37,34 @@ void freeVector(std::vector<T> &v)
     std::vector<T>().swap(v);
 }
 
+// The queue's order is by cost, scattered over memory: the vertices a few candidates
+// ahead, and the fans of the nearer ones, are asked for before the loop reaches them.
+constexpr std::ptrdiff_t VertexAhead = 16;
+constexpr std::ptrdiff_t FanAhead = 8;
+
+void prefetchAhead(CandidateQueue &queue)
+{
+    const std::ptrdiff_t waiting = queue.end() - queue.begin();
+    if (waiting > VertexAhead)
+        __builtin_prefetch(queue.begin()[VertexAhead].vertex);
+    if (waiting > FanAhead) {
+        const StlVertex *v = queue.begin()[FanAhead].vertex;
+        for (std::uint32_t i = 0; i < v->triangleCount(); ++i)
+            __builtin_prefetch(v->triangleAt(i));
+    }
+}
+
+// The found candidates costed on the cores; those with a cost join the queue in the order found.
+template <typename Cost>
+void queueCosted(std::vector<ReductionCandidate> &found, CandidateQueue &queue, Cost cost)
+{
+    std::vector<unsigned char> kept;
+    costKeepingOrder(found, kept, cost);
+    queue.reserve(queue.size() + found.size());
+    for (const ReductionCandidate &c : found)
+        queue.push(c);
+}
+
 } // namespace
 
 void StlObject::beginReduction()
@@ -101,29 +129,33 @@ void StlObject::collectVertexCandidates(CandidateQueue &queue)
 {
     classifyVertices();
     const std::size_t count = std::min<std::size_t>(m_vertexCount, m_vertices.size());
-    queue.reserve(queue.size() + count);
+    std::vector<ReductionCandidate> found;
+    found.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         StlVertex *v = m_vertices[i];
         ReductionCandidate c{v, v->flags(), -1};
         // Border vertices are no candidates, and their class is kept in the candidates
         // alone: a 2 left at a vertex would be taken for a crease neighbour later.
         v->setFlags(0);
-        if (c.vertexClass != ReductionCandidate::Border && costCandidate(c))
-            queue.push(c);
+        if (c.vertexClass != ReductionCandidate::Border)
+            found.push_back(c);
     }
+    queueCosted(found, queue, [this](ReductionCandidate &c) { return costCandidate(c); });
 }
 
 void StlObject::collectMarkedVertexCandidates(CandidateQueue &queue)
 {
     classifyVertices();
     const std::size_t count = std::min<std::size_t>(m_vertexCount, m_vertices.size());
+    std::vector<ReductionCandidate> found;
     for (std::size_t i = 0; i < count; ++i) {
         StlVertex *v = m_vertices[i];
         ReductionCandidate c{v, v->flags(), -1};
         v->setFlags(0);
-        if (v->allLiveTrianglesMarked() && costCandidate(c))
-            queue.push(c);
+        if (v->allLiveTrianglesMarked())
+            found.push_back(c);
     }
+    queueCosted(found, queue, [this](ReductionCandidate &c) { return costCandidate(c); });
 }
 
 void StlObject::recostFlaggedCandidates(CandidateQueue &queue)
@@ -176,6 +208,7 @@ int StlObject::reduceByPercentage(float percent)
     while (removed < target) {
         for (int k = 0; k < batch && queue.size() > 4; ++k) {
             reportProgress(removed + percentOf(0.05, target), percentOf(1.15, target));
+            prefetchAhead(queue);
             const ReductionCandidate c = queue.takeFront();
             if (c.vertex->flags() != 0) {
                 queue.push(c);
@@ -248,6 +281,7 @@ void StlObject::reduceBelowError(double bound, int *progress, int range)
             }
             if (queue.size() < 5 || taken > size)
                 break;
+            prefetchAhead(queue);
             current = queue.takeFront();
         }
         const auto shrunk = size - static_cast<std::int64_t>(queue.size());
