@@ -751,7 +751,8 @@ public:
     int removeSharpTriangles(double angle, double distance, MeshCopyStore *snapshot);
     // Steps of the needle treatment. The triangle and its shell neighbour across edge
     // slot k are removed; vertex k hands its triangles to vertex m, which moves to their
-    // midpoint.
+    // midpoint. Nothing changes when the hand-over would flatten another triangle of
+    // vertex k, which would open the surface.
     void collapseTriangleEdge(int k, int m, StlTriangle *t);
     // The triangle and its shell neighbour across the side opposite vertex slot a are
     // replaced by a fill of their quadrilateral. Nothing without such a neighbour.

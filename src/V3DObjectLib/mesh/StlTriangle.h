@@ -327,6 +327,9 @@ public:
     // w, or would collapse, is soft-deleted from its object instead. 1 when v was
     // replaced, else 0.
     int replaceVertex(StlVertex *v, StlVertex *w);
+    // True when w, not yet a corner, in the place of v would lie on the line through the
+    // other two corners, so that replaceVertex deletes the triangle.
+    bool flattensOnReplacing(const StlVertex *v, const StlVertex *w) const;
 
     // --- splitting at a vertex on an edge (split/StlTriangleSplitting.cpp) ---------------
 

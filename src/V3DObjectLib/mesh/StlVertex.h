@@ -143,6 +143,9 @@ public:
     // Moves every live triangle onto w (StlTriangle::replaceVertex), then frees the list;
     // the scratch bits stay.
     void mergeInto(StlVertex *w);
+    // True when mergeInto(w) would delete a live triangle without w because w flattens it:
+    // the surface would open there.
+    bool mergeFlattensATriangle(const StlVertex *w) const;
     // Retires every live triangle from the object, appending its edge opposite this
     // vertex to ring (triangle reduction).
     void removeFan(StlObject &object, std::vector<StlEdge *> &ring);

@@ -54,9 +54,7 @@ int StlTriangle::replaceVertex(StlVertex *v, StlVertex *w)
     int result = 0;
     const int slot = vertexSlot(v);
     if (slot >= 0) {
-        const Point3d a = m_vertices[(slot + 1) % 3]->position();
-        const Point3d b = m_vertices[(slot + 2) % 3]->position();
-        if (squaredDistanceToLine(w->position(), a, b - a) < MergeTolerance) {
+        if (flattensOnReplacing(v, w)) {
             removeFromObject(*this);
             return 0;
         }
@@ -69,6 +67,26 @@ int StlTriangle::replaceVertex(StlVertex *v, StlVertex *w)
     dropCollapsedCorner();
     computeNormal();
     return result;
+}
+
+bool StlTriangle::flattensOnReplacing(const StlVertex *v, const StlVertex *w) const
+{
+    const int slot = vertexSlot(v);
+    if (slot < 0 || vertexSlot(w) >= 0)
+        return false;
+    const Point3d a = m_vertices[(slot + 1) % 3]->position();
+    const Point3d b = m_vertices[(slot + 2) % 3]->position();
+    return squaredDistanceToLine(w->position(), a, b - a) < MergeTolerance;
+}
+
+bool StlVertex::mergeFlattensATriangle(const StlVertex *w) const
+{
+    for (std::uint32_t i = 0; i < triangleCount(); ++i) {
+        const StlTriangle *t = triangleAt(i);
+        if (!t->isDeleted() && t->flattensOnReplacing(this, w))
+            return true;
+    }
+    return false;
 }
 
 // Each edge that ended at v now ends at w: it joins the edge that already links its

@@ -71,12 +71,16 @@ void StlObject::collapseNeedleAt(int a, StlTriangle *t)
 
 void StlObject::collapseTriangleEdge(int k, int m, StlTriangle *t)
 {
+    StlVertex *gone = t->vertex(k);
+    StlVertex *kept = t->vertex(m);
+    // A triangle the merge flattens is deleted without its neighbours being joined, which
+    // leaves a hole: beside needles in a row on one line the needle stays instead.
+    if (gone->mergeFlattensATriangle(kept))
+        return;
     StlEdge *e = t->edge(k);
     if (StlTriangle *neighbour = e ? e->neighbourInShell(t) : nullptr)
         removeTriangle(neighbour, true);
     removeTriangle(t, true);
-    StlVertex *gone = t->vertex(k);
-    StlVertex *kept = t->vertex(m);
     const Point3d midpoint = (gone->position() + kept->position()) * 0.5;
     gone->mergeInto(kept);
     kept->x = midpoint.x;

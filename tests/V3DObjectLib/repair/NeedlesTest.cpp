@@ -51,6 +51,45 @@ TEST(CollapseNeedleTriangles, CollapsesTheShortEdgeOfANeedleOnly)
     }
 }
 
+TEST(CollapseNeedleTriangles, NeedlesInARowOnOneLineLeaveTheSurfaceClosed)
+{
+    struct Case
+    {
+        const char *name;
+        double secondApexOffset;
+        bool firstCollapses;
+    };
+    const Case cases[] = {
+        // (0, 1e-5) lies within 2.2e-5 of the line through (1, -2e-6) and (1.2, 0): the
+        // first needle's collapse would flatten the second, so only the second collapses.
+        {"the first collapse would flatten the second needle", -2e-6, false},
+        // 3.1e-4 from that line: both collapse.
+        {"the second needle keeps its area", -5e-5, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A flat top over a pyramid. Along the x axis two needles share (0.1, 0): the
+        // first, (-1, 0) (0.1, 0) (0, 1e-5), above the axis, collapses its short edge from
+        // (0.1, 0) into (0, 1e-5); the second, (1.2, 0) (0.1, 0) (1, offset), lies below.
+        const Point3d shared{0.1, 0, 0};
+        auto o = imported(MeshShape{{{-1, 0, 0}, {0, 1e-5, 0}, shared, {1, c.secondApexOffset, 0}, {1.2, 0, 0},
+                                     {0.1, 1, 0}, {0.1, -1, 0}, {0.1, 0, -1}},
+                                    {{0, 2, 1}, {0, 1, 5}, {1, 2, 5}, {2, 4, 5}, {0, 6, 2}, {2, 6, 3}, {3, 6, 4},
+                                     {4, 2, 3}, {6, 0, 7}, {4, 6, 7}, {5, 4, 7}, {0, 5, 7}}});
+        constexpr double Tolerance = 0.001;
+        EXPECT_EQ(o->collapseNeedleTriangles(&Tolerance), 1);
+        EXPECT_EQ(hasVertexNear(*o, shared), !c.firstCollapses);
+        EXPECT_EQ(o->liveTriangleCount(), c.firstCollapses ? 8u : 10u);
+        // The order the whole-mesh repair judges its result in.
+        o->buildShells(false);
+        o->checkShells();
+        o->checkBadContours();
+        EXPECT_EQ(o->collectBorderEdges(), 0);
+        EXPECT_EQ(o->holeCount(), 0);
+        EXPECT_EQ(checkMeshConsistency(*o), "");
+    }
+}
+
 TEST(RemoveSharpTriangles, ASpikeBeyondTheAngleSwapsItsDiagonal)
 {
     struct Case
