@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 #include "ColumnGround.h"
+#include "FacetBlocks.h"
 #include "HugePages.h"
 #include "PointHelpers.h"
 #include "SlaTriangle.h"
@@ -187,16 +188,7 @@ FloorTimes columnFloor(const std::vector<Point3d> &contacts, const SupportCounts
     }
     times.recordsMs = millisecondsSince(start);
     facets.reserve(contacts.size() * counts.facets);
-    for (std::size_t f = 0; f < contacts.size() * counts.facets; ++f) {
-        auto *facet = static_cast<SupportFacet *>(memAlloc(sizeof(SupportFacet)));
-        const float v = float(f);
-        for (float &c : facet->normal)
-            c = v;
-        for (auto &corner : facet->corners)
-            for (float &c : corner)
-                c = v;
-        facets.push_back(facet);
-    }
+    appendFilledFacetBlocks(facets, contacts.size() * counts.facets);
     benchmark::DoNotOptimize(heights);
     benchmark::DoNotOptimize(facets.data());
     times.ms = millisecondsSince(start);

@@ -1,3 +1,4 @@
+#include "FacetBlocks.h"
 #include "PointHelpers.h"
 #include "RecordGrid.h"
 #include "SlaTriangle.h"
@@ -89,16 +90,7 @@ double plainBlocksMilliseconds()
 {
     std::vector<SupportFacet *> facets;
     const auto start = std::chrono::steady_clock::now();
-    for (std::size_t t = 0; t < RecordGrid::TriangleCount; ++t) {
-        auto *facet = static_cast<SupportFacet *>(memAlloc(sizeof(SupportFacet)));
-        const float v = float(t);
-        for (float &f : facet->normal)
-            f = v;
-        for (auto &corner : facet->corners)
-            for (float &f : corner)
-                f = v;
-        facets.push_back(facet);
-    }
+    appendFilledFacetBlocks(facets, RecordGrid::TriangleCount);
     benchmark::DoNotOptimize(facets.data());
     const std::chrono::duration<double, std::milli> taken = std::chrono::steady_clock::now() - start;
     SupportGen::releaseFacets(facets);
