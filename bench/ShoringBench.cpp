@@ -101,7 +101,7 @@ Round buildAndExport(const MushroomCap &cap)
 
 // The two traces at every place the shoring puts a gusset, into lists kept across places
 // as the shoring keeps its own.
-double tracesAlone(const MushroomCap &cap, const std::vector<SupportGusset::Place> &places)
+double tracesAlone(const std::vector<SupportGusset::Place> &places)
 {
     std::vector<Point3d> surface, wall;
     std::size_t points = 0;
@@ -138,7 +138,7 @@ void BM_MushroomShoringAgainstTraces(benchmark::State &state)
         last = buildAndExport(cap);
         ours.push_back(last.ms);
         builds.push_back(last.buildMs);
-        floor.push_back(tracesAlone(cap, places));
+        floor.push_back(tracesAlone(places));
     }
     const double oursMedian = median(ours), floorMedian = median(floor);
     state.counters["shoring_ms"] = oursMedian;
