@@ -48,7 +48,7 @@ std::vector<Point3d> chainPoints(const OutlineNode *chain, std::vector<const Out
 {
     std::vector<Point3d> points;
     for (const OutlineNode *node = chain; node; node = node->next) {
-        points.push_back(node->vertex ? node->vertex->position() : Point3d());
+        points.push_back(node->vertex->position());
         nodes.push_back(node);
     }
     return points;
@@ -65,9 +65,14 @@ bool SupportGusset::parametersBuildable() const
     } positive[] = {{"gusset interval", m_interval},
                     {"teeth interval", m_teethInterval},
                     {"teeth base width", m_teethBaseWidth}},
-      finite[] = {{"thickness", m_thickness},   {"XY offset", m_xyOffset},       {"teeth tip inside", m_teethTipInside},
-                  {"teeth height", m_teethHeight}, {"teeth tip width", m_teethTipWidth}, {"min length", m_minLength},
-                  {"notch", m_notch},           {"angle", m_angle}};
+      finite[] = {{"thickness", m_thickness},
+                  {"XY offset", m_xyOffset},
+                  {"teeth tip inside", m_teethTipInside},
+                  {"teeth height", m_teethHeight},
+                  {"teeth tip width", m_teethTipWidth},
+                  {"min length", m_minLength},
+                  {"notch", m_notch},
+                  {"angle", m_angle}};
     for (const auto &p : positive)
         if (!positiveAndFinite(p.value))
             return refuse(p.name, p.value, "must be positive and finite");
