@@ -1,3 +1,7 @@
+// Before the Qt headers of the column fixtures: Qt defines `slots`, a name the segment
+// tree of the outline uses.
+#include "SurfaceFixtures.h"
+
 #include "ShoringFixtures.h"
 #include "SlaTriangle.h"
 #include "SlaVertex.h"
@@ -390,6 +394,62 @@ TEST(SupportGussetTest, BadValuesBuildNothingAndAreLogged)
         EXPECT_EQ(log.linesWith("Shoring support"), 1);
         EXPECT_EQ(checkMeshConsistency(*shelf.mesh), "");
     }
+}
+
+// A closed solid: a block 5 deep and 12 high along x from 0 to 20, with an overhang 2
+// thick reaching 10 out (towards -y) from its wall, its underside 10 up. The profile in
+// (y, z) is extruded along x; its ends are fans from the inner corner.
+MeshShape overhangingBlock()
+{
+    const double profile[6][2] = {{-10, 10}, {0, 10}, {0, 0}, {5, 0}, {5, 12}, {-10, 12}};
+    MeshShape shape;
+    for (const double x : {0.0, 20.0})
+        for (const auto &p : profile)
+            shape.positions.push_back({x, p[0], p[1]});
+    for (int i = 0; i < 6; ++i) {
+        const int next = (i + 1) % 6;
+        shape.faces.push_back({i, next, 6 + next});
+        shape.faces.push_back({i, 6 + next, 6 + i});
+    }
+    for (int i = 2; i < 6; ++i) {
+        shape.faces.push_back({1, i + 1 == 6 ? 0 : i + 1, i});
+        shape.faces.push_back({7, 6 + i, i + 1 == 6 ? 6 : 7 + i});
+    }
+    return shape;
+}
+
+TEST(SupportGussetTest, BuildFollowsTheOutlinesWallChains)
+{
+    ShelledMesh mesh(overhangingBlock(), false);
+    ASSERT_EQ(checkMeshConsistency(mesh), "");
+    // The underside and the block's bottom face down; only the underside's wall edge
+    // makes a chain.
+    std::unique_ptr<TestSurface> surface = surfaceOf(mesh, 0, 30);
+    surface->outline()->buildWallChains();
+    surface->outline()->joinWallChains();
+    ASSERT_EQ(surface->outline()->wallChains()->size(), 1u);
+    SupportGusset g;
+    setExampleParameters(g);
+    g.setOutline(surface->outline()->wallChains());
+    g.build();
+    ASSERT_EQ(g.gussets().size(), 5u);
+    for (const SupportGusset::Gusset &gusset : g.gussets()) {
+        SCOPED_TRACE(gusset.point.x);
+        EXPECT_EQ(gusset.triangles.size(), 39u);
+        // The chain runs with the surface on its right: top teeth under the overhang,
+        // wall tips into the block.
+        for (const SlaTriangle *t : gusset.triangles)
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_LE(t->vertexPosition(c)->y, 0.1 + 1e-9);
+                EXPECT_LE(t->vertexPosition(c)->z, 10.1 + 1e-9);
+            }
+    }
+    std::vector<SupportFacet *> facets = exported(g);
+    const ReadBack r = readBack(facets);
+    EXPECT_EQ(r.facets, 5 * 160u);
+    EXPECT_EQ(r.shells, 5u);
+    expectClosedSolids(r);
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
 }
 
 // --- picking, marking, deleting -----------------------------------------------------------
