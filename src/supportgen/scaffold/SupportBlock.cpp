@@ -103,6 +103,10 @@ int SupportBlock::setBaseDiamondWidth(const double &value)
 void SupportBlock::deriveFromWidth()
 {
     m_rowPitch = m_baseDiamondWidth / Sqrt3 * 1.5;
+    m_bandBelowRow = 2 * m_rowPitch / 3;
+    m_bandLeftOfColumn[0] = m_baseDiamondWidth / 2;
+    m_rowsPerLength = 1 / m_rowPitch;
+    m_columnsPerLength = 1 / m_baseDiamondWidth;
     m_teethHalfWidth = std::min(m_rowPitch / 3, m_teethBaseWidth);
 }
 
@@ -196,11 +200,6 @@ Point3d SupportBlock::auxiliaryNodePosition(std::uint32_t row, std::uint32_t col
     return {m_minX + column * m_baseDiamondWidth + shift, m_minY + m_rowPitch / 3 + row * m_rowPitch, 0};
 }
 
-PlatformNode *SupportBlock::platformNode(std::uint32_t row, std::uint32_t column) const
-{
-    return row < m_rows && column < m_columns ? m_platformGrid[std::size_t(row) * m_columns + column] : nullptr;
-}
-
 AuxiliaryNode *SupportBlock::auxiliaryNode(std::uint32_t row, std::uint32_t column) const
 {
     return row < m_rows && column < m_columns ? m_auxiliaryGrid[std::size_t(row) * m_columns + column] : nullptr;
@@ -230,22 +229,6 @@ std::vector<HoneycombColumn *> SupportBlock::columns() const
         if (node)
             all.push_back(node);
     return all;
-}
-
-PlatformNode *SupportBlock::platformNodeAt(const Point3d &point) const
-{
-    // Written so that NaN fails too.
-    if (!(point.x >= m_minX && point.x <= m_maxX && point.y >= m_minY && point.y <= m_maxY))
-        return nullptr;
-    const double w = m_baseDiamondWidth, h = m_rowPitch;
-    const double y = point.y - m_minY, x = point.x - m_minX;
-    const std::uint32_t row = y < h / 3 ? 0 : std::uint32_t((y - h / 3) / h) + 1;
-    std::uint32_t column;
-    if (row % 2 == 1)
-        column = std::uint32_t(x / w);
-    else
-        column = x < w / 2 ? 0 : std::uint32_t((x - w / 2) / w) + 1;
-    return platformNode(row, column);
 }
 
 SlaTriangle *SupportBlock::addTriangle(const Point3d &a, const Point3d &b, const Point3d &c, PlatformNode *node)

@@ -128,9 +128,13 @@ public:
     Point3d platformNodePosition(std::uint32_t row, std::uint32_t column) const;
     Point3d auxiliaryNodePosition(std::uint32_t row, std::uint32_t column) const;
     // The node of a cell; null for an empty cell or one outside the grids.
-    PlatformNode *platformNode(std::uint32_t row, std::uint32_t column) const;
+    PlatformNode *platformNode(std::uint32_t row, std::uint32_t column) const
+    {
+        return row < m_rows && column < m_columns ? m_platformGrid[std::size_t(row) * m_columns + column] : nullptr;
+    }
     AuxiliaryNode *auxiliaryNode(std::uint32_t row, std::uint32_t column) const;
-    // Puts the node into a cell inside the grids, replacing (deleting) the one there.
+    // Puts the node into a cell, replacing (deleting) the one there; a cell outside the
+    // grids is an out-of-range error.
     void setPlatformNode(std::uint32_t row, std::uint32_t column, std::unique_ptr<PlatformNode> node);
     void setAuxiliaryNode(std::uint32_t row, std::uint32_t column, std::unique_ptr<AuxiliaryNode> node);
     // Takes over a node that no grid cell holds (a boundary or contact node), freed with
@@ -145,9 +149,9 @@ public:
 
     // The platform cell that holds an XY point: row 0 below minY + h/3, else
     // trunc((y - minY - h/3) / h) + 1; in an even row column 0 left of minX + w/2, else
-    // trunc((x - minX - w/2) / w) + 1; in an odd row trunc((x - minX) / w). Null for an
-    // empty cell, and for a point outside the box or the grids (a pick may pass any
-    // point).
+    // trunc((x - minX - w/2) / w) + 1; in an odd row trunc((x - minX) / w). A point
+    // within rounding of a band's edge may fall into either cell. Null for an empty cell,
+    // and for a point outside the box or the grids (a pick may pass any point).
     PlatformNode *platformNodeAt(const Point3d &point) const;
 
     // The one way panel triangles are made: null, making nothing, when two of the points
@@ -202,6 +206,7 @@ private:
     // Stores a width, height or thickness that is positive and finite.
     int storePositive(double &field, const char *name, double value);
     void deriveFromWidth();
+    void setAllMarks(bool marked);
     // Every platform node, then every auxiliary node, in grid order.
     std::vector<HoneycombColumn *> columns() const;
 
@@ -220,6 +225,12 @@ private:
     double m_beamWidth;
     double m_baseDiamondWidth = 1.0;
     double m_rowPitch = 1.0;
+    // The cell lookup's bands: a row's band reaches 2h/3 below its nodes, an even row's
+    // column band w/2 left of its nodes (an odd row's starts at its shifted origin).
+    double m_bandBelowRow = 2.0 / 3;
+    double m_bandLeftOfColumn[2] = {0.5, 0.0};
+    double m_rowsPerLength = 1.0;
+    double m_columnsPerLength = 1.0;
     double m_teethTipInside;
     double m_teethHeight;
     double m_teethTipWidth;
@@ -228,5 +239,22 @@ private:
     double m_baseHeight = -1.0;
     double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;
 };
+
+// Inline: the lattice and the picks look cells up in loops, where the block's fields can
+// then stay in registers.
+inline PlatformNode *SupportBlock::platformNodeAt(const Point3d &point) const
+{
+    // Written so that NaN fails too; one branch for the four tests.
+    const bool inBox = (point.x >= m_minX) & (point.x <= m_maxX) & (point.y >= m_minY) & (point.y <= m_maxY);
+    if (!inBox)
+        return nullptr;
+    // Inside the box the rule's bands start at the rows' and columns' lower edges, so
+    // each index is one product with a reciprocal, truncated: no division, and no branch
+    // on the row's parity, which a pick could not let the processor guess. A point within
+    // rounding of a band's edge may fall into either cell.
+    const auto row = std::uint32_t((point.y - m_minY + m_bandBelowRow) * m_rowsPerLength);
+    const auto column = std::uint32_t((point.x - m_minX + m_bandLeftOfColumn[row & 1]) * m_columnsPerLength);
+    return platformNode(row, column);
+}
 
 } // namespace SupportGen

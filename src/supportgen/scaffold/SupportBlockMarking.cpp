@@ -107,24 +107,24 @@ int SupportBlock::toggleMarks()
 
 int SupportBlock::markAll()
 {
-    for (PlatformNode *node : m_platformGrid)
-        if (node)
-            node->setPanelMarks(true);
-    for (HoneycombColumn *column : columns())
-        for (StandingNode *holder : column->pillarGroup())
-            holder->setPillarMarks(true);
+    setAllMarks(true);
     return 0;
 }
 
 int SupportBlock::unmarkAll()
 {
+    setAllMarks(false);
+    return 0;
+}
+
+void SupportBlock::setAllMarks(bool marked)
+{
     for (PlatformNode *node : m_platformGrid)
         if (node)
-            node->setPanelMarks(false);
+            node->setPanelMarks(marked);
     for (HoneycombColumn *column : columns())
         for (StandingNode *holder : column->pillarGroup())
-            holder->setPillarMarks(false);
-    return 0;
+            holder->setPillarMarks(marked);
 }
 
 int SupportBlock::deleteMarked()
