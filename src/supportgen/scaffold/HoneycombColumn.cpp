@@ -1,7 +1,6 @@
 #include "HoneycombColumn.h"
 
 #include "BoundaryNode.h"
-#include "LinkDirection.h"
 #include "SpaceDiamondNode.h"
 
 #include <cmath>
@@ -19,17 +18,6 @@ constexpr double SameJointHeight = 1e-6;
 HoneycombColumn::~HoneycombColumn()
 {
     m_columnNodes.deleteItems();
-}
-
-DiamondNode *HoneycombColumn::link(int direction) const
-{
-    return isLinkDirection(direction) ? m_links[direction] : nullptr;
-}
-
-void HoneycombColumn::setLink(int direction, DiamondNode *node)
-{
-    if (isLinkDirection(direction))
-        m_links[direction] = node;
 }
 
 void HoneycombColumn::addColumnNode(std::unique_ptr<SpaceDiamondNode> node)

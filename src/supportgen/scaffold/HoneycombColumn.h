@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DirectionSlots.h"
 #include "NodeList.h"
 #include "StandingNode.h"
 
@@ -36,8 +37,8 @@ public:
     ~HoneycombColumn() override;
 
     // Null for a direction outside 0 to 2; the setter then does nothing.
-    DiamondNode *link(int direction) const;
-    void setLink(int direction, DiamondNode *node);
+    DiamondNode *link(int direction) const { return m_links.at(direction); }
+    void setLink(int direction, DiamondNode *node) { m_links.set(direction, node); }
 
     // Takes the joint over (also when it throws std::bad_alloc: the joint is then freed).
     void addColumnNode(std::unique_ptr<SpaceDiamondNode> node);
@@ -51,7 +52,7 @@ public:
     void collectPillarTriangles(std::vector<SlaTriangle *> &out);
 
 private:
-    DiamondNode *m_links[3] = {nullptr, nullptr, nullptr};
+    DirectionSlots m_links;
     NodeList<SpaceDiamondNode, 3, 3> m_columnNodes;
 };
 

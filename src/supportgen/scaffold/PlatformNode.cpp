@@ -2,7 +2,6 @@
 
 #include "AuxiliaryNode.h"
 #include "BoundaryNode.h"
-#include "LinkDirection.h"
 #include "SlaTriangle.h"
 #include "SlaVertex.h"
 
@@ -22,17 +21,6 @@ PlatformNode::~PlatformNode()
     m_vertices.deleteItems();
 }
 
-DiamondNode *PlatformNode::firstChainNode(int direction) const
-{
-    return isLinkDirection(direction) ? m_firstChainNodes[direction] : nullptr;
-}
-
-void PlatformNode::setFirstChainNode(int direction, DiamondNode *node)
-{
-    if (isLinkDirection(direction))
-        m_firstChainNodes[direction] = node;
-}
-
 void PlatformNode::addVertex(std::unique_ptr<SlaVertex> vertex)
 {
     m_vertices.append(vertex.get());
@@ -49,7 +37,7 @@ SlaVertex *PlatformNode::findVertex(const Point3d &point) const
 
 void PlatformNode::setCurrentPanel(int direction)
 {
-    if (isLinkDirection(direction))
+    if (DirectionSlots::isDirection(direction))
         m_currentPanel = direction;
 }
 

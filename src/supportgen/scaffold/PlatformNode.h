@@ -31,8 +31,8 @@ public:
     int kind() const override { return PlatformKind; }
 
     // Null for a direction outside 0 to 2; the setter then does nothing.
-    DiamondNode *firstChainNode(int direction) const;
-    void setFirstChainNode(int direction, DiamondNode *node);
+    DiamondNode *firstChainNode(int direction) const { return m_firstChainNodes.at(direction); }
+    void setFirstChainNode(int direction, DiamondNode *node) { m_firstChainNodes.set(direction, node); }
 
     // Takes the vertex over.
     void addVertex(std::unique_ptr<SlaVertex> vertex);
@@ -72,7 +72,7 @@ private:
     void deletePanel(int direction);
     void tellNeighbourOfDeletedPanel(int direction) const;
 
-    DiamondNode *m_firstChainNodes[3] = {nullptr, nullptr, nullptr};
+    DirectionSlots m_firstChainNodes;
     NodeList<SlaVertex, 3, 3> m_vertices;
     PanelList m_panels[3];
     int m_currentPanel = 0;

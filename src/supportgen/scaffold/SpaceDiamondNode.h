@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DiamondNode.h"
+#include "DirectionSlots.h"
 
 namespace SupportGen {
 
@@ -17,12 +18,12 @@ public:
     DiamondNode *partner() const { return m_partner; }
     void setPartner(DiamondNode *partner) { m_partner = partner; }
     // Null for a direction outside 0 to 2; the setter then does nothing.
-    DiamondNode *link(int direction) const;
-    void setLink(int direction, DiamondNode *node);
+    DiamondNode *link(int direction) const { return m_links.at(direction); }
+    void setLink(int direction, DiamondNode *node) { m_links.set(direction, node); }
 
 private:
     DiamondNode *m_partner = nullptr;
-    DiamondNode *m_links[3] = {nullptr, nullptr, nullptr};
+    DirectionSlots m_links;
 };
 
 } // namespace SupportGen

@@ -251,10 +251,17 @@ inline PlatformNode *SupportBlock::platformNodeAt(const Point3d &point) const
     // Inside the box the rule's bands start at the rows' and columns' lower edges, so
     // each index is one product with a reciprocal, truncated: no division, and no branch
     // on the row's parity, which a pick could not let the processor guess. A point within
-    // rounding of a band's edge may fall into either cell.
-    const auto row = std::uint32_t((point.y - m_minY + m_bandBelowRow) * m_rowsPerLength);
-    const auto column = std::uint32_t((point.x - m_minX + m_bandLeftOfColumn[row & 1]) * m_columnsPerLength);
-    return platformNode(row, column);
+    // rounding of a band's edge may fall into either cell. The positions are tested
+    // against the grid before they become indices, so a box that the grid does not cover
+    // never reads outside it.
+    const double rowPosition = (point.y - m_minY + m_bandBelowRow) * m_rowsPerLength;
+    if (!(rowPosition < m_rows))
+        return nullptr;
+    const auto row = std::uint32_t(rowPosition);
+    const double columnPosition = (point.x - m_minX + m_bandLeftOfColumn[row & 1]) * m_columnsPerLength;
+    if (!(columnPosition < m_columns))
+        return nullptr;
+    return m_platformGrid[std::size_t(row) * m_columns + std::uint32_t(columnPosition)];
 }
 
 } // namespace SupportGen

@@ -1,6 +1,5 @@
 #include "SupportBlock.h"
 
-#include "AuxiliaryNode.h"
 #include "PlatformNode.h"
 #include "SheetThickener.h"
 #include "SlaTriangle.h"

@@ -1,6 +1,5 @@
 #include "SupportBlock.h"
 
-#include "AuxiliaryNode.h"
 #include "GeometryTests2d.h"
 #include "PlatformNode.h"
 #include "Point2D.h"
