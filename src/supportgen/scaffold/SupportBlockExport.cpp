@@ -37,10 +37,12 @@ int SupportBlock::exportGeometry(std::vector<SupportFacet *> &out)
                 addPanel(sheet, *node, panel, halfThickness);
                 sheet.exportFacets(out);
             }
-    std::vector<SlaTriangle *> pillars;
+    // Pillar by pillar: a list of all their triangles first would be megabytes of fresh
+    // pages for a large scaffold.
     for (HoneycombColumn *column : columns())
-        column->collectPillarTriangles(pillars);
-    appendFacets(out, pillars);
+        for (const StandingNode *node : column->pillarGroup())
+            if (node->hasVisiblePillar())
+                appendFacets(out, node->pillar()->triangles());
     return 0;
 }
 
