@@ -41,9 +41,9 @@ class SurfaceOutline;
 // sets start at the default record's Scaffold values.
 //
 // Member functions by file: SupportBlock.cpp holds the parameters, the box and the grids,
-// the cell lookup, addTriangle and clearGeometry; SupportBlockMarking.cpp picking,
-// marking, deletion and the collection of visible triangles; SupportBlockExport.cpp the
-// export.
+// addTriangle and clearGeometry (the cell lookup, platformNodeAt, is inline below the
+// class); SupportBlockMarking.cpp picking, marking, deletion and the collection of
+// visible triangles; SupportBlockExport.cpp the export.
 class SupportBlock : public Support
 {
 public:
