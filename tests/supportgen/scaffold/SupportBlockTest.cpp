@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <utility>
 
 using namespace SupportGen;
 
@@ -267,6 +269,40 @@ TEST(SupportBlockTest, PlatformNodeAtFindsTheCellOfEveryPointInTheBox)
             EXPECT_TRUE(y < n.y + h / 3 + 1e-9);
             EXPECT_TRUE(y >= n.y - 2 * h / 3 - 1e-9);
             EXPECT_TRUE(std::fabs(x - n.x) <= w / 2 + 1e-9 || (n.x == 0 && x < w / 2));
+        }
+}
+
+// The cell rule written plainly, with its divisions and its branch on the row's parity.
+std::pair<std::uint32_t, std::uint32_t> cellByDivision(double x, double y, double w, double h)
+{
+    const std::uint32_t row = y < h / 3 ? 0 : std::uint32_t((y - h / 3) / h) + 1;
+    if (row % 2 == 1)
+        return {row, std::uint32_t(x / w)};
+    return {row, x < w / 2 ? 0 : std::uint32_t((x - w / 2) / w) + 1};
+}
+
+TEST(SupportBlockTest, PlatformNodeAtAgreesWithThePlainRule)
+{
+    ScaffoldFixture f;
+    for (std::uint32_t r = 0; r < f.block.gridRows(); ++r)
+        for (std::uint32_t c = 0; c < f.block.gridColumns(); ++c)
+            f.platform(r, c);
+    const double w = 2, h = f.block.rowPitch();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> coordinate(0, 10);
+    for (int i = 0; i < 20000; ++i) {
+        const double x = coordinate(random), y = coordinate(random);
+        const auto cell = cellByDivision(x, y, w, h);
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        EXPECT_EQ(f.block.platformNodeAt({x, y, 0}), f.block.platformNode(cell.first, cell.second));
+    }
+    // Every node inside the box lies in its own cell.
+    for (std::uint32_t r = 0; r + 1 < f.block.gridRows(); ++r)
+        for (std::uint32_t c = 0; c + 1 < f.block.gridColumns(); ++c) {
+            const Point3d p = f.block.platformNodePosition(r, c);
+            if (p.x > 10 || p.y > 10)
+                continue;
+            EXPECT_EQ(f.block.platformNodeAt(p), f.block.platformNode(r, c));
         }
 }
 
