@@ -122,17 +122,16 @@ bool WallPanel::emitWelded(const Point3d *const (&points)[3], BaseLinePoint *con
     return true;
 }
 
-void WallPanel::emitTemplate(const FaceTemplate &row, std::initializer_list<Point3d> points)
+void WallPanel::emitTemplate(const FaceTemplate &row, const Point3d *points, std::size_t count)
 {
-    if (points.size() != row.slotCount) {
+    if (count != row.slotCount) {
         VLOG_AT(VLOG::Error) << "Wall support: a face template of " << int(row.slotCount) << " points was given "
-                             << points.size() << "; the panel is left out";
+                             << count << "; the panel is left out";
         return;
     }
-    const Point3d *given = points.begin();
     for (int i = 0; i < row.triangleCount; ++i) {
         const FaceTriangle &f = row.triangles[i];
-        const Point3d *corners[3] = {&given[f.points[0]], &given[f.points[1]], &given[f.points[2]]};
+        const Point3d *corners[3] = {&points[f.points[0]], &points[f.points[1]], &points[f.points[2]]};
         BaseLinePoint *const columns[3] = {row.inColumnB(f.points[0]) ? m_b : m_a, row.inColumnB(f.points[1]) ? m_b : m_a,
                                            row.inColumnB(f.points[2]) ? m_b : m_a};
         emitWelded(corners, columns, f.flags);

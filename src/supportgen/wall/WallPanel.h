@@ -3,6 +3,7 @@
 #include "Point3d.h"
 #include "WallFaceTable.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -115,13 +116,13 @@ public:
     void emitFaces(std::initializer_list<Point3d> points)
     {
         static_assert(number >= 1 && number <= FaceTemplateCount, "no such face template");
-        emitTemplate(faceTemplate(number), points);
+        emitTemplate(faceTemplate(number), points.begin(), points.size());
     }
     // The interpreter of the face table: each triangle of the row is welded from its slots'
     // points into their columns; a degenerate one is skipped; the others get the row's
     // outline flags under the run bytes and are appended in row order. A point list whose
     // length is not the row's slot count is refused with a log line and emits nothing.
-    void emitTemplate(const FaceTemplate &row, std::initializer_list<Point3d> points);
+    void emitTemplate(const FaceTemplate &row, const Point3d *points, std::size_t count);
     // One triangle with flags as a face table writes them; false when it is degenerate.
     bool emitTriangle(const Point3d (&points)[3], const PanelColumn (&columns)[3], std::uint16_t flags);
     // The polygon fanned from the corner `apex`: every boundary edge is an outline edge,

@@ -7,6 +7,7 @@
 #include "ColumnFixtures.h"
 #include "MeshShapes.h"
 #include "SlaTriangle.h"
+#include "SheetThickener.h"
 #include "SlaVertex.h"
 #include "SupportLine.h"
 #include "WallGround.h"
