@@ -10,6 +10,7 @@
 #include "SheetThickener.h"
 #include "SlaVertex.h"
 #include "SupportLine.h"
+#include "SurfaceWallGround.h"
 #include "WallGround.h"
 #include "WallPanel.h"
 
@@ -20,32 +21,6 @@
 // What the wall tests share: grounds to stand walls on (a real support surface under the
 // plate fixture, and a fake whose heights the test sets), the points of a base line, and
 // the sheet read back into a mesh.
-
-// The wall's questions answered by a support surface; the validation's base height is
-// written into the surface.
-class SurfaceGround : public SupportGen::WallGround
-{
-public:
-    explicit SurfaceGround(TestSurface &surface) : m_surface(surface) {}
-    double surfaceHeightAt(const Point3d &p) const override { return m_surface.surfaceHeightAt(p); }
-    double objectHeightBelow(const Point3d &p, double reference, double offset) const override
-    {
-        return m_surface.objectHeightBelow(p, reference, offset);
-    }
-    double objectHeightBelowAt(const Point3d &p, double radius, double reference) const override
-    {
-        return m_surface.objectHeightBelowAt(p, radius, reference);
-    }
-    bool outlineSegmentIntersection(const Point3d &point, const Point3d &direction, Point3d &out) const override
-    {
-        return m_surface.outlineSegmentIntersection(point, direction, out);
-    }
-    Point3d boundsMin() const override { return m_surface.boundsMin(); }
-    void setBaseHeight(double height) override { m_surface.m_baseHeight = height; }
-
-private:
-    TestSurface &m_surface;
-};
 
 // A flat surface at `surface` over x in [surfaceFrom, surfaceTo] (everywhere else the
 // outline crossing or the lowest corner answer), and an object top at `object` below it
@@ -97,7 +72,7 @@ struct PlateFixture
 
     ShelledMesh plate{MeshShapes::box({-1, -3, 10}, {21, 3, 12})};
     std::unique_ptr<TestSurface> surface = surfaceOf(plate, 0, 30);
-    SurfaceGround ground{*surface};
+    SurfaceWallGround<TestSurface> ground{*surface};
     SupportGen::SupportLine wall;
 };
 
