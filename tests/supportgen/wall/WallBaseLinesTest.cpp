@@ -288,3 +288,25 @@ TEST(WallBaseLinesTest, KeepsTheFootOnTheObjectPastItsEnd)
         EXPECT_EQ(p->flag8(), keeps || std::fabs(x - 10 - Third) < 1e-9);
     }
 }
+
+// A trace that folds back on itself after its start point, leaving less than one end piece
+// of 2 there. The end piece walk stops at the start point, so the line keeps its lattice
+// start and every point stays finite.
+TEST(WallBaseLinesTest, KeepsTheStartOfALineFoldedBackOnItself)
+{
+    const std::vector<Point2D> folded = {{0, 0},    {0.5, 0}, {1, 0},    {1.5, 0}, {2.4, 0},
+                                         {2.09, 0}, {2.4, 0}, {2.09, 0}, {2.4, 0}};
+    SupportLine wall;
+    wall.setLinkWidth(2);
+    wall.setBeamWidth(2);
+    resampleOn(wall, 2, folded);
+    ASSERT_EQ(wall.baseLines().size(), 1u);
+    const std::vector<SupportGen::BaseLinePoint *> points = linePoints(wall);
+    int starts = 0;
+    for (const SupportGen::BaseLinePoint *p : points) {
+        EXPECT_TRUE(std::isfinite(p->position()->x));
+        starts += p->flag0() && p->flag3() ? 1 : 0;
+    }
+    EXPECT_EQ(starts, 1);
+    EXPECT_GE(points.size(), 2u);
+}
