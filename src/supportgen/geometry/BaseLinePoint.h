@@ -54,14 +54,16 @@ public:
 
     // Markers (bit: meaning for the wall): 0 lattice end, 1 link end, 2 link start,
     // 3 cell boundary, 4/5 top covered on the later/earlier column of a panel, 6/7 bottom
-    // covered likewise, 8 foot change. Bits 4 and 8 are only written.
+    // covered likewise, 8 foot change.
     bool flag0() const { return bit(0); }
     bool flag1() const { return bit(1); }
     bool flag2() const { return bit(2); }
     bool flag3() const { return bit(3); }
+    bool flag4() const { return bit(4); }
     bool flag5() const { return bit(5); }
     bool flag6() const { return bit(6); }
     bool flag7() const { return bit(7); }
+    bool flag8() const { return bit(8); }
     void setFlag0(bool on) { setBit(0, on); }
     void setFlag1(bool on) { setBit(1, on); }
     void setFlag2(bool on) { setBit(2, on); }

@@ -82,6 +82,7 @@ struct ReadBack
     std::uint32_t vertices = 0;
     std::size_t borderEdges = 0;
     bool everyShellEnclosesVolume = true;
+    double volume = 0; // enclosed by all shells together
     std::string consistency;
 };
 
@@ -105,6 +106,8 @@ inline ReadBack readBack(std::vector<SupportFacet *> &facets)
     result.borderEdges = mesh.borderEdges().size();
     for (const StlShell *shell : mesh.shells())
         result.everyShellEnclosesVolume = result.everyShellEnclosesVolume && shell->volume() > 0;
+    mesh.computeAreaAndVolume();
+    result.volume = mesh.volume();
     result.consistency = checkMeshConsistency(mesh);
     return result;
 }

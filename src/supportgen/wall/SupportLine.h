@@ -1,0 +1,211 @@
+#pragma once
+
+#include "Point2D.h"
+#include "Support.h"
+#include "VLinkList.h"
+
+#include <memory>
+#include <vector>
+
+struct Point3d;
+
+namespace SupportGen {
+
+class BaseLinePoint;
+class SlaTriangle;
+class SurfaceOutline;
+class WallGround;
+
+// The wall support (kind 2): a thin vertical sheet standing along one or more base lines
+// under a support surface, from the platform (or the object below) up to the surface. While
+// it is built the sheet has no thickness: its triangles share vertices that are welded to
+// the points of the base lines (each point owns its column of vertices). The export gives
+// it its thickness.
+//
+// A base line is a chain of nodes from the XY polyline the surface hands over; resampling
+// lays the diamond lattice's pattern onto it (lattice end, link end, link start and cell
+// boundary points, flag bits 0 to 3), then every point gets its side direction and the top
+// and bottom of the wall body above it. Lines shorter than half the base diamond width are
+// left as traced: they become straight panels.
+//
+// Roles: 0 the surface's own wall (on the outline's skeleton), 1 its border wall (on the
+// outline), 2 an extra wall along picked points, 3 one along a lowest line of the surface.
+// Only role 0 is validated before it is built, so the base-line passes refuse by
+// themselves what would loop without end or divide by zero: a polyline point that is not
+// finite, a pattern step that is not positive and finite, a line needing more than
+// MostCells cells. Each refusal leaves the feature out with a log line.
+//
+// Member functions by file: SupportLine.cpp holds the life cycle, parameters, validation
+// and the build; SupportLineBaseLines.cpp the base lines' intake, side directions and
+// heights; SupportLineResample.cpp the resampling; SupportLineWeld.cpp the welding of
+// triangles into columns.
+class SupportLine : public Support
+{
+public:
+    using Node = BaseType::VLinkList<BaseLinePoint>;
+    // One place where a base line changes between standing on the platform and on the
+    // object: the plate's centre, the line's direction there and the post's heights.
+    struct StepRecord
+    {
+        double x, y, directionX, directionY, z0, z1;
+    };
+    // A base line needing more cells than this is left without lattice.
+    static constexpr int MostCells = 1000000;
+
+    // --- life cycle and parameters (SupportLine.cpp) -----------------------------------
+
+    SupportLine();
+    // Frees everything the wall owns, the source polyline too.
+    ~SupportLine() override;
+
+    int kind() const override { return 2; }
+    bool isEdited() const override { return m_edited; }
+    void setEdited(bool edited) override { m_edited = edited; }
+
+    void setSurface(WallGround *surface) { m_surface = surface; }
+    void setOutline(SurfaceOutline *outline) { m_outline = outline; }
+    void setWallRole(int role) { m_role = role; }
+    int wallRole() const { return m_role; }
+
+    // Stored unchanged; validateParameters bounds the teeth.
+    int setThickness(const double &value) override;
+    double thickness() const override { return m_thickness; }
+    int setTeethTipInside(const double &value) override;
+    double teethTipInside() const override { return m_teethTipInside; }
+    int setTeethTipWidth(const double &value) override;
+    double teethTipWidth() const override { return m_teethTipWidth; }
+    int setTeethBaseWidth(const double &value) override;
+    double teethBaseWidth() const override { return m_teethBaseWidth; }
+    int setTeethHeight(const double &value) override;
+    double teethHeight() const override { return m_teethHeight; }
+    int setTeethInterval(const double &value) override;
+    double teethInterval() const override { return m_teethInterval; }
+    void setXYOffset(double value) { m_xyOffset = value; }
+    double xyOffset() const { return m_xyOffset; }
+    void setMinCrossLineWidth(double value) { m_minCrossLineWidth = value; }
+    double minCrossLineWidth() const { return m_minCrossLineWidth; }
+    void setMaxCrossLineWidth(double value) { m_maxCrossLineWidth = value; }
+    double maxCrossLineWidth() const { return m_maxCrossLineWidth; }
+    void setCrossLineInterval(double value) { m_crossLineInterval = value; }
+    double crossLineInterval() const { return m_crossLineInterval; }
+    // Keeps the low byte of the argument.
+    void setCrossLinesEnabled(int enabled) { m_crossLinesEnabled = (enabled & 0xff) != 0; }
+    bool crossLinesEnabled() const { return m_crossLinesEnabled; }
+
+    // The lattice parameters keep their value unless the new one is above 1e-6.
+    int setBaseDiamondWidth(const double &value) override;
+    int setDiamondHeight(const double &value) override;
+    int setSlopeAngle(const double &value) override;
+    int setLinkWidth(const double &value) override;
+    int setBeamWidth(const double &value) override;
+    double baseDiamondWidth() const override { return 2 * m_halfBaseDiamondWidth; }
+    double diamondHeight() const override { return m_diamondHeight; }
+    double slopeAngle() const override { return m_slopeAngle; }
+    double linkWidth() const override { return m_linkWidth; }
+    double beamWidth() const override { return m_beamWidth; }
+    double halfBaseDiamondWidth() const { return m_halfBaseDiamondWidth; }
+    // Half a diamond along the line being processed; set again for every base line.
+    double cellLength() const { return m_cellLength; }
+
+    // teethHeight + beamWidth - teethTipInside: from the top of the body to the surface.
+    double computeBaseHeight();
+    double baseHeight() const { return m_baseHeight; }
+    // Bounds the teeth and lattice values in a fixed order, each step seeing the earlier
+    // ones, and hands the base height to the surface.
+    void validateParameters();
+
+    // A vertex welded to some point of some base line lies below z = 1e-6.
+    bool touchesPlatform() const override;
+    // Frees the base lines with their points and vertices, the triangles, cross-line
+    // groups, step plates and step records; parameters, role, edited flag, source
+    // polyline and the surface and outline pointers stay.
+    int clearGeometry() override;
+    // Steps 1 to 3: resample, side directions, point heights. Appends to what is there:
+    // the caller clears and adds the base lines again first. Returns 0.
+    int build() override;
+    std::vector<SlaTriangle *> *triangles() override { return &m_triangles; }
+
+    // --- base lines (SupportLineBaseLines.cpp) -----------------------------------------
+
+    // Adds at most one base line from the polyline's XY: points within a tenth of half the
+    // base diamond width of the last taken point are dropped; a line left with one point
+    // is removed again. Walls of roles 2 and 3 keep a copy as their source polyline. A
+    // polyline with a point that is not finite is refused with a log line.
+    void addBaseLines(const std::vector<Point2D> &polyline);
+    // addBaseLines over the wall's own source polyline, without copying it again.
+    void rebuildBaseLineFromPoints();
+    const std::vector<Node *> &baseLines() const { return m_baseLines; }
+    const std::vector<double> &lineLengths() const { return m_lineLengths; }
+    const std::vector<Point2D> &sourcePolyline() const { return m_sourcePolyline; }
+
+    // Every point of every long line gets its unit side direction, to the right of travel
+    // (the turn bisector at inner points). Returns 0.
+    int computeSideDirections();
+    // Every point of every long line gets topZ (surface height less the base height, from
+    // the outline crossing or the surface's lowest corner where the point is not under the
+    // surface) and bottomZ (object below plus base height, or -1 on the platform), with
+    // the foot lifted onto the object over 1.3 x thickness beside every change and bit 8
+    // marking the platform points there. Returns 0.
+    int computePointHeights();
+
+    // --- resampling (SupportLineResample.cpp) ------------------------------------------
+
+    // Every line at least half the base diamond width long gets its solid end pieces and
+    // the points of the lattice pattern. Returns 0.
+    int resampleBaseLines();
+
+    // --- welding (SupportLineWeld.cpp) -------------------------------------------------
+
+    // A new triangle over p, q, r, each welded into its column: the column's first vertex
+    // at the same position (StlVertex::isAt) or a new one appended to it. Null, and nothing
+    // created, when two of the points are the same. The caller takes the triangle.
+    static SlaTriangle *weldTriangle(const Point3d &p, const Point3d &q, const Point3d &r, BaseLinePoint *columnP,
+                                     BaseLinePoint *columnQ, BaseLinePoint *columnR);
+    static SlaTriangle *weldColumnTriangle(const Point3d &p, const Point3d &q, const Point3d &r,
+                                           BaseLinePoint *column);
+
+private:
+    // --- base lines (SupportLineBaseLines.cpp) -----------------------------------------
+    void addLine(const std::vector<Point2D> &polyline);
+    bool isLongLine(std::size_t line) const;
+    void computeLineHeights(Node *first);
+    double topAt(const Node *node) const;
+    double footAt(const Node *node, double top) const;
+    void takeOverBackward(Node *node, double bottom, double distance) const;
+    void takeOverForward(Node *node, double bottom, double distance) const;
+
+    // --- resampling (SupportLineResample.cpp) ------------------------------------------
+    void resampleLine(std::size_t line);
+
+    WallGround *m_surface = nullptr;
+    SurfaceOutline *m_outline = nullptr;
+    int m_role = 0;
+    bool m_edited = false;
+    bool m_crossLinesEnabled = true;
+    double m_thickness = 0.5;
+    double m_xyOffset = 0.5;
+    double m_diamondHeight = 1.0;
+    double m_slopeAngle = 45;
+    double m_linkWidth = 1.0;
+    double m_beamWidth = 1.0;
+    double m_cellLength = 3.0;
+    double m_halfBaseDiamondWidth = 3.0;
+    double m_minCrossLineWidth = 0.5;
+    double m_maxCrossLineWidth = 10.0;
+    double m_crossLineInterval = 5.0;
+    double m_teethTipInside = 0.05;
+    double m_teethHeight = 2.0;
+    double m_teethTipWidth = 0.15;
+    double m_teethBaseWidth = 0.8;
+    double m_teethInterval = 3.5;
+    double m_baseHeight = 2.95;
+    std::vector<Node *> m_baseLines; // first node of each line; nodes and points owned
+    std::vector<double> m_lineLengths;
+    std::vector<SlaTriangle *> m_triangles;
+    std::vector<std::unique_ptr<std::vector<SlaTriangle *>>> m_crossLineGroups; // entries may be null
+    std::vector<SlaTriangle *> m_stepPlates;
+    std::vector<std::unique_ptr<StepRecord>> m_stepRecords;
+    std::vector<Point2D> m_sourcePolyline;
+};
+
+} // namespace SupportGen

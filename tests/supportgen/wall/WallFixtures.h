@@ -1,0 +1,151 @@
+#pragma once
+
+// Before any Qt header, whose `slots` keyword would rewrite the outline's headers.
+#include "SurfaceFixtures.h"
+
+#include "BaseLinePoint.h"
+#include "ColumnFixtures.h"
+#include "MeshShapes.h"
+#include "SlaTriangle.h"
+#include "SheetThickener.h"
+#include "SlaVertex.h"
+#include "SupportLine.h"
+#include "SurfaceWallGround.h"
+#include "WallGround.h"
+#include "WallPanel.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+// What the wall tests share: grounds to stand walls on (a real support surface under the
+// plate fixture, and a fake whose heights the test sets), the points of a base line, and
+// the sheet read back into a mesh.
+
+// A flat surface at `surface` over x in [surfaceFrom, surfaceTo] (everywhere else the
+// outline crossing or the lowest corner answer), and an object top at `object` below it
+// over x from objectFrom on (or only near the line, through objectHeightBelowAt).
+struct FakeGround : public SupportGen::WallGround
+{
+    double surfaceHeightAt(const Point3d &p) const override
+    {
+        return p.x >= surfaceFrom && p.x <= surfaceTo ? surface - baseHeight : -1e5;
+    }
+    double objectHeightBelow(const Point3d &p, double, double) const override
+    {
+        return !nearOnly && p.x >= objectFrom ? object : -1;
+    }
+    double objectHeightBelowAt(const Point3d &p, double, double) const override
+    {
+        return nearOnly && p.x >= objectFrom ? object : -1;
+    }
+    bool outlineSegmentIntersection(const Point3d &, const Point3d &, Point3d &out) const override
+    {
+        out = {0, 0, crossing};
+        return hasCrossing;
+    }
+    Point3d boundsMin() const override { return {0, 0, lowestCorner}; }
+    void setBaseHeight(double height) override { baseHeight = height; }
+
+    double baseHeight = 2.95;
+    double surface = 10;
+    double surfaceFrom = -1e9, surfaceTo = 1e9;
+    double object = -1;
+    double objectFrom = 1e9;
+    bool nearOnly = false;
+    bool hasCrossing = false;
+    double crossing = 0;
+    double lowestCorner = 0;
+};
+
+// The plate fixture of the wall tests: a 2 mm plate over x -1...21, y -3...3, its
+// underside 10 up the support surface, under a validated wall of default parameters with
+// the base line (0,0)-(20,0).
+struct PlateFixture
+{
+    PlateFixture()
+    {
+        wall.setSurface(&ground);
+        wall.validateParameters();
+        wall.addBaseLines({{0, 0}, {20, 0}});
+    }
+
+    ShelledMesh plate{MeshShapes::box({-1, -3, 10}, {21, 3, 12})};
+    std::unique_ptr<TestSurface> surface = surfaceOf(plate, 0, 30);
+    SurfaceWallGround<TestSurface> ground{*surface};
+    SupportGen::SupportLine wall;
+};
+
+inline std::vector<SupportGen::BaseLinePoint *> linePoints(const SupportGen::SupportLine &wall, std::size_t line = 0)
+{
+    std::vector<SupportGen::BaseLinePoint *> points;
+    for (SupportGen::SupportLine::Node *node = wall.baseLines().at(line); node; node = node->next())
+        points.push_back(node->item());
+    return points;
+}
+
+// The flag bits 0 to 8 of a base-line point as a word.
+inline unsigned flagWord(const SupportGen::BaseLinePoint *p)
+{
+    const bool bits[] = {p->flag0(), p->flag1(), p->flag2(), p->flag3(), p->flag4(),
+                         p->flag5(), p->flag6(), p->flag7(), p->flag8()};
+    unsigned word = 0;
+    for (unsigned i = 0; i < 9; ++i)
+        word |= unsigned(bits[i]) << i;
+    return word;
+}
+
+// The sheet as a mesh whose vertices are the wall's own (one per welded vertex, not per
+// position), so that a weld that went wrong shows as an open or crowded edge.
+inline MeshShape shapeOfSheet(const std::vector<SupportGen::SlaTriangle *> &triangles)
+{
+    MeshShape shape;
+    std::map<const SlaVertex *, int> corner;
+    for (const SupportGen::SlaTriangle *t : triangles) {
+        std::array<int, 3> face{};
+        for (int i = 0; i < 3; ++i) {
+            const auto found = corner.emplace(t->vertex(i), int(shape.positions.size()));
+            if (found.second)
+                shape.positions.push_back(*t->vertexPosition(i));
+            face[i] = found.first->second;
+        }
+        shape.faces.push_back(face);
+    }
+    return shape;
+}
+
+// The vertex pairs (lower address first) of the outline edges the triangles flag.
+inline std::set<std::pair<const SlaVertex *, const SlaVertex *>>
+flaggedEdges(const std::vector<SupportGen::SlaTriangle *> &triangles)
+{
+    std::set<std::pair<const SlaVertex *, const SlaVertex *>> edges;
+    for (const SupportGen::SlaTriangle *t : triangles) {
+        const bool flags[3] = {t->flag0(), t->flag1(), t->flag2()};
+        for (int i = 0; i < 3; ++i)
+            if (flags[i])
+                edges.insert(std::minmax<const SlaVertex *>(t->vertex(i), t->vertex((i + 1) % 3)));
+    }
+    return edges;
+}
+
+// The triangles' vertex pairs and how many triangles use each.
+inline std::map<std::pair<const SlaVertex *, const SlaVertex *>, int>
+edgeUses(const std::vector<SupportGen::SlaTriangle *> &triangles)
+{
+    std::map<std::pair<const SlaVertex *, const SlaVertex *>, int> uses;
+    for (const SupportGen::SlaTriangle *t : triangles)
+        for (int i = 0; i < 3; ++i)
+            ++uses[std::minmax<const SlaVertex *>(t->vertex(i), t->vertex((i + 1) % 3))];
+    return uses;
+}
+
+// Owns the triangles a test emits.
+struct EmittedTriangles
+{
+    ~EmittedTriangles()
+    {
+        for (SupportGen::SlaTriangle *t : list)
+            delete t;
+    }
+    std::vector<SupportGen::SlaTriangle *> list;
+};
