@@ -153,9 +153,18 @@ std::string BasicCutter::refusal()
             return "a profile point is not finite";
     if (m_profile.size() < 3 || std::fabs(doubledArea(m_profile)) < FlatProfile)
         return "the profile encloses no area";
-    if (hasClearance())
-        buildClearancePolygons();
+    if (hasClearance() && !buildsPart())
+        return "the clearance leaves no part inside the profile";
     return curtainRefusal();
+}
+
+bool BasicCutter::buildsPart()
+{
+    buildClearancePolygons();
+    double area = 0;
+    for (const Polygon &polygon : m_clearancePolygons)
+        area += std::fabs(doubledArea(polygon));
+    return area >= FlatProfile;
 }
 
 void BasicCutter::collectShellFacets(const std::vector<StlShell *> &shells)

@@ -83,8 +83,10 @@ public:
 
     // Why a cut with these settings must not run on the cutter's object: no object, a
     // direction that is not finite or zero, a clearance or profile point that is not
-    // finite, a profile too long, of fewer than 3 points or enclosing no area, or curtains
-    // too large for the object's cell; empty when it may run. Checked before any change.
+    // finite, a profile too long, of fewer than 3 points or enclosing no area, clearance
+    // polygons enclosing no area (the cut would remove material and make no part), or
+    // curtains too large for the object's cell; empty when it may run. Checked before any
+    // change.
     // Builds the clearance polygons when they are needed and missing, as their curtains count.
     std::string refusal();
 
@@ -157,6 +159,8 @@ private:
     // Steps of the curtains (BasicCutterCurtains.cpp).
     CurtainPlan planCurtains() const;
     std::string curtainRefusal() const;
+    // The clearance polygons, built when missing, enclose some area.
+    bool buildsPart();
     StlShell *buildCurtain(const Polygon &polygon, const CurtainPlan &plan, bool isProfile);
     // Step of the inside tests: the crossing rule over one polygon, flipping inside.
     void flipByCrossings(const Polygon &polygon, double h, double l, bool &inside) const;

@@ -1,0 +1,117 @@
+#include "BasicCutter.h"
+#include "BenchSupport.h"
+#include "MeshShapes.h"
+#include "StlObject.h"
+#include "StlShell.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The bench's sphere of a million triangles (radius 50 mm, MeshShapes::sphere with 501
+// bands of 1000 slices) as the toothed-cut stage finds it: edges, shells, box, measures
+// and octree.
+std::unique_ptr<StlObject> sphereReadyForCutting()
+{
+    auto object = std::make_unique<StlObject>();
+    MeshShapes::addShape(*object, MeshShapes::sphere({}, 50, 501, 1000));
+    object->buildEdges(false);
+    object->buildShells(false);
+    object->updateBoundingBox(true);
+    object->computeAreaAndVolume();
+    object->rebuildOctree();
+    return object;
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Counter-clockwise seen looking down (along -z), the turn the cut needs.
+std::vector<Point3d> centredSquare(double side)
+{
+    const double h = side / 2;
+    return {{-h, -h, 60}, {h, -h, 60}, {h, h, 60}, {-h, h, 60}};
+}
+
+std::vector<Point3d> centredCircle(double radius, int points)
+{
+    std::vector<Point3d> circle;
+    for (int i = 0; i < points; ++i) {
+        const double a = 2 * 3.141592653589793 * i / points;
+        circle.push_back({radius * std::cos(a), radius * std::sin(a), 60});
+    }
+    return circle;
+}
+
+struct CutFigures
+{
+    double borderEdges = 0;
+    double volume = 0;
+};
+
+CutFigures measure(StlObject &mesh)
+{
+    mesh.computeAreaAndVolume();
+    return {double(mesh.collectBorderEdges()), mesh.volume()};
+}
+
+// The cut along (0, 0, -1) as the stage times it: the cutter set up and basicCut. The
+// part is built from the facets by the import road afterwards, untimed, as both parts are
+// measured. The memory ratio is the resident peak over the prepared sphere's resident set.
+void runToothedCut(benchmark::State &state, const std::vector<Point3d> &profile, double clearance)
+{
+    CutFigures object, part;
+    double peakRatio = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<StlObject> sphere = sphereReadyForCutting();
+        const std::vector<StlShell *> before(sphere->shells().begin(), sphere->shells().end());
+        resetPeakResident();
+        const std::int64_t residentBefore = statusKilobytes("VmRSS:");
+        state.ResumeTiming();
+        BasicCutter cutter;
+        cutter.setClearance(clearance);
+        cutter.setProfile(profile);
+        cutter.setDirection({0, 0, -1});
+        std::vector<StlTriangle *> added, removed;
+        sphere->basicCut(cutter, added, removed);
+        state.PauseTiming();
+        for (StlShell *shell : before)
+            if (std::find(sphere->shells().begin(), sphere->shells().end(), shell) == sphere->shells().end())
+                sphere->releaseShellLists(shell, false);
+        StlObject cutOff;
+        cutOff.loadTriangles(cutter.resultFacets(), true);
+        cutOff.buildEdges(false);
+        cutOff.buildShells(false);
+        peakRatio = double(statusKilobytes("VmHWM:")) / double(residentBefore);
+        object = measure(*sphere);
+        part = measure(cutOff);
+        cutter.release();
+        sphere.reset();
+        state.ResumeTiming();
+    }
+    state.counters["object_border_edges"] = object.borderEdges;
+    state.counters["object_volume"] = object.volume;
+    state.counters["part_border_edges"] = part.borderEdges;
+    state.counters["part_volume"] = part.volume;
+    state.counters["peak_over_load"] = peakRatio;
+}
+
+void BM_ToothedCutSquare(benchmark::State &state) { runToothedCut(state, centredSquare(40), 0); }
+void BM_ToothedCutSquareClearance(benchmark::State &state) { runToothedCut(state, centredSquare(40), 0.2); }
+void BM_ToothedCutCircle(benchmark::State &state) { runToothedCut(state, centredCircle(30, 60), 0); }
+
+BENCHMARK(BM_ToothedCutSquare)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ToothedCutSquareClearance)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ToothedCutCircle)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
