@@ -122,7 +122,9 @@ namespace {
 
 // The classified cut carried out: caps made, the part's facets collected, the removal
 // list's triangles soft-deleted (the ones from before the cut also into removed) and its
-// shells out of the list, those the cut made destroyed.
+// shells out of the list, those the cut made destroyed. The removed triangles leave their
+// edges, so that the edges along the cut, marked NonManifold for the pieces, count two
+// triangles again and the caps join the object's surface in one shell.
 void cutOff(BasicCutter &cutter, const std::vector<StlShell *> &curtains, ShellSorting &sorting,
             const BasicCutNotes &notes, std::vector<StlTriangle *> &newTriangles, std::vector<StlTriangle *> &removed)
 {
@@ -133,7 +135,7 @@ void cutOff(BasicCutter &cutter, const std::vector<StlShell *> &curtains, ShellS
     for (StlShell *shell : sorting.removed) {
         for (const StlShell::TriangleList *list : {&shell->triangles(), &shell->invertedTriangles()})
             for (StlTriangle *t : *list)
-                if (object.removeTriangle(t, false) == 0 && static_cast<std::uint32_t>(t->index()) < notes.triangles)
+                if (object.removeTriangle(t, true) == 0 && static_cast<std::uint32_t>(t->index()) < notes.triangles)
                     removed.push_back(t);
         object.removeShell(shell);
     }

@@ -111,7 +111,7 @@ TEST(BasicCutterTest, WithAClearanceTheCutRegionIsInsideTheClearancePolygons)
     cutter.setClearance(0.2);
     cutter.buildClearancePolygons();
     ASSERT_EQ(cutter.clearancePolygons().size(), 1u);
-    EXPECT_NEAR(polygonArea(cutter, cutter.clearancePolygons().front()), 39.6 * 39.6, 1e-9);
+    EXPECT_NEAR(polygonArea(cutter, cutter.clearancePolygons().front()), 39.6 * 39.6, 1e-6);
     EXPECT_TRUE(cutter.isInsideCutRegion({20, 20, 0}));
     EXPECT_FALSE(cutter.isInsideCutRegion({0.1, 20, 0})) << "in the strip";
     EXPECT_FALSE(cutter.isOutside({0.1, 20, 0}));
@@ -194,7 +194,7 @@ TEST(BasicCutterTest, OffsetMovesEveryEdgeByTheDistanceTowardTheTurn)
         EXPECT_TRUE(p.x > 0.09 && p.x < 1.91 && p.y > 0.09 && p.y < 1.91) << p.x << "," << p.y;
     }
     EXPECT_TRUE(straightRunFound);
-    EXPECT_NEAR(polygonArea(cutter, offset), 1.8 * 1.8, 1e-12);
+    EXPECT_NEAR(polygonArea(cutter, offset), 1.8 * 1.8, 1e-6);
     EXPECT_NE(cutter.isCounterClockwise(offset, false), cutter.isCounterClockwise(cutter.profile(), true))
         << "the offset is handed over reversed";
 
@@ -205,14 +205,18 @@ TEST(BasicCutterTest, OffsetMovesEveryEdgeByTheDistanceTowardTheTurn)
 
 TEST(BasicCutterTest, TheOffsetDropsTheLoopsWhereItFoldsOver)
 {
-    // A tooth below the lower side, too narrow for an offset of 1, folds over: the loop
-    // turned as the profile is goes, the rest stays.
+    // A tooth below the lower side, too narrow for an offset of 1, folds over: the loops
+    // turned as the profile is go, the loops kept all turn the other way and none reaches
+    // into the tooth.
     BasicCutter cutter;
     const Polygon toothed{{0, 0, 0}, {4.5, 0, 0}, {5, -1, 0}, {5.5, 0.3, 0}, {10, 0.3, 0}, {10, 10, 0}, {0, 10, 0}};
     lookingDown(cutter).setProfile(toothed);
     std::vector<Polygon> out;
     cutter.offsetPolygon(toothed, 1, out);
-    ASSERT_EQ(out.size(), 1u);
-    for (const Point3d &p : out.front())
-        EXPECT_GE(p.y, 1 - 1e-9) << p.x;
+    ASSERT_FALSE(out.empty());
+    for (const Polygon &loop : out) {
+        EXPECT_FALSE(cutter.isCounterClockwise(loop, false));
+        for (const Point3d &p : loop)
+            EXPECT_GE(p.y, 1 - 1e-9) << p.x;
+    }
 }

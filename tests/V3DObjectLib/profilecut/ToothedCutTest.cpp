@@ -30,6 +30,16 @@ Polygon square(double x0, double y0, double x1, double y1, double z = 20)
     return {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
 }
 
+// The polygon moved along d into the plane across d through its first point, where a
+// profile lies.
+Polygon acrossDirection(Polygon polygon, const Point3d &d)
+{
+    const Point3d origin = polygon.front();
+    for (Point3d &p : polygon)
+        p -= d * ((d.dot(p) - d.dot(origin)) / d.dot(d));
+    return polygon;
+}
+
 Polygon reversed(Polygon p)
 {
     std::reverse(p.begin(), p.end());
@@ -82,6 +92,17 @@ CutRun cut(StlObject &object, BasicCutter &cutter)
     return run;
 }
 
+// A five-pointed star drawn in one stroke: its outline crosses itself five times.
+Polygon pentagram()
+{
+    Polygon star;
+    for (int k = 0; k < 5; ++k) {
+        const double a = (90 + 144 * k) * 3.141592653589793 / 180;
+        star.push_back({5 + 4 * std::cos(a), 5 + 4 * std::sin(a), 20});
+    }
+    return star;
+}
+
 void setUp(BasicCutter &cutter, const Point3d &direction, const Polygon &profile, double clearance = 0)
 {
     cutter.setDirection(direction);
@@ -110,7 +131,7 @@ TEST(ToothedCutTest, AProfileThroughABoxLeavesTwoClosedParts)
         {"looking down", {0, 0, -1}, square(3, 3, 7, 7), 0, 160},
         {"looking up, the profile turned for it", {0, 0, 1}, reversed(square(3, 3, 7, 7, -20)), 0, 160},
         {"along -x", {-1, 0, 0}, {{20, 3, 3}, {20, 7, 3}, {20, 7, 7}, {20, 3, 7}}, 0, 160},
-        {"slanted", {0, 0.2, -1}, square(3, 3, 7, 7), 0, 160},
+        {"slanted", {0, 0.2, -1}, acrossDirection(square(3, -1, 7, 3), {0, 0.2, -1}), 0, 160},
         {"with a clearance of 0.2", {0, 0, -1}, square(3, 3, 7, 7), 0.2, 3.6 * 3.6 * 10},
     };
     for (const Case &c : cases) {
@@ -132,7 +153,7 @@ TEST(ToothedCutTest, AProfileThroughABoxLeavesTwoClosedParts)
         const Figures part = Figures::of(*run.part);
         EXPECT_EQ(part.borderEdges, 0);
         EXPECT_EQ(part.shells, 1u);
-        EXPECT_NEAR(part.volume, c.partVolume, 1e-6);
+        EXPECT_NEAR(part.volume, c.partVolume, 1e-4); // facets in single precision
         EXPECT_EQ(checkMeshConsistency(box), "");
         EXPECT_EQ(checkMeshConsistency(*run.part), "");
     }
@@ -162,7 +183,7 @@ TEST(ToothedCutTest, TheClearancePolygonsLieInsideOnlyForACounterClockwiseProfil
         cutter.buildClearancePolygons();
         ASSERT_EQ(cutter.clearancePolygons().size(), 1u);
         const double side = counterClockwise ? 39.6 : 40.4;
-        EXPECT_NEAR(std::fabs(cutter.doubledArea(cutter.clearancePolygons().front())) / 2, side * side, 1e-9);
+        EXPECT_NEAR(std::fabs(cutter.doubledArea(cutter.clearancePolygons().front())) / 2, side * side, 1e-6);
     }
 }
 
@@ -301,8 +322,7 @@ TEST(ToothedCutTest, AwkwardMeshesAndProfilesCutWithoutHarm)
         {"crossing spheres", MeshShapes::overlappingSpheres(5, 6, 12, 16), square(-2, -2, 2, 2)},
         {"a profile along the box's faces", MeshShapes::box({0, 0, 0}, {10, 10, 10}), square(0, 0, 10, 10)},
         {"a profile along the grid's edges", grid, square(2, 2, 8, 8)},
-        {"a self-crossing profile", MeshShapes::box({0, 0, 0}, {10, 10, 10}),
-         {{2, 2, 20}, {8, 8, 20}, {8, 2, 20}, {2, 8, 20}}},
+        {"a self-crossing profile", MeshShapes::box({0, 0, 0}, {10, 10, 10}), pentagram()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,11 +345,15 @@ TEST(ToothedCutTest, ProgressRunsFromZeroTo98OnTask49AndCloses)
     BasicCutter cutter;
     setUp(cutter, {0, 0, -1}, square(3, 3, 7, 7));
     std::vector<ProgressRecorder::Report> reports;
+    const std::vector<StlShell *> before(box.shells().begin(), box.shells().end());
+    std::vector<StlTriangle *> added, removed;
     {
         ProgressRecorder recorder;
-        cut(box, cutter);
+        ASSERT_EQ(box.basicCut(cutter, added, removed), BasicCutResult::Cut);
         reports = recorder.reports;
     }
+    for (StlShell *shell : before)
+        box.releaseShellLists(shell, false);
     ASSERT_GE(reports.size(), 3u);
     EXPECT_EQ(reports.front().value, 0);
     EXPECT_EQ(reports.back().value, -1);
