@@ -74,6 +74,14 @@ BasicCutter::CurtainPlan BasicCutter::planCurtains() const
     const Point3d span = farCorner - nearCorner;
     farCorner += span * BoxMargin;
     nearCorner -= span * BoxMargin;
+    // A box flat along an axis gets no tenth there: it is pushed apart by a cell instead, so
+    // that the layers of a flat object across the direction do not all fall into its plane.
+    for (double Point3d::*axis : {&Point3d::x, &Point3d::y, &Point3d::z})
+        if (span.*axis == 0) {
+            const double outward = m_direction.*axis < 0 ? -plan.cell : plan.cell;
+            farCorner.*axis += outward;
+            nearCorner.*axis -= outward;
+        }
     if (plan.cell > 0)
         plan.layers = std::ceil(largestAbsComponent(farCorner - nearCorner) / plan.cell);
     plan.farLevel = m_direction.dot(farCorner);

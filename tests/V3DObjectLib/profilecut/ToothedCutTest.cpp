@@ -306,6 +306,26 @@ TEST(ToothedCutTest, AnEmptyShellInTheListIsPassedOver)
     EXPECT_EQ(checkMeshConsistency(box), "");
 }
 
+TEST(ToothedCutTest, AFlatOpenMeshAcrossTheDirectionIsCut)
+{
+    // The grid's box has no height: the curtain's layers are spread a cell apart around it.
+    MeshShape grid = MeshShapes::grid(10);
+    for (Point3d &p : grid.positions)
+        p.z = 5;
+    StlObject plate;
+    MeshShapes::buildImported(plate, grid);
+    BasicCutter cutter;
+    setUp(cutter, {0, 0, -1}, square(3.5, 3.5, 7.5, 7.5));
+    CutRun run = cut(plate, cutter);
+    ASSERT_EQ(run.result, BasicCutResult::Cut);
+    plate.computeAreaAndVolume();
+    EXPECT_NEAR(plate.area(), 100 - 16, 1e-6);
+    ASSERT_TRUE(run.part);
+    run.part->computeAreaAndVolume();
+    EXPECT_NEAR(run.part->area(), 16, 1e-4);
+    EXPECT_EQ(checkMeshConsistency(plate), "");
+}
+
 TEST(ToothedCutTest, AwkwardMeshesAndProfilesCutWithoutHarm)
 {
     MeshShape grid = MeshShapes::grid(10);
@@ -317,7 +337,7 @@ TEST(ToothedCutTest, AwkwardMeshesAndProfilesCutWithoutHarm)
         MeshShape shape;
         Polygon profile;
     } cases[] = {
-        {"an open grid", grid, square(3, 3, 7, 7)},
+        {"an open grid, one side along its edges", grid, square(3, 3.5, 7.5, 7.5)},
         {"nested cubes", MeshShapes::nestedCubes(9, 3), square(2, 2, 5, 5)},
         {"crossing spheres", MeshShapes::overlappingSpheres(5, 6, 12, 16), square(-2, -2, 2, 2)},
         {"a profile along the box's faces", MeshShapes::box({0, 0, 0}, {10, 10, 10}), square(0, 0, 10, 10)},
@@ -328,10 +348,19 @@ TEST(ToothedCutTest, AwkwardMeshesAndProfilesCutWithoutHarm)
         SCOPED_TRACE(c.name);
         StlObject object;
         MeshShapes::buildImported(object, c.shape);
+        const Figures before = Figures::of(object);
         BasicCutter cutter;
         setUp(cutter, {0, 0, -1}, c.profile);
         CutRun run = cut(object, cutter);
         EXPECT_NE(run.result, BasicCutResult::Refused);
+        if (run.result == BasicCutResult::Nothing) {
+            // Triangles split along the curtain are whole again.
+            const Figures after = Figures::of(object);
+            EXPECT_EQ(after.live, before.live);
+            EXPECT_EQ(after.triangles, before.triangles);
+            EXPECT_EQ(after.edges, before.edges);
+            EXPECT_EQ(after.borderEdges, before.borderEdges);
+        }
         EXPECT_EQ(checkMeshConsistency(object), "");
         if (run.part)
             EXPECT_EQ(checkMeshConsistency(*run.part), "");
