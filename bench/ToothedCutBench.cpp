@@ -1,6 +1,6 @@
 #include "BasicCutter.h"
 #include "BenchSupport.h"
-#include "MeshShapes.h"
+#include "PreparedSphere.h"
 #include "StlObject.h"
 #include "StlShell.h"
 
@@ -14,21 +14,6 @@
 #include <vector>
 
 namespace {
-
-// The bench's sphere of a million triangles (radius 50 mm, MeshShapes::sphere with 501
-// bands of 1000 slices) as the toothed-cut stage finds it: edges, shells, box, measures
-// and octree.
-std::unique_ptr<StlObject> sphereReadyForCutting()
-{
-    auto object = std::make_unique<StlObject>();
-    MeshShapes::addShape(*object, MeshShapes::sphere({}, 50, 501, 1000));
-    object->buildEdges(false);
-    object->buildShells(false);
-    object->updateBoundingBox(true);
-    object->computeAreaAndVolume();
-    object->rebuildOctree();
-    return object;
-}
 
 double millisecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -73,7 +58,7 @@ void runToothedCut(benchmark::State &state, const std::vector<Point3d> &profile,
     double peakRatio = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<StlObject> sphere = sphereReadyForCutting();
+        std::unique_ptr<StlObject> sphere = preparedMillionTriangleSphere();
         const std::vector<StlShell *> before(sphere->shells().begin(), sphere->shells().end());
         resetPeakResident();
         const std::int64_t residentBefore = statusKilobytes("VmRSS:");

@@ -1,4 +1,4 @@
-#include "MeshShapes.h"
+#include "CgalSphere.h"
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
@@ -23,8 +23,8 @@
 
 namespace {
 
-using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
+using Kernel = CgalKernel;
+using Mesh = CgalMesh;
 namespace PMP = CGAL::Polygon_mesh_processing;
 
 constexpr double Reach = 200;
@@ -62,18 +62,6 @@ bool parse(const std::string &text, Settings &settings)
         settings.profile.push_back(groups[i]);
     }
     return true;
-}
-
-Mesh sphereMesh()
-{
-    const MeshShape shape = MeshShapes::sphere({}, 50, 501, 1000);
-    Mesh mesh;
-    std::vector<Mesh::Vertex_index> vertices;
-    for (const Point3d &p : shape.positions)
-        vertices.push_back(mesh.add_vertex(Kernel::Point_3(p.x, p.y, p.z)));
-    for (const auto &f : shape.faces)
-        mesh.add_face(vertices[f[0]], vertices[f[1]], vertices[f[2]]);
-    return mesh;
 }
 
 // Sides as quads split in two, both ends as fans; turned outward afterwards.
@@ -114,7 +102,7 @@ int main(int argc, char **argv)
         std::cerr << "usage: velmora-cgal-toothed-cut DX,DY,DZ,CLEARANCE:X,Y,Z:X,Y,Z:X,Y,Z[:...]\n";
         return 2;
     }
-    const Mesh sphere = sphereMesh(), prism = prismMesh(settings);
+    const Mesh sphere = cgalSphereMesh(), prism = prismMesh(settings);
 
     Mesh sphereA = sphere, prismA = prism, part;
     auto start = std::chrono::steady_clock::now();

@@ -72,17 +72,23 @@ struct CutRun
     std::unique_ptr<StlObject> part; // null without result facets
 };
 
-// The cut as a command runs it: reset, cut, the shells from before (which an undo would
-// keep) freed, and the part built from the facets by the import road.
+// The shells listed before a cut that are listed no more: an undo would keep them.
+void releaseShellsLeft(StlObject &object, const std::vector<StlShell *> &before)
+{
+    for (StlShell *shell : before)
+        if (std::find(object.shells().begin(), object.shells().end(), shell) == object.shells().end())
+            object.releaseShellLists(shell, false);
+}
+
+// The cut as a command runs it: reset, cut, the shells from before freed, and the part
+// built from the facets by the import road.
 CutRun cut(StlObject &object, BasicCutter &cutter)
 {
     CutRun run;
     const std::vector<StlShell *> before(object.shells().begin(), object.shells().end());
     cutter.reset();
     run.result = object.basicCut(cutter, run.added, run.removed);
-    for (StlShell *shell : before)
-        if (std::find(object.shells().begin(), object.shells().end(), shell) == object.shells().end())
-            object.releaseShellLists(shell, false);
+    releaseShellsLeft(object, before);
     if (cutter.resultFacetCount() > 0) {
         run.part = std::make_unique<StlObject>();
         run.part->loadTriangles(cutter.resultFacets(), true);
@@ -381,8 +387,7 @@ TEST(ToothedCutTest, ProgressRunsFromZeroTo98OnTask49AndCloses)
         ASSERT_EQ(box.basicCut(cutter, added, removed), BasicCutResult::Cut);
         reports = recorder.reports;
     }
-    for (StlShell *shell : before)
-        box.releaseShellLists(shell, false);
+    releaseShellsLeft(box, before);
     ASSERT_GE(reports.size(), 3u);
     EXPECT_EQ(reports.front().value, 0);
     EXPECT_EQ(reports.back().value, -1);
