@@ -7,18 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace {
-
-double millisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Counter-clockwise seen looking down (along -z), the turn the cut needs.
 std::vector<Point3d> centredSquare(double side)
@@ -51,14 +45,17 @@ CutFigures measure(StlObject &mesh)
 
 // The cut along (0, 0, -1) as the stage times it: the cutter set up and basicCut. The
 // part is built from the facets by the import road afterwards, untimed, as both parts are
-// measured. The memory ratio is the resident peak over the prepared sphere's resident set.
+// measured. The memory ratios are the cut's resident peak over the prepared sphere's
+// resident set and over the peak of its preparation (the load's peak).
 void runToothedCut(benchmark::State &state, const std::vector<Point3d> &profile, double clearance)
 {
     CutFigures object, part;
-    double peakRatio = 0;
+    double peakRatio = 0, loadPeakRatio = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        resetPeakResident();
         std::unique_ptr<StlObject> sphere = preparedMillionTriangleSphere();
+        const std::int64_t loadPeak = statusKilobytes("VmHWM:");
         const std::vector<StlShell *> before(sphere->shells().begin(), sphere->shells().end());
         resetPeakResident();
         const std::int64_t residentBefore = statusKilobytes("VmRSS:");
@@ -77,7 +74,9 @@ void runToothedCut(benchmark::State &state, const std::vector<Point3d> &profile,
         cutOff.loadTriangles(cutter.resultFacets(), true);
         cutOff.buildEdges(false);
         cutOff.buildShells(false);
-        peakRatio = double(statusKilobytes("VmHWM:")) / double(residentBefore);
+        const std::int64_t cutPeak = statusKilobytes("VmHWM:");
+        peakRatio = double(cutPeak) / double(residentBefore);
+        loadPeakRatio = double(cutPeak) / double(loadPeak);
         object = measure(*sphere);
         part = measure(cutOff);
         cutter.release();
@@ -88,7 +87,8 @@ void runToothedCut(benchmark::State &state, const std::vector<Point3d> &profile,
     state.counters["object_volume"] = object.volume;
     state.counters["part_border_edges"] = part.borderEdges;
     state.counters["part_volume"] = part.volume;
-    state.counters["peak_over_load"] = peakRatio;
+    state.counters["peak_over_resident"] = peakRatio;
+    state.counters["peak_over_load_peak"] = loadPeakRatio;
 }
 
 void BM_ToothedCutSquare(benchmark::State &state) { runToothedCut(state, centredSquare(40), 0); }
