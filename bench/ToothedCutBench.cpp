@@ -67,6 +67,7 @@ void runToothedCut(benchmark::State &state, const std::vector<Point3d> &profile,
         std::vector<StlTriangle *> added, removed;
         sphere->basicCut(cutter, added, removed);
         state.PauseTiming();
+        const std::int64_t cutPeak = statusKilobytes("VmHWM:");
         for (StlShell *shell : before)
             if (std::find(sphere->shells().begin(), sphere->shells().end(), shell) == sphere->shells().end())
                 sphere->releaseShellLists(shell, false);
@@ -74,7 +75,6 @@ void runToothedCut(benchmark::State &state, const std::vector<Point3d> &profile,
         cutOff.loadTriangles(cutter.resultFacets(), true);
         cutOff.buildEdges(false);
         cutOff.buildShells(false);
-        const std::int64_t cutPeak = statusKilobytes("VmHWM:");
         peakRatio = double(cutPeak) / double(residentBefore);
         loadPeakRatio = double(cutPeak) / double(loadPeak);
         object = measure(*sphere);

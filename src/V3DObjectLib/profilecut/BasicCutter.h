@@ -115,7 +115,7 @@ public:
     // The first crossing of two edges (by first edge, then second) cuts the loop between
     // them off into the new polygon returned, which ends at the crossing point; the given
     // polygon keeps the rest, joined through that point. None for a simple polygon or one
-    // of three points or fewer.
+    // of three points or fewer. For a planar polygon: only edges whose boxes meet are tried.
     static std::optional<Polygon> splitAtSelfIntersection(Polygon &polygon);
     // The polygon offset by distance into the side it turns toward, reversed, split into
     // simple loops, and the loops turned as the profile is (folds of the offset) dropped;

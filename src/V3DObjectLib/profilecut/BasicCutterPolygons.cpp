@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 // The polygon work behind the clearance of a toothed cut. The clearance polygons are the
 // profile offset by the clearance toward the side it turns to (inside, for a profile
@@ -17,6 +19,8 @@ namespace {
 constexpr double StraightCorner = 0.001;
 // A polygon whose doubled area is below this takes the caller's orientation.
 constexpr double FlatPolygon = 0.001;
+// Edge boxes are grown by this share of the largest coordinate, for rounding.
+constexpr double RoundingSlack = 1e-9;
 // A quarter turn, in radians.
 constexpr double QuarterTurn = 1.5707963267948966;
 // Moves of one corner by the pre-pass before it gives up easing: each move shortens an
@@ -40,6 +44,52 @@ struct CornerTurn
             sine = -sine;
     }
 };
+
+struct EdgeBox
+{
+    Point3d min, max;
+
+    bool meets(const EdgeBox &o) const
+    {
+        return min.y <= o.max.y && o.min.y <= max.y && min.z <= o.max.z && o.min.z <= max.z;
+    }
+};
+
+// The pairs (i, j), i < j, of edges (edge k from point k to the next) whose boxes meet, in
+// increasing order. Only they can cross, the polygons of a cut being planar, so the first
+// crossing in edge order is found among them; a sweep along x finds them without testing
+// every pair of a long profile. The boxes are grown by a rounding's worth.
+std::vector<std::pair<std::size_t, std::size_t>> meetingEdgePairs(const std::vector<Point3d> &polygon)
+{
+    const std::size_t n = polygon.size();
+    double scale = 1;
+    for (const Point3d &p : polygon)
+        scale = std::max({scale, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    const double slack = RoundingSlack * scale;
+    std::vector<EdgeBox> boxes(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const Point3d &a = polygon[k], &b = polygon[(k + 1) % n];
+        boxes[k].min = Point3d(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)).plusScalar(-slack);
+        boxes[k].max = Point3d(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)).plusScalar(slack);
+    }
+    std::vector<std::size_t> order(n);
+    for (std::size_t k = 0; k < n; ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return boxes[a].min.x < boxes[b].min.x; });
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    std::vector<std::size_t> active;
+    for (std::size_t k : order) {
+        const EdgeBox &box = boxes[k];
+        active.erase(std::remove_if(active.begin(), active.end(), [&](std::size_t a) { return boxes[a].max.x < box.min.x; }),
+                     active.end());
+        for (std::size_t a : active)
+            if (boxes[a].meets(box))
+                pairs.emplace_back(std::min(a, k), std::max(a, k));
+        active.push_back(k);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
 
 } // namespace
 
@@ -87,19 +137,20 @@ std::optional<BasicCutter::Polygon> BasicCutter::splitAtSelfIntersection(Polygon
     if (n <= 3)
         return std::nullopt;
     Point3d crossing;
-    for (std::size_t i = 0; i + 1 < n; ++i)
-        // The closing edge meets edge 0 at point 0.
-        for (std::size_t j = i + 2; j < (i == 0 ? n - 1 : n); ++j) {
-            if (!segmentsIntersect(polygon[i], polygon[i + 1], polygon[j], polygon[(j + 1) % n], crossing))
-                continue;
-            const auto first = polygon.begin() + static_cast<std::ptrdiff_t>(i + 1);
-            const auto last = polygon.begin() + static_cast<std::ptrdiff_t>(j + 1);
-            Polygon loop(first, last);
-            loop.push_back(crossing);
-            *first = crossing;
-            polygon.erase(first + 1, last);
-            return loop;
-        }
+    for (const auto &[i, j] : meetingEdgePairs(polygon)) {
+        // Neighbours share a point; the closing edge meets edge 0 at point 0.
+        if (j < i + 2 || (i == 0 && j == n - 1))
+            continue;
+        if (!segmentsIntersect(polygon[i], polygon[i + 1], polygon[j], polygon[(j + 1) % n], crossing))
+            continue;
+        const auto first = polygon.begin() + static_cast<std::ptrdiff_t>(i + 1);
+        const auto last = polygon.begin() + static_cast<std::ptrdiff_t>(j + 1);
+        Polygon loop(first, last);
+        loop.push_back(crossing);
+        *first = crossing;
+        polygon.erase(first + 1, last);
+        return loop;
+    }
     return std::nullopt;
 }
 

@@ -177,6 +177,45 @@ TEST(BasicCutterTest, AFigureEightSplitsIntoTwoTrianglesAtTheCrossing)
     EXPECT_FALSE(BasicCutter::splitAtSelfIntersection(eight));
 }
 
+TEST(BasicCutterTest, SplittingFindsTheFirstCrossingAsATestOfEveryPairDoes)
+{
+    // Zigzags of pseudo-random points cross themselves many times; each split must cut off
+    // the loop at the first crossing in edge order, as a test of every pair finds it.
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24) * 10;
+    };
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        Polygon polygon;
+        for (int k = 0; k < 12; ++k)
+            polygon.push_back({next(), next(), 0});
+        while (polygon.size() > 3) {
+            Polygon expected = polygon;
+            std::optional<Polygon> expectedLoop;
+            const std::size_t n = expected.size();
+            Point3d x;
+            for (std::size_t i = 0; i + 1 < n && !expectedLoop; ++i)
+                for (std::size_t j = i + 2; j < (i == 0 ? n - 1 : n) && !expectedLoop; ++j)
+                    if (BasicCutter::segmentsIntersect(expected[i], expected[i + 1], expected[j], expected[(j + 1) % n], x)) {
+                        expectedLoop = Polygon(expected.begin() + std::ptrdiff_t(i + 1), expected.begin() + std::ptrdiff_t(j + 1));
+                        expectedLoop->push_back(x);
+                        expected.erase(expected.begin() + std::ptrdiff_t(i + 2), expected.begin() + std::ptrdiff_t(j + 1));
+                        expected[i + 1] = x;
+                    }
+            const std::optional<Polygon> loop = BasicCutter::splitAtSelfIntersection(polygon);
+            ASSERT_EQ(bool(loop), bool(expectedLoop));
+            if (!loop)
+                break;
+            EXPECT_EQ(loop->size(), expectedLoop->size());
+            ASSERT_EQ(polygon.size(), expected.size());
+            for (std::size_t k = 0; k < polygon.size(); ++k)
+                EXPECT_TRUE(polygon[k].isSame(expected[k]));
+        }
+    }
+}
+
 TEST(BasicCutterTest, OffsetMovesEveryEdgeByTheDistanceTowardTheTurn)
 {
     // A straight run (the middle of the lower side) moves sideways by exactly the distance,
