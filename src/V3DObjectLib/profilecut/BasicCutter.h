@@ -59,11 +59,9 @@ public:
 
     StlObject *object() const { return m_object; }
     void setObject(StlObject *object) { m_object = object; }
-    double clearance() const { return m_clearance; }
     void setClearance(double value) { m_clearance = value; }
     // The clearance exceeds 0.001.
     bool hasClearance() const;
-    const Point3d &direction() const { return m_direction; }
     // Not normalised; the projection axes follow its dominant axis (Point3d::dominantAxis).
     void setDirection(const Point3d &direction);
     int abscissaAxis() const { return m_h; }
@@ -71,7 +69,6 @@ public:
     int dominantAxis() const { return m_dominant; }
     // Least: stores the dialog's second number; nothing reads it.
     void setCutDepth(double depth) { m_cutDepth = depth; }
-    double cutDepth() const { return m_cutDepth; }
 
     // The points become the profile, cleaned: a point repeating the next one (1e-6 per
     // axis) goes, and so does the middle of three points on a straight run or at a spike
