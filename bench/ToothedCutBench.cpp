@@ -100,3 +100,37 @@ BENCHMARK(BM_ToothedCutSquareClearance)->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK(BM_ToothedCutCircle)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
+
+namespace {
+
+// Clearance polygons of a profile at the point limit: a 50,000 mm bar whose lower side is a
+// line of 49,998 right-angled teeth 1 mm wide (100,000 points), offset by 0.2 mm. The
+// self-crossing search runs over every edge of the offset.
+void BM_ClearanceOfALongToothedProfile(benchmark::State &state)
+{
+    std::vector<Point3d> profile;
+    const int teeth = 49998;
+    for (int i = 0; i < teeth; ++i) {
+        profile.push_back({double(i), 0, 0});
+        profile.push_back({i + 0.5, -0.5, 0});
+    }
+    profile.push_back({double(teeth), 0, 0});
+    profile.push_back({double(teeth), 10, 0});
+    profile.push_back({0, 10, 0});
+    std::size_t polygons = 0, points = 0;
+    for (auto _ : state) {
+        BasicCutter cutter;
+        cutter.setDirection({0, 0, -1});
+        cutter.setClearance(0.2);
+        cutter.setProfile(profile);
+        cutter.buildClearancePolygons();
+        polygons = cutter.clearancePolygons().size();
+        points = polygons ? cutter.clearancePolygons().front().size() : 0;
+    }
+    state.counters["profile_points"] = double(profile.size());
+    state.counters["polygons"] = double(polygons);
+    state.counters["points"] = double(points);
+}
+BENCHMARK(BM_ClearanceOfALongToothedProfile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
