@@ -1,6 +1,7 @@
 #include "BenchSupport.h"
 #include "MeshShapes.h"
 #include "Perforator.h"
+#include "PreparedSphere.h"
 #include "SphereHole.h"
 #include "StlObject.h"
 #include "StlShell.h"
@@ -15,18 +16,10 @@
 
 namespace {
 
-// The bench's sphere of a million triangles (radius 50 mm, MeshShapes::sphere with 501
-// bands of 1000 slices) as the hole stage finds it: edges, shells, box, measures, octree
-// and bad-edge list.
+// The prepared sphere with the bad-edge list the hole stage reads.
 std::unique_ptr<StlObject> sphereReadyForHoles()
 {
-    auto object = std::make_unique<StlObject>();
-    MeshShapes::addShape(*object, MeshShapes::sphere({}, 50, 501, 1000));
-    object->buildEdges(false);
-    object->buildShells(false);
-    object->updateBoundingBox(true);
-    object->computeAreaAndVolume();
-    object->rebuildOctree();
+    std::unique_ptr<StlObject> object = preparedMillionTriangleSphere();
     object->collectBorderEdges();
     return object;
 }

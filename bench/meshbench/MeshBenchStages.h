@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The rows of the driver's stage table, one file each, listed by meshBenchStages().
 MeshBenchStage sliceStage();
@@ -60,3 +61,16 @@ MeshBenchStage hollowStage();
 MeshBenchStage perforateStage();
 // --wrap=SPEED (MeshBenchWrapStage.cpp).
 MeshBenchStage wrapStage();
+
+// What --toothed-cut=DX,DY,DZ,CLEARANCE:X,Y,Z:X,Y,Z:... asks for: the direction, the
+// clearance in mm and the profile of three or more points, turned counter-clockwise as
+// seen looking along the direction (MeshBenchToothedCutStage.cpp).
+struct ToothedCutSettings
+{
+    Point3d direction;
+    double clearance = 0;
+    std::vector<Point3d> profile;
+};
+// No answer for any other text.
+std::optional<ToothedCutSettings> parseToothedCutStage(const MeshBenchValueText &text);
+MeshBenchStage toothedCutStage();

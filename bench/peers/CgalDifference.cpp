@@ -1,3 +1,4 @@
+#include "CgalSphere.h"
 #include "MeshShapes.h"
 #include "Perforator.h"
 #include "SphereHole.h"
@@ -21,20 +22,8 @@
 
 namespace {
 
-using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
-
-Mesh sphereMesh()
-{
-    const MeshShape shape = MeshShapes::sphere({}, 50, 501, 1000);
-    Mesh mesh;
-    std::vector<Mesh::Vertex_index> vertices;
-    for (const Point3d &p : shape.positions)
-        vertices.push_back(mesh.add_vertex(Kernel::Point_3(p.x, p.y, p.z)));
-    for (const auto &f : shape.faces)
-        mesh.add_face(vertices[f[0]], vertices[f[1]], vertices[f[2]]);
-    return mesh;
-}
+using Kernel = CgalKernel;
+using Mesh = CgalMesh;
 
 Mesh cutterMesh()
 {
@@ -59,7 +48,7 @@ Mesh cutterMesh()
 
 int main()
 {
-    Mesh sphere = sphereMesh();
+    Mesh sphere = cgalSphereMesh();
     Mesh cutter = cutterMesh();
     Mesh result;
     const auto start = std::chrono::steady_clock::now();

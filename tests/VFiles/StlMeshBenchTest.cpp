@@ -889,3 +889,44 @@ TEST_F(StlMeshBenchTest, UnionStageUnitesCrossingShells)
         << out.str();
     EXPECT_EQ(run({QStringLiteral("--union=1"), cubeFile()}), 2);
 }
+
+// A 4 mm square through the 10 mm cube along -z: the object keeps 840 mm³ and the part, cut
+// off and saved, holds 160, both closed. A clockwise profile is turned for the cut, and one
+// cutter serves every file of the run.
+TEST_F(StlMeshBenchTest, ToothedCutStageCutsTheProfilesPrismOffTheCube)
+{
+    const QString cube = cubeFile();
+    const QString part = dir.filePath(QStringLiteral("inside.stl"));
+    const std::string fields = " result=cut removed=";
+    const std::string object = " object_border_edges=0 object_shells=1 object_volume=840.000 part_triangles=";
+    const std::string partFigures = " part_border_edges=0 part_shells=1 part_volume=160.000";
+    for (const char *profile : {"3,3,20:7,3,20:7,7,20:3,7,20", "3,7,20:7,7,20:7,3,20:3,3,20"}) {
+        SCOPED_TRACE(profile);
+        ASSERT_EQ(run({QStringLiteral("--toothed-cut=0,0,-1,0:") + QString::fromLatin1(profile),
+                       QStringLiteral("--save-part=") + part, cube, cube}),
+                  0)
+            << err.str();
+        const std::string lines = out.str();
+        const std::size_t second = lines.find("\nfile=");
+        ASSERT_NE(second, std::string::npos) << lines;
+        for (const std::string line : {lines.substr(0, second), lines.substr(second + 1)}) {
+            EXPECT_NE(line.find(" toothed_cut_ms="), std::string::npos) << line;
+            EXPECT_NE(line.find(fields), std::string::npos) << line;
+            EXPECT_NE(line.find(object), std::string::npos) << line;
+            EXPECT_NE(line.find(partFigures), std::string::npos) << line;
+        }
+        const std::string saved = withoutTimings(meshBenchLine(measureMeshFile(dir.filePath(QStringLiteral("inside-2.stl")))));
+        EXPECT_NE(saved.find(" shells=1 "), std::string::npos) << saved;
+        EXPECT_NE(saved.find(" volume=160.000"), std::string::npos) << saved;
+    }
+    ASSERT_EQ(run({QStringLiteral("--toothed-cut=0,0,-1,0:-5,-5,20:15,-5,20:15,15,20:-5,15,20"), cube}), 0);
+    EXPECT_NE(out.str().find(" result=nothing removed=0 added=0 object_triangles=12 "), std::string::npos) << out.str();
+    ASSERT_EQ(run({QStringLiteral("--toothed-cut=0,0,0,0:3,3,20:7,3,20:7,7,20"), cube}), 0);
+    EXPECT_NE(out.str().find(" result=refused removed=0 added=0 object_triangles=12 "), std::string::npos) << out.str();
+    for (const char *bad : {"--toothed-cut", "--toothed-cut=0,0,-1,0", "--toothed-cut=0,0,-1,0:3,3,20:7,3,20",
+                            "--toothed-cut=0,0,-1:3,3,20:7,3,20:7,7,20", "--toothed-cut=0,0,-1,0:3,3:7,3,20:7,7,20",
+                            "--toothed-cut=0,0,-1,x:3,3,20:7,3,20:7,7,20", "--toothed-cut=0,0,-1,0:3,3,20:7,3,20:7,7,nan"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(run({QString::fromLatin1(bad), cubeFile()}), 2);
+    }
+}

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class BasicCutter;
 class CandidateQueue;
 class HoleLoop;
 class MeshCopyStore;
@@ -34,6 +35,8 @@ class StlVertex;
 class VBaseStream;
 struct FacetBox;
 struct TriangleIndices;
+struct BasicCutNotes;
+enum class BasicCutResult;
 
 // Two vertices that a segment joins, for the close-vertex searches: first, second, a
 // zero word and a spare word.
@@ -100,6 +103,7 @@ int estimateStlTriangleCount(const std::wstring &path);
 // Drilling a hole with a perforator: perforate/StlObjectDrillHole.cpp.
 // Shrink wrap through the offset grid: wrap/StlObjectShrinkWrap.cpp (the grid run) and
 // wrap/StlObjectShrinkWrapMesh.cpp (the target's mesh built from the grid's triangles).
+// The toothed cut along a profile: profilecut/StlObjectBasicCut.cpp.
 class StlObject
 {
 public:
@@ -850,6 +854,23 @@ public:
     // list and destroyed. Returns the number deleted.
     int removeNegativeShells();
 
+    // --- toothed cut (profilecut/StlObjectBasicCut.cpp) -------------------------------------
+    //
+    // The cutter's curtains are built into the object, split along it, and the object's
+    // pieces sorted by the profile: the material inside it goes to the cutter's result
+    // facets (with the curtain's caps reversed) and leaves the object, which keeps the rest
+    // closed by the caps. Progress goes to the sink on task 49.
+
+    // Refused, with one log line and nothing changed, when the cutter refuses (its refusal)
+    // or no octree can be built; the octree is built first when missing. Otherwise the
+    // removed triangles that an undo restores go to removedTriangles and the live ones
+    // made by the cut to newTriangles; the shells listed before the cut have left the shell
+    // list for the caller (an undo keeps them) and the shells are rebuilt. Nothing: the
+    // profile classifies no shell or every shell, and the triangles and edges are those
+    // from before, both lists empty.
+    BasicCutResult basicCut(BasicCutter &cutter, std::vector<StlTriangle *> &newTriangles,
+                            std::vector<StlTriangle *> &removedTriangles);
+
     // --- intersection repair steps (split/StlObjectIntersectionRepair.cpp) ------------------
 
     // Every edge neither Retired nor Border with vertices waiting beyond its ends resolves
@@ -1221,6 +1242,11 @@ private:
     // buildShellFrom with the caller's work queue, so that building many shells reuses one.
     StlShell *buildShellFrom(StlTriangle *seed, bool addToList, std::deque<StlTriangle *> &queue);
     bool listShell(StlShell *shell, bool refuseDuplicate, bool atBack);
+    // Steps of basicCut (profilecut/StlObjectBasicCut.cpp): the object's triangles that
+    // the curtains cross split, the split ones to removed; after a cut that cut nothing,
+    // the triangles and edges made since the notes undone and the split ones restored.
+    void splitAlongCurtains(BasicCutter &cutter, std::uint32_t notedTriangles, std::vector<StlTriangle *> &removed);
+    void undoCutElements(const BasicCutNotes &notes, std::vector<StlTriangle *> &removed);
     // Step of collectSurfaceTriangles (support/StlObjectSurfaceRegion.cpp): the region of
     // the seed, breadth first, with its boundary edges.
     void growSurfaceRegion(StlTriangle *seed, std::vector<StlTriangle *> &region, std::vector<StlEdge *> &boundary,

@@ -34,6 +34,7 @@ class StlVertex;
 // Walks that take triangles out of a list keep the others in order and run in one pass.
 //
 // StlShellAbsorb.cpp holds the wall patches of a hole and the shells they join.
+// profilecut/StlShellInnerPieces.cpp holds the caps a toothed cut keeps of its curtains.
 class StlShell
 {
 public:
@@ -225,6 +226,14 @@ public:
     // statistics and marked count taken); subShells is emptied. This shell is left to the
     // caller.
     bool replaceBySubShells();
+
+    // --- caps of the toothed cut (profilecut/StlShellInnerPieces.cpp) ---------------------
+
+    // A curtain shell split along the object: a piece grows (addSubShellOrDiscard) from
+    // every live triangle of the main list, then of the inverted list, in pass state 0 and
+    // free of shellOverlap; the pieces inside the object stay in subShells, the others are
+    // deleted. Pass states end 0.
+    void splitKeepingInnerPieces();
 
     // --- triangle reduction (reduce/StlShellReduction.cpp) ----------------------------
 
