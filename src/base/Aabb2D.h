@@ -153,9 +153,9 @@ private:
         return {x + (c >> 1) * h, y + (c & 1) * h};
     }
 
-    static T **allocate(T **block, std::size_t slots)
+    static T **allocate(T **block, std::size_t slotCount)
     {
-        void *grown = block ? memRealloc(block, slots * sizeof(T *)) : memAlloc(slots * sizeof(T *));
+        void *grown = block ? memRealloc(block, slotCount * sizeof(T *)) : memAlloc(slotCount * sizeof(T *));
         if (!grown)
             throw std::bad_alloc();
         return static_cast<T **>(grown);
