@@ -60,3 +60,6 @@ MeshBenchStage hollowStage();
 MeshBenchStage perforateStage();
 // --wrap=SPEED (MeshBenchWrapStage.cpp).
 MeshBenchStage wrapStage();
+
+// The support surfaces found afresh (MeshBenchDetectSurfacesStage.cpp).
+MeshBenchStage detectSurfacesStage();
