@@ -19,7 +19,7 @@ inline MeshShape benchSphere()
 
 // The n x n grid of 0.1 mm squares facing down at z = 10 (2 n² triangles, 999,698 for
 // n = 707), every corner moved up or down by up to `noise` mm from a fixed seed.
-inline MeshShape noisyPlate(int n = 707, double noise = 0.06)
+inline MeshShape noisyPlate(int n = 707, double noise = 0.025)
 {
     MeshShape shape = MeshShapes::reversed(MeshShapes::grid(n));
     std::mt19937 random(20261216);
