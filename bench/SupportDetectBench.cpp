@@ -75,7 +75,6 @@ void detectOn(benchmark::State &state, StlObject &mesh)
     for (auto _ : state) {
         state.PauseTiming();
         startAfresh(mesh);
-        malloc_trim(0);
         const std::size_t before = heapBytes();
         state.ResumeTiming();
         mesh.detectSupportSurfaces();

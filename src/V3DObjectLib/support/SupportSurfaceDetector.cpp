@@ -48,21 +48,22 @@ SupportSurfaceDetector::SupportSurfaceDetector(double selectionAngle, double min
 {
 }
 
+// The main list, then the inverted list, walked in place; the triangles taken into a
+// region are listed once more, so that clearing their pass state afterwards costs as
+// much as the regions and not the shell.
 void SupportSurfaceDetector::detectIn(const StlShell &shell)
 {
-    m_gathered.clear();
-    shell.gatherTriangles(false, m_gathered);
-    for (StlTriangle *t : m_gathered) {
-        if (t->isDeleted() || t->passState() == Taken || !facesDown(*t, m_threshold))
-            continue;
-        if (!reserveNumber())
-            break;
-        growRegion(t, shell);
-    }
-    // One pass leaves every pass state as it was found.
-    for (StlTriangle *t : m_gathered)
-        if (t->passState() == Taken)
-            t->setPassState(0);
+    m_taken.clear();
+    for (const StlShell::TriangleList *list : {&shell.triangles(), &shell.invertedTriangles()})
+        for (StlTriangle *t : *list) {
+            if (t->isDeleted() || t->passState() == Taken || !facesDown(*t, m_threshold))
+                continue;
+            if (!reserveNumber())
+                break;
+            growRegion(t, shell);
+        }
+    for (StlTriangle *t : m_taken)
+        t->setPassState(0);
 }
 
 bool SupportSurfaceDetector::reserveNumber()
@@ -93,6 +94,7 @@ void SupportSurfaceDetector::growRegion(StlTriangle *seed, const StlShell &shell
     }
     cleanBoundary(shell);
     finishRegion();
+    m_taken.insert(m_taken.end(), m_region.begin(), m_region.end());
 }
 
 void SupportSurfaceDetector::takeIntoRegion(StlTriangle *t)

@@ -12,7 +12,7 @@ class SupportSurface;
 // Finds the support surfaces of shells: connected regions of triangles that face down
 // more steeply than the selection angle, with the small gaps between them filled, each
 // with the list of edges that bound it. One detector serves every shell of a mesh so
-// that its working lists (the gathered triangles, the region that doubles as the work
+// that its working lists (the taken triangles, the region that doubles as the work
 // queue, the boundary) are allocated once.
 //
 // A region's triangles carry its surface number (position in the set's list + 1) from
@@ -58,7 +58,8 @@ private:
     int &m_nextNumber;
     std::uint32_t m_number = 0;
     bool m_full = false;
-    std::vector<StlTriangle *> m_gathered;
+    // Every triangle the shell's regions took, in order.
+    std::vector<StlTriangle *> m_taken;
     std::vector<StlTriangle *> m_region;
     std::vector<StlEdge *> m_boundary;
 };
