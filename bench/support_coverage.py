@@ -146,7 +146,8 @@ def main(argv):
     tips = support_tips(layers(supported_path), layers(plain_path), round(ELEVATION / LAYER))
     under, covered = 0, 0
     for k, row, column in tips:
-        # Image rows run from the bed's far side (y = 150) to its near side.
+        # Image rows are read as running from the bed's far side (y = 150) to its near side;
+        # the bracket and the plate on a post are symmetric in y and do not tell.
         p = np.array([(column + 0.5) * PIXEL - BED / 2 + centre[0], BED / 2 - (row + 0.5) * PIXEL + centre[1]])
         z = (k + 1) * LAYER - ELEVATION + low[2]
         normal_z = face_above(p, z, triangles, normals)
