@@ -98,6 +98,7 @@ const std::vector<MeshBenchStage> &meshBenchStages()
                                                     perforateStage(),
                                                     unionStage(),
                                                     wrapStage(),
-                                                    toothedCutStage()};
+                                                    toothedCutStage(),
+                                                    detectSurfacesStage()};
     return stages;
 }

@@ -74,3 +74,5 @@ struct ToothedCutSettings
 // No answer for any other text.
 std::optional<ToothedCutSettings> parseToothedCutStage(const MeshBenchValueText &text);
 MeshBenchStage toothedCutStage();
+// The support surfaces found afresh (MeshBenchDetectSurfacesStage.cpp).
+MeshBenchStage detectSurfacesStage();

@@ -116,9 +116,10 @@ public:
         return 1;
     }
 
-    // Number given by the support-surface outline tracing.
-    std::uint16_t index() const { return m_index; }
-    void setIndex(std::uint16_t i) { m_index = i; }
+    // Number given by the support-surface outline tracing: a surface id, which has 20
+    // bits.
+    std::uint32_t index() const { return m_index; }
+    void setIndex(std::uint32_t i) { m_index = i; }
 
     // The four scratch bits as one state (0 none, 2 outline edge of a support surface)…
     int state() const { return m_scratch & ScratchMask; }
@@ -247,11 +248,12 @@ private:
     static constexpr unsigned flagBit(int k) { return k == 0 ? 1u : (k == 1 ? 2u : 4u); }
     void setKindFromCount(std::uint32_t count);
 
+    // The four small fields and the index share one word.
     std::uint8_t m_scratch = 0;
     std::int8_t m_kind = static_cast<std::int8_t>(EdgeKind::Regular);
-    std::uint16_t m_index = 0;
     std::uint8_t m_vertexState = 0;
     std::uint8_t m_triangleState = 0;
+    std::uint32_t m_index = 0;
     PointerList<StlVertex, 2> m_vertexList;
     PointerList<StlTriangle, 2> m_triangleList;
 };

@@ -100,6 +100,7 @@ int estimateStlTriangleCount(const std::wstring &path);
 // own.
 // Hollowing through the offset grid: hollow/StlObjectHollow.cpp.
 // The marked regions of a support surface: support/StlObjectSurfaceRegion.cpp.
+// Support surface detection: support/StlObjectSupportDetection.cpp.
 // Drilling a hole with a perforator: perforate/StlObjectDrillHole.cpp.
 // Shrink wrap through the offset grid: wrap/StlObjectShrinkWrap.cpp (the grid run) and
 // wrap/StlObjectShrinkWrapMesh.cpp (the target's mesh built from the grid's triangles).
@@ -189,6 +190,9 @@ public:
     void setMeshShared(bool on) { m_meshShared = on; }
     // The object's support set, made with the object and owned by it.
     SlaSupport *supportSet() const { return m_supportSet; }
+    // The support set is deleted and a new one with the default parameters made
+    // (StlObjectSupport.cpp).
+    void resetSupportParameters();
     void setGeneratingSupport(bool on) { m_generatingSupport = on; }
     void setModified(bool on) { m_modified = on; }
     bool isModified() const { return m_modified; }
@@ -1053,6 +1057,20 @@ public:
     // ones keep their mark. Returns 0.
     int collectSurfaceTriangles(std::vector<std::vector<StlTriangle *>> &regions,
                                 std::vector<std::vector<StlEdge *>> &boundaries, std::uint32_t surfaceId);
+    // A new surface of the support set from the marked regions: every marked, live
+    // triangle in no surface whose normal's z is at most -0.08 grows, as above, a region
+    // numbered surfaceCount + 1; a region whose area exceeds the set's surface filter is
+    // kept, the others lose the number. With any kept the set makes one surface of them
+    // all, at the angle of the least steep triangle kept or dropped, and its position is
+    // returned; else -1. Every live triangle ends unmarked.
+    int collectMarkedRegions();
+
+    // --- support surface detection (support/StlObjectSupportDetection.cpp) -------------------
+
+    // The support surfaces of every shell at the set's default selection angle, found by
+    // SupportSurfaceDetector, replace the set's surfaces. A mesh without shells gets none.
+    // Returns 0.
+    int detectSupportSurfaces();
 
     // --- rays through the mesh octree (octree/StlObjectRayQueries.cpp) -----------------------
     // Without an octree, or while it is being built, they find nothing.
@@ -1251,6 +1269,13 @@ private:
     // the seed, breadth first, with its boundary edges.
     void growSurfaceRegion(StlTriangle *seed, std::vector<StlTriangle *> &region, std::vector<StlEdge *> &boundary,
                            std::uint32_t surfaceId);
+    // Step of collectMarkedRegions: the same with its own normal limit; returns the
+    // region's area and raises zmax to its triangles' largest normal z, the seed's included.
+    double growMarkedRegion(StlTriangle *seed, std::vector<StlTriangle *> &region, std::vector<StlEdge *> &boundary,
+                            std::uint32_t surfaceId, double &zmax);
+    // The common grower of both: triangles whose normal's z lies above limit stay out.
+    void growRegionBelow(StlTriangle *seed, std::vector<StlTriangle *> &region, std::vector<StlEdge *> &boundary,
+                         std::uint32_t surfaceId, double limit);
 };
 
 // Undo of a deletion once its triangles are restored: a group of one shell recomputes

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -13,6 +14,7 @@ class StlEdge;
 class StlObject;
 class StlTriangle;
 class StlVertex;
+class SupportSurface;
 
 // One connected component of a mesh. Its triangles sit in two lists by orientation
 // class: the main list holds those wound like the first triangle of the flood fill,
@@ -35,6 +37,7 @@ class StlVertex;
 //
 // StlShellAbsorb.cpp holds the wall patches of a hole and the shells they join.
 // profilecut/StlShellInnerPieces.cpp holds the caps a toothed cut keeps of its curtains.
+// support/StlShellSupportSurfaces.cpp holds the detection of the shell's support surfaces.
 class StlShell
 {
 public:
@@ -275,6 +278,14 @@ public:
     // The shell that absorbed this one while a wall patch joined; null until then.
     StlShell *mergedInto() const { return m_mergedInto; }
     void setMergedInto(StlShell *shell) { m_mergedInto = shell; }
+
+    // --- support surfaces (support/StlShellSupportSurfaces.cpp) -------------------------
+
+    // The surfaces of the shell's triangles facing down beyond the selection angle
+    // (degrees), found by SupportSurfaceDetector and appended to surfaces; the first is
+    // numbered nextNumber, which is raised for each. Returns 0.
+    int detectSupportSurfaces(double angle, double minArea, std::vector<std::unique_ptr<SupportSurface>> &surfaces,
+                              int &nextNumber) const;
 
     // --- membership -----------------------------------------------------------
 

@@ -120,7 +120,7 @@ void SurfaceOutline::clearEdges()
 void SurfaceOutline::stampEdgeIds()
 {
     for (StlEdge *e : m_edges)
-        e->setIndex(static_cast<std::uint16_t>(m_id));
+        e->setIndex(static_cast<std::uint32_t>(m_id));
 }
 
 void SurfaceOutline::clearEdgeIds()
@@ -143,7 +143,7 @@ void SurfaceOutline::closeOpenChains()
 {
     for (StlEdge *e : m_edges) {
         e->setState(Unwalked);
-        e->setIndex(static_cast<std::uint16_t>(m_id));
+        e->setIndex(static_cast<std::uint32_t>(m_id));
     }
     const std::size_t count = m_edges.size();
     for (std::size_t k = 0; k < count; ++k)

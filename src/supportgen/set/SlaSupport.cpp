@@ -2,6 +2,9 @@
 
 #include "SupportSurface.h"
 
+#include <memory>
+#include <unordered_set>
+
 using SupportGen::Parameter;
 using SupportGen::parameterInfo;
 
@@ -18,4 +21,53 @@ SlaSupport::~SlaSupport()
         delete surface;
 }
 
-void SlaSupport::assignSurfaces(const std::vector<SupportSurface *> &surfaces) { m_surfaces = surfaces; }
+void SlaSupport::assignSurfaces(const std::vector<SupportSurface *> &surfaces)
+{
+    std::vector<SupportSurface *> previous = std::move(m_surfaces);
+    m_surfaces = surfaces;
+    if (previous.empty())
+        return;
+    const std::unordered_set<const SupportSurface *> kept(surfaces.begin(), surfaces.end());
+    for (SupportSurface *surface : previous)
+        if (!kept.count(surface)) {
+            surface->forgetMeshElements();
+            delete surface;
+        }
+}
+
+void SlaSupport::prepareSurfaces()
+{
+    for (std::size_t i = 0; i < m_surfaces.size(); ++i) {
+        SupportSurface *surface = m_surfaces[i];
+        surface->setOwner(this);
+        surface->setIndex(int(i));
+        surface->prepareOutline();
+    }
+}
+
+// The index goes before the edges: a single region's outline takes its id from it and
+// walks the edges of the triangles that carry that id. Several regions make an outline
+// of edge groups, which learns the id once the surface is listed.
+int SlaSupport::newSurfaceFromMarkedTriangles(const std::vector<std::vector<StlTriangle *>> &regions,
+                                              const std::vector<std::vector<StlEdge *>> &boundaries, double angle)
+{
+    auto surface = std::make_unique<SupportSurface>();
+    surface->setOwner(this);
+    const int index = surfaceCount();
+    surface->setIndex(index);
+    if (regions.size() == 1 && boundaries.size() == 1) {
+        surface->addTriangles(regions.front());
+        surface->setBoundaryEdges(boundaries.front());
+    } else {
+        for (const std::vector<StlTriangle *> &region : regions)
+            surface->addTriangles(region);
+        for (const std::vector<StlEdge *> &boundary : boundaries)
+            surface->addBoundaryEdges(boundary);
+    }
+    m_surfaces.push_back(surface.get());
+    SupportSurface &listed = *surface.release();
+    listed.prepareOutline();
+    listed.setIndex(index);
+    listed.setSelectionAngle(angle, true);
+    return 0;
+}

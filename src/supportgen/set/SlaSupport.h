@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+struct Point3d;
+
 class StlObject;
+class StlEdge;
+class StlTriangle;
 class SupportSurface;
 
 // The support set of one mesh object: its default parameter record and the ordered list
@@ -23,7 +27,8 @@ class SupportSurface;
 // existing surface.
 //
 // Member functions by file: SlaSupport.cpp holds the life cycle and the surface list;
-// SlaSupportParameters.cpp every parameter operation.
+// SlaSupportParameters.cpp every parameter operation; SlaSupportSurfaceQueries.cpp the
+// per-surface queries.
 class SlaSupport
 {
 public:
@@ -38,9 +43,50 @@ public:
 
     StlObject *owner() const { return m_owner; }
     int surfaceCount() const { return int(m_surfaces.size()); }
-    // The list becomes exactly these surfaces, in order, and the set owns them; the
-    // surfaces listed before are taken out, not deleted (their caller has released them).
+    // The list becomes exactly these surfaces, in order, and the set owns them. A surface
+    // listed before and not again is deleted without touching the mesh: a new detection
+    // has numbered its triangles and edges for the new surfaces.
     void assignSurfaces(const std::vector<SupportSurface *> &surfaces);
+    // Every surface in order learns the set as owner and its position as index, then
+    // prepares its outline (bounds, area, edge tree, perimeter).
+    void prepareSurfaces();
+    // One new surface at the end of the list from the marked regions (one triangle and
+    // one boundary list each): their triangles and edges, owner, index and outline, and
+    // the selection angle, also as the applied one. No region still makes an empty
+    // surface. Returns 0.
+    int newSurfaceFromMarkedTriangles(const std::vector<std::vector<StlTriangle *>> &regions,
+                                      const std::vector<std::vector<StlEdge *>> &boundaries, double angle);
+
+    // --- per-surface queries (SlaSupportSurfaceQueries.cpp) -------------------------------
+    // An index outside the list answers the value named last.
+
+    // 1 to 5, any other type 0; 0.
+    int surfaceSupportType(int index) const;
+    // The box corners into lower and upper (the tree's base point for a tree); nothing
+    // written. Returns 0.
+    int surfaceBounds(int index, Point3d &lower, Point3d &upper) const;
+    // The cached area in mm²; 0.
+    double surfaceValue1(int index) const;
+    // The outline's perimeter in mm; 0.
+    double surfaceValue2(int index) const;
+    // The larger of the box's x and y extents; 0.
+    double surfaceExtent(int index) const;
+    // The number of triangles; 0.
+    int surfaceItemCount(int index) const;
+    // The base point of the surface's tree column; null without a tree and for a
+    // negative index (no tree is placed by hand).
+    const Point3d *surfaceCenter(int index) const;
+    // An extra support of kind 1 (Column), or of kind 2 (Wall); false.
+    bool surfaceHasExtraColumns(int index) const;
+    bool surfaceHasExtraWalls(int index) const;
+    // Some support of the surface shows triangles; false.
+    bool surfaceHasSupport(int index) const;
+    // A surface state that no surface keeps: false for every index.
+    bool surfaceStateTest2(int index) const;
+    // The indices, in order, of every surface, or of those whose type is not None.
+    std::vector<int> collectSurfaces(bool allSurfaces) const;
+    // The listed surface, null for an index outside the list.
+    const SupportSurface *surfaceAt(int index) const;
 
     // --- base fields, written directly by the owning object -------------------------
 
@@ -239,7 +285,6 @@ private:
     // A surface's side of a parameter.
     void writeSurface(SupportSurface &surface, SupportGen::Parameter p, double value);
     double readSurface(const SupportSurface &surface, SupportGen::Parameter p) const;
-
     StlObject *m_owner;
     SupportGen::SupportParameters m_parameters;
     std::vector<SupportSurface *> m_surfaces;

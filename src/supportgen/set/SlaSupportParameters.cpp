@@ -67,12 +67,20 @@ double SlaSupport::readParameter(Parameter p, int index) const
     }
 }
 
-// Surfaces keep no parameters of their own yet: the forwarding to their support objects
-// comes with the surface support objects. Until then a surface takes nothing and
-// answers 0.
-void SlaSupport::writeSurface(SupportSurface &, Parameter, double) {}
+// A surface keeps its own selection angle; the other parameters go to its support
+// objects, whose forwarding comes with them. Until then a surface takes nothing else and
+// answers 0. A new angle is not yet applied: the surface grows or shrinks to it when the
+// set updates it.
+void SlaSupport::writeSurface(SupportSurface &surface, Parameter p, double value)
+{
+    if (p == Parameter::SelectionAngle)
+        surface.setSelectionAngle(value, false);
+}
 
-double SlaSupport::readSurface(const SupportSurface &, Parameter) const { return 0.0; }
+double SlaSupport::readSurface(const SupportSurface &surface, Parameter p) const
+{
+    return p == Parameter::SelectionAngle ? surface.selectionAngle() : 0.0;
+}
 
 // --- printer definitions -------------------------------------------------------------
 

@@ -154,6 +154,20 @@ void SupportSurface::addBoundaryEdges(const EdgeList &edges)
     m_outline->appendEdges(edges);
 }
 
+void SupportSurface::forgetMeshElements()
+{
+    m_triangles.clear();
+    trianglesChanged();
+    if (m_outline)
+        m_outline->clearEdges();
+}
+
+bool SupportSurface::hasExtraSupportOfKind(int kind) const
+{
+    return std::any_of(m_extraSupports.begin(), m_extraSupports.end(),
+                       [kind](const SupportPtr &extra) { return extra->kind() == kind; });
+}
+
 void SupportSurface::computeBoundsAndArea()
 {
     if (m_triangles.empty())

@@ -115,6 +115,12 @@ public:
     // further group.
     void addBoundaryEdges(const EdgeList &edges);
 
+    // The triangles and the outline's edges are forgotten, untouched, so that deleting
+    // the surface leaves the numbers, edge ids and states that newer surfaces gave them.
+    void forgetMeshElements();
+    // One of the extra supports is of that kind (1 Column, 2 Wall).
+    bool hasExtraSupportOfKind(int kind) const;
+
     // Area and box from the triangles; nothing for a surface without triangles.
     void computeBoundsAndArea();
     // Area and box, then the outline's segment tree and perimeter.

@@ -48,7 +48,7 @@ std::vector<StlEdge *> startWalk(const SupportGen::SurfaceOutline &outline, std:
 {
     std::vector<StlEdge *> edges = outline.edges();
     for (StlEdge *e : edges) {
-        e->setIndex(std::uint16_t(id));
+        e->setIndex(id);
         e->setState(0);
     }
     for (StlTriangle *t : triangles)
@@ -67,7 +67,7 @@ void updateEdgesOf(const StlTriangle &t, std::uint32_t id, std::vector<StlEdge *
         if (e->isNotSurfaceOutline(id)) {
             e->setIndex(0);
         } else {
-            e->setIndex(std::uint16_t(id));
+            e->setIndex(id);
             edges.push_back(e);
         }
     }

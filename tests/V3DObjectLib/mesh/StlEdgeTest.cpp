@@ -176,6 +176,10 @@ TEST_F(EdgeTest, ScratchBitsServeAsStateOrThreeFlags)
     e.setIndex(65535);
     EXPECT_EQ(e.index(), 65535);
     EXPECT_EQ(e.state(), 2);
+    e.setIndex((1u << 20) - 1); // the last surface number
+    EXPECT_EQ(e.index(), (1u << 20) - 1);
+    EXPECT_EQ(e.state(), 2);
+    EXPECT_EQ(e.kind(), EdgeKind::Regular);
 }
 
 TEST_F(EdgeTest, OtherVertexComparesPositionsFuzzily)

@@ -1,0 +1,211 @@
+// Support surface detection over one shell. Each live triangle facing down past the
+// threshold that no region has taken seeds a region, which grows breadth first across
+// Regular edges to neighbours in the same shell: steep ones join, and so does a gap, a
+// neighbour that is not steep itself but lies between steep or surface triangles on two
+// sides, or touches two such triangles that do. Every other edge met bounds the region.
+// Once grown, the boundary is cleaned of edges that turned inner, and a region with more
+// than two boundary edges becomes a surface unless it is a speck (fewer than five
+// triangles under the minimum area beside a plain triangle reaching lower); a region
+// that makes no surface gives back its number.
+
+#include "SupportSurfaceDetector.h"
+
+#include "StlEdge.h"
+#include "StlShell.h"
+#include "StlTriangle.h"
+#include "SupportSurface.h"
+#include "VLOG.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double Pi = 3.141592653;
+// Pass state of a triangle taken into a region of the shell being detected.
+constexpr int Taken = 2;
+// Edge state of a boundary edge.
+constexpr int Boundary = 2;
+// A region of fewer triangles may be dropped as a speck.
+constexpr std::size_t SpeckTriangles = 5;
+
+double normalZ(const StlTriangle &t)
+{
+    return t.normal() ? t.normal()->z : 0.0;
+}
+
+// Written as an acceptance, so that a NaN normal never faces down.
+bool facesDown(const StlTriangle &t, double threshold)
+{
+    return normalZ(t) < threshold;
+}
+
+} // namespace
+
+SupportSurfaceDetector::SupportSurfaceDetector(double selectionAngle, double minArea,
+                                               std::vector<std::unique_ptr<SupportSurface>> &surfaces, int &nextNumber)
+    : m_angle(selectionAngle), m_threshold(-std::cos(selectionAngle * Pi / 180)), m_minArea(minArea),
+      m_surfaces(surfaces), m_nextNumber(nextNumber)
+{
+}
+
+// The main list, then the inverted list, walked in place; the triangles taken into a
+// region are listed once more, so that clearing their pass state afterwards costs as
+// much as the regions and not the shell.
+void SupportSurfaceDetector::detectIn(const StlShell &shell)
+{
+    m_taken.clear();
+    for (const StlShell::TriangleList *list : {&shell.triangles(), &shell.invertedTriangles()})
+        for (StlTriangle *t : *list) {
+            if (t->isDeleted() || t->passState() == Taken || !facesDown(*t, m_threshold))
+                continue;
+            if (!reserveNumber())
+                break;
+            growRegion(t, shell);
+        }
+    for (StlTriangle *t : m_taken)
+        t->setPassState(0);
+}
+
+bool SupportSurfaceDetector::reserveNumber()
+{
+    if (m_full)
+        return false;
+    if (m_nextNumber < 1 || std::uint32_t(m_nextNumber) > LastSurfaceNumber) {
+        m_full = true;
+        VLOG_AT(VLOG::Warn) << "Support surface detection: no surface number left after" << int(LastSurfaceNumber)
+                            << "surfaces; the other overhangs get no surface";
+        return false;
+    }
+    m_number = std::uint32_t(m_nextNumber);
+    return true;
+}
+
+void SupportSurfaceDetector::growRegion(StlTriangle *seed, const StlShell &shell)
+{
+    m_region.clear();
+    m_boundary.clear();
+    takeIntoRegion(seed);
+    // The region list is the work queue: triangles join at its back in visiting order.
+    for (std::size_t next = 0; next < m_region.size(); ++next) {
+        StlTriangle *v = m_region[next];
+        for (int slot = 0; slot < 3; ++slot)
+            if (StlEdge *e = v->edge(slot))
+                lookAcross(e, v);
+    }
+    cleanBoundary(shell);
+    finishRegion();
+    m_taken.insert(m_taken.end(), m_region.begin(), m_region.end());
+}
+
+void SupportSurfaceDetector::takeIntoRegion(StlTriangle *t)
+{
+    t->setSurfaceNumber(m_number);
+    t->setPassState(Taken);
+    m_region.push_back(t);
+}
+
+void SupportSurfaceDetector::lookAcross(StlEdge *e, StlTriangle *v)
+{
+    if (e->kind() != EdgeKind::Regular) {
+        addBoundaryEdge(e);
+        return;
+    }
+    StlTriangle *f = e->neighbourInShell(v);
+    if (!f || f->isDeleted()) {
+        addBoundaryEdge(e);
+    } else if (f->passState() == Taken || f->surfaceNumber() != 0) {
+        // Another region's edge keeps that region's number.
+        if (f->surfaceNumber() != m_number) {
+            e->setState(Boundary);
+            m_boundary.push_back(e);
+        }
+    } else if (facesDown(*f, m_threshold)) {
+        takeIntoRegion(f);
+    } else if (fillsGap(*f)) {
+        takeIntoRegion(f);
+        f->clearSurfaceSideEdges();
+    } else {
+        addBoundaryEdge(e);
+    }
+}
+
+void SupportSurfaceDetector::addBoundaryEdge(StlEdge *e)
+{
+    e->setState(Boundary);
+    e->setIndex(m_number);
+    m_boundary.push_back(e);
+}
+
+bool SupportSurfaceDetector::fillsGap(const StlTriangle &f) const
+{
+    return f.countSteepOrSurfaceNeighbours(m_threshold) > 1 || f.countNeighboursWithTwo(m_threshold) > 1;
+}
+
+// An edge that a gap triangle made inner (state 0), or that has the region on both
+// sides, leaves the list in one pass; the others keep their order.
+void SupportSurfaceDetector::cleanBoundary(const StlShell &shell)
+{
+    std::size_t kept = 0;
+    for (StlEdge *e : m_boundary) {
+        if (e->state() == 0 || e->liveSurfaceTrianglesOfShell(&shell) > 1) {
+            e->setState(0);
+            e->setIndex(m_number);
+        } else {
+            m_boundary[kept++] = e;
+        }
+    }
+    m_boundary.resize(kept);
+}
+
+void SupportSurfaceDetector::finishRegion()
+{
+    if (m_boundary.size() > 2 && !isDroppable())
+        makeSurface();
+    else
+        releaseRegion();
+}
+
+bool SupportSurfaceDetector::isDroppable() const
+{
+    if (m_region.size() >= SpeckTriangles)
+        return false;
+    double area = 0;
+    for (const StlTriangle *t : m_region)
+        area += t->area();
+    if (!(area < m_minArea))
+        return false;
+    for (const StlEdge *e : m_boundary)
+        if (e->hasPlainNeighbourBelow())
+            return true;
+    return false;
+}
+
+// The region's triangles and the edges it numbered, inner ones included, give the
+// number back, and its boundary edges their state; edges of other surfaces keep their
+// numbers. The triangles stay taken, so that no later seed grows the same region again.
+void SupportSurfaceDetector::releaseRegion()
+{
+    for (StlTriangle *t : m_region) {
+        t->setSurfaceNumber(0);
+        for (int slot = 0; slot < 3; ++slot) {
+            StlEdge *e = t->edge(slot);
+            if (e && e->index() == m_number)
+                e->setIndex(0);
+        }
+    }
+    for (StlEdge *e : m_boundary)
+        e->setState(0);
+}
+
+// The index goes before the edges: the outline takes its id from it and walks the
+// edges of the triangles that carry that id.
+void SupportSurfaceDetector::makeSurface()
+{
+    auto surface = std::make_unique<SupportSurface>();
+    surface->setIndex(int(m_number) - 1);
+    surface->setSelectionAngle(m_angle, true);
+    surface->addTriangles(m_region);
+    surface->setBoundaryEdges(m_boundary);
+    m_surfaces.push_back(std::move(surface));
+    ++m_nextNumber;
+}

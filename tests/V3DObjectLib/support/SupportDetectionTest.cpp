@@ -1,0 +1,539 @@
+#include "MeshConsistency.h"
+#include "RepairFixtures.h"
+#include "ShelledMesh.h"
+#include "SlaSupport.h"
+#include "SupportSurface.h"
+#include "SupportSurfaceDetector.h"
+#include "SurfaceOutline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double Pi = 3.141592653;
+
+// The n x n grid facing down at z = 10; square (i, j) holds triangles 2 (i + n j) and
+// 2 (i + n j) + 1, corner (i, j) is vertex i + (n + 1) j.
+MeshShape ceiling(int n)
+{
+    MeshShape shape = MeshShapes::reversed(MeshShapes::grid(n));
+    for (Point3d &p : shape.positions)
+        p.z = 10;
+    return shape;
+}
+
+int triangleOf(int n, int i, int j, int k)
+{
+    return 2 * (i + n * j) + k;
+}
+
+// A normal of the given z, leaning towards +y.
+Point3d normalWithZ(double z)
+{
+    return {0, std::sqrt(1 - z * z), z};
+}
+
+void setNormalZ(StlTriangle *t, double z)
+{
+    t->setNormal(normalWithZ(z));
+}
+
+void setAllNormalsZ(StlObject &mesh, double z)
+{
+    for (std::uint32_t i = 0; i < mesh.triangleCount(); ++i)
+        setNormalZ(mesh.triangleAt(i), z);
+}
+
+const SupportSurface &surface(const StlObject &mesh, int index)
+{
+    return *mesh.supportSet()->surfaceAt(index);
+}
+
+std::set<StlTriangle *> trianglesOf(const SupportSurface &s)
+{
+    return {s.triangles().begin(), s.triangles().end()};
+}
+
+// The outline's edges that belong to the mesh (closing edges left out).
+std::vector<StlEdge *> meshEdgesOf(const SupportSurface &s)
+{
+    std::vector<StlEdge *> edges;
+    for (StlEdge *e : s.outline()->edges())
+        if (e->triangleCount() != 0)
+            edges.push_back(e);
+    return edges;
+}
+
+std::set<int> numbersOf(const StlObject &mesh)
+{
+    std::set<int> numbers;
+    for (std::uint32_t i = 0; i < mesh.triangleCount(); ++i)
+        numbers.insert(int(mesh.triangleAt(i)->surfaceNumber()));
+    return numbers;
+}
+
+// Every outline's id, its edges' ids and its triangles' numbers are its index + 1.
+void expectNumbersAgree(const StlObject &mesh)
+{
+    const SlaSupport &set = *mesh.supportSet();
+    for (int i = 0; i < set.surfaceCount(); ++i) {
+        SCOPED_TRACE("surface " + std::to_string(i));
+        const SupportSurface &s = surface(mesh, i);
+        const std::uint32_t number = std::uint32_t(i + 1);
+        EXPECT_EQ(s.index(), i);
+        ASSERT_NE(s.outline(), nullptr);
+        EXPECT_EQ(s.outline()->id(), int(number));
+        for (const StlTriangle *t : s.triangles())
+            EXPECT_EQ(t->surfaceNumber(), number);
+        for (const StlEdge *e : s.outline()->edges())
+            EXPECT_EQ(e->index(), number);
+    }
+}
+
+// Scratch bits are the running pass's: every one ends 0.
+void expectScratchCleared(const StlObject &mesh)
+{
+    for (std::uint32_t i = 0; i < mesh.triangleCount(); ++i)
+        EXPECT_EQ(mesh.triangleAt(i)->passState(), 0) << "triangle " << i;
+    for (std::uint32_t i = 0; i < mesh.edgeCount(); ++i)
+        EXPECT_EQ(mesh.edgeArray()[i]->state(), 0) << "edge " << i;
+}
+
+// The edge of the mesh between the two corners.
+StlEdge *edgeBetween(const StlObject &mesh, const StlVertex *a, const StlVertex *b)
+{
+    for (std::uint32_t i = 0; i < mesh.edgeCount(); ++i) {
+        StlEdge *e = mesh.edgeArray()[i];
+        if (e->hasVertex(a) && e->hasVertex(b))
+            return e;
+    }
+    return nullptr;
+}
+
+// The edge's second triangle gets an edge record of its own: a slit of two border edges.
+void unzip(StlObject &mesh, StlEdge *e)
+{
+    StlTriangle *t = e->secondTriangle();
+    int slot = 0;
+    while (t->edge(slot) != e)
+        ++slot;
+    e->removeTriangle(t);
+    auto *twin = new StlEdge(e->vertex(0), e->vertex(1));
+    mesh.addEdge(twin);
+    twin->addTriangle(t);
+    t->setEdge(slot, twin);
+}
+
+constexpr int N = 6;
+
+// The N x N ceiling with its first and last columns facing straight down and the others
+// facing down at 60 degrees from straight down: two surfaces at 30 degrees.
+void faceEdgeColumnsDown(ShelledMesh &mesh)
+{
+    for (int j = 0; j < N; ++j)
+        for (int i = 0; i < N; ++i)
+            for (int k = 0; k < 2; ++k)
+                setNormalZ(mesh.triangle(triangleOf(N, i, j, k)), i == 0 || i == N - 1 ? -1 : -0.5);
+}
+
+// The 4 x 4 ceiling facing straight down with its four edges on x = 2 made creases.
+std::set<StlEdge *> creaseAtTwo(ShelledMesh &mesh)
+{
+    setAllNormalsZ(mesh, -1);
+    std::set<StlEdge *> crease;
+    for (std::uint32_t i = 0; i < mesh.edgeCount(); ++i) {
+        StlEdge *e = mesh.edgeArray()[i];
+        if (e->vertex(0)->x == 2 && e->vertex(1)->x == 2) {
+            e->setKind(EdgeKind::Crease);
+            crease.insert(e);
+        }
+    }
+    return crease;
+}
+
+} // namespace
+
+// At 30 degrees the threshold is -0.8660254: a lone triangle facing down less steeply
+// seeds nothing, a steeper one becomes a surface of its three edges.
+TEST(SupportDetection, SeedsOnlyBeyondTheSelectionAngle)
+{
+    const struct {
+        double normalZ;
+        int surfaces;
+    } cases[] = {{-0.8, 0}, {-0.95, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.normalZ);
+        ShelledMesh mesh(ceiling(3), false);
+        setAllNormalsZ(mesh, 1);
+        StlTriangle *lone = mesh.triangle(triangleOf(3, 1, 1, 0));
+        setNormalZ(lone, c.normalZ);
+        EXPECT_EQ(mesh.detectSupportSurfaces(), 0);
+        ASSERT_EQ(mesh.supportSet()->surfaceCount(), c.surfaces);
+        EXPECT_EQ(numbersOf(mesh), (c.surfaces ? std::set<int>{0, 1} : std::set<int>{0}));
+        if (c.surfaces) {
+            EXPECT_EQ(trianglesOf(surface(mesh, 0)), (std::set<StlTriangle *>{lone}));
+            EXPECT_EQ(meshEdgesOf(surface(mesh, 0)).size(), 3u);
+            EXPECT_EQ(surface(mesh, 0).selectionAngle(), 30.0);
+            EXPECT_EQ(surface(mesh, 0).appliedSelectionAngle(), 30.0);
+            expectNumbersAgree(mesh);
+        }
+        expectScratchCleared(mesh);
+        EXPECT_EQ(checkMeshConsistency(mesh), "");
+    }
+}
+
+// A closed cube facing down all round bounds its region by no edge; with one edge
+// unzipped, by the slit's two. Neither makes a surface, and the number goes back: the
+// ceiling of the next shell is surface 1 alone.
+TEST(SupportDetection, TwoBoundaryEdgesOrFewerMakeNoSurfaceAndNumberNothing)
+{
+    for (bool slit : {false, true}) {
+        SCOPED_TRACE(slit ? "slit of two edges" : "closed");
+        MeshFixtures::OctreeObject mesh;
+        MeshShapes::addShape(mesh, MeshShapes::cube(), mesh.newShell());
+        MeshShapes::addShape(mesh, ceiling(2), mesh.newShell());
+        connectEdges(mesh);
+        if (slit)
+            unzip(mesh, mesh.triangleAt(0)->edge(0));
+        setAllNormalsZ(mesh, -1);
+
+        mesh.detectSupportSurfaces();
+        ASSERT_EQ(mesh.supportSet()->surfaceCount(), 1);
+        for (std::uint32_t i = 0; i < mesh.triangleCount(); ++i)
+            EXPECT_EQ(mesh.triangleAt(i)->surfaceNumber(), i < 12 ? 0u : 1u) << i;
+        for (int t = 0; t < 12; ++t)
+            for (int slot = 0; slot < 3; ++slot)
+                EXPECT_EQ(mesh.triangleAt(std::uint32_t(t))->edge(slot)->index(), 0u);
+        EXPECT_EQ(surface(mesh, 0).triangleCount(), 8);
+        expectNumbersAgree(mesh);
+        expectScratchCleared(mesh);
+        EXPECT_EQ(checkMeshConsistency(mesh), "");
+    }
+}
+
+// An up-facing triangle with the region on its three sides fills the gap: the surface
+// holds it and is bounded by the grid's rim alone.
+TEST(SupportDetection, GapTriangleJoinsWithoutBoundaryEdges)
+{
+    ShelledMesh mesh(ceiling(4), false);
+    setAllNormalsZ(mesh, -1);
+    StlTriangle *up = mesh.triangle(triangleOf(4, 1, 2, 0));
+    setNormalZ(up, 1);
+
+    mesh.detectSupportSurfaces();
+    ASSERT_EQ(mesh.supportSet()->surfaceCount(), 1);
+    const SupportSurface &s = surface(mesh, 0);
+    EXPECT_EQ(s.triangleCount(), 32);
+    EXPECT_EQ(up->surfaceNumber(), 1u);
+    EXPECT_EQ(s.outline()->edges().size(), 16u);
+    EXPECT_TRUE(s.outline()->closingEdges().empty());
+    for (const StlEdge *e : s.outline()->edges())
+        EXPECT_EQ(e->kind(), EdgeKind::Border);
+    expectNumbersAgree(mesh);
+    expectScratchCleared(mesh);
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
+}
+
+// A crease splits the ceiling into two surfaces numbered one after the other; the
+// crease bounds both and ends with the second one's number.
+TEST(SupportDetection, CreaseSeparatesTwoSurfacesThatShareItsEdges)
+{
+    ShelledMesh mesh(ceiling(4), false);
+    const std::set<StlEdge *> crease = creaseAtTwo(mesh);
+    ASSERT_EQ(crease.size(), 4u);
+
+    mesh.detectSupportSurfaces();
+    ASSERT_EQ(mesh.supportSet()->surfaceCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const SupportSurface &s = surface(mesh, i);
+        EXPECT_EQ(s.triangleCount(), 16);
+        for (const StlTriangle *t : s.triangles())
+            EXPECT_EQ(t->surfaceNumber(), std::uint32_t(i + 1));
+        const std::vector<StlEdge *> &edges = s.outline()->edges();
+        EXPECT_EQ(edges.size(), 12u);
+        EXPECT_TRUE(s.outline()->closingEdges().empty());
+        for (StlEdge *e : crease)
+            EXPECT_EQ(std::count(edges.begin(), edges.end(), e), 1);
+    }
+    for (const StlEdge *e : crease)
+        EXPECT_EQ(e->index(), 2u);
+    expectScratchCleared(mesh);
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
+}
+
+// Two detected surfaces and a third made from marked triangles: each outline's id, its
+// edges' ids and its triangles' numbers are its position + 1.
+TEST(SupportDetection, OutlineIdsAndEdgeIdsMatchTheTrianglesNumbers)
+{
+    ShelledMesh mesh(ceiling(N), false);
+    faceEdgeColumnsDown(mesh);
+    mesh.detectSupportSurfaces();
+    mesh.supportSet()->prepareSurfaces();
+    ASSERT_EQ(mesh.supportSet()->surfaceCount(), 2);
+    EXPECT_EQ(surface(mesh, 0).triangleCount(), 2 * N);
+    EXPECT_EQ(surface(mesh, 1).triangleCount(), 2 * N);
+    expectNumbersAgree(mesh);
+
+    std::set<StlTriangle *> marked;
+    for (int j : {2, 3})
+        for (int i : {2, 3})
+            for (int k = 0; k < 2; ++k) {
+                mesh.triangle(triangleOf(N, i, j, k))->setMarked(true);
+                marked.insert(mesh.triangle(triangleOf(N, i, j, k)));
+            }
+    EXPECT_EQ(mesh.collectMarkedRegions(), 2);
+    ASSERT_EQ(mesh.supportSet()->surfaceCount(), 3);
+    EXPECT_EQ(trianglesOf(surface(mesh, 2)), marked);
+    EXPECT_EQ(surface(mesh, 2).outline()->id(), 3);
+    EXPECT_EQ(meshEdgesOf(surface(mesh, 2)).size(), 8u);
+    EXPECT_NEAR(surface(mesh, 2).area(), 4, 1e-12);
+    EXPECT_EQ(surface(mesh, 2).owner(), mesh.supportSet());
+    expectNumbersAgree(mesh);
+    expectScratchCleared(mesh);
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
+}
+
+// A new surface from marked triangles wants regions above the surface filter and
+// triangles facing down past -0.08; the regrowth of a surface takes down to -0.018.
+TEST(SupportDetection, MarkedRegionsNeedTheFilterAreaAndAFirmerDownwardFace)
+{
+    const struct {
+        const char *name;
+        double normalZ;
+    } cases[] = {{"below the surface filter", -1}, {"normal z -0.05", -0.05}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool newSurface : {true, false}) {
+            SCOPED_TRACE(newSurface ? "collectMarkedRegions" : "collectSurfaceTriangles");
+            ShelledMesh mesh(ceiling(3), false);
+            StlTriangle *t = mesh.triangle(triangleOf(3, 1, 1, 0));
+            setNormalZ(t, c.normalZ);
+            t->setMarked(true);
+            if (newSurface) {
+                EXPECT_EQ(mesh.collectMarkedRegions(), -1);
+                EXPECT_EQ(mesh.supportSet()->surfaceCount(), 0);
+                EXPECT_EQ(numbersOf(mesh), (std::set<int>{0}));
+            } else {
+                std::vector<std::vector<StlTriangle *>> regions;
+                std::vector<std::vector<StlEdge *>> boundaries;
+                mesh.collectSurfaceTriangles(regions, boundaries, 1);
+                ASSERT_EQ(regions.size(), 1u);
+                EXPECT_EQ(regions.front(), (std::vector<StlTriangle *>{t}));
+            }
+            EXPECT_FALSE(t->isMarked());
+            EXPECT_EQ(mesh.shell()->markedCount(), 0);
+            EXPECT_EQ(checkMeshConsistency(mesh), "");
+        }
+    }
+}
+
+// The surface made from marked regions gets the angle of its least steep triangle, the
+// seed of a one-triangle region included.
+TEST(SupportDetection, MarkedSurfaceTakesTheAngleOfItsLeastSteepTriangle)
+{
+    const struct {
+        const char *name;
+        std::vector<double> normalZ; // of square (1, 1)'s triangles, the first the seed
+        double angle;
+    } cases[] = {
+        {"one triangle", {-0.9}, std::acos(0.9) * 180 / Pi},
+        {"seed least steep", {-0.7, -0.95}, std::acos(0.7) * 180 / Pi},
+        {"joiner least steep", {-0.95, -0.6}, std::acos(0.6) * 180 / Pi},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShelledMesh mesh(ceiling(3), false);
+        mesh.supportSet()->setSurfaceFilter(0.1);
+        for (std::size_t k = 0; k < c.normalZ.size(); ++k) {
+            StlTriangle *t = mesh.triangle(triangleOf(3, 1, 1, int(k)));
+            setNormalZ(t, c.normalZ[k]);
+            t->setMarked(true);
+        }
+        ASSERT_EQ(mesh.collectMarkedRegions(), 0);
+        EXPECT_NEAR(surface(mesh, 0).selectionAngle(), c.angle, 1e-9);
+        EXPECT_NEAR(surface(mesh, 0).appliedSelectionAngle(), c.angle, 1e-9);
+        EXPECT_NEAR(mesh.supportSet()->selectionAngle(0), c.angle, 1e-9);
+        expectNumbersAgree(mesh);
+        EXPECT_EQ(checkMeshConsistency(mesh), "");
+    }
+}
+
+// On the sphere the surface is one cap: every triangle facing down past the angle, and
+// every other one with two such neighbours, found here by a plain scan.
+TEST(SupportDetection, SphereIsOneSurfaceOfThePlainScan)
+{
+    ShelledMesh mesh(MeshShapes::sphere({}, 50, 60, 120), false);
+    const double limit = -std::cos(30 * Pi / 180);
+    const auto steep = [limit](const StlTriangle *t) { return t->normal()->z < limit; };
+    std::set<StlTriangle *> expected;
+    for (std::uint32_t i = 0; i < mesh.triangleCount(); ++i) {
+        StlTriangle *t = mesh.triangleAt(i);
+        int steepNeighbours = 0;
+        for (int slot = 0; slot < 3; ++slot)
+            steepNeighbours += steep(t->edge(slot)->neighbourInShell(t)) ? 1 : 0;
+        if (steep(t) || steepNeighbours >= 2)
+            expected.insert(t);
+    }
+
+    mesh.detectSupportSurfaces();
+    mesh.supportSet()->prepareSurfaces();
+    ASSERT_EQ(mesh.supportSet()->surfaceCount(), 1);
+    EXPECT_EQ(trianglesOf(surface(mesh, 0)), expected);
+    double area = 0;
+    for (const StlTriangle *t : expected)
+        area += t->area();
+    EXPECT_NEAR(mesh.supportSet()->surfaceValue1(0), area, 1e-9 * area);
+    EXPECT_TRUE(surface(mesh, 0).outline()->closingEdges().empty());
+    expectNumbersAgree(mesh);
+    expectScratchCleared(mesh);
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
+}
+
+// A one-triangle region under the minimum area beside a plain triangle reaching lower is
+// a speck and is dropped; without a minimum area it stays a surface.
+TEST(SupportDetection, SpecksDropOnlyUnderAMinimumArea)
+{
+    const struct {
+        double minArea;
+        bool kept;
+    } cases[] = {{0.0, true}, {1.0, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.minArea);
+        ShelledMesh mesh(ceiling(3), false);
+        setAllNormalsZ(mesh, 1);
+        StlTriangle *speck = mesh.triangle(triangleOf(3, 1, 1, 0));
+        setNormalZ(speck, -1);
+        mesh.vertex(1)->z = 9; // the far corner of the plain triangle below the speck's edge
+        std::vector<std::unique_ptr<SupportSurface>> surfaces;
+        int next = 1;
+        EXPECT_EQ(mesh.shell()->detectSupportSurfaces(30, c.minArea, surfaces, next), 0);
+        EXPECT_EQ(surfaces.size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(next, c.kept ? 2 : 1);
+        EXPECT_EQ(speck->surfaceNumber(), c.kept ? 1u : 0u);
+        for (int slot = 0; slot < 3; ++slot)
+            EXPECT_EQ(speck->edge(slot)->index(), c.kept ? 1u : 0u);
+        expectScratchCleared(mesh);
+        EXPECT_EQ(checkMeshConsistency(mesh), "");
+    }
+}
+
+// Surface numbers have 20 bits: the last one is given, in triangles and edges alike,
+// then detection stops and says so.
+TEST(SupportDetection, StopsAtTheLastSurfaceNumber)
+{
+    ShelledMesh mesh(ceiling(3), false);
+    setAllNormalsZ(mesh, 1);
+    StlTriangle *first = mesh.triangle(triangleOf(3, 0, 0, 0));
+    StlTriangle *second = mesh.triangle(triangleOf(3, 2, 2, 0));
+    setNormalZ(first, -1);
+    setNormalZ(second, -1);
+    RepairFixtures::CapturedLog log;
+    std::vector<std::unique_ptr<SupportSurface>> surfaces;
+    int next = int(SupportSurfaceDetector::LastSurfaceNumber);
+    mesh.shell()->detectSupportSurfaces(30, 0, surfaces, next);
+
+    ASSERT_EQ(surfaces.size(), 1u);
+    EXPECT_EQ(next, int(SupportSurfaceDetector::LastSurfaceNumber) + 1);
+    EXPECT_EQ(first->surfaceNumber(), SupportSurfaceDetector::LastSurfaceNumber);
+    EXPECT_EQ(surfaces.front()->outline()->id(), int(SupportSurfaceDetector::LastSurfaceNumber));
+    for (const StlEdge *e : surfaces.front()->outline()->edges())
+        EXPECT_EQ(e->index(), SupportSurfaceDetector::LastSurfaceNumber);
+    EXPECT_EQ(second->surfaceNumber(), 0u);
+    EXPECT_NE(log.text.find("no surface number left"), std::string::npos) << log.text;
+    expectScratchCleared(mesh);
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
+}
+
+// Meshes that are empty, unbuilt, without edges or non-manifold give what regions they
+// can bound, or none, and never fail.
+TEST(SupportDetection, BadMeshesGivePartialOrNoSurfaces)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(MeshFixtures::OctreeObject &)> build;
+        int surfaces;
+    };
+    const std::vector<Case> cases = {
+        {"empty", [](MeshFixtures::OctreeObject &) {}, 0},
+        {"no shells", [](MeshFixtures::OctreeObject &m) { MeshShapes::addShape(m, ceiling(2)); }, 0},
+        {"no edges", [](MeshFixtures::OctreeObject &m) { MeshShapes::addShape(m, ceiling(2), m.newShell()); }, 0},
+        {"three triangles on one edge",
+         [](MeshFixtures::OctreeObject &m) {
+             StlShell *shell = m.newShell();
+             StlVertex *a = m.addVertex({0, 0, 10});
+             StlVertex *b = m.addVertex({1, 0, 10});
+             for (double y : {1.0, 2.0, 3.0})
+                 m.addTriangle(shell, b, a, m.addVertex({0.5, y, 10 + y}));
+             connectEdges(m);
+         },
+         3},
+        {"every triangle deleted",
+         [](MeshFixtures::OctreeObject &m) {
+             MeshShapes::addShape(m, ceiling(2), m.newShell());
+             connectEdges(m);
+             for (std::uint32_t i = 0; i < m.triangleCount(); ++i)
+                 m.removeTriangle(m.triangleAt(i), false);
+         },
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshFixtures::OctreeObject mesh;
+        c.build(mesh);
+        setAllNormalsZ(mesh, -1);
+        EXPECT_EQ(mesh.detectSupportSurfaces(), 0);
+        mesh.supportSet()->prepareSurfaces();
+        EXPECT_EQ(mesh.supportSet()->surfaceCount(), c.surfaces);
+        EXPECT_EQ(checkMeshConsistency(mesh), "");
+    }
+}
+
+// A second detection replaces the surfaces: the old ones are deleted without clearing
+// the numbers and edge ids the new ones gave the mesh.
+TEST(SupportDetection, RedetectionKeepsTheNewNumbers)
+{
+    ShelledMesh mesh(ceiling(N), false);
+    faceEdgeColumnsDown(mesh);
+    mesh.detectSupportSurfaces();
+    const SupportSurface *old = &surface(mesh, 0);
+    mesh.clearSurfaceNumbers();
+    mesh.resetEdgeStates();
+
+    mesh.detectSupportSurfaces();
+    ASSERT_EQ(mesh.supportSet()->surfaceCount(), 2);
+    EXPECT_NE(&surface(mesh, 0), old);
+    EXPECT_EQ(numbersOf(mesh), (std::set<int>{0, 1, 2}));
+    expectNumbersAgree(mesh);
+    expectScratchCleared(mesh);
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
+}
+
+// Resetting the support parameters gives a new set with the defaults; the old one's
+// surfaces leave the mesh as their teardown does.
+TEST(SupportDetection, ResetSupportParametersMakesAFreshSet)
+{
+    ShelledMesh mesh(ceiling(2), false);
+    setAllNormalsZ(mesh, -1);
+    mesh.supportSet()->setSelectionAngle(-1, 45);
+    mesh.detectSupportSurfaces();
+    ASSERT_EQ(mesh.supportSet()->surfaceCount(), 1);
+    EXPECT_EQ(surface(mesh, 0).selectionAngle(), 45.0);
+
+    mesh.resetSupportParameters();
+    ASSERT_NE(mesh.supportSet(), nullptr);
+    EXPECT_EQ(mesh.supportSet()->owner(), &mesh);
+    EXPECT_EQ(mesh.supportSet()->surfaceCount(), 0);
+    EXPECT_EQ(mesh.supportSet()->selectionAngle(-1), 30.0);
+    EXPECT_EQ(numbersOf(mesh), (std::set<int>{0}));
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
+}
