@@ -98,6 +98,7 @@ int estimateStlTriangleCount(const std::wstring &path);
 // Hollowing through the offset grid: hollow/StlObjectHollow.cpp.
 // The marked regions of a support surface: support/StlObjectSurfaceRegion.cpp.
 // Drilling a hole with a perforator: perforate/StlObjectDrillHole.cpp.
+// The planar cut of this object: cut/StlObjectPlanarCut.cpp.
 // Shrink wrap through the offset grid: wrap/StlObjectShrinkWrap.cpp (the grid run) and
 // wrap/StlObjectShrinkWrapMesh.cpp (the target's mesh built from the grid's triangles).
 class StlObject
@@ -821,6 +822,22 @@ public:
     // or not below the radius (the part would turn inside out), a radius not above 0 or a
     // zero axis is refused with a log line and nothing moves: -1.
     int shrinkTowardAxis(double offset, double radius, const Point3d &axisPoint, const Point3d &axis);
+    // --- the planar cut (cut/StlObjectPlanarCut.cpp) ---------------------------------------
+    //
+    // removed receives the triangles of this object that the cut deleted (an undo restores
+    // them), added those it created.
+
+    // This object cut by the cutter into newObject (empty, made and owned by the caller),
+    // with progress on the cut's task; the octree the section needs is built first when
+    // missing. True when the cut produced a new part.
+    bool runPlanarCut(PlanarCutter &cutter, StlObject *newObject, std::deque<StlTriangle *> &removed,
+                      std::deque<StlTriangle *> &added);
+    // The split and sorting of a cut whose surface the cutter's new object holds: both
+    // meshes split along their intersection, the shells on the normal's side copied into
+    // the new object and deleted here, the cap pieces copied here inverted; then shells
+    // rebuilt and needles collapsed. True.
+    bool planarCut(PlanarCutter &cutter, std::deque<StlTriangle *> &removed, std::deque<StlTriangle *> &added);
+
     // --- shrink wrap (wrap/StlObjectShrinkWrap.cpp, wrap/StlObjectShrinkWrapMesh.cpp) -------
     //
     // A new closed mesh around this object, built into an empty target: the shells that
