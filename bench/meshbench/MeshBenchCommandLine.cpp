@@ -5,6 +5,7 @@
 namespace {
 
 const QString SaveFlag = QStringLiteral("save");
+const QString SavePartFlag = QStringLiteral("save-part");
 
 const MeshBenchStage *stageNamed(const std::vector<MeshBenchStage> &stages, const QString &name)
 {
@@ -14,27 +15,28 @@ const MeshBenchStage *stageNamed(const std::vector<MeshBenchStage> &stages, cons
     return nullptr;
 }
 
-// --save=PATH, once.
-bool takeSavePath(MeshBenchCommand &command, const MeshBenchValueText &path, std::string &error)
+// --save=PATH or --save-part=PATH, each once.
+bool takeSavePath(QString &savePath, const QString &flag, const MeshBenchValueText &path, std::string &error)
 {
-    if (!command.savePath.isEmpty()) {
-        error = "--save is given twice";
+    const std::string option = "--" + flag.toStdString();
+    if (!savePath.isEmpty()) {
+        error = option + " is given twice";
         return false;
     }
     if (!path || path->isEmpty()) {
-        error = "--save needs a path";
+        error = option + " needs a path";
         return false;
     }
     error = savePathProblem(*path);
     if (!error.empty()) {
-        error = "--save: " + error;
+        error = option + ": " + error;
         return false;
     }
-    command.savePath = *path;
+    savePath = *path;
     return true;
 }
 
-// --NAME or --NAME=VALUE: the save path or a stage of the table.
+// --NAME or --NAME=VALUE: a save path or a stage of the table.
 bool takeFlag(MeshBenchCommand &command, const QString &argument, const std::vector<MeshBenchStage> &stages,
               std::string &error)
 {
@@ -42,7 +44,9 @@ bool takeFlag(MeshBenchCommand &command, const QString &argument, const std::vec
     const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
     const MeshBenchValueText text = equals < 0 ? MeshBenchValueText() : MeshBenchValueText(argument.mid(equals + 1));
     if (name == SaveFlag)
-        return takeSavePath(command, text, error);
+        return takeSavePath(command.savePath, name, text, error);
+    if (name == SavePartFlag)
+        return takeSavePath(command.savePartPath, name, text, error);
     const MeshBenchStage *stage = stageNamed(stages, name);
     if (!stage) {
         error = "unknown flag \"" + localText(argument) + "\"";

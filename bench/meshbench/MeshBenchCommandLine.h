@@ -22,10 +22,11 @@ struct MeshBenchCommand
 {
     std::vector<MeshBenchStep> steps; // in the order given; rows of the table parsed against
     QString savePath;                 // empty when nothing is saved
+    QString savePartPath;             // where the part a stage made goes; empty for none
     QStringList files;
 };
 
-// Reads "[--STAGE[=VALUE]]... [--save=PATH] FILE..." against the stage table (flags may
+// Reads "[--STAGE[=VALUE]]... [--save=PATH] [--save-part=PATH] FILE..." against the stage table (flags may
 // stand anywhere; a stage may come more than once). Answers nothing for a bad command line and
 // then puts the reason, one line, in error.
 std::optional<MeshBenchCommand> parseMeshBenchCommand(const QStringList &arguments,

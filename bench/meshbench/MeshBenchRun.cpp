@@ -24,7 +24,7 @@
 namespace {
 
 const char *const Usage =
-    "usage: velmora-meshbench [--STAGE[=VALUE]]... [--save=PATH] FILE...\n"
+    "usage: velmora-meshbench [--STAGE[=VALUE]]... [--save=PATH] [--save-part=PATH] FILE...\n"
     "Loads each mesh file, welds it and builds its edges and shells (a .vstl file brings its own:\n"
     "build_ms=0; a .slc file loads into slice layers, with no build, and adds layers=, contours=\n"
     "and points=), then runs the stages on it in the order given and prints one line per file: the\n"
@@ -33,10 +33,13 @@ const char *const Usage =
     "               binary: .stl, .ply, .vstl or .slc (only for a mesh that holds slice layers).\n"
     "               With several files the n-th is written to PATH with -n before the extension\n"
     "               (out.stl: out-1.stl, out-2.stl ...).\n"
+    "  --save-part=PATH  writes the part the last cutting stage made, as --save writes the mesh;\n"
+    "               a run whose stages made no part fails.\n"
     "Exit status: 0 when every file went through, 1 when a file did not load or a stage or the save\n"
     "failed, 2 for a bad command line (then no file is read).\n";
 
 const char *const MemoryShortFailure = "not enough memory to load the file";
+const char *const NoPartFailure = "--save-part: no stage made a part";
 
 std::int64_t elapsedMs(std::chrono::steady_clock::time_point since)
 {
@@ -135,25 +138,38 @@ bool loadAndBuild(StlObject &object, MeshBenchResult &result)
     return true;
 }
 
+// The meshes of one file's run: the current one, which the stages work on, and the last
+// part a stage cut off it.
+struct MeshBenchMeshes
+{
+    std::unique_ptr<StlObject> current = std::make_unique<StlObject>();
+    std::unique_ptr<StlObject> part;
+};
+
 // One step on the current mesh, timed without its preparation and description; a stage
-// that makes a new mesh hands it on as the current one.
-void runStep(std::unique_ptr<StlObject> &object, const MeshBenchStep &step, MeshBenchResult &result)
+// that makes a new mesh hands it on as the current one, one that cuts a part keeps it.
+void runStep(MeshBenchMeshes &meshes, const MeshBenchStep &step, MeshBenchResult &result)
 {
     const MeshBenchStage &stage = *step.stage;
+    std::unique_ptr<StlObject> &object = meshes.current;
     if (stage.prepare)
         stage.prepare(*object);
     MeshBenchFields fields;
-    std::unique_ptr<StlObject> replacement;
+    std::unique_ptr<StlObject> made;
     const auto start = std::chrono::steady_clock::now();
     if (stage.runOnFile)
         fields = stage.runOnFile(result.path, step.value);
     else if (stage.replacingRun)
-        fields = stage.replacingRun(*object, replacement, step.value);
+        fields = stage.replacingRun(*object, made, step.value);
+    else if (stage.partRun)
+        fields = stage.partRun(*object, made, step.value);
     else
         fields = stage.run(*object, step.value);
     const std::int64_t ms = elapsedMs(start);
-    if (replacement)
-        object = std::move(replacement);
+    if (made && stage.partRun)
+        meshes.part = std::move(made);
+    else if (made)
+        object = std::move(made);
     if (stage.describe) {
         MeshBenchFields checks = stage.describe(*object);
         fields.insert(fields.end(), checks.begin(), checks.end());
@@ -162,11 +178,11 @@ void runStep(std::unique_ptr<StlObject> &object, const MeshBenchStep &step, Mesh
 }
 
 // The steps in order, each timed; false when one failed, and then the rest do not run.
-bool runSteps(std::unique_ptr<StlObject> &object, const std::vector<MeshBenchStep> &steps, MeshBenchResult &result)
+bool runSteps(MeshBenchMeshes &meshes, const std::vector<MeshBenchStep> &steps, MeshBenchResult &result)
 {
     for (const MeshBenchStep &step : steps) {
         try {
-            runStep(object, step, result);
+            runStep(meshes, step, result);
         } catch (const std::exception &failure) {
             result.failure = "--" + step.stage->name + " failed: " + failure.what();
             return false;
@@ -196,16 +212,28 @@ void printUsage(std::ostream &err, const std::vector<MeshBenchStage> &stages)
         err << "  " << stage.usage << '\n';
 }
 
+// --save and --save-part after the stages; why one failed, empty when none did.
+std::string saveMeshes(MeshBenchMeshes &meshes, const QString &savePath, const QString &savePartPath)
+{
+    std::string failure;
+    if (!savePath.isEmpty())
+        failure = saveMeshFile(*meshes.current, savePath);
+    if (failure.empty() && !savePartPath.isEmpty())
+        failure = meshes.part ? saveMeshFile(*meshes.part, savePartPath) : NoPartFailure;
+    return failure;
+}
+
 } // namespace
 
-MeshBenchResult measureMeshFile(const QString &path, const std::vector<MeshBenchStep> &steps, const QString &savePath)
+MeshBenchResult measureMeshFile(const QString &path, const std::vector<MeshBenchStep> &steps, const QString &savePath,
+                                const QString &savePartPath)
 {
     MeshBenchResult result;
     result.path = path;
-    auto object = std::make_unique<StlObject>();
+    MeshBenchMeshes meshes;
     try {
-        if (loadAndBuild(*object, result) && runSteps(object, steps, result) && !savePath.isEmpty())
-            result.failure = saveMeshFile(*object, savePath);
+        if (loadAndBuild(*meshes.current, result) && runSteps(meshes, steps, result))
+            result.failure = saveMeshes(meshes, savePath, savePartPath);
     } catch (const std::exception &failure) {
         result.failure = std::string("the run stopped: ") + failure.what();
     }
@@ -259,10 +287,11 @@ int runMeshBench(const QStringList &arguments, std::ostream &out, std::ostream &
         const std::string name = localText(path);
         if (FileHandlingFactory::fileTypeOfPath(path) == FileHandling::UnknownType)
             err << "velmora-meshbench: " << name << ": no mesh format has this file's extension\n";
-        const QString savePath = command->files.size() > 1 && !command->savePath.isEmpty()
-                                     ? numberedSavePath(command->savePath, i + 1)
-                                     : command->savePath;
-        const MeshBenchResult result = measureMeshFile(path, command->steps, savePath);
+        const auto pathOfThisFile = [&](const QString &savePath) {
+            return command->files.size() > 1 && !savePath.isEmpty() ? numberedSavePath(savePath, i + 1) : savePath;
+        };
+        const MeshBenchResult result = measureMeshFile(path, command->steps, pathOfThisFile(command->savePath),
+                                                       pathOfThisFile(command->savePartPath));
         out << meshBenchLine(result) << '\n' << std::flush;
         if (!result.failure.empty()) {
             err << "velmora-meshbench: " << name << ": " << result.failure << '\n';

@@ -48,11 +48,12 @@ struct MeshBenchResult
 // timing both steps; the counts and measures above describe the mesh at that point.
 // The handler's memory estimate goes to the installed memory check first; nothing is loaded
 // when it refuses.
-// Then runs the steps in order on the mesh and, with a save path, writes the mesh there.
+// Then runs the steps in order on the mesh and, with a save path, writes the mesh there; with
+// a part path, the last part a stage cut off (a failure when none did).
 // Nothing is built, run or saved when the load fails; a failing stage ends the file's stages
 // and nothing is saved. The peak memory is taken last.
 MeshBenchResult measureMeshFile(const QString &path, const std::vector<MeshBenchStep> &steps = {},
-                                const QString &savePath = QString());
+                                const QString &savePath = QString(), const QString &savePartPath = QString());
 
 // "file=<path> result=<n> triangles=<n> vertices=<n> edges=<n> shells=<n> area=<mm²>
 // volume=<mm³> load_ms=<n> build_ms=<n> peak_mib=<n>", for a slice file then

@@ -60,6 +60,10 @@ struct MeshBenchStage
     // of the stage.
     std::function<MeshBenchFields(StlObject &mesh, std::unique_ptr<StlObject> &replacement, const std::any &value)>
         replacingRun;
+    // In place of run, for a stage that may cut a second mesh, the part, off the one it got
+    // (which stays the current mesh): it leaves the part in `part`, which --save-part writes.
+    // The last part a file's stages made is the one saved.
+    std::function<MeshBenchFields(StlObject &mesh, std::unique_ptr<StlObject> &part, const std::any &value)> partRun;
     // Untimed, after the run: fields that check its result, such as a measure recomputed
     // from scratch; appended after the run's own. None when empty.
     std::function<MeshBenchFields(StlObject &mesh)> describe;
@@ -100,6 +104,20 @@ MeshBenchStage meshBenchReplacingStage(std::string name, std::string usage,
     stage.replacingRun = [run = std::move(run)](StlObject &mesh, std::unique_ptr<StlObject> &replacement,
                                                 const std::any &value) {
         return run(mesh, replacement, std::any_cast<const Value &>(value));
+    };
+    return stage;
+}
+
+// A row whose run may make a part (partRun).
+template <typename Value>
+MeshBenchStage meshBenchPartStage(std::string name, std::string usage,
+                                  std::function<std::optional<Value>(const MeshBenchValueText &)> parse,
+                                  std::function<MeshBenchFields(StlObject &, std::unique_ptr<StlObject> &, const Value &)> run)
+{
+    MeshBenchStage stage = meshBenchStage<Value>(std::move(name), std::move(usage), std::move(parse), {});
+    stage.run = nullptr;
+    stage.partRun = [run = std::move(run)](StlObject &mesh, std::unique_ptr<StlObject> &part, const std::any &value) {
+        return run(mesh, part, std::any_cast<const Value &>(value));
     };
     return stage;
 }

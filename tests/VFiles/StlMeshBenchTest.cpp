@@ -111,6 +111,18 @@ MeshBenchStage failStage()
                                           });
 }
 
+// --twin=SIDE cuts nothing but hands over a part, a cube of that side, and leaves the mesh as
+// it was.
+MeshBenchStage twinStage()
+{
+    return meshBenchPartStage<double>("twin", "--twin=SIDE  makes a cube part", parseNumberIn(0.001, 1000),
+                                      [](StlObject &mesh, std::unique_ptr<StlObject> &part, const double &side) {
+                                          part = std::make_unique<StlObject>();
+                                          MeshShapes::buildImported(*part, MeshShapes::cube(side));
+                                          return MeshBenchFields {{"triangles", mesh.liveTriangleCount()}};
+                                      });
+}
+
 // A triangle as its three corners, turned to start at the smallest, so that two files agree
 // on it whatever corner they start with; the winding is kept.
 using Corners = std::array<std::array<float, 3>, 3>;
@@ -175,7 +187,7 @@ protected:
     {
         out.str(std::string());
         err.str(std::string());
-        return runMeshBench(arguments, out, err, {stretchStage(), dropStage(), failStage()});
+        return runMeshBench(arguments, out, err, {stretchStage(), dropStage(), failStage(), twinStage()});
     }
 
     QTemporaryDir dir;
@@ -284,7 +296,7 @@ TEST_F(StlMeshBenchTest, BadCommandLinesGetUsage)
     for (const QStringList &arguments : {QStringList(), QStringList{QStringLiteral("--fast")}, QStringList{QString()}}) {
         EXPECT_EQ(run(arguments), 2);
         EXPECT_TRUE(out.str().empty());
-        EXPECT_NE(err.str().find("usage: velmora-meshbench [--STAGE[=VALUE]]... [--save=PATH] FILE..."),
+        EXPECT_NE(err.str().find("usage: velmora-meshbench [--STAGE[=VALUE]]... [--save=PATH] [--save-part=PATH] FILE..."),
                   std::string::npos);
     }
 }
@@ -344,6 +356,8 @@ TEST_F(StlMeshBenchTest, BadFlagsAndValuesExitBeforeAnyFileIsRead)
         {"--save=out.obj", "--save: no mesh format has the extension of \"out.obj\" (.stl, .ply, .vstl, .slc)"},
         {"--save=out", "--save: no mesh format has the extension of \"out\" (.stl, .ply, .vstl, .slc)"},
         {"--save=/no/such/folder/out.stl", "--save: the folder /no/such/folder does not exist"},
+        {"--save-part", "--save-part needs a path"},
+        {"--save-part=out.obj", "--save-part: no mesh format has the extension of \"out.obj\" (.stl, .ply, .vstl, .slc)"},
     };
     const QString cube = cubeFile();
     for (const Case &c : cases) {
@@ -679,8 +693,9 @@ TEST_F(StlMeshBenchTest, HollowStageReportsTheNewWall)
         const std::string line = out.str();
         EXPECT_NE(line.find(" hollow_ms="), std::string::npos) << line;
         EXPECT_NE(line.find(c.fields), std::string::npos) << line;
-        if (std::string(c.fields).find("hollow=1") != std::string::npos)
+        if (std::string(c.fields).find("hollow=1") != std::string::npos) {
             EXPECT_NE(line.find(" shells=2 volume="), std::string::npos) << line;
+        }
     }
     for (const char *bad : {"--hollow", "--hollow=0", "--hollow=-1", "--hollow=x", "--hollow=1,101", "--hollow=1,-1",
                             "--hollow=1,50,in", "--hollow=1,50,out,2", "--hollow=nan"}) {
@@ -752,6 +767,27 @@ TEST_F(StlMeshBenchTest, SaveWritesTheMeshAfterTheLastStage)
     std::vector<StlFacetRecord> expected = cubeFacets(20);
     expected.erase(expected.begin(), expected.begin() + 2);
     EXPECT_EQ(sortedTrianglesOfFile(saved), sortedTriangles(expected));
+}
+
+TEST_F(StlMeshBenchTest, SavePartWritesTheLastPartAStageMade)
+{
+    const QString cube = cubeFile();
+    const QString saved = dir.filePath(QStringLiteral("mesh.stl"));
+    const QString part = dir.filePath(QStringLiteral("part.stl"));
+    ASSERT_EQ(run({QStringLiteral("--twin=3"), QStringLiteral("--twin=2"), QStringLiteral("--save=") + saved,
+                   QStringLiteral("--save-part=") + part, cube}),
+              0)
+        << err.str();
+    EXPECT_EQ(sortedTrianglesOfFile(saved), sortedTriangles(cubeFacets(10)));
+    EXPECT_EQ(sortedTrianglesOfFile(part), sortedTriangles(cubeFacets(2)));
+
+    EXPECT_EQ(run({QStringLiteral("--save-part=") + part, QStringLiteral("--twin=2"), cube, cube}), 0) << err.str();
+    EXPECT_EQ(sortedTrianglesOfFile(dir.filePath(QStringLiteral("part-2.stl"))), sortedTriangles(cubeFacets(2)));
+
+    const QString none = dir.filePath(QStringLiteral("none.stl"));
+    EXPECT_EQ(run({QStringLiteral("--save-part=") + none, QStringLiteral("--stretch=2"), cube}), 1);
+    EXPECT_NE(err.str().find("--save-part: no stage made a part"), std::string::npos) << err.str();
+    EXPECT_FALSE(QFile::exists(none));
 }
 
 TEST_F(StlMeshBenchTest, SeveralFilesAreSavedUnderNumberedNames)
