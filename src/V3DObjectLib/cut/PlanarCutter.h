@@ -111,9 +111,10 @@ public:
     // normal's side: against the normal on the plate and the tongue tops, towards the
     // tongue's inside on the walls.
 
-    // The plate over the section, with a tongue over each contour inset by thickness
-    // when both thickness and height are set, and the clearance surface when clearance
-    // or offset is set; then the new object's edges, shells, box and octree.
+    // Into the empty new object: the plate over the section, with a tongue over each
+    // contour inset by thickness when both thickness and height are set, and the
+    // clearance surface when clearance or offset is set; then its edges, shells and box.
+    // Its octree covers the source's box padded by what the cut can reach.
     StlObject *buildCutSurface(std::deque<Contour3D *> &contours);
     // The second surface, clearance against the normal, its tongues inset by thickness +
     // offset; false (nothing built) when the clearance plane meets no section.
@@ -145,10 +146,11 @@ public:
                        std::vector<StlShell *> &caps, std::vector<StlShell *> &moved);
     // The shell tests. Each judges a shell by the centroid of its largest live triangle
     // (the first of equal ones): a sliver of the split may lie on the plane or on the
-    // other mesh, where one triangle's centroid tells nothing. The moving tests append a
-    // shell that passes to the list and erase it from `from`.
-    bool isShellBelowPlane(StlShell *shell, std::vector<StlShell *> &to) const;
-    bool isShellInTongue(StlShell *shell, std::vector<StlShell *> &to) const;
+    // other mesh, where one triangle's centroid tells nothing. The plane of the first two
+    // is the clearance plane once the clearance surface is built.
+    bool isShellBelowPlane(const StlShell *shell) const;
+    // Between that plane and the tongue tops, and inside the new object.
+    bool isShellInTongue(const StlShell *shell) const;
     bool isShellInsideSource(const StlShell *shell) const;
     // A ray from the shell along the normal meets the new object in exactly one point.
     bool isShellUnderSurface(const StlShell *shell) const;
@@ -197,6 +199,8 @@ private:
     void keepShellsInsideSource(std::vector<StlShell *> &shells);
     void moveLowerAndTongueShells(std::vector<StlShell *> &sourceShells, std::vector<StlShell *> &kept) const;
     Point3d clearancePlanePoint() const;
+    // The clearance as the shell tests use it: 0 unless the clearance surface was built.
+    double builtClearance() const;
     void rotatePointsIntoPlane();
     void rotatePointsBack();
     PlanarCutPoint *resolvePoint(const Point3d &p);

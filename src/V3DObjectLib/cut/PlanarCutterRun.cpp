@@ -24,6 +24,7 @@ namespace {
 
 // The rectangle around the section reaches at most this far beyond it.
 constexpr double RectangleMarginLimit = 1.0;
+constexpr double CreaseAngle = 20;
 
 bool isFinitePoint(const Point3d &p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -37,13 +38,14 @@ StlObject *PlanarCutter::cut(std::deque<StlTriangle *> &removed, std::deque<StlT
     report(5, true);
     if (m_contours.empty())
         return nullptr;
-    prepareNewObjectOctree();
     buildCutSurface(m_contours);
     report(10, false);
     source->planarCut(*this, removed, added);
     report(90, false);
     discardOutsidePieces();
     report(95, false);
+    // Cut lines with both sides kept join their pieces again (see StlObject::planarCut).
+    newObject->collectSharpEdges(CreaseAngle);
     newObject->buildShells(false);
     newObject->updateBoundingBox(false);
     report(99, false);
@@ -60,8 +62,9 @@ bool PlanarCutter::hasValidSetUp() const
     else if (isSet(offset) && !isSet(clearance))
         // Without clearance the second surface would lie in the plane of the first.
         refusal = "an offset needs a clearance";
-    if (refusal)
+    if (refusal) {
         VLOG_AT(VLOG::Warn) << "Planar cut refused:" << refusal << "; the object is left as it was";
+    }
     return refusal == nullptr;
 }
 

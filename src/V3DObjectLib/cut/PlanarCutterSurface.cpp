@@ -66,6 +66,9 @@ StlTriangle *createFacingAway(StlObject &object, StlVertex *a, StlVertex *b, Stl
 
 StlObject *PlanarCutter::buildCutSurface(std::deque<Contour3D *> &contours)
 {
+    // The new object is empty: its octree, which shares the surface's vertices, takes
+    // the padded cube.
+    prepareNewObjectOctree();
     std::vector<Contour3D *> outlines;
     if (hasTongue())
         for (Contour3D *contour : contours)

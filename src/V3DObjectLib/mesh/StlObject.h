@@ -837,6 +837,10 @@ public:
     // the new object and deleted here, the cap pieces copied here inverted; then shells
     // rebuilt and needles collapsed. True.
     bool planarCut(PlanarCutter &cutter, std::deque<StlTriangle *> &removed, std::deque<StlTriangle *> &added);
+    // Step of planarCut: the live triangles of a shell that left for the new object are
+    // deleted (those made before the cut, below index `before`, into removed), and the
+    // shell leaves the list and is destroyed.
+    void removeMovedShell(StlShell *shell, std::uint32_t before, std::deque<StlTriangle *> &removed);
 
     // --- shrink wrap (wrap/StlObjectShrinkWrap.cpp, wrap/StlObjectShrinkWrapMesh.cpp) -------
     //
