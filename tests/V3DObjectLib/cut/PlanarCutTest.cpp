@@ -1,5 +1,6 @@
 #include "PlanarCutter.h"
 
+#include "Contour3D.h"
 #include "MeshConsistency.h"
 #include "MeshShapes.h"
 #include "ProgressRecorder.h"
@@ -344,6 +345,31 @@ TEST(PlanarCut, SphereCapsHaveTheirVolumes)
     EXPECT_EQ(checkMeshConsistency(*cut.part), "");
 }
 
+TEST(PlanarCut, ShellIsJudgedByItsLargestTriangle)
+{
+    // Each box lists a triangle of its face in the plane first; judged by that triangle's
+    // centroid, which lies on the plane, no box would be below it.
+    struct Case
+    {
+        const char *name;
+        Point3d min, max;
+        bool below;
+    };
+    const Case cases[] = {{"touching from below", {0, 0, 0}, {4, 4, 10}, true},
+                          {"touching from above", {0, 0, 10}, {4, 4, 20}, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshShape shape = MeshShapes::box(c.min, c.max);
+        const int inPlane = c.below ? 2 : 0;
+        std::rotate(shape.faces.begin(), shape.faces.begin() + inPlane, shape.faces.end());
+        auto object = imported(shape);
+        PlanarCutter cutter;
+        setUp(cutter, {0, 0, 10}, Up);
+        ASSERT_EQ(object->shells().size(), 1u);
+        EXPECT_EQ(cutter.isShellBelowPlane(object->shells().front()), c.below);
+    }
+}
+
 // --- what is refused or missed ---------------------------------------------------------
 
 TEST(PlanarCut, MissingPlaneReportsAndLeavesTheSource)
@@ -517,6 +543,27 @@ TEST(CutSurface, TongueStandsOnAnInsetHole)
     EXPECT_EQ(part.shells().size(), 1u);
     EXPECT_EQ(part.collectBorderEdges(), 4);
     EXPECT_EQ(checkMeshConsistency(part), "");
+}
+
+TEST(CutSurface, InsetOutlinesAreClosed)
+{
+    // A wall built on an outline that does not repeat its first point misses its last
+    // quad, and the tongue opens there.
+    auto source = imported(lPrism());
+    PlanarCutter cutter;
+    setUp(cutter, {0, 0, 10}, Up);
+    cutter.source = source.get();
+    cutter.collectSectionContours();
+    ASSERT_EQ(cutter.contours().size(), 1u);
+    std::vector<Contour3D *> insets;
+    cutter.offsetContour(*cutter.contours().front(), insets, 2);
+    ASSERT_EQ(insets.size(), 1u);
+    const auto &points = insets.front()->points();
+    ASSERT_GT(points.size(), 6u);
+    EXPECT_TRUE(points.front()->isSame(*points.back()));
+    EXPECT_TRUE(insets.front()->normal().isSame(Up));
+    for (Contour3D *c : insets)
+        delete c;
 }
 
 TEST(CutSurface, ClearanceSurfaceLiesBelowTheFirst)
