@@ -97,6 +97,7 @@ const std::vector<MeshBenchStage> &meshBenchStages()
                                                     hollowStage(),
                                                     perforateStage(),
                                                     unionStage(),
-                                                    wrapStage()};
+                                                    wrapStage(),
+                                                    cutStage()};
     return stages;
 }

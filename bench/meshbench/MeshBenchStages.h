@@ -60,3 +60,6 @@ MeshBenchStage hollowStage();
 MeshBenchStage perforateStage();
 // --wrap=SPEED (MeshBenchWrapStage.cpp).
 MeshBenchStage wrapStage();
+
+// The planar cut (MeshBenchCutStage.cpp).
+MeshBenchStage cutStage();
