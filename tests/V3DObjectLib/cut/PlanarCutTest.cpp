@@ -168,33 +168,45 @@ std::set<double> vertexHeights(const StlObject &object)
 
 // --- the parts of a box --------------------------------------------------------------
 
-TEST(PlanarCut, BoxPartsHaveTheVolumesOfTheirShapes)
+TEST(PlanarCut, PartsHaveTheVolumesOfTheirShapes)
 {
-    // The raster trace of an inset cuts a corner by about 2 mm², hence 0.2 %.
+    // The raster trace of an inset cuts a corner by about 2 mm², hence 0.2 % on the box;
+    // the inset L is 36 x 16 + 16 x 36 - 16 x 16 = 896 mm². At z = 0.1 the clearance plane
+    // passes under the box and the simple separation follows.
     struct Case
     {
         const char *name;
+        MeshShape shape;
+        double z;
         Lengths lengths;
-        double source, part;
+        double source, part, relative;
+        bool clearanceSurface;
     };
     const Case cases[] = {
-        {"plain", {}, 16000, 16000},
-        {"tongue", {5, 2, 0, 0}, 22480, 9520},
-        {"clearance", {5, 2, 0.3, 0.2}, 21856.8, 9520},
-        {"thickness 25, no tongue", {5, 25, 0, 0}, 16000, 16000},
-        {"negative lengths are unset", {-5, 2, -0.3, -0.2}, 16000, 16000},
+        {"plain", standardBox(), 10, {}, 16000, 16000, 1e-9, false},
+        {"tongue", standardBox(), 10, {5, 2, 0, 0}, 22480, 9520, 0.002, false},
+        {"clearance", standardBox(), 10, {5, 2, 0.3, 0.2}, 21856.8, 9520, 0.002, true},
+        {"thickness 25, no tongue", standardBox(), 10, {5, 25, 0, 0}, 16000, 16000, 1e-9, false},
+        {"negative lengths are unset", standardBox(), 10, {-5, 2, -0.3, -0.2}, 16000, 16000, 1e-9, false},
+        {"clearance plane missed", standardBox(), 0.1, {5, 2, 0.3, 0.2}, 160 + 6480, 31840 - 6480, 0.01, false},
+        {"tongue on an L", lPrism(), 10, {5, 2, 0, 0}, 12000 + 896 * 5, 12000 - 896 * 5, 0.01, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto source = imported(standardBox());
+        auto source = imported(c.shape);
+        source->computeAreaAndVolume();
+        const double whole = source->volume();
         PlanarCutter cutter;
-        setUp(cutter, {0, 0, 10}, Up, c.lengths);
+        setUp(cutter, {0, 0, c.z}, Up, c.lengths);
         Cut cut = cutWith(cutter, *source);
         ASSERT_TRUE(cut.made);
-        expectClosedPart(*source, c.source, 0.002);
-        expectClosedPart(*cut.part, c.part, 0.002);
+        EXPECT_EQ(cutter.clearanceSurfaceBuilt(), c.clearanceSurface);
+        expectClosedPart(*source, c.source, c.relative);
+        expectClosedPart(*cut.part, c.part, c.relative);
         EXPECT_EQ(source->shells().size(), 1u);
         EXPECT_EQ(cut.part->shells().size(), 1u);
+        if (!c.clearanceSurface)
+            EXPECT_NEAR(source->volume() + cut.part->volume(), whole, whole * 1e-6);
     }
 }
 
@@ -211,19 +223,6 @@ TEST(PlanarCut, NormalDownKeepsTheUpperHalf)
     cut.part->updateBoundingBox(false);
     EXPECT_NEAR(source->boundingBoxMin()->z, 10, 1e-9);
     EXPECT_NEAR(cut.part->boundingBoxMax()->z, 10, 1e-9);
-}
-
-TEST(PlanarCut, TongueOnAnLShapedSectionGivesClosedParts)
-{
-    auto source = imported(lPrism());
-    PlanarCutter cutter;
-    setUp(cutter, {0, 0, 10}, Up, {5, 2, 0, 0});
-    Cut cut = cutWith(cutter, *source);
-    ASSERT_TRUE(cut.made);
-    // The inset L is 36 x 16 + 16 x 36 - 16 x 16 = 896 mm², 5 high.
-    expectClosedPart(*source, 12000 + 896 * 5, 0.01);
-    expectClosedPart(*cut.part, 12000 - 896 * 5, 0.01);
-    EXPECT_NEAR(source->volume() + cut.part->volume(), 24000, 24000 * 1e-6);
 }
 
 TEST(PlanarCut, ShellsWhollyOnOneSideMoveWhole)
@@ -263,19 +262,6 @@ TEST(PlanarCut, UndoListsHoldTheDeletedAndTheMadeTriangles)
     }
     EXPECT_EQ(added.size(), source->triangleCount() - before);
     EXPECT_EQ(checkMeshConsistency(*source), "");
-}
-
-TEST(PlanarCut, MissingClearancePlaneGivesTheSimpleSeparation)
-{
-    // The clearance plane at z = -0.2 passes under the box.
-    auto source = imported(standardBox());
-    PlanarCutter cutter;
-    setUp(cutter, {0, 0, 0.1}, Up, {5, 2, 0.3, 0.2});
-    Cut cut = cutWith(cutter, *source);
-    ASSERT_TRUE(cut.made);
-    EXPECT_FALSE(cutter.clearanceSurfaceBuilt());
-    expectClosedPart(*source, 160 + 6480, 0.01);
-    expectClosedPart(*cut.part, 31840 - 6480, 0.002);
 }
 
 TEST(PlanarCut, SecondObjectOfOneCutterIsCutOnItsOwnSection)
