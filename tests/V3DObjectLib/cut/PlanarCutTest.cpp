@@ -225,6 +225,30 @@ TEST(PlanarCut, NormalDownKeepsTheUpperHalf)
     EXPECT_NEAR(cut.part->boundingBoxMax()->z, 10, 1e-9);
 }
 
+TEST(PlanarCut, TiltedPlaneThroughTheCentreHalvesTheBox)
+{
+    // The box is symmetric about its centre, so any plane through it halves the volume;
+    // a tongue only moves volume from one part to the other.
+    for (const Lengths &lengths : {Lengths{}, Lengths{3, 2, 0, 0}}) {
+        SCOPED_TRACE(lengths.height);
+        auto source = imported(standardBox());
+        PlanarCutter cutter;
+        setUp(cutter, {20, 20, 10}, {0.3, -0.2, 1}, lengths);
+        Cut cut = cutWith(cutter, *source);
+        ASSERT_TRUE(cut.made);
+        const Figures lower = figuresOf(*source), upper = figuresOf(*cut.part);
+        EXPECT_EQ(lower.borderEdges, 0);
+        EXPECT_EQ(upper.borderEdges, 0);
+        EXPECT_NEAR(lower.volume + upper.volume, 32000, 32000 * 1e-6);
+        if (lengths.height == 0)
+            EXPECT_NEAR(lower.volume, 16000, 16000 * 1e-9);
+        else
+            EXPECT_GT(lower.volume, 16000 + 100);
+        EXPECT_EQ(checkMeshConsistency(*source), "");
+        EXPECT_EQ(checkMeshConsistency(*cut.part), "");
+    }
+}
+
 TEST(PlanarCut, ShellsWhollyOnOneSideMoveWhole)
 {
     MeshShape shape = MeshShapes::box({0, 0, 0}, {10, 10, 5});
