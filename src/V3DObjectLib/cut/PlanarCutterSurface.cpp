@@ -34,6 +34,8 @@ constexpr double MarginShare = 0.05;
 constexpr double MarginLimit = 1.0;
 // The plate is refined along its outline to this many mean edge lengths of the source.
 constexpr double PlateStepInEdges = 4.0;
+// An inset corner closer than this to the line of its neighbours is dropped (mm).
+constexpr double StraightCornerTolerance = 0.001;
 
 using SupportGen::SurfaceOutline;
 
@@ -56,6 +58,30 @@ bool runsCounterClockwiseInFrame(Contour3D &contour)
 
 // The triangle a, b, c of the object wound so that its normal points against `away`;
 // null when the object refuses it (two coinciding vertices).
+bool isNearlyStraight(const Point2D &before, const Point2D &corner, const Point2D &after)
+{
+    return pointSegmentSquaredDistance2D(corner, before, after) < StraightCornerTolerance * StraightCornerTolerance;
+}
+
+// The closed inset without its nearly straight corners, open (the first point not
+// repeated). The raster trace leaves corners a fraction of a micrometre off the line of
+// their neighbours; the plate's triangulation passes over the sliver between such a
+// corner and its neighbours, which would leave a hole beside the wall.
+std::vector<Point2D> cornersOf(const SurfaceOutline::Polyline &inset)
+{
+    std::vector<Point2D> corners;
+    for (std::size_t i = 0; i + 1 < inset.size(); ++i) {
+        while (corners.size() >= 2 && isNearlyStraight(corners[corners.size() - 2], corners.back(), inset[i]))
+            corners.pop_back();
+        corners.push_back(inset[i]);
+    }
+    while (corners.size() > 3 && isNearlyStraight(corners[corners.size() - 2], corners.back(), corners.front()))
+        corners.pop_back();
+    while (corners.size() > 3 && isNearlyStraight(corners.back(), corners.front(), corners[1]))
+        corners.erase(corners.begin());
+    return corners;
+}
+
 StlTriangle *createFacingAway(StlObject &object, StlVertex *a, StlVertex *b, StlVertex *c, const Point3d &away)
 {
     const Point3d n = (b->position() - a->position()).cross(c->position() - a->position());
@@ -127,10 +153,14 @@ bool PlanarCutter::offsetContour(Contour3D &contour, std::vector<Contour3D *> &o
     std::vector<SurfaceOutline::Polyline> insets;
     outline.offsetInward(contour, distance, insets);
     for (const SurfaceOutline::Polyline &inset : insets) {
+        const std::vector<Point2D> corners = cornersOf(inset);
+        if (corners.size() < 3)
+            continue;
         auto *made = new Contour3D();
-        for (const Point2D &p : inset)
+        for (const Point2D &p : corners)
             made->appendPoint({p.x, p.y, z});
-        // A list left open would drop its last corner from the wall and open the tongue.
+        // The walls run round to the first point again: a list left open would drop its
+        // last quad and open the tongue.
         made->close();
         if (runsCounterClockwiseInFrame(*made) != (frameSign() > 0))
             made->reverse();

@@ -555,25 +555,41 @@ TEST(CutSurface, TongueStandsOnAnInsetHole)
     EXPECT_EQ(checkMeshConsistency(part), "");
 }
 
-TEST(CutSurface, InsetOutlinesAreClosed)
+TEST(CutSurface, InsetOutlinesAreClosedAndHaveNoStraightCorners)
 {
     // A wall built on an outline that does not repeat its first point misses its last
-    // quad, and the tongue opens there.
-    auto source = imported(lPrism());
-    PlanarCutter cutter;
-    setUp(cutter, {0, 0, 10}, Up);
-    cutter.source = source.get();
-    cutter.collectSectionContours();
-    ASSERT_EQ(cutter.contours().size(), 1u);
-    std::vector<Contour3D *> insets;
-    cutter.offsetContour(*cutter.contours().front(), insets, 2);
-    ASSERT_EQ(insets.size(), 1u);
-    const auto &points = insets.front()->points();
-    ASSERT_GT(points.size(), 6u);
-    EXPECT_TRUE(points.front()->isSame(*points.back()));
-    EXPECT_TRUE(insets.front()->normal().isSame(Up));
-    for (Contour3D *c : insets)
-        delete c;
+    // quad, and the tongue opens there; a corner almost on the line of its neighbours
+    // leaves a sliver that the plate's triangulation passes over, a hole beside the wall.
+    struct Case
+    {
+        const char *name;
+        MeshShape shape;
+        double z, inset;
+    };
+    const Case cases[] = {{"L", lPrism(), 10, 2}, {"sphere", MeshShapes::sphere({}, 50, 101, 200), 10, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto source = imported(c.shape);
+        PlanarCutter cutter;
+        setUp(cutter, {0, 0, c.z}, Up);
+        cutter.source = source.get();
+        cutter.collectSectionContours();
+        ASSERT_EQ(cutter.contours().size(), 1u);
+        std::vector<Contour3D *> insets;
+        cutter.offsetContour(*cutter.contours().front(), insets, c.inset);
+        ASSERT_EQ(insets.size(), 1u);
+        const auto &points = insets.front()->points();
+        ASSERT_GT(points.size(), 6u);
+        EXPECT_TRUE(points.front()->isSame(*points.back()));
+        EXPECT_TRUE(insets.front()->normal().isSame(Up));
+        const std::size_t corners = points.size() - 1;
+        for (std::size_t i = 0; i < corners; ++i) {
+            const Point3d &before = *points[(i + corners - 1) % corners], &after = *points[(i + 1) % corners];
+            EXPECT_GT(points[i]->squaredDistanceToSegment(before, after), 1e-6) << "corner " << i;
+        }
+        for (Contour3D *inset : insets)
+            delete inset;
+    }
 }
 
 TEST(CutSurface, ClearanceSurfaceLiesBelowTheFirst)
