@@ -81,8 +81,7 @@ void PlanarCutter::prepareNewObjectOctree()
     source->getBoundingBox(low, high);
     const double reach = 0.5 * (high - low).length() + RectangleMarginLimit + lengthIfSet(height) +
                          lengthIfSet(clearance) + lengthIfSet(offset) + lengthIfSet(thickness);
-    newObject->setBoundingBox(low.plusScalar(-reach), high.plusScalar(reach));
-    newObject->rebuildOctree();
+    newObject->rebuildOctreeAround(*source, reach);
 }
 
 double PlanarCutter::frameSign() const

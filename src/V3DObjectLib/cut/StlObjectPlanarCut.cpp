@@ -92,6 +92,20 @@ bool StlObject::planarCut(PlanarCutter &cutter, std::deque<StlTriangle *> &remov
     return true;
 }
 
+void StlObject::rebuildOctreeAround(const StlObject &source, double reach)
+{
+    Point3d low, high;
+    source.getBoundingBox(low, high);
+    deleteOctree();
+    setBoundingBox(low.plusScalar(-reach), high.plusScalar(reach));
+    // Made here, the tree keeps the source's leaf size rather than one for the few
+    // triangles this object holds yet.
+    m_octree = new MeshOctree();
+    m_octreeCellSize = source.m_octreeCellSize;
+    buildOctree(false);
+    buildTriangleOctree();
+}
+
 void StlObject::removeMovedShell(StlShell *shell, std::uint32_t before, std::deque<StlTriangle *> &removed)
 {
     std::vector<StlTriangle *> triangles;

@@ -841,6 +841,11 @@ public:
     // deleted (those made before the cut, below index `before`, into removed), and the
     // shell leaves the list and is destroyed.
     void removeMovedShell(StlShell *shell, std::uint32_t before, std::deque<StlTriangle *> &removed);
+    // For the new object of a cut: a fresh octree of its vertices and live triangles over
+    // the source's box grown by reach on every side, with the source's leaf size, so that
+    // the shells of the source copied in later share their vertices through it as fast as
+    // in the source.
+    void rebuildOctreeAround(const StlObject &source, double reach);
 
     // --- shrink wrap (wrap/StlObjectShrinkWrap.cpp, wrap/StlObjectShrinkWrapMesh.cpp) -------
     //
