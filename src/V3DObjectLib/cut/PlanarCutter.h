@@ -120,7 +120,8 @@ public:
     // offset; false (nothing built) when the clearance plane meets no section.
     bool buildClearanceSurface();
     // The contour's region shrunk by distance, appended to output as closed contours in
-    // the plane of the contour with the plane normal. True.
+    // the plane of the contour with the plane normal, counter-clockwise seen from the
+    // normal's side, without corners within 0.001 of their neighbours' line. True.
     bool offsetContour(Contour3D &contour, std::vector<Contour3D *> &output, double distance);
     // The rectangle (five points, the last repeating the first) around the contours'
     // plane-frame bounds widened by min(5 % of their diagonal, 1.0), running clockwise
@@ -140,8 +141,11 @@ public:
     // Every live triangle of the new object with a cut record is split along its
     // segments, whose ends become vertices of the new object first.
     void splitSurfaceTriangles();
-    // Sorts the shells: those staying in the source stay listed in sourceShells, the cap
-    // pieces of the surface go to caps, the source shells that leave it to moved.
+    // Sorts the shells: those staying in the source stay listed in sourceShells, the
+    // source's caps go to caps (the surface's pieces inside the source; with a clearance
+    // surface only its pieces, which also leave the new object), the source shells that
+    // leave the source to moved; newShells ends with the surface pieces the new object
+    // keeps.
     void separateParts(std::vector<StlShell *> &sourceShells, std::vector<StlShell *> &newShells,
                        std::vector<StlShell *> &caps, std::vector<StlShell *> &moved);
     // The shell tests. Each judges a shell by the centroid of its largest live triangle
@@ -159,7 +163,6 @@ public:
     // Deletes from the new object the triangles of the discarded surface pieces and
     // empties the discard list.
     void discardOutsidePieces();
-    const std::vector<StlShell *> &discardList() const { return m_discard; }
 
     // --- the record -----------------------------------------------------------------------
 
