@@ -99,6 +99,7 @@ const std::vector<MeshBenchStage> &meshBenchStages()
                                                     unionStage(),
                                                     wrapStage(),
                                                     toothedCutStage(),
-                                                    detectSurfacesStage()};
+                                                    detectSurfacesStage(),
+                                                    cutStage()};
     return stages;
 }

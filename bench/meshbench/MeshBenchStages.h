@@ -76,3 +76,5 @@ std::optional<ToothedCutSettings> parseToothedCutStage(const MeshBenchValueText 
 MeshBenchStage toothedCutStage();
 // The support surfaces found afresh (MeshBenchDetectSurfacesStage.cpp).
 MeshBenchStage detectSurfacesStage();
+// The planar cut (MeshBenchCutStage.cpp).
+MeshBenchStage cutStage();

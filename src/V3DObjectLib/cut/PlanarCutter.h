@@ -15,15 +15,19 @@
 class Contour3D;
 class StlObject;
 class StlShell;
+class StlTriangle;
+class StlVertex;
 
 // The planar cut's parameters and working data. The plane and the four lengths are set
 // once per command and shared by the objects it cuts; `clear` runs before each object
 // and releases the section data of the one before. As a PlaneCutSink it takes the section
 // segments of the source's octree walk.
 //
-// Member functions by topic: PlanarCutter.cpp (the record and its set-up) and
+// Member functions by topic: PlanarCutter.cpp (the record and its set-up),
 // PlanarCutterSection.cpp (the section contours: collection, crossings, tracing,
-// nested contours).
+// nested contours), PlanarCutterRun.cpp (one object's cut, its checks and progress),
+// PlanarCutterSurface.cpp (the cutting surface: plate, tongues, clearance surface) and
+// PlanarCutterSeparation.cpp (the split surface and the sorting of both meshes' shells).
 class PlanarCutter : public PlaneCutSink
 {
 public:
@@ -78,6 +82,88 @@ public:
     // Deletes every contour that lies inside another one; false with fewer than 2.
     bool removeNestedContours(std::deque<Contour3D *> &contours);
 
+    // --- one object's cut (PlanarCutterRun.cpp) -------------------------------------------
+
+    // Progress task of the cut: "<b>[%1]</b>: Planar Cutting ...".
+    static constexpr unsigned ProgressTask = 50;
+    // A length counts as set above this.
+    static constexpr double SetThreshold = 0.00001;
+
+    // Cuts the source along the plane into the new object (both set by the caller): the
+    // section, the cutting surface, the split of both meshes, the part on the normal's
+    // side moved into the new object and both parts capped. removed receives the source
+    // triangles the cut deleted, added those it created. The new object, or null with
+    // the source unchanged when the plane yields no section or the set-up is refused (a
+    // zero or non-finite normal or point, a non-finite length, an offset without
+    // clearance: one log line each).
+    StlObject *cut(std::deque<StlTriangle *> &removed, std::deque<StlTriangle *> &added);
+    // The plane and lengths can be cut with; else logs why not.
+    bool hasValidSetUp() const;
+    bool isSet(double length) const { return length > SetThreshold; }
+    // The length as the cut uses it: 0 when unset (negative lengths among them).
+    double lengthIfSet(double length) const;
+    bool hasTongue() const { return isSet(thickness) && isSet(height); }
+    bool clearanceSurfaceBuilt() const { return m_clearanceSurfaceBuilt != 0; }
+
+    // --- the cutting surface (PlanarCutterSurface.cpp) -------------------------------------
+    //
+    // Built as triangles of the new object, every face pointing out of the part on the
+    // normal's side: against the normal on the plate and the tongue tops, towards the
+    // tongue's inside on the walls.
+
+    // Into the empty new object: the plate over the section, with a tongue over each
+    // contour inset by thickness when both thickness and height are set, and the
+    // clearance surface when clearance or offset is set; then its edges, shells and box.
+    // Its octree covers the source's box padded by what the cut can reach.
+    StlObject *buildCutSurface(std::deque<Contour3D *> &contours);
+    // The second surface, clearance against the normal, its tongues inset by thickness +
+    // offset; false (nothing built) when the clearance plane meets no section.
+    bool buildClearanceSurface();
+    // The contour's region shrunk by distance, appended to output as closed contours in
+    // the plane of the contour with the plane normal, counter-clockwise seen from the
+    // normal's side, without corners within 0.001 of their neighbours' line. True.
+    bool offsetContour(Contour3D &contour, std::vector<Contour3D *> &output, double distance);
+    // The rectangle (five points, the last repeating the first) around the contours'
+    // plane-frame bounds widened by min(5 % of their diagonal, 1.0), running clockwise
+    // seen from the normal's side. The deque copy is consumed; the contours stay.
+    Contour3D *boundingRectangle(std::deque<Contour3D *> contours);
+    // The region inside outer and outside the holes, refined to 4 × the source's mean
+    // edge length along outer, as triangles of the new object. True.
+    bool triangulatePlate(Contour3D &outer, const std::vector<Contour3D *> &holes);
+    // The flat top of a tongue: the contour raised by height, filled. True.
+    bool buildTongueTop(Contour3D &contour);
+    // The wall band of a tongue: one quad per contour edge from the plate up by height.
+    // True.
+    bool buildTongueWall(Contour3D &contour);
+
+    // --- splitting and sorting the parts (PlanarCutterSeparation.cpp) ----------------------
+
+    // Every live triangle of the new object with a cut record is split along its
+    // segments, whose ends become vertices of the new object first.
+    void splitSurfaceTriangles();
+    // Sorts the shells: those staying in the source stay listed in sourceShells, the
+    // source's caps go to caps (the surface's pieces inside the source; with a clearance
+    // surface only its pieces, which also leave the new object), the source shells that
+    // leave the source to moved; newShells ends with the surface pieces the new object
+    // keeps.
+    void separateParts(std::vector<StlShell *> &sourceShells, std::vector<StlShell *> &newShells,
+                       std::vector<StlShell *> &caps, std::vector<StlShell *> &moved);
+    // The shell tests. Each judges a shell by the centroid of its largest live triangle
+    // (the first of equal ones): a sliver of the split may lie on the plane or on the
+    // other mesh, where one triangle's centroid tells nothing. The plane of the first two
+    // is the clearance plane once the clearance surface is built.
+    bool isShellBelowPlane(const StlShell *shell) const;
+    // Between that plane and the tongue tops, and inside the new object.
+    bool isShellInTongue(const StlShell *shell) const;
+    bool isShellInsideSource(const StlShell *shell) const;
+    // A ray from the shell along the normal meets the new object in exactly one point.
+    bool isShellUnderSurface(const StlShell *shell) const;
+    // 1 when no triangle of the first shell lies on the clearance plane, else 0.
+    int isFirstShellOffClearancePlane(const std::vector<StlShell *> &newShells) const;
+    // Deletes from the new object the triangles of the discarded surface pieces and
+    // empties the discard list.
+    void discardOutsidePieces();
+
     // --- the record -----------------------------------------------------------------------
 
     Point3d planePoint() const override { return m_planePoint; }
@@ -98,6 +184,26 @@ public:
     StlObject *newObject = nullptr; // not owned: the caller creates and owns it
 
 private:
+    // Steps of the cut (PlanarCutterRun.cpp, PlanarCutterSurface.cpp,
+    // PlanarCutterSeparation.cpp).
+    void report(int value, bool withName) const;
+    void prepareNewObjectOctree();
+    void rotateIntoPlane(Contour3D &contour) const;
+    void rotateBack(Contour3D &contour) const;
+    // +1 when the plane frame's z runs along the normal, -1 when against it (a normal
+    // along -z turns by the identity).
+    double frameSign() const;
+    void buildTongues(std::vector<Contour3D *> &outlines);
+    void separatePartsSimple(std::vector<StlShell *> &sourceShells, std::vector<StlShell *> &newShells,
+                             std::vector<StlShell *> &caps, std::vector<StlShell *> &moved);
+    void separatePartsWithClearance(std::vector<StlShell *> &sourceShells, std::vector<StlShell *> &newShells,
+                                    std::vector<StlShell *> &caps, std::vector<StlShell *> &moved);
+    std::vector<StlShell *> dividedIntoPieces(StlShell *shell);
+    void keepShellsInsideSource(std::vector<StlShell *> &shells);
+    void moveLowerAndTongueShells(std::vector<StlShell *> &sourceShells, std::vector<StlShell *> &kept) const;
+    Point3d clearancePlanePoint() const;
+    // The clearance as the shell tests use it: 0 unless the clearance surface was built.
+    double builtClearance() const;
     void rotatePointsIntoPlane();
     void rotatePointsBack();
     PlanarCutPoint *resolvePoint(const Point3d &p);

@@ -102,6 +102,7 @@ int estimateStlTriangleCount(const std::wstring &path);
 // The marked regions of a support surface: support/StlObjectSurfaceRegion.cpp.
 // Support surface detection: support/StlObjectSupportDetection.cpp.
 // Drilling a hole with a perforator: perforate/StlObjectDrillHole.cpp.
+// The planar cut of this object: cut/StlObjectPlanarCut.cpp.
 // Shrink wrap through the offset grid: wrap/StlObjectShrinkWrap.cpp (the grid run) and
 // wrap/StlObjectShrinkWrapMesh.cpp (the target's mesh built from the grid's triangles).
 // The toothed cut along a profile: profilecut/StlObjectBasicCut.cpp.
@@ -829,6 +830,31 @@ public:
     // or not below the radius (the part would turn inside out), a radius not above 0 or a
     // zero axis is refused with a log line and nothing moves: -1.
     int shrinkTowardAxis(double offset, double radius, const Point3d &axisPoint, const Point3d &axis);
+    // --- the planar cut (cut/StlObjectPlanarCut.cpp) ---------------------------------------
+    //
+    // removed receives the triangles of this object that the cut deleted (an undo restores
+    // them), added those it created.
+
+    // This object cut by the cutter into newObject (empty, made and owned by the caller),
+    // with progress on the cut's task; the octree the section needs is built first when
+    // missing. True when the cut produced a new part.
+    bool runPlanarCut(PlanarCutter &cutter, StlObject *newObject, std::deque<StlTriangle *> &removed,
+                      std::deque<StlTriangle *> &added);
+    // The split and sorting of a cut whose surface the cutter's new object holds: both
+    // meshes split along their intersection, the shells on the normal's side copied into
+    // the new object and deleted here, the cap pieces copied here inverted; then shells
+    // rebuilt and needles collapsed. True.
+    bool planarCut(PlanarCutter &cutter, std::deque<StlTriangle *> &removed, std::deque<StlTriangle *> &added);
+    // Step of planarCut: the live triangles of a shell that left for the new object are
+    // deleted (those made before the cut, below index `before`, into removed), and the
+    // shell leaves the list and is destroyed.
+    void removeMovedShell(StlShell *shell, std::uint32_t before, std::deque<StlTriangle *> &removed);
+    // For the new object of a cut: a fresh octree of its vertices and live triangles over
+    // the source's box grown by reach on every side, with the source's leaf size, so that
+    // the shells of the source copied in later share their vertices through it as fast as
+    // in the source.
+    void rebuildOctreeAround(const StlObject &source, double reach);
+
     // --- shrink wrap (wrap/StlObjectShrinkWrap.cpp, wrap/StlObjectShrinkWrapMesh.cpp) -------
     //
     // A new closed mesh around this object, built into an empty target: the shells that
