@@ -1,5 +1,6 @@
 #include "HoleLoop.h"
 #include "MeshShapes.h"
+#include "RecordPool.h"
 #include "StlObject.h"
 #include "StlVertex.h"
 #include "TorusMesh.h"
@@ -26,12 +27,21 @@ double nanosecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
 }
 
-// Bytes the allocator has handed out, mapped blocks included (the node pool's chunks
-// are such blocks).
+// Room a record pool holds without records in it: the empty chunks it keeps for the
+// next round and the unused ends of its chunks. No live loop takes it.
+template <typename Record>
+double idlePoolBytes()
+{
+    const RecordPool &pool = Record::recordPool();
+    return double(pool.reservedBytes()) - double(pool.liveBlocks()) * double(pool.blockSize());
+}
+
+// Bytes the allocator has handed out, mapped blocks included (the pools' chunks are such
+// blocks), less the loop and node pools' idle room.
 double heapBytesInUse()
 {
     const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks) + double(info.hblkhd);
+    return double(info.uordblks) + double(info.hblkhd) - idlePoolBytes<HoleLoop>() - idlePoolBytes<HoleNode>();
 }
 
 // Phase times of one round, in nanoseconds.

@@ -39,7 +39,8 @@ class StlVertex;
 // fill/HoleLoopAdvancingFront.cpp the advancing front.
 //
 // Loops come from a pool of their own: a reduction pass keeps a loop per vertex fan alive.
-class HoleLoop : public PooledRecord<HoleLoop>
+// Like the nodes' pool, it keeps the empty chunks of such a pass for the next one.
+class HoleLoop : public PooledRecord<HoleLoop, 64>
 {
 public:
     using NodeList = std::vector<HoleNode *>;

@@ -9,12 +9,14 @@ class StlVertex;
 
 // One corner of a hole loop: a mesh vertex, its two neighbours on the ring, and the
 // values the ear choice reads, the cosine of the interior angle and a reflex flag. Loops
-// are made by the million during reduction, so nodes come from a pool of their own.
+// are made by the million during reduction, so nodes come from a pool of their own. The
+// pool keeps enough empty chunks for the three million nodes of a million-triangle
+// reduction pass, so that the next pass reuses them.
 //
 // The share counter is absent until a bridge is built through the node: the copies of
 // a bridge end share one counter, and a node whose counter is above zero is not chosen
 // as a new bridge end.
-class HoleNode : public PooledRecord<HoleNode>
+class HoleNode : public PooledRecord<HoleNode, 96>
 {
 public:
     // No neighbours, cosine 0, reflex, no share counter.

@@ -41,8 +41,9 @@ std::size_t roundedBlockSize(std::size_t size)
 
 } // namespace
 
-RecordPool::RecordPool(std::size_t blockSize)
-    : m_blockSize(roundedBlockSize(blockSize)), m_blocksPerChunk((ChunkBytes - HeaderBytes) / m_blockSize)
+RecordPool::RecordPool(std::size_t blockSize, std::size_t spareChunks)
+    : m_blockSize(roundedBlockSize(blockSize)), m_blocksPerChunk((ChunkBytes - HeaderBytes) / m_blockSize),
+      m_spareLimit(spareChunks)
 {
     static_assert(sizeof(Chunk) <= HeaderBytes, "the chunk header must fit before the first block");
 }
@@ -55,8 +56,8 @@ RecordPool::~RecordPool()
         unlinkAvailable(chunk);
         freeChunk(chunk);
     }
-    if (m_spare)
-        freeChunk(m_spare);
+    while (Chunk *chunk = takeSpare())
+        freeChunk(chunk);
 }
 
 void RecordPool::freeChunk(Chunk *chunk)
@@ -83,6 +84,17 @@ RecordPool::Chunk *RecordPool::newChunk()
         throw std::bad_alloc();
     Platform::adviseHugePages(memory, ChunkBytes);
     return chunkAt(memory);
+}
+
+RecordPool::Chunk *RecordPool::takeSpare()
+{
+    Chunk *chunk = m_spares;
+    if (chunk) {
+        m_spares = chunk->next;
+        chunk->next = nullptr;
+        --m_spareCount;
+    }
+    return chunk;
 }
 
 RecordPool::Chunk *RecordPool::chunkAt(void *memory)
@@ -139,9 +151,8 @@ void RecordPool::allocateMany(std::size_t n, void **blocks)
 void *RecordPool::allocateLocked()
 {
     if (!m_available) {
-        Chunk *chunk = m_spare ? m_spare : newChunk();
-        m_spare = nullptr;
-        linkAvailable(chunk);
+        Chunk *spare = takeSpare();
+        linkAvailable(spare ? spare : newChunk());
     }
     Chunk *chunk = m_available;
     void *block;
@@ -169,12 +180,12 @@ void RecordPool::reserve(std::size_t blocks)
         for (const Chunk *chunk = m_available; chunk && room < blocks; chunk = chunk->next)
             room += m_blocksPerChunk - chunk->live;
         needed = blocks > room ? (blocks - room + m_blocksPerChunk - 1) / m_blocksPerChunk : 0;
-        if (needed > 0 && m_spare) {
-            linkAvailable(m_spare);
-            m_spare = nullptr;
-            --needed;
-        }
+        for (; needed > 0 && m_spares; --needed)
+            linkAvailable(takeSpare());
     }
+    // Small takes (a hole loop's few nodes) nearly always fit: they skip the chunk setup.
+    if (needed == 0)
+        return;
     // The new chunks are backed on the cores before anything is written into them: the
     // first write to a chunk is what makes the system clear its huge page, and under the
     // lock that would clear them one after another.
@@ -223,13 +234,15 @@ void RecordPool::releaseLocked(void *block)
 void RecordPool::retireEmptyChunk(Chunk *chunk)
 {
     unlinkAvailable(chunk);
-    if (m_spare) {
+    if (m_spareCount >= m_spareLimit) {
         freeChunk(chunk);
         return;
     }
     chunk->freeList = nullptr;
     chunk->used = 0;
-    m_spare = chunk;
+    chunk->next = m_spares;
+    m_spares = chunk;
+    ++m_spareCount;
 }
 
 std::size_t RecordPool::liveBlocks() const

@@ -8,7 +8,8 @@
 // records; taking them from large chunks saves the general heap's per-block overhead
 // and keeps neighbouring records close together. Chunks are aligned to their size,
 // so a block finds its chunk from its own address; a chunk whose blocks are all free
-// goes back to the system (one empty chunk is kept to avoid churn at a boundary).
+// goes back to the system, except for a few empty chunks kept for reuse (one by default,
+// to avoid churn at a boundary).
 //
 // Thread-safe: several meshes may be built on different threads at once.
 class RecordPool
@@ -18,7 +19,8 @@ public:
     // chunk instead of one per 4 KiB.
     static constexpr std::size_t ChunkBytes = 2 * 1024 * 1024;
 
-    explicit RecordPool(std::size_t blockSize);
+    // Up to spareChunks empty chunks are kept for reuse instead of going back.
+    explicit RecordPool(std::size_t blockSize, std::size_t spareChunks = 1);
     ~RecordPool();
     RecordPool(const RecordPool &) = delete;
     RecordPool &operator=(const RecordPool &) = delete;
@@ -59,6 +61,8 @@ private:
     };
 
     Chunk *newChunk();
+    // A kept empty chunk, or null; under the lock.
+    Chunk *takeSpare();
     // The chunk header written into fresh chunk memory, counted; under the lock.
     Chunk *chunkAt(void *memory);
     // allocate and release with the lock held.
@@ -74,16 +78,20 @@ private:
     const std::size_t m_blockSize;
     const std::size_t m_blocksPerChunk;
     mutable SpinLock m_lock;
+    const std::size_t m_spareLimit;
     Chunk *m_available = nullptr; // chunks with at least one free block
-    Chunk *m_spare = nullptr;     // an empty chunk kept back
+    Chunk *m_spares = nullptr;    // empty chunks kept back, linked through next
+    std::size_t m_spareCount = 0;
     std::size_t m_chunkCount = 0;
     std::size_t m_liveBlocks = 0;
 };
 
 // Gives a record class its own process-wide pool: `class StlEdge : public PooledRecord<StlEdge>`
 // makes `new StlEdge` and `delete edge` take and return pool blocks. A derived class of
-// another size falls back to the general heap.
-template <typename Record>
+// another size falls back to the general heap. Records made and freed by the million in
+// rounds may keep more empty chunks (SpareChunks): each round then reuses the memory
+// the last one freed instead of having the system clear fresh pages.
+template <typename Record, std::size_t SpareChunks = 1>
 class PooledRecord
 {
 public:
@@ -108,7 +116,7 @@ private:
     static RecordPool &pool()
     {
         // Never destroyed: records may still be deleted while the process shuts down.
-        static RecordPool *records = new RecordPool(sizeof(Record));
+        static RecordPool *records = new RecordPool(sizeof(Record), SpareChunks);
         return *records;
     }
 };

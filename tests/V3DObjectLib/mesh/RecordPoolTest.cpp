@@ -49,6 +49,44 @@ TEST(RecordPoolTest, EmptyChunksGoBackToTheSystem)
     EXPECT_LE(pool.reservedBytes(), RecordPool::ChunkBytes);
 }
 
+std::uintptr_t chunkOf(const void *block)
+{
+    return reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t(RecordPool::ChunkBytes - 1);
+}
+
+// A pool with more spare chunks keeps that many when emptied, and the next round takes
+// its blocks from them, by single blocks, by many at once and through reserve.
+TEST(RecordPoolTest, SpareChunksAreKeptUpToTheLimitAndReused)
+{
+    RecordPool pool(96, 4);
+    const std::size_t perChunk = RecordPool::ChunkBytes / 96;
+    std::vector<void *> blocks;
+    for (std::size_t i = 0; i < 10 * perChunk; ++i)
+        blocks.push_back(pool.allocate());
+    for (void *b : blocks)
+        pool.release(b);
+    EXPECT_EQ(pool.reservedBytes(), 4 * RecordPool::ChunkBytes);
+
+    std::set<std::uintptr_t> kept;
+    void *single = pool.allocate();
+    kept.insert(chunkOf(single));
+    std::vector<void *> many(3 * perChunk);
+    pool.allocateMany(many.size(), many.data());
+    for (void *b : many)
+        kept.insert(chunkOf(b));
+    EXPECT_EQ(kept.size(), 4u);
+    EXPECT_EQ(pool.reservedBytes(), 4 * RecordPool::ChunkBytes);
+    pool.reserve(perChunk); // beyond the room left in the kept chunks
+    EXPECT_EQ(pool.reservedBytes(), 5 * RecordPool::ChunkBytes);
+
+    for (void *b : many)
+        pool.release(b);
+    pool.release(single);
+    EXPECT_EQ(pool.liveBlocks(), 0u);
+    EXPECT_LE(pool.reservedBytes(), 5 * RecordPool::ChunkBytes);
+    EXPECT_GE(pool.reservedBytes(), 4 * RecordPool::ChunkBytes);
+}
+
 TEST(RecordPoolTest, ReservedRoomIsUsedBeforeNewChunks)
 {
     RecordPool pool(96);
