@@ -82,26 +82,23 @@ void SheetThickener::wholeEdges()
 
 bool SheetThickener::splitBorderEdges()
 {
-    // A corner inside another triangle's edge ends a border edge of its own triangle
-    // along it, so only the ends of border edges are looked for, inside border edges.
-    m_candidates.clear();
-    for (const EdgePart &part : m_parts)
-        if (part.border) {
-            m_candidates.push_back(part.low);
-            m_candidates.push_back(part.high);
-        }
-    std::sort(m_candidates.begin(), m_candidates.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return m_corners[a].x < m_corners[b].x; });
-    m_candidates.erase(std::unique(m_candidates.begin(), m_candidates.end()), m_candidates.end());
+    collectCandidates();
+    // Parts are copied only from the first split on: most sheets have none.
     bool split = false;
     m_splitParts.clear();
-    for (const EdgePart &part : m_parts) {
+    for (std::size_t p = 0; p < m_parts.size(); ++p) {
+        const EdgePart &part = m_parts[p];
         if (!part.border) {
-            m_splitParts.push_back(part);
+            if (split)
+                m_splitParts.push_back(part);
             continue;
         }
         findStops(part.edge);
-        split = split || !m_stops.empty();
+        if (!split && m_stops.empty())
+            continue;
+        if (!split)
+            m_splitParts.assign(m_parts.begin(), m_parts.begin() + std::ptrdiff_t(p));
+        split = true;
         appendEdgeParts(part.edge);
     }
     if (split)
@@ -109,24 +106,42 @@ bool SheetThickener::splitBorderEdges()
     return split;
 }
 
+void SheetThickener::collectCandidates()
+{
+    // A corner inside another triangle's edge ends a border edge of its own triangle
+    // along it, so only the ends of border edges are looked for, inside border edges.
+    // Ordered by x, then corner, so that each corner is listed once.
+    m_candidates.clear();
+    for (const EdgePart &part : m_parts)
+        if (part.border) {
+            m_candidates.push_back({m_corners[part.low], part.low});
+            m_candidates.push_back({m_corners[part.high], part.high});
+        }
+    std::sort(m_candidates.begin(), m_candidates.end(), [](const Candidate &a, const Candidate &b) {
+        return a.position.x < b.position.x || (a.position.x == b.position.x && a.corner < b.corner);
+    });
+    const auto sameCorner = [](const Candidate &a, const Candidate &b) { return a.corner == b.corner; };
+    m_candidates.erase(std::unique(m_candidates.begin(), m_candidates.end(), sameCorner), m_candidates.end());
+}
+
 void SheetThickener::findStops(std::uint32_t edge)
 {
     const Point3d &pa = m_corners[edge], &pb = m_corners[nextCorner(edge)];
-    const auto xLess = [this](std::uint32_t corner, double x) { return m_corners[corner].x < x; };
+    const auto xLess = [](const Candidate &candidate, double x) { return candidate.position.x < x; };
     const double yLow = std::min(pa.y, pb.y) - SameCorner, yHigh = std::max(pa.y, pb.y) + SameCorner;
     const double zLow = std::min(pa.z, pb.z) - SameCorner, zHigh = std::max(pa.z, pb.z) + SameCorner;
     const double xHigh = std::max(pa.x, pb.x) + SameCorner;
     m_stops.clear();
     auto it = std::lower_bound(m_candidates.begin(), m_candidates.end(), std::min(pa.x, pb.x) - SameCorner, xLess);
-    for (; it != m_candidates.end() && m_corners[*it].x <= xHigh; ++it) {
-        const Point3d &pc = m_corners[*it];
+    for (; it != m_candidates.end() && it->position.x <= xHigh; ++it) {
+        const Point3d &pc = it->position;
         if (pc.y < yLow || pc.y > yHigh || pc.z < zLow || pc.z > zHigh)
             continue;
-        if (!sameUpToSign(m_offsets[*it], m_offsets[edge]))
+        if (!sameUpToSign(m_offsets[it->corner], m_offsets[edge]))
             continue;
         const double t = insideParameter(pc, pa, pb);
         if (t > 0)
-            m_stops.emplace_back(t, *it);
+            m_stops.emplace_back(t, it->corner);
     }
     std::sort(m_stops.begin(), m_stops.end());
 }

@@ -57,6 +57,7 @@ private:
     void wholeEdges();
     // Cuts the border edges at the corners inside them; false when there are none.
     bool splitBorderEdges();
+    void collectCandidates();
     void findStops(std::uint32_t edge);
     void appendEdgeParts(std::uint32_t edge);
     void findBorderParts();
@@ -70,8 +71,15 @@ private:
     std::vector<std::pair<double, std::uint32_t>> m_byX; // corners by x
     std::vector<std::uint32_t> m_weld; // the welded corner of each corner
     std::vector<EdgePart> m_parts;     // in edge order, then along each edge
+    // An end of a border edge, its position kept beside it for the search along x.
+    struct Candidate
+    {
+        Point3d position;
+        std::uint32_t corner;
+    };
+
     // Scratch of the passes, kept for the next sheet.
-    std::vector<std::uint32_t> m_candidates; // ends of border edges, in order of x
+    std::vector<Candidate> m_candidates; // in order of x
     std::vector<std::pair<double, std::uint32_t>> m_stops;
     std::vector<EdgePart> m_splitParts;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> m_order; // parts by their ends

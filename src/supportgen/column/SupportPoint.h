@@ -142,6 +142,9 @@ private:
     // The ring's heights under the contact point; false when it is too short to build or
     // not asked for.
     bool ringSpan(double &lower, double &upper) const;
+    // List room for a Star of this many triangles (and vertices) per branch, and its ring
+    // when one is asked for.
+    void reserveStar(std::size_t perBranch);
     double objectHeightBelow(double startHeight) const;
     // The branch and ring triangles of a Star as they lie in the list.
     std::size_t branchTriangleCount() const;

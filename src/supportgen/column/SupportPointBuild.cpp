@@ -92,15 +92,16 @@ void SupportPoint::buildStar()
     const double tipWidth = m_teethTipWidth, baseWidth = m_teethBaseWidth;
     const double below = objectHeightBelow(z - (m_surface ? m_surface->baseHeight() : 0.0));
     const double step = StarTurn / m_branchCount;
-    m_triangles.reserve(m_triangles.size() + 4 * std::size_t(m_branchCount));
-    m_vertices.reserve(m_vertices.size() + 2 + 4 * std::size_t(m_branchCount));
-    if (below < 0) {
+    const bool platform = below < 0;
+    const bool shortStar = platform ? z <= teeth + ShortColumnSlack : z - below <= 2 * teeth + ShortColumnSlack;
+    reserveStar(std::size_t(platform ? 2 : 3) + (shortStar ? 0 : 1));
+    if (platform) {
         SlaVertex *v0 = addVertex({m_position.x, m_position.y, 0});
         SlaVertex *v1 = addVertex({m_position.x, m_position.y, z + tip});
         for (int k = 0; k < m_branchCount; ++k) {
             const Point2D a{std::cos(k * step), std::sin(k * step)};
             SlaVertex *p0 = addVertex(starPoint(a, baseWidth, 0));
-            if (z <= teeth + ShortColumnSlack) {
+            if (shortStar) {
                 SlaVertex *pt = addVertex(starPoint(a, tipWidth, z + tip));
                 setFlags(addTriangle(v0, p0, pt), true, true, false, true);
                 setFlags(addTriangle(v0, pt, v1), false, true, true);
@@ -119,7 +120,7 @@ void SupportPoint::buildStar()
     for (int k = 0; k < m_branchCount; ++k) {
         const Point2D a{std::cos(k * step), std::sin(k * step)};
         SlaVertex *pb = addVertex(starPoint(a, tipWidth, below - tip));
-        if (z - below <= 2 * teeth + ShortColumnSlack) {
+        if (shortStar) {
             SlaVertex *pm = addVertex(starPoint(a, baseWidth, (z + below) / 2));
             SlaVertex *pt = addVertex(starPoint(a, tipWidth, z + tip));
             setFlags(addTriangle(v0, pb, pm), true, true, false, true);
@@ -135,6 +136,16 @@ void SupportPoint::buildStar()
             setFlags(addTriangle(pu, pt, v1), true, true, false);
         }
     }
+}
+
+void SupportPoint::reserveStar(std::size_t perBranch)
+{
+    // The ring's room too, taken once: lists grown a second time copy them and leave small
+    // freed blocks behind for every column. A ring found too short leaves its room unused.
+    const std::size_t branches = std::size_t(m_branchCount);
+    const bool ring = m_createBoundary && m_branchCount >= 3;
+    m_triangles.reserve(m_triangles.size() + branches * perBranch + (ring ? 2 * branches : 0));
+    m_vertices.reserve(m_vertices.size() + 2 + branches * perBranch + (ring ? 2 * branches + 2 : 0));
 }
 
 bool SupportPoint::ringSpan(double &lower, double &upper) const

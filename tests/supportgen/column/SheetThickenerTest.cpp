@@ -55,6 +55,12 @@ TEST(SheetThickenerTest, SidesCloseTheBorderOnly)
          {{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, up}, {{4, 0, 0}, {4, 4, 0}, {2, 2, 0}, up}},
          14,
          0},
+        // The inner corner ends two border edges, listed apart by a corner at its x: it
+        // still cuts the long edge once, with no zero-length part between.
+        {"a corner inside an edge, beside another corner at its x",
+         {{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, up}, {{2, 2, 0}, {4, 0, 0}, {2, 5, 0}, up}},
+         14,
+         0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
