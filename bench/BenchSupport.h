@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MemoryStream.h"
+#include "RecordPool.h"
 #include "MeshShapes.h"
 #include "StlFixtureWriter.h"
 #include "StlObject.h"
@@ -27,6 +28,24 @@ inline QByteArray sphereStlFor(std::int64_t triangles)
 {
     return triangles == 1000000 ? binaryStl(MeshShapes::uvSphereFacets(1000, 501))
                                 : binaryStl(MeshShapes::uvSphereFacets(2500, 1001));
+}
+
+// Bytes the allocator has handed out, mapped blocks included (the record pools' chunks
+// are such blocks).
+inline double allocatedHeapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
+
+// Room a record pool holds without records in it: the empty chunks it keeps for the next
+// round and the unused ends of its chunks. A memory figure that leaves it out counts
+// the records by the blocks they take.
+template <typename Record>
+double idlePoolBytes()
+{
+    const RecordPool &pool = Record::recordPool();
+    return double(pool.reservedBytes()) - double(pool.liveBlocks()) * double(pool.blockSize());
 }
 
 // A field of /proc/self/status in kilobytes: VmRSS the resident set, VmHWM its peak

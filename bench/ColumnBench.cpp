@@ -12,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -70,26 +69,13 @@ std::vector<Point3d> undersidePoints(int count, double radius)
     return points;
 }
 
-std::size_t heapBytes()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
 // The heap in use, with the support records counted by the blocks they take rather than
 // by the pools' chunks (a pool keeps an empty chunk from an earlier round).
 struct HeapProbe
 {
-    std::size_t heap = heapBytes();
-    std::size_t poolChunks = SlaTriangle::recordPool().reservedBytes() + SlaVertex::recordPool().reservedBytes();
-    std::size_t poolBlocks = SlaTriangle::recordPool().liveBlocks() * SlaTriangle::recordPool().blockSize()
-                             + SlaVertex::recordPool().liveBlocks() * SlaVertex::recordPool().blockSize();
+    double heap = allocatedHeapBytes() - idlePoolBytes<SlaTriangle>() - idlePoolBytes<SlaVertex>();
 
-    double bytesSince(const HeapProbe &before) const
-    {
-        return double(heap - poolChunks) - double(before.heap - before.poolChunks) + double(poolBlocks)
-               - double(before.poolBlocks);
-    }
+    double bytesSince(const HeapProbe &before) const { return heap - before.heap; }
 };
 
 // What one support holds and asks: the floor makes as much.

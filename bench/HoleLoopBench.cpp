@@ -1,3 +1,4 @@
+#include "BenchSupport.h"
 #include "HoleLoop.h"
 #include "MeshShapes.h"
 #include "RecordPool.h"
@@ -6,8 +7,6 @@
 #include "TorusMesh.h"
 
 #include <benchmark/benchmark.h>
-
-#include <malloc.h>
 
 #include <chrono>
 #include <memory>
@@ -27,21 +26,10 @@ double nanosecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
 }
 
-// Room a record pool holds without records in it: the empty chunks it keeps for the
-// next round and the unused ends of its chunks. No live loop takes it.
-template <typename Record>
-double idlePoolBytes()
-{
-    const RecordPool &pool = Record::recordPool();
-    return double(pool.reservedBytes()) - double(pool.liveBlocks()) * double(pool.blockSize());
-}
-
-// Bytes the allocator has handed out, mapped blocks included (the pools' chunks are such
-// blocks), less the loop and node pools' idle room.
+// The heap in use less the loop and node pools' idle room.
 double heapBytesInUse()
 {
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks) + double(info.hblkhd) - idlePoolBytes<HoleLoop>() - idlePoolBytes<HoleNode>();
+    return allocatedHeapBytes() - idlePoolBytes<HoleLoop>() - idlePoolBytes<HoleNode>();
 }
 
 // Phase times of one round, in nanoseconds.

@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 
 #include <chrono>
 #include <cstdint>
@@ -36,13 +35,6 @@ constexpr double Width = 2.0;
 constexpr int PanelNodes = 1000;
 constexpr int QuadsPerPanel = 50;
 constexpr int Lookups = 100000;
-
-// Bytes the allocator has handed out, mapped blocks included.
-double heapBytesInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks) + double(info.hblkhd);
-}
 
 // A block whose box holds a 100 x 100 grid.
 void sizeBlock(SupportBlock &block)
@@ -95,13 +87,13 @@ ExportMeasure exportOnce(SupportBlock &block, std::size_t expectedFacets)
 {
     std::vector<SupportFacet *> facets;
     ExportMeasure m;
-    const double before = heapBytesInUse();
+    const double before = allocatedHeapBytes();
     const auto start = std::chrono::steady_clock::now();
     facets.reserve(expectedFacets);
     block.exportGeometry(facets);
     m.ms = millisecondsSince(start);
     m.facets = facets.size();
-    m.bytesPerFacet = (heapBytesInUse() - before) / double(facets.size());
+    m.bytesPerFacet = (allocatedHeapBytes() - before) / double(facets.size());
     SupportGen::releaseFacets(facets);
     return m;
 }
@@ -217,10 +209,10 @@ void BM_PlatformNodeBytes(benchmark::State &state)
     for (auto _ : state) {
         std::vector<std::unique_ptr<PlatformNode>> nodes;
         nodes.reserve(Nodes);
-        const double before = heapBytesInUse();
+        const double before = allocatedHeapBytes();
         for (int i = 0; i < Nodes; ++i)
             nodes.push_back(std::make_unique<PlatformNode>(Point3d{double(i), 0, 0}));
-        bytesPerNode = (heapBytesInUse() - before) / Nodes;
+        bytesPerNode = (allocatedHeapBytes() - before) / Nodes;
     }
     state.counters["bytes_per_empty_platform_node"] = bytesPerNode;
     state.counters["sizeof_platform_node"] = double(sizeof(PlatformNode));
