@@ -909,7 +909,7 @@ TEST_F(StlMeshBenchTest, ToothedCutStageCutsTheProfilesPrismOffTheCube)
         const std::string lines = out.str();
         const std::size_t second = lines.find("\nfile=");
         ASSERT_NE(second, std::string::npos) << lines;
-        for (const std::string line : {lines.substr(0, second), lines.substr(second + 1)}) {
+        for (const std::string &line : {lines.substr(0, second), lines.substr(second + 1)}) {
             EXPECT_NE(line.find(" toothed_cut_ms="), std::string::npos) << line;
             EXPECT_NE(line.find(fields), std::string::npos) << line;
             EXPECT_NE(line.find(object), std::string::npos) << line;

@@ -40,8 +40,9 @@ bool runLoopQueue(std::deque<HoleLoop *> &queue, std::size_t limit, Step step, P
     }
     if (queue.empty())
         return true;
-    if (what)
+    if (what) {
         VLOG_AT(VLOG::Warn) << what << "stopped at its round limit with" << int(queue.size()) << "loops open";
+    }
     for (HoleLoop *loop : queue)
         delete loop;
     queue.clear();

@@ -205,8 +205,9 @@ TEST(PlanarCut, PartsHaveTheVolumesOfTheirShapes)
         expectClosedPart(*cut.part, c.part, c.relative);
         EXPECT_EQ(source->shells().size(), 1u);
         EXPECT_EQ(cut.part->shells().size(), 1u);
-        if (!c.clearanceSurface)
+        if (!c.clearanceSurface) {
             EXPECT_NEAR(source->volume() + cut.part->volume(), whole, whole * 1e-6);
+        }
     }
 }
 

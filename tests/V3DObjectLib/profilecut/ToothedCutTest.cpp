@@ -368,8 +368,9 @@ TEST(ToothedCutTest, AwkwardMeshesAndProfilesCutWithoutHarm)
             EXPECT_EQ(after.borderEdges, before.borderEdges);
         }
         EXPECT_EQ(checkMeshConsistency(object), "");
-        if (run.part)
+        if (run.part) {
             EXPECT_EQ(checkMeshConsistency(*run.part), "");
+        }
     }
 }
 

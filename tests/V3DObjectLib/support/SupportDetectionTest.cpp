@@ -107,17 +107,6 @@ void expectScratchCleared(const StlObject &mesh)
         EXPECT_EQ(mesh.edgeArray()[i]->state(), 0) << "edge " << i;
 }
 
-// The edge of the mesh between the two corners.
-StlEdge *edgeBetween(const StlObject &mesh, const StlVertex *a, const StlVertex *b)
-{
-    for (std::uint32_t i = 0; i < mesh.edgeCount(); ++i) {
-        StlEdge *e = mesh.edgeArray()[i];
-        if (e->hasVertex(a) && e->hasVertex(b))
-            return e;
-    }
-    return nullptr;
-}
-
 // The edge's second triangle gets an edge record of its own: a slit of two border edges.
 void unzip(StlObject &mesh, StlEdge *e)
 {
