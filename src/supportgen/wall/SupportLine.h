@@ -3,6 +3,7 @@
 #include "Point2D.h"
 #include "Support.h"
 #include "VLinkList.h"
+#include "WallLattice.h"
 
 #include <memory>
 #include <vector>
@@ -106,6 +107,11 @@ public:
     double halfBaseDiamondWidth() const { return m_halfBaseDiamondWidth; }
     // Half a diamond along the line being processed; set again for every base line.
     double cellLength() const { return m_cellLength; }
+    // The lattice quantities of the line being processed (its cellLength).
+    WallLattice lattice() const
+    {
+        return WallLattice(m_slopeAngle, m_linkWidth, m_diamondHeight, m_cellLength, m_beamWidth);
+    }
 
     // teethHeight + beamWidth - teethTipInside: from the top of the body to the surface.
     double computeBaseHeight();

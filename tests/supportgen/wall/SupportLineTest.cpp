@@ -20,6 +20,20 @@ TEST(SupportLineTest, StartsWithItsDefaults)
     EXPECT_DOUBLE_EQ(wall.computeBaseHeight(), 2.95);
 }
 
+// The default wall at 45 degrees: every quantity the mesher derives from the parameters.
+TEST(SupportLineTest, DerivesTheLatticeQuantitiesFromItsParameters)
+{
+    SupportLine wall;
+    const SupportGen::WallLattice lattice = wall.lattice();
+    EXPECT_NEAR(lattice.rise, 1.0, 1e-8);
+    EXPECT_EQ(lattice.halfLink, 0.5);
+    EXPECT_NEAR(lattice.halfVertical, 0.70710678, 1e-8);
+    EXPECT_NEAR(lattice.halfLinkRise, 0.5, 1e-9);
+    EXPECT_NEAR(lattice.cellRise, 2.0, 1e-8);
+    // P = 2 (dh + w T)
+    EXPECT_NEAR(lattice.period, 2 * (1.0 + 3.0), 1e-8);
+}
+
 // Lattice setters ignore values at or below 1e-6; teeth setters store anything, and the
 // validation bounds it in its fixed order.
 TEST(SupportLineTest, SettersAndValidationBoundTheParameters)
