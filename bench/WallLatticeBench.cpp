@@ -59,7 +59,10 @@ std::vector<std::unique_ptr<SupportLine>> builtWalls(WallPlate &plate)
         walls.back()->setSurface(&plate.ground);
         walls.back()->validateParameters();
         walls.back()->addBaseLines({{0, 0}, {100, 0}});
-        walls.back()->build();
+        // The base-line passes alone: the whole build lays the lattice itself.
+        walls.back()->resampleBaseLines();
+        walls.back()->computeSideDirections();
+        walls.back()->computePointHeights();
     }
     return walls;
 }

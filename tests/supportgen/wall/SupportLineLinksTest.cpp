@@ -190,7 +190,10 @@ TEST(SupportLineLinksTest, PassesOverTheFixturesGiveOneClosedSheet)
         PlateFixture plate;
         StepFixture step;
         SupportLine &wall = c.step ? step.wall : plate.wall;
-        wall.build();
+        // The base-line passes alone: the whole build lays the lattice itself.
+        wall.resampleBaseLines();
+        wall.computeSideDirections();
+        wall.computePointHeights();
         if (c.step) {
             ASSERT_GT(linePoints(wall)[12]->bottomZ(), 0) << "a point at x 10.5 on the box";
         }
@@ -201,5 +204,47 @@ TEST(SupportLineLinksTest, PassesOverTheFixturesGiveOneClosedSheet)
         expectSoundSheet(sheet);
         const ReadBack solid = thickenedSheet(wall, sheet);
         expectClosedSolids(solid);
+    }
+}
+
+// Where a link runs into the bottom beam of a wall on the object, buildLink hands the panel
+// to the object operation that the Low and Top relations name: the same triangles as that
+// operation called on the same heights (T 1, a panel 2 long, the line's only panel, so that
+// it closes the run).
+TEST(SupportLineLinksTest, LinkChoosesTheObjectPanelByLowAndTop)
+{
+    using Operation = void (SupportLine::*)(SupportGen::WallPanel &) const;
+    struct Case
+    {
+        const char *name;
+        double topA, bottomA, topB, bottomB, zc;
+        bool rising;
+        Operation expected;
+    };
+    const Case cases[] = {
+        {"LowA", 10, 4, 10, 4.5, 3.5, true, &SupportLine::meshPanelLowA},
+        {"LowB", 10, 4.5, 10, 4, 5.5, false, &SupportLine::meshPanelLowB},
+        {"LowABTopB", 10, 4, 5.5, 5, 3.5, true, &SupportLine::meshPanelLowABTopB},
+        {"LowATopA", 4, 4, 10, 4.5, 3.5, true, &SupportLine::meshPanelLowATopA},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SupportLine wall;
+        HandLine line{{5, c.topA, c.bottomA}, {7, c.topB, c.bottomB}};
+        wall.buildLink(line.node(0), line.node(1), c.zc, c.rising);
+        const std::vector<SupportGen::SlaTriangle *> &made = *wall.triangles();
+
+        PanelBench direct;
+        const double endCentre = c.zc + (c.rising ? 2 : -2);
+        direct.setHeights({c.topA, c.zc + HalfVertical, c.zc - HalfVertical, c.bottomA},
+                          {c.topB, endCentre + HalfVertical, endCentre - HalfVertical, c.bottomB});
+        direct.panel.setRunBytes(false, true);
+        (direct.wall.*c.expected)(direct.panel);
+        ASSERT_FALSE(made.empty());
+        ASSERT_EQ(made.size(), direct.out.list.size());
+        for (std::size_t t = 0; t < made.size(); ++t)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_TRUE(StlVertex::isAt(*made[t]->vertexPosition(k), *direct.out.list[t]->vertexPosition(k)));
+        expectSoundSheet(made);
     }
 }
