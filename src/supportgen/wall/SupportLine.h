@@ -40,6 +40,10 @@ class WallGround;
 // and the build; SupportLineBaseLines.cpp the base lines' intake, side directions and
 // heights; SupportLineResample.cpp the resampling; SupportLineWeld.cpp the welding of
 // triangles into columns.
+//
+// The lattice (the body between the beams): SupportLineLattice.cpp assembles it span by
+// span and fills the low spans; SupportLineBands.cpp holds the node band passes, whose
+// panels are WallBandPanel's; SupportLinePosts.cpp the end posts, built by WallPost.
 class SupportLine : public Support
 {
 public:
@@ -169,6 +173,25 @@ public:
                                      BaseLinePoint *columnQ, BaseLinePoint *columnR);
     static SlaTriangle *weldColumnTriangle(const Point3d &p, const Point3d &q, const Point3d &r,
                                            BaseLinePoint *column);
+
+    // --- lattice (SupportLineLattice.cpp, SupportLineBands.cpp, SupportLinePosts.cpp) ----
+
+    // The working half diamond width of the line being built.
+    void setCellLength(double value) { m_cellLength = value; }
+    // One node band on one side of its junction, panel by panel: forward from the junction
+    // `start` to the later node `to`, backward from `junction` to the earlier node `from`;
+    // zc is the band's reference height at the junction. Nothing when the nodes are one.
+    void buildNodeBandForward(Node *start, Node *to, double zc);
+    void buildNodeBandBackward(Node *from, Node *junction, double zc);
+    // Where even the first node band would start above the top beam: every segment from
+    // `from` to `to` gets its beams, or one quad up to the raised tops where they meet.
+    void fillLowSpan(Node *from, Node *to);
+    // The solid posts outside the end junctions (the line's first point to its first
+    // junction, the end junction to its last point, endDistance from the junction point
+    // before it; A follows that junction's phase, B the next one's).
+    void buildStartPost(Node *head, Node *firstJunction);
+    void buildEndPostA(Node *end, Node *last, double endDistance);
+    void buildEndPostB(Node *end, Node *last, double endDistance);
 
 private:
     // --- base lines (SupportLineBaseLines.cpp) -----------------------------------------

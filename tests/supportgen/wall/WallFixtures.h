@@ -14,8 +14,10 @@
 #include "WallGround.h"
 #include "WallPanel.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 // What the wall tests share: grounds to stand walls on (a real support surface under the
@@ -149,3 +151,36 @@ struct EmittedTriangles
     }
     std::vector<SupportGen::SlaTriangle *> list;
 };
+
+// --- lattice sheets ----------------------------------------------------------------------
+
+// A sheet read into a mesh over the wall's own vertices is consistent, no edge has three
+// triangles, and its triangles all turn one way (each edge is walked once each way at most).
+// Returns the sheet's border edges (used by one triangle).
+inline std::set<std::pair<const SlaVertex *, const SlaVertex *>>
+expectOneSheet(const std::vector<SupportGen::SlaTriangle *> &triangles)
+{
+    StlObject mesh;
+    MeshShapes::buildImported(mesh, shapeOfSheet(triangles));
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
+    std::set<std::pair<const SlaVertex *, const SlaVertex *>> walked, border;
+    for (const SupportGen::SlaTriangle *t : triangles)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(walked.emplace(t->vertex(i), t->vertex((i + 1) % 3)).second) << "an edge walked twice one way";
+    for (const auto &use : edgeUses(triangles)) {
+        EXPECT_LE(use.second, 2) << "an edge of three triangles";
+        if (use.second == 1)
+            border.insert(use.first);
+    }
+    return border;
+}
+
+// The heights of a column's vertices, lowest first.
+inline std::vector<double> columnHeights(const SupportGen::BaseLinePoint &column)
+{
+    std::vector<double> heights;
+    for (std::uint32_t i = 0; i < column.count(); ++i)
+        heights.push_back(column.vertex(i)->position()->z);
+    std::sort(heights.begin(), heights.end());
+    return heights;
+}
