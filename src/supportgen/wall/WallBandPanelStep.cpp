@@ -34,12 +34,15 @@ void WallBandPanel::emitBandOffObjectBackward()
 
 void WallBandPanel::emitOnto(bool forward)
 {
-    const ColumnHeights &a = m_panel.atA, &b = m_panel.atB;
+    ColumnHeights a = m_panel.atA;
+    const ColumnHeights &b = m_panel.atB;
     const double w = m_lattice.beamWidth, t = 2 * m_lattice.halfVertical;
     const auto A = [&](double z) { return m_panel.A(z); };
     const auto B = [&](double z) { return m_panel.B(z); };
     const auto M = [&](double z) { return m_panel.M(z); };
     const char top = topRelation();
+    if (top == 'b' || top == 'd')
+        a.l = std::min(a.l, a.t); // the beam alone where it comes below the band
     const Marks before = marks();
     m_panel.markTopCovered();
 
@@ -79,12 +82,15 @@ void WallBandPanel::emitOnto(bool forward)
 
 void WallBandPanel::emitOff(bool forward)
 {
-    const ColumnHeights &a = m_panel.atA, &b = m_panel.atB;
+    const ColumnHeights &a = m_panel.atA;
+    ColumnHeights b = m_panel.atB;
     const double w = m_lattice.beamWidth, t = 2 * m_lattice.halfVertical;
     const auto A = [&](double z) { return m_panel.A(z); };
     const auto B = [&](double z) { return m_panel.B(z); };
     const auto M = [&](double z) { return m_panel.M(z); };
     const char top = topRelation();
+    if (top == 'c' || top == 'd')
+        b.l = std::min(b.l, b.t);
     const Marks before = marks();
     m_panel.markTopCovered();
 

@@ -73,7 +73,13 @@ void WallBandPanel::emitSolidQuad(bool drawBottom, const WallColumnRules::Notch 
 
 void WallBandPanel::emitTopReaching(bool reachedAtA, const WallColumnRules::Notch &notch)
 {
-    const ColumnHeights &a = m_panel.atA, &b = m_panel.atB;
+    // Where the top beam comes down below the band's lower edge at the reached column, the
+    // panel there is the beam alone: its lower corner no higher than the beam's bottom.
+    ColumnHeights a = m_panel.atA, b = m_panel.atB;
+    if (reachedAtA)
+        a.l = std::min(a.l, a.t);
+    else
+        b.l = std::min(b.l, b.t);
     const double beam = m_lattice.beamWidth;
     const Point3d at = m_panel.A(a.t + beam), bt = m_panel.B(b.t + beam), mt = m_panel.M((a.t + b.t) / 2),
                   mb = m_panel.M(beam);

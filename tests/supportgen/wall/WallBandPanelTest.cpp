@@ -257,11 +257,12 @@ TEST(WallBandPanelTest, PanelsOnTheObject)
 }
 
 // Every object panel and every top-reaching panel over a sweep of heights around the beams
-// and the object: each emits one sheet, flagged only on its border. (Groups 2 and 3 are
-// written for top beams above the object; below it their rows fold over themselves.)
+// and the object, the bottom beams not far below the band: each emits one sheet, flagged
+// only on its border. (Groups 2 and 3 and the steps are written for top beams above the
+// object; below it their rows fold over themselves.)
 TEST(WallBandPanelTest, EveryPanelEmitsOneSheet)
 {
-    const double objects[] = {-1, 1.5, 3.5, 5.5};
+    const double objects[] = {-1, 1.5, 3.5};
     const double tops[] = {0.5, 3, 4.5, 6.5};
     int panels = 0;
     for (const double objectA : objects)
@@ -273,7 +274,7 @@ TEST(WallBandPanelTest, EveryPanelEmitsOneSheet)
                         const ColumnHeights a{topA, 5, 2, objectA}, b{topB, 5.5, 1.5, objectB};
                         BandPanelCase c(a, b, end);
                         const bool group1 = objectA >= a.l && objectB >= b.l;
-                        if (objectA >= 0 && objectB >= 0 && !group1 && (topA < objectA || topB < objectB))
+                        if (!group1 && (topA < objectA || topB < objectB))
                             continue;
                         if (objectA >= 0 && objectB >= 0)
                             c.band->emitBandObject();
