@@ -41,7 +41,8 @@ class WallPanel;
 // and the build; SupportLineBaseLines.cpp the base lines' intake, side directions and
 // heights; SupportLineResample.cpp the resampling; SupportLineWeld.cpp the welding of
 // triangles into columns; SupportLinePanels.cpp the panels on the object,
-// SupportLinePlatformPanels.cpp those on the platform (their rows in WallPanelRows.h).
+// SupportLinePlatformPanels.cpp those on the platform (their rows in WallPanelRows.h);
+// SupportLineLinks.cpp the bottom-link passes, the link pass and the link panels.
 //
 // The lattice (the body between the beams): SupportLineLattice.cpp assembles it span by
 // span and fills the low spans; SupportLineBands.cpp holds the node band passes, whose
@@ -224,6 +225,29 @@ public:
     // where either stands on the object or both tops lie at or below the platform.
     void meshBeamPanel(Node *p, Node *q);
 
+    // --- link passes (SupportLineLinks.cpp) -------------------------------------------
+
+    // The lowest link of a span between two nodes of one line (start before end), rising
+    // from z 0 at start (forward) or at end (backward), meshed panel by panel with the panels
+    // above; past the span's first cell the bare bottom beam follows. Returns the node where
+    // the link left the cell (bit 1 forward, bit 2 backward), or null when the walk reached
+    // the other end without one.
+    Node *buildBottomLinkForward(Node *start, Node *end);
+    Node *buildBottomLinkBackward(Node *start, Node *end);
+    // One straight link from `from` to `to` (to after from) whose centre is at zc at `from`
+    // and rises, or falls, along the line; where it runs into the bottom beam of a wall on
+    // the object, the panels on the object mesh it.
+    void buildLink(Node *from, Node *to, double zc, bool rising);
+    // The link panels: the plain link, the link merged with the top beam at A, at B or
+    // along its whole length, and the link meeting the bottom beam at B or at A, where the
+    // other column reaches the platform.
+    void meshLinkPanel(WallPanel &panel) const;
+    void meshLinkPanelTopA(WallPanel &panel) const;
+    void meshLinkPanelTopB(WallPanel &panel) const;
+    void meshLinkPanelTopAB(WallPanel &panel) const;
+    void meshLinkPanelLowB(WallPanel &panel) const;
+    void meshLinkPanelLowA(WallPanel &panel) const;
+
     // --- lattice (SupportLineLattice.cpp, SupportLineBands.cpp, SupportLinePosts.cpp) ----
 
     // The working half diamond width of the line being built.
@@ -255,6 +279,11 @@ private:
 
     // --- resampling (SupportLineResample.cpp) ------------------------------------------
     void resampleLine(std::size_t line);
+
+    // --- link passes (SupportLineLinks.cpp) -------------------------------------------
+    void meshBottomLinkPanel(WallPanel &panel, const Node *nodeA, const Node *nodeB, bool forward) const;
+    void meshObjectPanel(WallPanel &panel) const;
+    void meshLinkStep(WallPanel &panel, const Node *nodeA, const Node *nodeB) const;
 
     WallGround *m_surface = nullptr;
     SurfaceOutline *m_outline = nullptr;
