@@ -250,6 +250,37 @@ public:
 
     // --- lattice (SupportLineLattice.cpp, SupportLineBands.cpp, SupportLinePosts.cpp) ----
 
+    // The order in which a line's lattice is laid: its spans from junction to junction,
+    // built alternately by buildSpanA and buildSpanB, and the end post after them (the end
+    // junction, the line's last point, the end distance back to the nearest junction point,
+    // and whether variant B serves). Empty for a line without lattice.
+    struct LatticeSpan
+    {
+        Node *start, *end;
+        bool spanA;
+    };
+    struct LatticePlan
+    {
+        Node *head = nullptr, *firstJunction = nullptr;
+        std::vector<LatticeSpan> spans;
+        Node *endJunction = nullptr, *last = nullptr;
+        double endDistance = 0;
+        bool endPostB = false;
+    };
+    // A line `length` long gets a whole number of spans: the working half diamond width.
+    static double workingCellLength(double length, double halfBaseDiamondWidth);
+    LatticePlan planLattice(Node *head, double length) const;
+
+    // Step 4 of the build: every lattice line's posts and spans. A slope outside (0, 90)
+    // degrees leaves every line without lattice; a lattice step that is not positive and
+    // finite ends its line's lattice; each with a log line.
+    void buildLattice();
+    // The lattice between two junctions of one line (start before end): the first, third
+    // ... span of a line, whose bottom link rises from start, and the others, whose bottom
+    // link rises from end. False when a step of its loop is not positive and finite.
+    bool buildSpanA(Node *start, Node *end);
+    bool buildSpanB(Node *start, Node *end);
+
     // The working half diamond width of the line being built.
     void setCellLength(double value) { m_cellLength = value; }
     // One node band on one side of its junction, panel by panel: forward from the junction
@@ -268,6 +299,11 @@ public:
     void buildEndPostB(Node *end, Node *last, double endDistance);
 
 private:
+    // --- lattice (SupportLineLattice.cpp) ------------------------------------------------
+    // fillLowSpan after a bottom-link pass (forward: from its link end on; backward: up to
+    // its link start), leaving out the beams the pass laid.
+    void fillLowSpanAfterLink(Node *from, Node *to, bool forward);
+
     // --- base lines (SupportLineBaseLines.cpp) -----------------------------------------
     void addLine(const std::vector<Point2D> &polyline);
     bool isLongLine(std::size_t line) const;

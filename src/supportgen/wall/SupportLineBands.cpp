@@ -128,6 +128,8 @@ void SupportLine::buildNodeBandForward(Node *start, Node *to, double zc)
         return;
     const WallLattice q = lattice();
     const BandPanelStep step(*this, q, true);
+    // Past the line's end junction the end post fills the sheet: no opening there to notch.
+    const PanelEnd lastPanel = to->item()->flag0() && to->next() ? PanelEnd::Inner : PanelEnd::FarB;
     double s = 0;
     double lowerA = zc - q.halfVertical, upperA = zc + q.diamondHeight + q.halfVertical;
     for (Node *a = start; a != to && a->next(); a = a->next()) {
@@ -135,7 +137,7 @@ void SupportLine::buildNodeBandForward(Node *start, Node *to, double zc)
         s += BaseLineNodes::distanceXY(a, b);
         const double lowerB = zc - s * q.rise - q.halfVertical;
         const double upperB = zc + q.diamondHeight + s * q.rise + q.halfVertical;
-        step.run(a, b, lowerA, upperA, lowerB, upperB, b == to ? PanelEnd::FarB : PanelEnd::Inner);
+        step.run(a, b, lowerA, upperA, lowerB, upperB, b == to ? lastPanel : PanelEnd::Inner);
         lowerA = lowerB;
         upperA = upperB;
     }

@@ -12,7 +12,7 @@ namespace SupportGen {
 
 namespace {
 
-// An end junction within this of a region limit of the lattice's phase counts as inside.
+// An end junction within this of a region limit of the lattice's phase counts as in the band.
 constexpr double RegionSlack = 0.001;
 // The outer side steps up to a ladder height only where it lies this far below its top.
 constexpr double OuterStep = 0.001;
@@ -75,9 +75,11 @@ WallPost::ColumnPieces WallPost::piecesAtEnd(double d, double dOther) const
     const WallLattice &q = m_lattice;
     const double hv = q.halfVertical, tau = q.rise;
     const double opening = 2 * q.cellLength * tau + q.diamondHeight - 2 * hv, band = q.diamondHeight + 2 * hv;
-    if (d < q.halfLink - RegionSlack)
+    // Within RegionSlack of a limit E lies where a node band meets the links leaving it: the
+    // band's side of the limit gives the heights the lattice has there.
+    if (d < q.halfLink + RegionSlack)
         return {d * tau + hv, false, {opening - 2 * d * tau, band + 2 * d * tau, 0, 0}, 2};
-    if (d <= q.cellLength - q.halfLink + RegionSlack)
+    if (d <= q.cellLength - q.halfLink - RegionSlack)
         return {d * tau - hv, true, {2 * hv, opening - 2 * d * tau, 2 * hv, opening - 2 * dOther * tau}, 4};
     return {d * tau - hv, true, {band + 2 * dOther * tau, opening - 2 * dOther * tau, 0, 0}, 2};
 }
