@@ -14,12 +14,10 @@
 
 #include "BaseLinePoint.h"
 #include "BenchSupport.h"
-#include "ShelledMesh.h"
 #include "SlaTriangle.h"
 #include "SlaVertex.h"
 #include "SupportLine.h"
-#include "SupportSurface.h"
-#include "SurfaceWallGround.h"
+#include "WallBenchPlate.h"
 #include "WallPanel.h"
 
 #include <benchmark/benchmark.h>
@@ -34,53 +32,11 @@ using SupportGen::SlaTriangle;
 using SupportGen::SupportLine;
 using SupportGen::WallPanel;
 
+using namespace WallBench;
+
 namespace {
 
 constexpr int WallCount = 200;
-constexpr int PlateSquares = 60;
-constexpr double PlateHeight = 100;
-
-class PlateSurface : public SupportSurface
-{
-public:
-    using SupportSurface::m_baseHeight;
-};
-
-MeshShape plateUnderside()
-{
-    MeshShape shape = MeshShapes::reversed(MeshShapes::grid(PlateSquares));
-    for (Point3d &p : shape.positions)
-        p = {p.x * 100.0 / PlateSquares, p.y * 3.0 / PlateSquares - 1.5, PlateHeight};
-    return shape;
-}
-
-// The plate's underside as support surface 0, with its outline.
-struct Plate
-{
-    Plate()
-    {
-        surface.setIndex(0);
-        surface.setSelectionAngle(30, true);
-        std::vector<StlTriangle *> triangles;
-        for (std::uint32_t i = 0; i < mesh.triangleCount(); ++i)
-            triangles.push_back(mesh.triangleAt(i));
-        surface.addTriangles(triangles);
-        surface.tagTriangles();
-        surface.setBoundaryEdges(mesh.outlineOf(surface.surfaceId()));
-        surface.prepareOutline();
-    }
-
-    ShelledMesh mesh{plateUnderside()};
-    PlateSurface surface;
-    SurfaceWallGround<PlateSurface> ground{surface};
-};
-
-Plate &plate()
-{
-    static Plate p;
-    return p;
-}
-
 std::vector<Point2D> straightLine()
 {
     return {{0, 0}, {100, 0}};
@@ -244,21 +200,6 @@ std::vector<std::unique_ptr<SupportLine>> builtWalls(const std::vector<Point2D> 
     std::vector<std::unique_ptr<SupportLine>> walls = wallsOn(line);
     timeBuilds(walls);
     return walls;
-}
-
-// What the sheet of one wall holds per triangle: triangle and vertex records, the columns'
-// vertex arrays and the wall's triangle list.
-double bytesPerSheetTriangle(SupportLine &wall)
-{
-    double bytes = double(wall.triangles()->capacity() * sizeof(SlaTriangle *));
-    std::size_t vertices = 0;
-    for (const SupportLine::Node *node = wall.baseLines().front(); node; node = node->next()) {
-        vertices += node->item()->count();
-        bytes += double(node->item()->capacity() * sizeof(SlaVertex *));
-    }
-    bytes += double(wall.triangles()->size() * SlaTriangle::recordPool().blockSize());
-    bytes += double(vertices * SlaVertex::recordPool().blockSize());
-    return bytes / double(wall.triangles()->size());
 }
 
 void tableAgainstHand(benchmark::State &state, const std::vector<Point2D> &line)

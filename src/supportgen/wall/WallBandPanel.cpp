@@ -96,6 +96,14 @@ WallBandPanel::Marks WallBandPanel::marks() const
     return {a->flag5(), a->flag7(), b->flag4(), b->flag6()};
 }
 
+WallBandPanel::Marks WallBandPanel::coverBothBeams()
+{
+    const Marks before = marks();
+    m_panel.markBottomCovered();
+    m_panel.markTopCovered();
+    return before;
+}
+
 void WallBandPanel::restore(const Marks &before)
 {
     m_panel.columnA()->setFlag5(before.a5);

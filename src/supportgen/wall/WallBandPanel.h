@@ -124,6 +124,13 @@ private:
 
     Marks marks() const;
     void restore(const Marks &before);
+    // Marks the segment's top and bottom beams covered; returns the marks before.
+    Marks coverBothBeams();
+
+    // The panel's points (its midpoint's welded into A).
+    Point3d A(double z) const { return m_panel.A(z); }
+    Point3d B(double z) const { return m_panel.B(z); }
+    Point3d M(double z) const { return m_panel.M(z); }
 
     static constexpr WallColumnRules::Notch NoNotch{false, 0, 0};
 

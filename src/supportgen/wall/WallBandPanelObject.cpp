@@ -36,9 +36,6 @@ void WallBandPanel::emitBandObject1A()
 {
     const ColumnHeights &a = m_panel.atA, &b = m_panel.atB;
     const double w = m_lattice.beamWidth;
-    const auto A = [&](double z) { return m_panel.A(z); };
-    const auto B = [&](double z) { return m_panel.B(z); };
-    const auto M = [&](double z) { return m_panel.M(z); };
     const Marks before = marks();
     m_panel.markBottomCovered();
     if (a.t < a.b || b.t < b.b)
@@ -84,12 +81,7 @@ void WallBandPanel::emitBandObject1B()
 {
     const ColumnHeights &a = m_panel.atA, &b = m_panel.atB;
     const double w = m_lattice.beamWidth;
-    const auto A = [&](double z) { return m_panel.A(z); };
-    const auto B = [&](double z) { return m_panel.B(z); };
-    const auto M = [&](double z) { return m_panel.M(z); };
-    const Marks before = marks();
-    m_panel.markBottomCovered();
-    m_panel.markTopCovered();
+    const Marks before = coverBothBeams();
     if (a.t + w > a.b - w && b.t > b.b) {
         emitCall(call(4, {M((a.t + b.t) / 2), B(b.t), B(b.t + w), A(a.t + w), A(a.b - w), B(b.b - w),
                           B(std::max(b.u, b.b))},
@@ -116,12 +108,7 @@ void WallBandPanel::emitBandObject1C()
 {
     const ColumnHeights &a = m_panel.atA, &b = m_panel.atB;
     const double w = m_lattice.beamWidth;
-    const auto A = [&](double z) { return m_panel.A(z); };
-    const auto B = [&](double z) { return m_panel.B(z); };
-    const auto M = [&](double z) { return m_panel.M(z); };
-    const Marks before = marks();
-    m_panel.markBottomCovered();
-    m_panel.markTopCovered();
+    const Marks before = coverBothBeams();
     if (a.t > a.b && b.t + w > b.b - w) {
         emitCall(call(3, {M((a.t + b.t) / 2), A(std::max(a.u, a.b)), A(a.b - w), B(b.b - w), B(b.t + w), A(a.t + w),
                           A(a.t)},
@@ -147,11 +134,7 @@ void WallBandPanel::emitBandObject1D()
 {
     const ColumnHeights &a = m_panel.atA, &b = m_panel.atB;
     const double w = m_lattice.beamWidth;
-    const auto A = [&](double z) { return m_panel.A(z); };
-    const auto B = [&](double z) { return m_panel.B(z); };
-    const Marks before = marks();
-    m_panel.markBottomCovered();
-    m_panel.markTopCovered();
+    const Marks before = coverBothBeams();
     const bool meetsA = a.t + w > a.b - w, meetsB = b.t + w > b.b - w;
     if (meetsA && meetsB) {
         const WallColumnRules::Body atA = WallColumnRules::onObject(a.t, a.b, w, m_baseHeight);
@@ -181,9 +164,6 @@ void WallBandPanel::emitBandObject2B()
 {
     const ColumnHeights &a = m_panel.atA, &b = m_panel.atB;
     const double w = m_lattice.beamWidth;
-    const auto A = [&](double z) { return m_panel.A(z); };
-    const auto B = [&](double z) { return m_panel.B(z); };
-    const auto M = [&](double z) { return m_panel.M(z); };
     m_panel.markBottomCovered();
     m_panel.markTopCovered();
     emitCall(call(20, {B(b.b - w), A(a.b - w), A(a.b), A(a.l), A(a.t + w), B(b.t + w), B(b.t), B(b.u),
@@ -196,9 +176,6 @@ void WallBandPanel::emitBandObject2C()
 {
     const ColumnHeights &a = m_panel.atA, &b = m_panel.atB;
     const double w = m_lattice.beamWidth;
-    const auto A = [&](double z) { return m_panel.A(z); };
-    const auto B = [&](double z) { return m_panel.B(z); };
-    const auto M = [&](double z) { return m_panel.M(z); };
     m_panel.markBottomCovered();
     m_panel.markTopCovered();
     emitCall(call(12, {B(b.b - w), A(a.b - w), A(a.b), M((a.l + b.l) / 2), A(a.l), A(a.u), M((a.u + b.u) / 2),
@@ -211,12 +188,7 @@ void WallBandPanel::emitBandObject2D()
 {
     const ColumnHeights &a = m_panel.atA, &b = m_panel.atB;
     const double w = m_lattice.beamWidth;
-    const auto A = [&](double z) { return m_panel.A(z); };
-    const auto B = [&](double z) { return m_panel.B(z); };
-    const auto M = [&](double z) { return m_panel.M(z); };
-    const Marks before = marks();
-    m_panel.markBottomCovered();
-    m_panel.markTopCovered();
+    const Marks before = coverBothBeams();
     const bool meetsA = a.b - w < a.t + w, meetsB = b.b - w < b.t + w;
     if (meetsA && meetsB)
         emitCall(call(3, {M((a.l + b.l) / 2), A(a.b), A(a.b - w), B(b.b - w), B(b.t + w), A(a.t + w),
@@ -246,9 +218,6 @@ void WallBandPanel::emitBandObject3B()
 {
     const ColumnHeights &a = m_panel.atA, &b = m_panel.atB;
     const double w = m_lattice.beamWidth;
-    const auto A = [&](double z) { return m_panel.A(z); };
-    const auto B = [&](double z) { return m_panel.B(z); };
-    const auto M = [&](double z) { return m_panel.M(z); };
     m_panel.markBottomCovered();
     m_panel.markTopCovered();
     emitCall(call(11, {A(a.b - w), B(b.b - w), B(b.b), M((a.b + b.b) / 2), B(b.l), B(b.u), M((a.u + b.u) / 2), B(b.t),
@@ -261,9 +230,6 @@ void WallBandPanel::emitBandObject3C()
 {
     const ColumnHeights &a = m_panel.atA, &b = m_panel.atB;
     const double w = m_lattice.beamWidth;
-    const auto A = [&](double z) { return m_panel.A(z); };
-    const auto B = [&](double z) { return m_panel.B(z); };
-    const auto M = [&](double z) { return m_panel.M(z); };
     m_panel.markBottomCovered();
     m_panel.markTopCovered();
     emitCall(call(19, {A(a.b - w), B(b.b - w), B(b.b), B(b.l), B(b.t + w), A(a.t + w), A(a.t), A(a.u),
@@ -276,12 +242,7 @@ void WallBandPanel::emitBandObject3D()
 {
     const ColumnHeights &a = m_panel.atA, &b = m_panel.atB;
     const double w = m_lattice.beamWidth;
-    const auto A = [&](double z) { return m_panel.A(z); };
-    const auto B = [&](double z) { return m_panel.B(z); };
-    const auto M = [&](double z) { return m_panel.M(z); };
-    const Marks before = marks();
-    m_panel.markBottomCovered();
-    m_panel.markTopCovered();
+    const Marks before = coverBothBeams();
     const double lowB = std::min(b.l, b.t);
     if (a.b - w < a.t + w) {
         if (b.t > b.b)

@@ -37,9 +37,6 @@ void WallBandPanel::emitOnto(bool forward)
     ColumnHeights a = m_panel.atA;
     const ColumnHeights &b = m_panel.atB;
     const double w = m_lattice.beamWidth, t = 2 * m_lattice.halfVertical;
-    const auto A = [&](double z) { return m_panel.A(z); };
-    const auto B = [&](double z) { return m_panel.B(z); };
-    const auto M = [&](double z) { return m_panel.M(z); };
     const char top = topRelation();
     if (top == 'b' || top == 'd')
         a.l = std::min(a.l, a.t); // the beam alone where it comes below the band
@@ -85,9 +82,6 @@ void WallBandPanel::emitOff(bool forward)
     const ColumnHeights &a = m_panel.atA;
     ColumnHeights b = m_panel.atB;
     const double w = m_lattice.beamWidth, t = 2 * m_lattice.halfVertical;
-    const auto A = [&](double z) { return m_panel.A(z); };
-    const auto B = [&](double z) { return m_panel.B(z); };
-    const auto M = [&](double z) { return m_panel.M(z); };
     const char top = topRelation();
     if (top == 'c' || top == 'd')
         b.l = std::min(b.l, b.t);

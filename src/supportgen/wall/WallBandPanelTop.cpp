@@ -83,8 +83,6 @@ void WallBandPanel::emitTopReaching(bool reachedAtA, const WallColumnRules::Notc
     const double beam = m_lattice.beamWidth;
     const Point3d at = m_panel.A(a.t + beam), bt = m_panel.B(b.t + beam), mt = m_panel.M((a.t + b.t) / 2),
                   mb = m_panel.M(beam);
-    const auto A = [&](double z) { return m_panel.A(z); };
-    const auto B = [&](double z) { return m_panel.B(z); };
     const bool lowA = a.l < beam, lowB = b.l < beam;
     if (lowA && lowB && (reachedAtA ? b.t : a.t) < beam) {
         emitSolidQuad(reachedAtA, notch);
