@@ -17,8 +17,8 @@
 #include "SlaTriangle.h"
 #include "SlaVertex.h"
 #include "SupportLine.h"
-#include "WallBenchPlate.h"
 #include "WallPanel.h"
+#include "WallPlate.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,11 +32,16 @@ using SupportGen::SlaTriangle;
 using SupportGen::SupportLine;
 using SupportGen::WallPanel;
 
-using namespace WallBench;
-
 namespace {
 
 constexpr int WallCount = 200;
+
+WallPlate &plate()
+{
+    static WallPlate p;
+    return p;
+}
+
 std::vector<Point2D> straightLine()
 {
     return {{0, 0}, {100, 0}};

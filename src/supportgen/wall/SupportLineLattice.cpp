@@ -259,6 +259,9 @@ bool SupportLine::buildSpanA(Node *start, Node *end)
         return true;
     }
     const double top2 = e->item()->topZ();
+    // Links from the end junction on to the line's last point would lie under the end post,
+    // two sheets over each other: the post fills that piece; the bands keep their heights.
+    const bool linksUnderPost = !n && e->item()->flag0() && e->next();
     double zc = n ? 2 * a + rise : rise + a;
     const long rounds = latticeRounds(top, (n ? 2 * (dh + 2 * a) : lift + dh + 2 * a) + 2 * rise);
     if (rounds < 0)
@@ -274,7 +277,8 @@ bool SupportLine::buildSpanA(Node *start, Node *end)
         }
         if (z > top)
             break;
-        buildLink(e, linkEnd, zc, false);
+        if (!linksUnderPost)
+            buildLink(e, linkEnd, zc, false);
         z += rise;
         zc += a;
         if (z > top2)
@@ -284,7 +288,8 @@ bool SupportLine::buildSpanA(Node *start, Node *end)
         if (z > top)
             break;
         zc += dh + a;
-        buildLink(e, linkEnd, zc, true);
+        if (!linksUnderPost)
+            buildLink(e, linkEnd, zc, true);
         z += rise;
         zc += n ? rise + a : rise;
         if (!(z <= top))

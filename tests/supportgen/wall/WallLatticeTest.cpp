@@ -94,7 +94,7 @@ TEST(WallLatticeTest, WorkingCellLengthFillsTheLine)
     wall.setSurface(&ground);
     wall.validateParameters();
     wall.addBaseLines({{0, 0}, {4.5, 0}});
-    wall.build();
+    layBaseLines(wall);
     const SupportLine::LatticePlan plan = wall.planLattice(wall.baseLines()[0], 4.5);
     EXPECT_EQ(plan.spans.size(), 1u);
 }
@@ -107,7 +107,7 @@ TEST(WallLatticeTest, ShortLineHasNoLattice)
     wall.setSurface(&ground);
     wall.validateParameters();
     wall.addBaseLines({{0, 0}, {2.5, 0}});
-    wall.build();
+    layBaseLines(wall);
     EXPECT_FALSE(wall.planLattice(wall.baseLines()[0], 2.5).head);
     wall.buildLattice();
     EXPECT_TRUE(wall.triangles()->empty());
@@ -119,7 +119,7 @@ TEST(WallLatticeTest, ShortLineHasNoLattice)
 TEST(WallLatticeTest, PlateLineSpansAndEndPost)
 {
     PlateFixture fixture;
-    fixture.wall.build();
+    layBaseLines(fixture.wall);
     const SupportLine::LatticePlan plan = fixture.wall.planLattice(fixture.wall.baseLines()[0], 20);
     ASSERT_EQ(plan.spans.size(), 6u);
     for (std::size_t i = 0; i < plan.spans.size(); ++i)
@@ -152,7 +152,7 @@ TEST(WallLatticeTest, LowSpanIsOnlyFilled)
         wall.setSurface(&ground);
         wall.validateParameters();
         wall.addBaseLines({{0, 0}, {20, 0}});
-        wall.build();
+        layBaseLines(wall);
         wall.setCellLength(SupportLine::workingCellLength(20, wall.halfBaseDiamondWidth()));
         const std::vector<SupportLine::Node *> ends = junctions(wall);
         ASSERT_GE(ends.size(), 3u);
@@ -195,7 +195,7 @@ TEST(WallLatticeTest, SlopeOutsideTheQuadrantLeavesNoLattice)
         SCOPED_TRACE(std::to_string(slope));
         PlateFixture fixture;
         fixture.wall.setSlopeAngle(slope);
-        fixture.wall.build();
+        layBaseLines(fixture.wall);
         LogCapture log;
         fixture.wall.buildLattice();
         EXPECT_TRUE(fixture.wall.triangles()->empty());
@@ -212,15 +212,43 @@ TEST(WallLatticeTest, PlateAndStepLatticesAreClosedSheets)
     {
         SCOPED_TRACE("plate");
         PlateFixture fixture;
-        fixture.wall.build();
+        layBaseLines(fixture.wall);
         fixture.wall.buildLattice();
         expectClosedLattice(fixture.wall, true);
     }
     {
         SCOPED_TRACE("step");
         StepFixture fixture;
-        fixture.wall.build();
+        layBaseLines(fixture.wall);
         fixture.wall.buildLattice();
         expectClosedLattice(fixture.wall, false);
+    }
+}
+
+// The benchmark's lines: 100 mm under a flat surface 100 mm up, with the record's Wall set
+// (base diamond width 6, diamond height 3.5, slope 45, link 1, beam 1.5): the same holds as
+// on the plate. With base diamond width 1 (cells of 0.5 under a beam of 1.5) the sheet is
+// one sheet with one winding, but the bottom link's panels and the node bands divide the
+// columns inside the bottom beam at different heights: it is not closed yet.
+TEST(WallLatticeTest, BenchmarkLinesAreClosedSheets)
+{
+    for (const double width : {6.0, 1.0}) {
+        SCOPED_TRACE("base diamond width " + std::to_string(width));
+        FakeGround ground;
+        ground.surface = 100;
+        SupportLine wall;
+        wall.setSurface(&ground);
+        wall.setBaseDiamondWidth(width);
+        wall.setDiamondHeight(3.5);
+        wall.setLinkWidth(1);
+        wall.setBeamWidth(1.5);
+        wall.validateParameters();
+        wall.addBaseLines({{0, 0}, {100, 0}});
+        layBaseLines(wall);
+        wall.buildLattice();
+        if (width > 1)
+            expectClosedLattice(wall, true);
+        else
+            expectOneSheet(*wall.triangles());
     }
 }

@@ -23,7 +23,7 @@ struct BandLine
         wall.setSurface(&ground);
         wall.validateParameters();
         wall.addBaseLines({{0, 0}, {20, 0}});
-        wall.build();
+        layBaseLines(wall);
     }
 
     SupportLine::Node *head() const { return wall.baseLines().at(0); }
