@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <map>
 #include <utility>
-#include <vector>
 
 namespace SupportGen {
 
@@ -52,39 +50,43 @@ PlanePoint inPlane(const WallPanel &panel, const Point3d &p)
     return {s, p.z};
 }
 
+// At most the polygon's corners: the clipper works in place, without allocating.
+constexpr int MostCorners = PanelPolygon::MostPolygonCorners;
+
 // The corners without coincident neighbours; a merged corner hands its edge rule on.
-std::vector<PanelPolygon::Corner> mergedCorners(const PanelPolygon &polygon)
+int mergedCorners(const PanelPolygon &polygon, PanelPolygon::Corner (&corners)[MostCorners])
 {
-    std::vector<PanelPolygon::Corner> corners;
+    int count = 0;
     for (int i = 0; i < polygon.size(); ++i) {
-        if (!corners.empty() && StlVertex::isAt(corners.back().point, polygon[i].point))
-            corners.back().edge = polygon[i].edge;
+        if (count > 0 && StlVertex::isAt(corners[count - 1].point, polygon[i].point))
+            corners[count - 1].edge = polygon[i].edge;
         else
-            corners.push_back(polygon[i]);
+            corners[count++] = polygon[i];
     }
-    while (corners.size() > 1 && StlVertex::isAt(corners.back().point, corners.front().point)) {
-        corners.back().edge = corners.front().edge;
-        corners.front() = corners.back();
-        corners.pop_back();
+    while (count > 1 && StlVertex::isAt(corners[count - 1].point, corners[0].point)) {
+        corners[count - 1].edge = corners[0].edge;
+        corners[0] = corners[count - 1];
+        --count;
     }
-    return corners;
+    return count;
 }
 
 class EarClipper
 {
 public:
-    EarClipper(WallPanel &panel, std::vector<PanelPolygon::Corner> corners)
-        : m_panel(panel), m_corners(std::move(corners)), m_boundary(m_corners.size(), true)
+    EarClipper(WallPanel &panel, const PanelPolygon::Corner (&corners)[MostCorners], int count)
+        : m_panel(panel), m_corners(corners), m_size(count)
     {
-        for (const PanelPolygon::Corner &c : m_corners)
-            m_plane.push_back(inPlane(panel, c.point));
-        for (std::size_t i = 0; i < m_corners.size(); ++i)
-            m_ring.push_back(int(i));
+        for (int i = 0; i < count; ++i) {
+            m_plane[i] = inPlane(panel, corners[i].point);
+            m_boundary[i] = true;
+            m_ring[i] = i;
+        }
     }
 
     void run()
     {
-        while (m_ring.size() > 3) {
+        while (m_size > 3) {
             const int ear = findEar();
             if (ear < 0) {
                 if (hasArea()) {
@@ -94,21 +96,22 @@ public:
             }
             clip(ear);
         }
-        if (m_ring.size() == 3 && turn(at(0), at(1), at(2)) > SmallestArea)
+        if (m_size == 3 && turn(at(0), at(1), at(2)) > SmallestArea)
             emitEar(0, true);
     }
 
 private:
-    const PlanePoint &at(std::size_t k) const { return m_plane[m_ring[k % m_ring.size()]]; }
-    std::size_t before(std::size_t k) const { return (k + m_ring.size() - 1) % m_ring.size(); }
-    std::size_t after(std::size_t k) const { return (k + 1) % m_ring.size(); }
+    const PlanePoint &at(int k) const { return m_plane[m_ring[k % m_size]]; }
+    int before(int k) const { return (k + m_size - 1) % m_size; }
+    int after(int k) const { return (k + 1) % m_size; }
 
-    bool isEar(std::size_t k) const
+    bool isEar(int k) const
     {
         const int p = m_ring[before(k)], c = m_ring[k], n = m_ring[after(k)];
         if (turn(m_plane[p], m_plane[c], m_plane[n]) <= SmallestArea)
             return false;
-        for (const int other : m_ring) {
+        for (int r = 0; r < m_size; ++r) {
+            const int other = m_ring[r];
             if (other == p || other == c || other == n)
                 continue;
             const Point3d &q = m_corners[other].point;
@@ -123,16 +126,16 @@ private:
 
     int findEar() const
     {
-        for (std::size_t k = 0; k < m_ring.size(); ++k)
+        for (int k = 0; k < m_size; ++k)
             if (isEar(k))
-                return int(k);
+                return k;
         return -1;
     }
 
     bool hasArea() const
     {
         double twice = 0;
-        for (std::size_t k = 0; k < m_ring.size(); ++k)
+        for (int k = 0; k < m_size; ++k)
             twice += at(k).s * at(k + 1).z - at(k + 1).s * at(k).z;
         return twice > SmallestArea;
     }
@@ -155,7 +158,7 @@ private:
 
     // The triangle of the ring corners before k, k and after k; its third side is a
     // diagonal unless it closes the polygon.
-    void emitEar(std::size_t k, bool last)
+    void emitEar(int k, bool last)
     {
         const int p = m_ring[before(k)], c = m_ring[k], n = m_ring[after(k)];
         std::uint16_t flags = std::uint16_t(edgeFlag(p, c, 0) | edgeFlag(c, n, 1));
@@ -168,16 +171,19 @@ private:
 
     void clip(int k)
     {
-        emitEar(std::size_t(k), false);
-        m_boundary[m_ring[before(std::size_t(k))]] = false;
-        m_ring.erase(m_ring.begin() + k);
+        emitEar(k, false);
+        m_boundary[m_ring[before(k)]] = false;
+        for (int r = k; r + 1 < m_size; ++r)
+            m_ring[r] = m_ring[r + 1];
+        --m_size;
     }
 
     WallPanel &m_panel;
-    std::vector<PanelPolygon::Corner> m_corners;
-    std::vector<PlanePoint> m_plane;
-    std::vector<bool> m_boundary; // the edge leaving the corner is still the polygon's own
-    std::vector<int> m_ring;
+    const PanelPolygon::Corner (&m_corners)[MostCorners];
+    PlanePoint m_plane[MostCorners];
+    bool m_boundary[MostCorners]; // the edge leaving the corner is still the polygon's own
+    int m_ring[MostCorners];
+    int m_size;
 };
 
 } // namespace
@@ -186,10 +192,11 @@ void PanelOutline::fill(WallPanel &panel, const PanelPolygon &polygon)
 {
     if (polygon.overflowed())
         return;
-    std::vector<PanelPolygon::Corner> corners = mergedCorners(polygon);
-    if (corners.size() < 3)
+    PanelPolygon::Corner corners[MostCorners];
+    const int count = mergedCorners(polygon, corners);
+    if (count < 3)
         return;
-    EarClipper(panel, std::move(corners)).run();
+    EarClipper(panel, corners, count).run();
 }
 
 PanelPolygon PanelOutline::ofTemplate(const FaceTemplate &row, const Point3d *points, std::size_t count)
@@ -197,11 +204,11 @@ PanelPolygon PanelOutline::ofTemplate(const FaceTemplate &row, const Point3d *po
     PanelPolygon polygon;
     if (count != row.slotCount)
         return polygon;
-    std::map<std::pair<int, int>, int> uses;
+    std::uint8_t uses[MostFaceSlots][MostFaceSlots] = {};
     for (int t = 0; t < row.triangleCount; ++t)
         for (int i = 0; i < 3; ++i) {
-            const int p = row.triangles[t].points[i], q = row.triangles[t].points[(i + 1) % 3];
-            ++uses[std::minmax(p, q)];
+            const auto edge = std::minmax(int(row.triangles[t].points[i]), int(row.triangles[t].points[(i + 1) % 3]));
+            ++uses[edge.first][edge.second];
         }
     int next[MostFaceSlots];
     std::fill(std::begin(next), std::end(next), -1);
@@ -209,7 +216,8 @@ PanelPolygon PanelOutline::ofTemplate(const FaceTemplate &row, const Point3d *po
     for (int t = 0; t < row.triangleCount; ++t)
         for (int i = 0; i < 3; ++i) {
             const int p = row.triangles[t].points[i], q = row.triangles[t].points[(i + 1) % 3];
-            if (uses[std::minmax(p, q)] != 1)
+            const auto edge = std::minmax(p, q);
+            if (uses[edge.first][edge.second] != 1)
                 continue;
             if (next[p] >= 0)
                 return polygon;

@@ -137,6 +137,12 @@ TEST(WallLatticeTest, PlateLineSpansAndEndPost)
     ASSERT_EQ(onBoundary.spans.size(), 5u);
     EXPECT_EQ(onBoundary.endDistance, 0);
     EXPECT_TRUE(onBoundary.endPostB) << "variant B after span A";
+
+    boundary->item()->setFlag0(false);
+    plan.spans[4].start->item()->setFlag0(true);
+    const SupportLine::LatticePlan afterB = fixture.wall.planLattice(fixture.wall.baseLines()[0], 20);
+    ASSERT_EQ(afterB.spans.size(), 4u);
+    EXPECT_FALSE(afterB.endPostB) << "variant A after span B";
 }
 
 // A span whose top beam at N lies below R + a - hv gets the low-span fill only, after its
