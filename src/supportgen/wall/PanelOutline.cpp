@@ -207,7 +207,8 @@ PanelPolygon PanelOutline::ofTemplate(const FaceTemplate &row, const Point3d *po
     std::uint8_t uses[MostFaceSlots][MostFaceSlots] = {};
     for (int t = 0; t < row.triangleCount; ++t)
         for (int i = 0; i < 3; ++i) {
-            const auto edge = std::minmax(int(row.triangles[t].points[i]), int(row.triangles[t].points[(i + 1) % 3]));
+            const std::pair<int, int> edge =
+                std::minmax(int(row.triangles[t].points[i]), int(row.triangles[t].points[(i + 1) % 3]));
             ++uses[edge.first][edge.second];
         }
     int next[MostFaceSlots];
