@@ -162,4 +162,83 @@ void BM_WallLinkPassesStepped(benchmark::State &state)
 }
 BENCHMARK(BM_WallLinkPassesStepped)->Unit(benchmark::kMillisecond)->Iterations(15);
 
+// --- lattice assembly -------------------------------------------------------------------
+// buildLattice over the same 100 mm line under the plate, with the record's Wall set (base
+// diamond width 6, diamond height 3.5, slope 45, link 1, beam 1.5) and with base diamond
+// width 1. Targets: within 1.5 x the welding floor of the same triangles
+// (lattice_over_floor); at most 160 bytes per sheet triangle with its vertices.
+
+// Fewer walls: a narrow lattice has some ten thousand triangles per wall.
+constexpr int LatticeWallCount = 20;
+
+struct WallSet
+{
+    double baseDiamondWidth, diamondHeight, slope, link, beam;
+};
+
+// Walls of the set with their base lines laid and given heights, the lattice not yet built.
+std::vector<std::unique_ptr<SupportLine>> wallsOfSet(const WallSet &set)
+{
+    std::vector<std::unique_ptr<SupportLine>> walls;
+    for (int i = 0; i < LatticeWallCount; ++i) {
+        auto wall = std::make_unique<SupportLine>();
+        wall->setSurface(&platform().ground);
+        wall->setBaseDiamondWidth(set.baseDiamondWidth);
+        wall->setDiamondHeight(set.diamondHeight);
+        wall->setSlopeAngle(set.slope);
+        wall->setLinkWidth(set.link);
+        wall->setBeamWidth(set.beam);
+        wall->validateParameters();
+        wall->addBaseLines({{0, 0}, {100, 0}});
+        wall->resampleBaseLines();
+        wall->computeSideDirections();
+        wall->computePointHeights();
+        walls.push_back(std::move(wall));
+    }
+    return walls;
+}
+
+double timeLattice(std::vector<std::unique_ptr<SupportLine>> &walls)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (auto &wall : walls)
+        wall->buildLattice();
+    return millisecondsSince(start);
+}
+
+void latticeAgainstFloor(benchmark::State &state, const WallSet &set)
+{
+    std::vector<double> lattice, floor;
+    double bytes = 0;
+    std::size_t triangles = 0, floorTriangles = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<SupportLine>> walls = wallsOfSet(set);
+        lattice.push_back(timeLattice(walls));
+        const std::vector<RecordedTriangle> recorded = record(*walls.front());
+        triangles = recorded.size();
+        bytes = bytesPerSheetTriangle(*walls.front());
+        walls = wallsOfSet(set);
+        floor.push_back(timeFloor(walls, recorded));
+        floorTriangles = walls.front()->triangles()->size();
+    }
+    state.counters["lattice_ms"] = median(lattice);
+    state.counters["floor_ms"] = median(floor);
+    state.counters["lattice_over_floor"] = median(lattice) / median(floor);
+    state.counters["triangles_per_wall"] = double(triangles);
+    state.counters["same_triangles"] = triangles == floorTriangles ? 1 : 0;
+    state.counters["bytes_per_sheet_triangle"] = bytes;
+}
+
+void BM_WallLatticeRecordSet(benchmark::State &state)
+{
+    latticeAgainstFloor(state, {6, 3.5, 45, 1, 1.5});
+}
+BENCHMARK(BM_WallLatticeRecordSet)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+void BM_WallLatticeNarrowDiamonds(benchmark::State &state)
+{
+    latticeAgainstFloor(state, {1, 3.5, 45, 1, 1.5});
+}
+BENCHMARK(BM_WallLatticeNarrowDiamonds)->Unit(benchmark::kMillisecond)->Iterations(15);
+
 } // namespace
