@@ -1,0 +1,71 @@
+#include "SupportLine.h"
+
+#include "WallFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using SupportGen::SlaTriangle;
+using SupportGen::SupportLine;
+
+// The whole wall under the plate fixture: top teeth every 3.5 from the line's first point,
+// three cross lines at 5, 10 and 15 across the 6 mm plate, each a panel of two teeth (eight
+// triangles); no bottom teeth and no steps on the platform. Its export read back is closed,
+// and building it again after clearing gives the same wall.
+TEST(WallBuildTest, BuildsTheWholeWallUnderThePlate)
+{
+    PlateFixture plate;
+    SupportLine &wall = plate.wall;
+    wall.build();
+    std::vector<double> tips;
+    for (const SlaTriangle *t : *wall.triangles())
+        if (t->flag1() && t->flag2())
+            tips.push_back(t->vertexPosition(2)->x - 0.325);
+    ASSERT_EQ(tips.size(), 6u);
+    for (std::size_t k = 0; k < tips.size(); ++k)
+        EXPECT_NEAR(tips[k], 3.5 * double(k), 1e-9);
+    ASSERT_EQ(wall.crossLinePlaces().size(), 3u);
+    ASSERT_EQ(wall.crossLineGroups().size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(wall.crossLinePlaces()[k].position.x, 5.0 * double(k + 1), 1e-9);
+        ASSERT_TRUE(wall.crossLineGroups()[k]);
+        EXPECT_EQ(wall.crossLineGroups()[k]->size(), 8u);
+    }
+    EXPECT_TRUE(wall.stepRecords().empty());
+    EXPECT_TRUE(wall.hasVisibleTriangles());
+
+    StlObject mesh;
+    MeshShapes::buildImported(mesh, shapeOfSheet(*wall.triangles()));
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
+    std::vector<SupportFacet *> facets;
+    wall.exportGeometry(facets);
+    const ReadBack solid = readBack(facets);
+    expectClosedSolids(solid);
+    EXPECT_EQ(solid.shells, 4u);
+
+    const std::size_t body = wall.triangles()->size();
+    wall.clearGeometry();
+    wall.addBaseLines({{0, 0}, {20, 0}});
+    wall.build();
+    EXPECT_EQ(wall.triangles()->size(), body);
+    EXPECT_EQ(wall.crossLineGroups().size(), 3u);
+}
+
+// With cross lines off (border and lowest-line walls) the groups hold only the panels of
+// short lines.
+TEST(WallBuildTest, BuildsNoCrossLinesWhenTheyAreOff)
+{
+    PlateFixture plate;
+    SupportLine &wall = plate.wall;
+    wall.setCrossLinesEnabled(0x100);
+    wall.addBaseLines({{2, -2}, {4, -2}});
+    wall.build();
+    EXPECT_EQ(wall.crossLineGroups().size(), 1u);
+    EXPECT_TRUE(wall.crossLinePlaces().empty());
+    EXPECT_FALSE(wall.containsPoint({5, 1.5, 0}));
+    StlObject mesh;
+    MeshShapes::buildImported(mesh, shapeOfSheet(*wall.crossLineGroups()[0]));
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
+}
