@@ -10,7 +10,10 @@
 
 // The export thickens the sheet by the wall's thickness: a vertex on its column's XY moves
 // along the column's side direction (the turn bisector, so panels meeting at a point stay
-// joined), a vertex off it along its triangle's normal in XY. The sheet thickener closes the
+// joined), a vertex off it along its triangle's normal in XY. A cross-line group is one
+// flat panel welded into a point of the base line it crosses: all its vertices move along
+// the panel's normal, also one that happens to lie on that point's XY, whose side
+// direction runs along the panel (for a short line's panel the two agree). The sheet thickener closes the
 // rim wherever the sheet ends, also where the outline flags leave a gap (tooth bases that
 // split a beam's top edge, a panel left empty beside a foot change). The body and each
 // cross-line group are sheets of their own: they cross without sharing an edge. The step
@@ -26,9 +29,9 @@ constexpr double Pi = 3.141592653;
 constexpr int PostSides = 8;
 
 // The vertex's offset direction, or false when it has none.
-bool sideOf(const SlaVertex &vertex, const SlaTriangle &triangle, Point3d &side)
+bool sideOf(const SlaVertex &vertex, const SlaTriangle &triangle, bool alongNormal, Point3d &side)
 {
-    if (!vertex.flag()) {
+    if (!vertex.flag() && !alongNormal) {
         const Point2D *direction = vertex.column() ? vertex.column()->offsetPosition() : nullptr;
         if (!direction)
             return false;
@@ -39,7 +42,7 @@ bool sideOf(const SlaVertex &vertex, const SlaTriangle &triangle, Point3d &side)
     return side.normalize() > 0;
 }
 
-void addSheet(SheetThickener &sheet, const std::vector<SlaTriangle *> &triangles, double half)
+void addSheet(SheetThickener &sheet, const std::vector<SlaTriangle *> &triangles, double half, bool alongNormals)
 {
     for (const SlaTriangle *t : triangles) {
         if (t->isDeleted())
@@ -48,7 +51,7 @@ void addSheet(SheetThickener &sheet, const std::vector<SlaTriangle *> &triangles
         bool placed = true;
         for (int i = 0; i < 3 && placed; ++i) {
             corners[i] = *t->vertexPosition(i);
-            placed = sideOf(*t->vertex(i), *t, offsets[i]);
+            placed = sideOf(*t->vertex(i), *t, alongNormals, offsets[i]);
             offsets[i] *= half;
         }
         if (placed)
@@ -86,12 +89,12 @@ int SupportLine::exportGeometry(std::vector<SupportFacet *> &out)
     static thread_local SheetThickener sheet;
     const double half = m_thickness / 2;
     if (bodyIsLive()) {
-        addSheet(sheet, m_triangles, half);
+        addSheet(sheet, m_triangles, half, false);
         sheet.exportFacets(out);
     }
     for (const auto &group : m_crossLineGroups)
         if (group && !group->empty() && !group->front()->isDeleted()) {
-            addSheet(sheet, *group, half);
+            addSheet(sheet, *group, half, true);
             sheet.exportFacets(out);
         }
     for (const auto &step : m_stepRecords)

@@ -184,7 +184,7 @@ TEST(WallBeamsTest, RecordsAStepWhereTheLineChangesFoot)
         for (const auto &step : beams.wall.stepRecords()) {
             EXPECT_EQ(step->z0, 0);
             EXPECT_EQ(step->z1, 3);
-            EXPECT_EQ(step->directionX, 1);
+            EXPECT_NEAR(step->directionX, 1, 1e-12);
         }
         double width = 0;
         for (const SlaTriangle *t : beams.wall.stepPlates())

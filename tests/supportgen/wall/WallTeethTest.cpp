@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using SupportGen::BaseLinePoint;
@@ -119,9 +120,11 @@ TEST(WallTeethTest, UsesALinePointNearABaseEndAsTheEnd)
     ASSERT_GE(teeth.size(), 3u);
     EXPECT_NEAR(teeth[1].baseFrom, 0.8005, 1e-12);
     EXPECT_NEAR(teeth[2].baseFrom, 2 * 0.801, 1e-9);
-    const BaseLinePoint *second = linePoints(wall)[1];
-    for (std::uint32_t i = 0; i < second->count(); ++i)
-        EXPECT_NEAR(second->vertex(i)->position()->x, 0.8005, 1e-12) << "the point's own column holds only itself";
+    for (const SlaTriangle *t : *wall.triangles())
+        for (int i = 0; i < 3; ++i) {
+            const double x = t->vertexPosition(i)->x;
+            EXPECT_FALSE(std::fabs(x - 0.8) < 1e-9 || std::fabs(x - 0.801) < 1e-9) << "no point beside the line's own";
+        }
     expectSheetConsistent(*wall.triangles());
 }
 
