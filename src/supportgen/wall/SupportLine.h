@@ -16,6 +16,7 @@ class BaseLinePoint;
 class SlaTriangle;
 class SurfaceOutline;
 class WallGround;
+class WallPanel;
 
 // The wall support (kind 2): a thin vertical sheet standing along one or more base lines
 // under a support surface, from the platform (or the object below) up to the surface. While
@@ -39,7 +40,8 @@ class WallGround;
 // Member functions by file: SupportLine.cpp holds the life cycle, parameters, validation
 // and the build; SupportLineBaseLines.cpp the base lines' intake, side directions and
 // heights; SupportLineResample.cpp the resampling; SupportLineWeld.cpp the welding of
-// triangles into columns.
+// triangles into columns; SupportLinePanels.cpp the panels on the object,
+// SupportLinePlatformPanels.cpp those on the platform (their rows in WallPanelRows.h).
 // SupportLineBeams.cpp holds the beams and step plates; SupportLineTeeth.cpp the tooth
 // rows; SupportLineCrossLines.cpp the cross lines; SupportLineStraightPanel.cpp the
 // straight panels; SupportLinePicking.cpp picking, marking, deletion and collection;
@@ -174,6 +176,54 @@ public:
                                      BaseLinePoint *columnQ, BaseLinePoint *columnR);
     static SlaTriangle *weldColumnTriangle(const Point3d &p, const Point3d &q, const Point3d &r,
                                            BaseLinePoint *column);
+
+    // --- panels on the object (SupportLinePanels.cpp) ----------------------------------
+
+    // One panel where the link runs into the bottom beam of a wall standing on the object,
+    // from the heights t, u, l, b of both columns in the panel. Low names the ends where the
+    // bottom beam cuts the link (b above l), Top those where the link reaches the top beam (u
+    // at or above t). Each marks the beams its faces cover (WallPanel::markTopCovered,
+    // markBottomCovered), so that the beam pass leaves them out.
+    void meshPanelLowA(WallPanel &panel) const;
+    void meshPanelLowATopA(WallPanel &panel) const;
+    void meshPanelLowATopB(WallPanel &panel) const;
+    void meshPanelLowATopAB(WallPanel &panel) const;
+    void meshPanelLowB(WallPanel &panel) const;
+    void meshPanelLowBTopA(WallPanel &panel) const;
+    void meshPanelLowBTopB(WallPanel &panel) const;
+    void meshPanelLowBTopAB(WallPanel &panel) const;
+    void meshPanelLowAB(WallPanel &panel) const;
+    void meshPanelLowABTopA(WallPanel &panel) const;
+    void meshPanelLowABTopB(WallPanel &panel) const;
+    void meshPanelLowABTopAB(WallPanel &panel) const;
+
+    // --- panels on the platform (SupportLinePlatformPanels.cpp) -----------------------
+
+    // One panel of a wall reaching the platform, where the lowest link starts near the
+    // bottom beam (0 to beam width e): the beam, the link and the top beam merged, with
+    // openings where they do not meet. Foot: the link's lower edge below e at both columns;
+    // Rising/Falling/Cross: it passes e between them; Platform: it is clear of the beam.
+    // Top names the columns where the link reaches the top beam.
+    void meshFootPanel(WallPanel &panel) const;
+    void meshFootPanelTopA(WallPanel &panel) const;
+    void meshFootPanelTopB(WallPanel &panel) const;
+    void meshFootPanelTopAB(WallPanel &panel) const;
+    void meshFootPanelRising(WallPanel &panel) const;
+    void meshFootPanelFalling(WallPanel &panel) const;
+    void meshFootPanelCrossTopA(WallPanel &panel) const;
+    void meshFootPanelCrossTopB(WallPanel &panel) const;
+    void meshFootPanelCrossTopAB(WallPanel &panel) const;
+    // The platform panels of a wall standing on the object at both columns, with the link
+    // above its bottom, leave out the bottom beam at z 0 to e: it would print as a loose
+    // plate under the wall.
+    enum class Foot { Platform, Object };
+    void meshPlatformPanel(WallPanel &panel, Foot foot = Foot::Platform) const;
+    void meshPlatformPanelTopA(WallPanel &panel, Foot foot = Foot::Platform) const;
+    void meshPlatformPanelTopB(WallPanel &panel, Foot foot = Foot::Platform) const;
+    void meshPlatformPanelTopAB(WallPanel &panel, Foot foot = Foot::Platform) const;
+    // The bottom beam (and the low top) of the panel p-q without a link, p before q: nothing
+    // where either stands on the object or both tops lie at or below the platform.
+    void meshBeamPanel(Node *p, Node *q);
 
     // --- beams, teeth, cross lines, picking and export ---------------------------------
 

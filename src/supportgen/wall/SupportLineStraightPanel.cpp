@@ -36,18 +36,17 @@ constexpr double BodyFanCentre = 0.52;
 // meant.
 constexpr int MostPanelTeeth = 100000;
 
-constexpr FaceTriangle face(int p, int q, int r, std::uint16_t flags = 0)
-{
-    return {{std::uint8_t(p), std::uint8_t(q), std::uint8_t(r)}, flags};
-}
+using FaceRows::face;
 
 // The short panel's templates, every slot in the panel's one column.
-constexpr FaceTemplate S6{6, 0, 4, {face(0, 1, 2, E0 | E1 | DrawOutline), face(0, 2, 3, E1), face(3, 4, 5, E0 | E1),
-                                    face(0, 3, 5, E2)}};
-constexpr FaceTemplate S7{7, 0, 5, {face(0, 1, 2, E0 | E1 | DrawOutline), face(0, 2, 3, E1), face(0, 3, 4, E1),
-                                    face(0, 4, 6, E2), face(4, 5, 6, E0 | E1)}};
-constexpr FaceTemplate S8{8, 0, 6, {face(0, 1, 2, E0 | E1 | DrawOutline), face(0, 2, 3, E1 | DrawOutline),
-                                    face(0, 3, 4, E1), face(0, 4, 7, E2), face(7, 4, 5, E1), face(7, 5, 6, E1 | E2)}};
+constexpr FaceTemplate S6 = FaceRows::row("AAAAAA", {face(0, 1, 2, E0 | E1 | DrawOutline), face(0, 2, 3, E1),
+                                                      face(3, 4, 5, E0 | E1), face(0, 3, 5, E2)});
+constexpr FaceTemplate S7 =
+    FaceRows::row("AAAAAAA", {face(0, 1, 2, E0 | E1 | DrawOutline), face(0, 2, 3, E1), face(0, 3, 4, E1),
+                              face(0, 4, 6, E2), face(4, 5, 6, E0 | E1)});
+constexpr FaceTemplate S8 =
+    FaceRows::row("AAAAAAAA", {face(0, 1, 2, E0 | E1 | DrawOutline), face(0, 2, 3, E1 | DrawOutline),
+                               face(0, 3, 4, E1), face(0, 4, 7, E2), face(7, 4, 5, E1), face(7, 5, 6, E1 | E2)});
 
 Point3d at(const Point2D &xy, double z)
 {
@@ -89,7 +88,6 @@ private:
     }
     Point2D along(const Point2D &from, double distance) const { return from + m_u * distance; }
     void emitFace(const Point3d &p, const Point3d &q, const Point3d &r, std::uint16_t flags);
-    void emitRow(const FaceTemplate &row, std::initializer_list<Point3d> points);
 
     Outcome buildTiny();
     Outcome buildShort();
@@ -155,11 +153,6 @@ void StraightPanel::emitFace(const Point3d &p, const Point3d &q, const Point3d &
     m_emit.emitTriangle({p, q, r}, {C::A, C::A, C::A}, flags);
 }
 
-void StraightPanel::emitRow(const FaceTemplate &row, std::initializer_list<Point3d> points)
-{
-    m_emit.emitTemplate(row, points.begin(), points.size());
-}
-
 StraightPanel::Outcome StraightPanel::buildTiny()
 {
     const double inside = m_wall.teethTipInside();
@@ -189,7 +182,7 @@ StraightPanel::Outcome StraightPanel::buildShort()
     const double tipZ = (m_zA + m_zB) / 2 + th + b;
     const Point3d tip1 = at(t1, tipZ), tip2 = at(t2, tipZ);
     if (m_fA <= 0 && m_fB <= 0) {
-        emitRow(S6, {at(m_a, 0), at(m_b, 0), at(m_b, topB), tip1, tip2, at(m_a, topA)});
+        m_emit.emitRow(S6, {at(m_a, 0), at(m_b, 0), at(m_b, topB), tip1, tip2, at(m_a, topA)});
         return Outcome::Group;
     }
     return buildShortOnObject(topA, topB, tip1, tip2);
@@ -240,19 +233,19 @@ StraightPanel::Outcome StraightPanel::buildShortOnObject(double topA, double top
     const double belowT2 = objectBelow(t2, topA, 0), belowT1 = objectBelow(t1, topB, 0);
     const Point3d beamA = at(m_a, topA), beamB = at(m_b, topB);
     if (belowT2 >= 0 && belowT1 >= 0) {
-        emitRow(S8, {at(m_a, footA), at(t2, belowT2 - inside), at(t1, belowT1 - inside), at(m_b, footB), beamB, tip1,
+        m_emit.emitRow(S8, {at(m_a, footA), at(t2, belowT2 - inside), at(t1, belowT1 - inside), at(m_b, footB), beamB, tip1,
                      tip2, beamA});
         return Outcome::Group;
     }
     if (belowT2 >= 0 || (belowT1 < 0 && m_fA > 0)) {
         const double corner = belowT2 >= 0 ? belowT2 - inside : footA;
         footA = corner;
-        emitRow(S7, {at(m_a, footA), at(t2, corner), at(m_b, footB), beamB, tip1, tip2, beamA});
+        m_emit.emitRow(S7, {at(m_a, footA), at(t2, corner), at(m_b, footB), beamB, tip1, tip2, beamA});
         return Outcome::Group;
     }
     if (belowT1 >= 0) {
         footB = belowT1 - inside;
-        emitRow(S7, {at(m_a, footA), at(t1, footB), at(m_b, footB), beamB, tip1, tip2, beamA});
+        m_emit.emitRow(S7, {at(m_a, footA), at(t1, footB), at(m_b, footB), beamB, tip1, tip2, beamA});
         return Outcome::Group;
     }
     return Outcome::NullEntry;

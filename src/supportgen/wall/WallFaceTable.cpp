@@ -1,29 +1,11 @@
 #include "WallFaceTable.h"
 
-#include <initializer_list>
-
 namespace SupportGen {
 
 namespace {
 
 using namespace FaceFlag;
-
-constexpr FaceTriangle face(int p, int q, int r, std::uint16_t flags = 0)
-{
-    return {{std::uint8_t(p), std::uint8_t(q), std::uint8_t(r)}, flags};
-}
-
-// A row as it is written: the column letter of each slot in order, then the triangles.
-constexpr FaceTemplate row(const char *columns, std::initializer_list<FaceTriangle> triangles)
-{
-    FaceTemplate t{};
-    for (; columns[t.slotCount] != '\0'; ++t.slotCount)
-        if (columns[t.slotCount] == 'B')
-            t.columnB = std::uint16_t(t.columnB | (1u << t.slotCount));
-    for (const FaceTriangle &f : triangles)
-        t.triangles[t.triangleCount++] = f;
-    return t;
-}
+using namespace FaceRows;
 
 // Most rows are one or two fans. In the single fans (1 to 6) P0 is the apex: the first
 // triangle marks its leading edge, the middle ones their outer edge, the last its trailing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace SupportGen {
 
@@ -54,6 +55,29 @@ struct FaceTemplate
 
     bool inColumnB(int slot) const { return (columnB >> slot) & 1u; }
 };
+
+// Rows written as the tables of the wall mesher write them, for the templates here and for
+// the literal triangle lists of the panels.
+namespace FaceRows {
+
+constexpr FaceTriangle face(int p, int q, int r, std::uint16_t flags = 0)
+{
+    return {{std::uint8_t(p), std::uint8_t(q), std::uint8_t(r)}, flags};
+}
+
+// The column letter of each slot in order ('A' or 'B'), then the triangles.
+constexpr FaceTemplate row(const char *columns, std::initializer_list<FaceTriangle> triangles)
+{
+    FaceTemplate t{};
+    for (; columns[t.slotCount] != '\0'; ++t.slotCount)
+        if (columns[t.slotCount] == 'B')
+            t.columnB = std::uint16_t(t.columnB | (1u << t.slotCount));
+    for (const FaceTriangle &f : triangles)
+        t.triangles[t.triangleCount++] = f;
+    return t;
+}
+
+} // namespace FaceRows
 
 // The 31 templates of the wall mesher, number 1 to 31 (emitFaces<number>).
 constexpr int FaceTemplateCount = 31;

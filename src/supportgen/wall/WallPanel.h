@@ -118,6 +118,11 @@ public:
         static_assert(number >= 1 && number <= FaceTemplateCount, "no such face template");
         emitTemplate(faceTemplate(number), points.begin(), points.size());
     }
+    // A row of a panel's own table (WallPanelRows.h) over its points in slot order.
+    void emitRow(const FaceTemplate &row, std::initializer_list<Point3d> points)
+    {
+        emitTemplate(row, points.begin(), points.size());
+    }
     // The interpreter of the face table: each triangle of the row is welded from its slots'
     // points into their columns; a degenerate one is skipped; the others get the row's
     // outline flags under the run bytes and are appended in row order. A point list whose

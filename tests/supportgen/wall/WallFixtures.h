@@ -149,3 +149,101 @@ struct EmittedTriangles
     }
     std::vector<SupportGen::SlaTriangle *> list;
 };
+
+// --- panels: a panel between two columns away from the origin, the sheet checks ------------
+
+// Columns A at (5, 1) and B at (7, 1), away from the frame's origin so that a point left
+// there shows, a wall of default parameters (beam width 1, base height 2.95) to mesh with.
+struct PanelBench
+{
+    SupportGen::BaseLinePoint a{{5, 1}};
+    SupportGen::BaseLinePoint b{{7, 1}};
+    SupportGen::SupportLine wall;
+    EmittedTriangles out;
+    SupportGen::WallPanel panel{out.list, &a, &b};
+
+    void setHeights(const SupportGen::ColumnHeights &atA, const SupportGen::ColumnHeights &atB)
+    {
+        panel.atA = atA;
+        panel.atB = atB;
+    }
+};
+
+// The sheet's checks: read into a mesh over the wall's own vertices it is consistent, no edge
+// has three triangles, every triangle faces the same way, and no edge used twice is flagged.
+inline void expectSoundSheet(const std::vector<SupportGen::SlaTriangle *> &sheet)
+{
+    if (sheet.empty())
+        return;
+    const auto uses = edgeUses(sheet);
+    for (const auto &use : uses)
+        EXPECT_LE(use.second, 2) << "an edge of three triangles";
+    for (const auto &edge : flaggedEdges(sheet))
+        EXPECT_EQ(uses.at(edge), 1) << "a flag on an edge used twice";
+    const Point3d &facing = sheet.front()->normal();
+    for (const SupportGen::SlaTriangle *t : sheet) {
+        const Point3d &n = t->normal();
+        EXPECT_GT(n.x * facing.x + n.y * facing.y + n.z * facing.z, 0) << "one winding";
+    }
+    StlObject mesh;
+    MeshShapes::buildImported(mesh, shapeOfSheet(sheet));
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
+}
+
+// No vertex of the sheet at the frame's origin (where a missing crossing would leave it).
+inline bool touchesOrigin(const std::vector<SupportGen::SlaTriangle *> &sheet)
+{
+    for (const SupportGen::SlaTriangle *t : sheet)
+        for (int i = 0; i < 3; ++i)
+            if (StlVertex::isAt(*t->vertexPosition(i), Point3d(0, 0, 0)))
+                return true;
+    return false;
+}
+
+// The triangle's corner positions, as the test compares them.
+inline bool hasCorner(const SupportGen::SlaTriangle *t, const Point3d &p)
+{
+    for (int i = 0; i < 3; ++i)
+        if (StlVertex::isAt(*t->vertexPosition(i), p))
+            return true;
+    return false;
+}
+
+// The sheet's triangles having an edge between the two positions.
+inline int trianglesOnEdge(const std::vector<SupportGen::SlaTriangle *> &sheet, const Point3d &p, const Point3d &q)
+{
+    int n = 0;
+    for (const SupportGen::SlaTriangle *t : sheet)
+        n += int(hasCorner(t, p) && hasCorner(t, q));
+    return n;
+}
+
+// Whether some triangle flags the edge between the two positions.
+inline bool flagsEdge(const std::vector<SupportGen::SlaTriangle *> &sheet, const Point3d &p, const Point3d &q)
+{
+    for (const SupportGen::SlaTriangle *t : sheet) {
+        const bool flags[3] = {t->flag0(), t->flag1(), t->flag2()};
+        for (int i = 0; i < 3; ++i) {
+            const Point3d &from = *t->vertexPosition(i), &to = *t->vertexPosition((i + 1) % 3);
+            if (flags[i] && ((StlVertex::isAt(from, p) && StlVertex::isAt(to, q))
+                             || (StlVertex::isAt(from, q) && StlVertex::isAt(to, p))))
+                return true;
+        }
+    }
+    return false;
+}
+
+// How many outline flags the triangles carry.
+inline std::size_t flaggedCount(const std::vector<SupportGen::SlaTriangle *> &triangles)
+{
+    std::size_t n = 0;
+    for (const SupportGen::SlaTriangle *t : triangles)
+        n += std::size_t(t->flag0()) + t->flag1() + t->flag2();
+    return n;
+}
+
+// The beam marks of a column: bits 4 to 7.
+inline unsigned beamMarks(const SupportGen::BaseLinePoint &p)
+{
+    return (flagWord(&p) >> 4) & 0xfu;
+}

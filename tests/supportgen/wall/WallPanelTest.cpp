@@ -40,14 +40,6 @@ std::vector<Point3d> pointsOf(const std::vector<PatternPoint> &pattern)
     return points;
 }
 
-std::size_t flaggedCount(const std::vector<SupportGen::SlaTriangle *> &triangles)
-{
-    std::size_t n = 0;
-    for (const SupportGen::SlaTriangle *t : triangles)
-        n += std::size_t(t->flag0()) + t->flag1() + t->flag2();
-    return n;
-}
-
 } // namespace
 
 // A position given twice to one column is one vertex; the same position in the other
