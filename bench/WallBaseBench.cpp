@@ -14,13 +14,11 @@
 
 #include "BaseLinePoint.h"
 #include "BenchSupport.h"
-#include "ShelledMesh.h"
 #include "SlaTriangle.h"
 #include "SlaVertex.h"
 #include "SupportLine.h"
-#include "SupportSurface.h"
-#include "SurfaceWallGround.h"
 #include "WallPanel.h"
+#include "WallPlate.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,63 +35,20 @@ using SupportGen::WallPanel;
 namespace {
 
 constexpr int WallCount = 200;
-constexpr int PlateSquares = 60;
-constexpr double PlateHeight = 100;
 
-class PlateSurface : public SupportSurface
+WallPlate &plate()
 {
-public:
-    using SupportSurface::m_baseHeight;
-};
-
-MeshShape plateUnderside()
-{
-    MeshShape shape = MeshShapes::reversed(MeshShapes::grid(PlateSquares));
-    for (Point3d &p : shape.positions)
-        p = {p.x * 100.0 / PlateSquares, p.y * 3.0 / PlateSquares - 1.5, PlateHeight};
-    return shape;
-}
-
-// The plate's underside as support surface 0, with its outline.
-struct Plate
-{
-    Plate()
-    {
-        surface.setIndex(0);
-        surface.setSelectionAngle(30, true);
-        std::vector<StlTriangle *> triangles;
-        for (std::uint32_t i = 0; i < mesh.triangleCount(); ++i)
-            triangles.push_back(mesh.triangleAt(i));
-        surface.addTriangles(triangles);
-        surface.tagTriangles();
-        surface.setBoundaryEdges(mesh.outlineOf(surface.surfaceId()));
-        surface.prepareOutline();
-    }
-
-    ShelledMesh mesh{plateUnderside()};
-    PlateSurface surface;
-    SurfaceWallGround<PlateSurface> ground{surface};
-};
-
-Plate &plate()
-{
-    static Plate p;
-    return p;
+    return WallPlate::instance();
 }
 
 std::vector<Point2D> straightLine()
 {
-    return {{0, 0}, {100, 0}};
+    return WallPlate::straightLine();
 }
 
-// Segments 2 mm along x and 1 mm across, alternately: 100 mm of path.
 std::vector<Point2D> zigzagLine()
 {
-    std::vector<Point2D> line{{0, -0.5}};
-    const double segment = std::hypot(2.0, 1.0);
-    for (int i = 1; i * segment <= 100 + 1e-9; ++i)
-        line.push_back({2.0 * i, i % 2 ? 0.5 : -0.5});
-    return line;
+    return WallPlate::zigzagLine();
 }
 
 std::vector<std::unique_ptr<SupportLine>> wallsOn(const std::vector<Point2D> &line)
@@ -108,11 +63,15 @@ std::vector<std::unique_ptr<SupportLine>> wallsOn(const std::vector<Point2D> &li
     return walls;
 }
 
+// The three base-line passes, the first steps of the build.
 double timeBuilds(std::vector<std::unique_ptr<SupportLine>> &walls)
 {
     const auto start = std::chrono::steady_clock::now();
-    for (auto &wall : walls)
-        wall->build();
+    for (auto &wall : walls) {
+        wall->resampleBaseLines();
+        wall->computeSideDirections();
+        wall->computePointHeights();
+    }
     return millisecondsSince(start);
 }
 

@@ -47,12 +47,6 @@ struct BeamWall
     SupportLine wall;
 };
 
-void expectConsistent(const std::vector<SlaTriangle *> &triangles)
-{
-    StlObject mesh;
-    MeshShapes::buildImported(mesh, shapeOfSheet(triangles));
-    EXPECT_EQ(checkMeshConsistency(mesh), "");
-}
 
 } // namespace
 
@@ -83,7 +77,7 @@ TEST(WallBeamsTest, LaysTopBeamsFromStartToEndAndBottomBeamsOnTheObject)
         for (const SlaTriangle *t : *beams.wall.triangles())
             below += t->vertexPosition(0)->z < 7 && t->vertexPosition(1)->z < 7 ? 1 : 0;
         EXPECT_EQ(below > 0, c.object > 0) << "bottom beams only on the object";
-        expectConsistent(*beams.wall.triangles());
+        expectSoundSheet(*beams.wall.triangles());
     }
 }
 
@@ -114,7 +108,7 @@ TEST(WallBeamsTest, PullsTheBeamApartWhereTheBodyHasNoHeight)
         EXPECT_NEAR(first->vertexPosition(2)->z, c.upper, 1e-9);
         EXPECT_TRUE(first->flag0());
         EXPECT_TRUE(beams.wall.triangles()->at(1)->flag2());
-        expectConsistent(*beams.wall.triangles());
+        expectSoundSheet(*beams.wall.triangles());
     }
 }
 
@@ -154,7 +148,7 @@ TEST(WallBeamsTest, TurnsShortLinesIntoStraightPanels)
         const Point2D side = *linePoints(wall)[0]->offsetPosition();
         EXPECT_NEAR(side.x, 0, 1e-12);
         EXPECT_NEAR(side.y, -1, 1e-12) << "the panel's first point faces across it";
-        expectConsistent(panel);
+        expectSoundSheet(panel);
     }
 }
 
@@ -190,6 +184,6 @@ TEST(WallBeamsTest, RecordsAStepWhereTheLineChangesFoot)
         for (const SlaTriangle *t : beams.wall.stepPlates())
             width = std::max(width, std::fabs(t->vertexPosition(1)->x - t->vertexPosition(0)->x));
         EXPECT_NEAR(width, c.records ? beams.wall.thickness() : 0, 1e-9);
-        expectConsistent(beams.wall.stepPlates());
+        expectSoundSheet(beams.wall.stepPlates());
     }
 }

@@ -36,9 +36,7 @@ TEST(WallBuildTest, BuildsTheWholeWallUnderThePlate)
     EXPECT_TRUE(wall.stepRecords().empty());
     EXPECT_TRUE(wall.hasVisibleTriangles());
 
-    StlObject mesh;
-    MeshShapes::buildImported(mesh, shapeOfSheet(*wall.triangles()));
-    EXPECT_EQ(checkMeshConsistency(mesh), "");
+    expectConsistentBody(*wall.triangles());
     std::vector<SupportFacet *> facets;
     wall.exportGeometry(facets);
     const ReadBack solid = readBack(facets);
@@ -65,7 +63,5 @@ TEST(WallBuildTest, BuildsNoCrossLinesWhenTheyAreOff)
     EXPECT_EQ(wall.crossLineGroups().size(), 1u);
     EXPECT_TRUE(wall.crossLinePlaces().empty());
     EXPECT_FALSE(wall.containsPoint({5, 1.5, 0}));
-    StlObject mesh;
-    MeshShapes::buildImported(mesh, shapeOfSheet(*wall.crossLineGroups()[0]));
-    EXPECT_EQ(checkMeshConsistency(mesh), "");
+    expectSoundSheet(*wall.crossLineGroups()[0]);
 }

@@ -58,13 +58,10 @@ std::pair<double, double> spanInY(const std::vector<SlaTriangle *> &group)
     return {low, high};
 }
 
-// The sheet over the wall's own vertices is consistent and never folds over itself: all
-// its triangles face one way.
+// The panel is a sound sheet facing one way, across the panel.
 void expectFlatSheet(const std::vector<SlaTriangle *> &group, const Point3d &facing)
 {
-    StlObject mesh;
-    MeshShapes::buildImported(mesh, shapeOfSheet(group));
-    EXPECT_EQ(checkMeshConsistency(mesh), "");
+    expectSoundSheet(group);
     for (const SlaTriangle *t : group)
         EXPECT_GT(t->normal().dot(facing), 0.99);
 }

@@ -35,12 +35,6 @@ ReadBack exported(SupportLine &wall)
     return readBack(facets);
 }
 
-void expectConsistent(const std::vector<SlaTriangle *> &triangles)
-{
-    StlObject mesh;
-    MeshShapes::buildImported(mesh, shapeOfSheet(triangles));
-    EXPECT_EQ(checkMeshConsistency(mesh), "");
-}
 
 // A wall on a straight line whose feet step up onto the object between x 8 and 12 (set by
 // hand) and back: two step records under an empty body.
@@ -80,7 +74,7 @@ TEST(WallPickingTest, PicksTheBodyWithinATenthOfTheLinkWidth)
     wall.markAtPoint({2, 0.09, 0});
     for (const SlaTriangle *t : *wall.triangles())
         EXPECT_FALSE(t->isMarked());
-    expectConsistent(*wall.triangles());
+    expectConsistentBody(*wall.triangles());
 }
 
 // Cross lines are picked at the places they were built. A short line's panel comes first
@@ -100,7 +94,7 @@ TEST(WallPickingTest, PicksTheCrossLineBuiltAtThePlace)
     EXPECT_TRUE(groups[1]->front()->isMarked()) << "the cross line at 5";
     EXPECT_FALSE(groups[2]->front()->isMarked());
     EXPECT_TRUE(wall.containsPoint({10, -1.5, 0}));
-    expectConsistent(*groups[1]);
+    expectSoundSheet(*groups[1]);
 }
 
 // Deleting one cross line deletes that group alone: the body, the other groups and the
@@ -121,7 +115,7 @@ TEST(WallPickingTest, DeletesAMarkedCrossLineAlone)
     const ReadBack solid = exported(wall);
     expectClosedSolids(solid);
     EXPECT_EQ(solid.shells, 3u) << "the body, its teeth joined to the beam, and two cross lines";
-    expectConsistent(*wall.triangles());
+    expectConsistentBody(*wall.triangles());
 }
 
 // The body deleted with an unmarked cross line left: the wall is still visible, and the
@@ -143,7 +137,7 @@ TEST(WallPickingTest, KeptCrossLinesStayVisibleAfterTheBodyGoes)
     wall.markAll();
     wall.deleteMarked();
     EXPECT_FALSE(wall.hasVisibleTriangles());
-    expectConsistent(*wall.triangles());
+    expectConsistentBody(*wall.triangles());
 }
 
 // A quad of two triangles: the first flags its edges 0 and 2 and shares edge 1. Each gives
@@ -175,7 +169,7 @@ TEST(WallPickingTest, ExportsEachOpenEdgeAsTwoSideFacets)
     const ReadBack solid = readBack(facets);
     expectClosedSolids(solid);
     EXPECT_NEAR(solid.volume, (b0.x - a0.x) * 2 * 0.5, 1e-4);
-    expectConsistent(*wall.triangles());
+    expectConsistentBody(*wall.triangles());
 }
 
 // Each step record is an octagonal post of 16 side and 12 cap facets; the export only reads,
@@ -195,7 +189,7 @@ TEST(WallPickingTest, ExportsEveryStepAsAnOctagonalPostEveryTime)
         EXPECT_NEAR(posts.volume, 2 * 2 * std::sqrt(2.0) * 0.0625 * 3, 1e-4);
     }
     EXPECT_EQ(wall.stepRecords().size(), 2u);
-    expectConsistent(wall.stepPlates());
+    expectSoundSheet(wall.stepPlates());
 }
 
 // The body takes its step plates and posts with it when it is deleted.
@@ -211,5 +205,5 @@ TEST(WallPickingTest, DeletingTheBodyDropsItsSteps)
         EXPECT_TRUE(t->isDeleted());
     EXPECT_FALSE(wall.hasVisibleTriangles());
     EXPECT_EQ(exported(wall).facets, 0u);
-    expectConsistent(*wall.triangles());
+    expectConsistentBody(*wall.triangles());
 }

@@ -60,12 +60,6 @@ struct TracedWall
     SupportLine wall;
 };
 
-void expectSheetConsistent(const std::vector<SlaTriangle *> &triangles)
-{
-    StlObject mesh;
-    MeshShapes::buildImported(mesh, shapeOfSheet(triangles));
-    EXPECT_EQ(checkMeshConsistency(mesh), "");
-}
 
 } // namespace
 
@@ -102,7 +96,7 @@ TEST(WallTeethTest, LaysWholeTeethEveryPeriodFromTheFirstPoint)
                 EXPECT_FALSE(t->vertex(i)->flag()) << "every tooth vertex counts as on its column";
         wall.buildBottomTeeth();
         EXPECT_EQ(teethOf(*wall.triangles(), false).size(), c.teeth) << "no bottom teeth on the platform";
-        expectSheetConsistent(*wall.triangles());
+        expectConsistentBody(*wall.triangles());
     }
 }
 
@@ -125,7 +119,7 @@ TEST(WallTeethTest, UsesALinePointNearABaseEndAsTheEnd)
             const double x = t->vertexPosition(i)->x;
             EXPECT_FALSE(std::fabs(x - 0.8) < 1e-9 || std::fabs(x - 0.801) < 1e-9) << "no point beside the line's own";
         }
-    expectSheetConsistent(*wall.triangles());
+    expectConsistentBody(*wall.triangles());
 }
 
 // The second tooth's tip corners lie beyond the surface (it ends at x 3.6): they take the
@@ -145,7 +139,7 @@ TEST(WallTeethTest, TipsOffTheSurfaceTakeTheSurfaceOverTheLastBasePoint)
     EXPECT_NEAR(teeth[1].g.x, 3.825, 1e-9);
     EXPECT_NEAR(teeth[1].g.z, 10.05, 1e-9);
     EXPECT_NEAR(teeth[1].h.z, 10.05, 1e-9);
-    expectSheetConsistent(*wall.triangles());
+    expectConsistentBody(*wall.triangles());
 }
 
 // On the object everywhere (its top at 3, the surface at 10), the bottom teeth follow the
@@ -171,7 +165,7 @@ TEST(WallTeethTest, BottomTeethReachIntoTheObjectBelow)
         for (int i = 0; i < 3; ++i)
             EXPECT_LE(t->vertexPosition(i)->z, 4.95 + 1e-9);
     }
-    expectSheetConsistent(*wall.triangles());
+    expectConsistentBody(*wall.triangles());
 }
 
 // Roles 1 to 3 are built unvalidated: a teeth interval or base width that gives no period
@@ -209,6 +203,6 @@ TEST(WallTeethTest, RefusesRowsWithoutAUsablePeriod)
         wall.buildBottomTeeth();
         EXPECT_EQ(wall.triangles()->size() > top, c.bottomBuilt);
         EXPECT_EQ(log.linesWith("no usable period"), int(!c.topBuilt) + int(!c.bottomBuilt));
-        expectSheetConsistent(*wall.triangles());
+        expectConsistentBody(*wall.triangles());
     }
 }
