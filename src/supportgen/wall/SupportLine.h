@@ -41,7 +41,8 @@ class WallPanel;
 // and the build; SupportLineBaseLines.cpp the base lines' intake, side directions and
 // heights; SupportLineResample.cpp the resampling; SupportLineWeld.cpp the welding of
 // triangles into columns; SupportLinePanels.cpp the panels on the object,
-// SupportLinePlatformPanels.cpp those on the platform (their rows in WallPanelRows.h).
+// SupportLinePlatformPanels.cpp those on the platform (their rows in WallPanelRows.h);
+// SupportLineLinks.cpp the bottom-link passes, the link pass and the link panels.
 // SupportLineBeams.cpp holds the beams and step plates; SupportLineTeeth.cpp the tooth
 // rows; SupportLineCrossLines.cpp the cross lines; SupportLineStraightPanel.cpp the
 // straight panels; SupportLinePicking.cpp picking, marking, deletion and collection;
@@ -298,6 +299,29 @@ public:
     // (SupportLineExport.cpp)
     int exportGeometry(std::vector<SupportFacet *> &out) override;
 
+    // --- link passes (SupportLineLinks.cpp) -------------------------------------------
+
+    // The lowest link of a span between two nodes of one line (start before end), rising
+    // from z 0 at start (forward) or at end (backward), meshed panel by panel with the panels
+    // above; past the span's first cell the bare bottom beam follows. Returns the node where
+    // the link left the cell (bit 1 forward, bit 2 backward), or null when the walk reached
+    // the other end without one.
+    Node *buildBottomLinkForward(Node *start, Node *end);
+    Node *buildBottomLinkBackward(Node *start, Node *end);
+    // One straight link from `from` to `to` (to after from) whose centre is at zc at `from`
+    // and rises, or falls, along the line; where it runs into the bottom beam of a wall on
+    // the object, the panels on the object mesh it.
+    void buildLink(Node *from, Node *to, double zc, bool rising);
+    // The link panels: the plain link, the link merged with the top beam at A, at B or
+    // along its whole length, and the link meeting the bottom beam at B or at A, where the
+    // other column reaches the platform.
+    void meshLinkPanel(WallPanel &panel) const;
+    void meshLinkPanelTopA(WallPanel &panel) const;
+    void meshLinkPanelTopB(WallPanel &panel) const;
+    void meshLinkPanelTopAB(WallPanel &panel) const;
+    void meshLinkPanelLowB(WallPanel &panel) const;
+    void meshLinkPanelLowA(WallPanel &panel) const;
+
 private:
     // --- base lines (SupportLineBaseLines.cpp) -----------------------------------------
     void addLine(const std::vector<Point2D> &polyline);
@@ -327,6 +351,11 @@ private:
     bool hitsBaseLine(const Point3d &picked) const;
     bool bodyIsLive() const;
     void changeEveryTriangle(void (*change)(SlaTriangle &));
+
+    // --- link passes (SupportLineLinks.cpp) -------------------------------------------
+    void meshBottomLinkPanel(WallPanel &panel, const Node *nodeA, const Node *nodeB, bool forward) const;
+    void meshObjectPanel(WallPanel &panel) const;
+    void meshLinkStep(WallPanel &panel, const Node *nodeA, const Node *nodeB) const;
 
     WallGround *m_surface = nullptr;
     SurfaceOutline *m_outline = nullptr;

@@ -27,26 +27,6 @@ void runOnPlatform(const SupportLine &wall, WallPanel &panel)
     (wall.*operation)(panel, SupportLine::Foot::Platform);
 }
 
-// A short base line of platform points 2 apart along x from x 5, all tops at `top`.
-struct Chain
-{
-    explicit Chain(std::size_t count, double top)
-    {
-        for (std::size_t i = 0; i < count; ++i) {
-            points.push_back(std::make_unique<BaseLinePoint>(Point2D{5 + 2.0 * double(i), 1}));
-            points.back()->setTopZ(top);
-            nodes.push_back(std::make_unique<SupportLine::Node>(points.back().get()));
-            if (i > 0) {
-                nodes[i - 1]->setNext(nodes[i].get());
-                nodes[i]->setPrevious(nodes[i - 1].get());
-            }
-        }
-    }
-
-    std::vector<std::unique_ptr<BaseLinePoint>> points;
-    std::vector<std::unique_ptr<SupportLine::Node>> nodes;
-};
-
 } // namespace
 
 // Every platform operation on heights that lead into each of its cases (beam width 1, base
@@ -233,11 +213,9 @@ TEST(SupportLinePlatformPanelsTest, BeamPanelStandsOnlyOnThePlatform)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Chain chain(4, c.top);
-        chain.points[2]->setBottomZ(c.bottomOfQ);
-        chain.points[3]->setBottomZ(c.bottomAfterQ);
+        HandLine line{{5, c.top, -1}, {7, c.top, -1}, {9, c.top, c.bottomOfQ}, {11, c.top, c.bottomAfterQ}};
         SupportLine wall;
-        wall.meshBeamPanel(chain.nodes[1].get(), chain.nodes[2].get());
+        wall.meshBeamPanel(line.node(1), line.node(2));
         const std::vector<SupportGen::SlaTriangle *> &sheet = *wall.triangles();
         EXPECT_EQ(sheet.size(), c.triangles);
         if (sheet.size() == 2 && c.top > 1) {
@@ -245,7 +223,7 @@ TEST(SupportLinePlatformPanelsTest, BeamPanelStandsOnlyOnThePlatform)
             EXPECT_FALSE(flagsEdge(sheet, Point3d(7, 1, 0), Point3d(7, 1, 1))) << "P's previous node is on the platform";
         }
         if (c.top < 1 && c.triangles > 0) {
-            EXPECT_EQ(beamMarks(*chain.points[1]), 2u) << "top covered at P";
+            EXPECT_EQ(beamMarks(line.point(1)), 2u) << "top covered at P";
         }
         expectSoundSheet(sheet);
     }

@@ -248,6 +248,146 @@ inline unsigned beamMarks(const SupportGen::BaseLinePoint &p)
     return (flagWord(&p) >> 4) & 0xfu;
 }
 
+// --- link passes: the step fixture and the spans driven as the lattice lays them ---------
+
+// The plate fixture with a 2 mm box standing on the platform under x 8...14, so that the
+// middle spans of the line stand on the object. The box is open at its bottom: only the
+// plate's underside faces down and makes the support surface.
+struct StepFixture
+{
+    StepFixture()
+    {
+        wall.setSurface(&ground);
+        wall.validateParameters();
+        wall.addBaseLines({{0, 0}, {20, 0}});
+    }
+
+    static MeshShape plateOverStep()
+    {
+        MeshShape shape = MeshShapes::box({-1, -3, 10}, {21, 3, 12});
+        MeshShape step = MeshShapes::box({8, -3, 0}, {14, 3, 2});
+        std::vector<std::array<int, 3>> sides;
+        for (const std::array<int, 3> &f : step.faces)
+            if (step.positions[f[0]].z > 0 || step.positions[f[1]].z > 0 || step.positions[f[2]].z > 0)
+                sides.push_back(f);
+        step.faces = sides;
+        MeshShapes::append(shape, step);
+        return shape;
+    }
+
+    ShelledMesh mesh{plateOverStep()};
+    std::unique_ptr<TestSurface> surface = surfaceOf(mesh, 0, 30);
+    SurfaceWallGround<TestSurface> ground{*surface};
+    SupportGen::SupportLine wall;
+};
+
+// The nodes of a line from its first junction (bit 0 after the first point) on to its end
+// junction: where its spans start and end.
+inline std::vector<SupportGen::SupportLine::Node *> junctions(const SupportGen::SupportLine &wall, std::size_t line = 0)
+{
+    std::vector<SupportGen::SupportLine::Node *> found;
+    for (SupportGen::SupportLine::Node *node = wall.baseLines().at(line)->next(); node; node = node->next()) {
+        const SupportGen::BaseLinePoint *p = node->item();
+        if (found.empty() ? p->flag0() : p->flag3() || p->flag0())
+            found.push_back(node);
+        if (found.size() > 1 && p->flag0())
+            break;
+    }
+    return found;
+}
+
+// The first node after `from` whose point has the flag (bit 1 or 2), or null.
+inline SupportGen::SupportLine::Node *nextWith(SupportGen::SupportLine::Node *from, bool (SupportGen::BaseLinePoint::*flag)() const)
+{
+    for (SupportGen::SupportLine::Node *node = from->next(); node; node = node->next())
+        if ((node->item()->*flag)())
+            return node;
+    return nullptr;
+}
+
+// The link passes over the first `spans` spans of a built line, junction to junction, as the
+// lattice lays them: the bottom link forward over the first, third ... span, backward over the
+// second, fourth ...; then one rising link from each span's first link start to the next link
+// end, its centre at the fraction `lift` of the body's height there (from the bottom where the
+// wall stands on the object, else from the platform, up to the top beam), the fraction taken
+// by the span's parity.
+inline void driveSpans(SupportGen::SupportLine &wall, std::size_t spans, double liftOdd, double liftEven)
+{
+    const std::vector<SupportGen::SupportLine::Node *> ends = junctions(wall);
+    for (std::size_t i = 0; i + 1 < ends.size() && i < spans; ++i) {
+        if (i % 2 == 0)
+            wall.buildBottomLinkForward(ends[i], ends[i + 1]);
+        else
+            wall.buildBottomLinkBackward(ends[i], ends[i + 1]);
+        SupportGen::SupportLine::Node *from = nextWith(ends[i], &SupportGen::BaseLinePoint::flag2);
+        SupportGen::SupportLine::Node *to = from ? nextWith(from, &SupportGen::BaseLinePoint::flag1) : nullptr;
+        if (!to)
+            continue;
+        const double floor = std::max(0.0, from->item()->bottomZ()), top = from->item()->topZ();
+        wall.buildLink(from, to, floor + (top - floor) * (i % 2 == 0 ? liftOdd : liftEven), true);
+    }
+}
+
+// The sheet thickened by the wall's thickness along each vertex's side direction, read
+// back into one mesh.
+inline ReadBack thickenedSheet(const SupportGen::SupportLine &wall, const std::vector<SupportGen::SlaTriangle *> &sheet)
+{
+    SupportGen::SheetThickener thickener;
+    for (const SupportGen::SlaTriangle *t : sheet) {
+        const Point3d corners[3] = {*t->vertexPosition(0), *t->vertexPosition(1), *t->vertexPosition(2)};
+        Point3d offsets[3];
+        for (int i = 0; i < 3; ++i) {
+            const Point2D side = *t->vertex(i)->column()->offsetPosition();
+            offsets[i] = Point3d(side.x, side.y, 0) * (wall.thickness() / 2);
+        }
+        thickener.addTriangle(corners, offsets, t->normal());
+    }
+    std::vector<SupportFacet *> facets;
+    thickener.exportFacets(facets);
+    return readBack(facets);
+}
+
+// A base line laid by hand along y = 1: each point's x, top, bottom and flag bits 0 to 3.
+struct HandLine
+{
+    struct Point
+    {
+        double x, top, bottom;
+        unsigned flags = 0;
+    };
+
+    HandLine(std::initializer_list<Point> laid)
+    {
+        for (const Point &p : laid) {
+            points.push_back(std::make_unique<SupportGen::BaseLinePoint>(Point2D{p.x, 1}));
+            SupportGen::BaseLinePoint &point = *points.back();
+            point.setTopZ(p.top);
+            point.setBottomZ(p.bottom);
+            point.setFlag0(p.flags & 1u);
+            point.setFlag1(p.flags & 2u);
+            point.setFlag2(p.flags & 4u);
+            point.setFlag3(p.flags & 8u);
+            nodes.push_back(std::make_unique<SupportGen::SupportLine::Node>(&point));
+            if (nodes.size() > 1) {
+                nodes[nodes.size() - 2]->setNext(nodes.back().get());
+                nodes.back()->setPrevious(nodes[nodes.size() - 2].get());
+            }
+        }
+    }
+
+    SupportGen::SupportLine::Node *node(std::size_t i) const { return nodes.at(i).get(); }
+    const SupportGen::BaseLinePoint &point(std::size_t i) const { return *points.at(i); }
+
+    std::vector<std::unique_ptr<SupportGen::BaseLinePoint>> points;
+    std::vector<std::unique_ptr<SupportGen::SupportLine::Node>> nodes;
+};
+
+// Whether the column has a vertex at height z.
+inline bool hasVertexAt(const SupportGen::BaseLinePoint &column, double z)
+{
+    return column.findVertex(Point3d(column.position()->x, column.position()->y, z)) != nullptr;
+}
+
 // --- wallfin: the body of a built wall ------------------------------------------------------
 
 // The body's checks: read into a mesh over the wall's own vertices it is consistent, no edge

@@ -409,19 +409,7 @@ TEST(WallPanelTest, PlateStripIsOneClosedSheet)
     EXPECT_EQ(mesh.borderEdges().size(), border.size());
     EXPECT_EQ(flaggedEdges(sheet), border);
 
-    SupportGen::SheetThickener thickener;
-    for (const SupportGen::SlaTriangle *t : sheet) {
-        const Point3d corners[3] = {*t->vertexPosition(0), *t->vertexPosition(1), *t->vertexPosition(2)};
-        Point3d offsets[3];
-        for (int i = 0; i < 3; ++i) {
-            const Point2D side = *t->vertex(i)->column()->offsetPosition();
-            offsets[i] = Point3d(side.x, side.y, 0) * (wall.thickness() / 2);
-        }
-        thickener.addTriangle(corners, offsets, t->normal());
-    }
-    std::vector<SupportFacet *> facets;
-    thickener.exportFacets(facets);
-    const ReadBack solid = readBack(facets);
+    const ReadBack solid = thickenedSheet(wall, sheet);
     expectClosedSolids(solid);
     EXPECT_EQ(solid.shells, 1u);
     EXPECT_NEAR(solid.volume, 20 * 8.05 * 0.5, 1e-3);
