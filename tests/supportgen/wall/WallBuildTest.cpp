@@ -65,3 +65,37 @@ TEST(WallBuildTest, BuildsNoCrossLinesWhenTheyAreOff)
     EXPECT_FALSE(wall.containsPoint({5, 1.5, 0}));
     expectSoundSheet(*wall.crossLineGroups()[0]);
 }
+
+// The step fixture: the line steps up onto the 2 mm box under x 8...14 and down again. Two
+// step records, each an octagonal post in the export beside the plates that are only drawn;
+// bottom teeth reach into the box's top. The export reads back closed, every shell with a
+// volume, and a second export writes the same.
+TEST(WallBuildTest, BuildsTheWholeWallOverTheStep)
+{
+    StepFixture step;
+    SupportLine &wall = step.wall;
+    wall.build();
+    ASSERT_EQ(wall.stepRecords().size(), 2u);
+    EXPECT_EQ(wall.stepPlates().size(), 4u);
+    for (const auto &record : wall.stepRecords()) {
+        EXPECT_EQ(record->z0, 0);
+        EXPECT_GT(record->z1, 2);
+    }
+    bool bottomTooth = false;
+    for (const SlaTriangle *t : *wall.triangles())
+        for (int i = 0; i < 3; ++i)
+            bottomTooth = bottomTooth || std::fabs(t->vertexPosition(i)->z - (2 - wall.teethTipInside())) < 1e-9;
+    EXPECT_TRUE(bottomTooth) << "a tip the tip depth into the box";
+    expectConsistentBody(*wall.triangles());
+    std::size_t first = 0;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<SupportFacet *> facets;
+        wall.exportGeometry(facets);
+        const ReadBack solid = readBack(facets);
+        expectClosedSolids(solid);
+        if (round == 0)
+            first = solid.facets;
+        EXPECT_EQ(solid.facets, first);
+    }
+}
