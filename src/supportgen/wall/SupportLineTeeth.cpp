@@ -213,7 +213,7 @@ void ToothRow::walkSegment(Node *q, Node *r, double s0, double s1)
             break;
         ToothCorner corner{at(xr, hr), pr};
         if (std::fabs(e - s1) > Snap) {
-            const double along = (e - s0) / (s1 - s0);
+            const double along = s1 > s0 ? (e - s0) / (s1 - s0) : 0;
             corner = {at(xq + (xr - xq) * along, hq + (hr - hq) * along), pq};
         } else {
             endUsed = true;
