@@ -172,6 +172,7 @@ int SupportLine::build()
     resampleBaseLines();
     computeSideDirections();
     computePointHeights();
+    buildLattice();
     buildBeams();
     buildTopTeeth();
     buildBottomTeeth();

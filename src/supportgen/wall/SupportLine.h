@@ -47,6 +47,10 @@ class WallPanel;
 // rows; SupportLineCrossLines.cpp the cross lines; SupportLineStraightPanel.cpp the
 // straight panels; SupportLinePicking.cpp picking, marking, deletion and collection;
 // SupportLineExport.cpp the export.
+//
+// The lattice (the body between the beams): SupportLineLattice.cpp assembles it span by
+// span and fills the low spans; SupportLineBands.cpp holds the node band passes, whose
+// panels are WallBandPanel's; SupportLinePosts.cpp the end posts, built by WallPost.
 class SupportLine : public Support
 {
 public:
@@ -133,8 +137,8 @@ public:
     // groups, step plates and step records; parameters, role, edited flag, source
     // polyline and the surface and outline pointers stay.
     int clearGeometry() override;
-    // Resample, side directions, point heights, then beams and straight panels, top and
-    // bottom teeth, cross lines and step plates. Appends to what is there: the caller
+    // Resample, side directions, point heights, the lattice, then beams and straight
+    // panels, top and bottom teeth, cross lines and step plates. Appends to what is there: the caller
     // clears and adds the base lines again first. Returns 0.
     int build() override;
     std::vector<SlaTriangle *> *triangles() override { return &m_triangles; }
@@ -322,7 +326,62 @@ public:
     void meshLinkPanelLowB(WallPanel &panel) const;
     void meshLinkPanelLowA(WallPanel &panel) const;
 
+    // --- lattice (SupportLineLattice.cpp, SupportLineBands.cpp, SupportLinePosts.cpp) ----
+
+    // The order in which a line's lattice is laid: its spans from junction to junction,
+    // built alternately by buildSpanA and buildSpanB, and the end post after them (the end
+    // junction, the line's last point, the end distance back to the nearest junction point,
+    // and whether variant B serves). Empty for a line without lattice.
+    struct LatticeSpan
+    {
+        Node *start, *end;
+        bool spanA;
+    };
+    struct LatticePlan
+    {
+        Node *head = nullptr, *firstJunction = nullptr;
+        std::vector<LatticeSpan> spans;
+        Node *endJunction = nullptr, *last = nullptr;
+        double endDistance = 0;
+        bool endPostB = false;
+    };
+    // A line `length` long gets a whole number of spans: the working half diamond width.
+    static double workingCellLength(double length, double halfBaseDiamondWidth);
+    LatticePlan planLattice(Node *head, double length) const;
+
+    // Step 4 of the build: every lattice line's posts and spans. A slope outside (0, 90)
+    // degrees leaves every line without lattice; a lattice step that is not positive and
+    // finite ends its line's lattice; each with a log line.
+    void buildLattice();
+    // The lattice between two junctions of one line (start before end): the first, third
+    // ... span of a line, whose bottom link rises from start, and the others, whose bottom
+    // link rises from end. False when a step of its loop is not positive and finite.
+    bool buildSpanA(Node *start, Node *end);
+    bool buildSpanB(Node *start, Node *end);
+
+    // The working half diamond width of the line being built.
+    void setCellLength(double value) { m_cellLength = value; }
+    // One node band on one side of its junction, panel by panel: forward from the junction
+    // `start` to the later node `to`, backward from `junction` to the earlier node `from`;
+    // zc is the band's reference height at the junction. Nothing when the nodes are one.
+    void buildNodeBandForward(Node *start, Node *to, double zc);
+    void buildNodeBandBackward(Node *from, Node *junction, double zc);
+    // Where even the first node band would start above the top beam: every segment from
+    // `from` to `to` gets its beams, or one quad up to the raised tops where they meet.
+    void fillLowSpan(Node *from, Node *to);
+    // The solid posts outside the end junctions (the line's first point to its first
+    // junction, the end junction to its last point, endDistance from the junction point
+    // before it; A follows that junction's phase, B the next one's).
+    void buildStartPost(Node *head, Node *firstJunction);
+    void buildEndPostA(Node *end, Node *last, double endDistance);
+    void buildEndPostB(Node *end, Node *last, double endDistance);
+
 private:
+    // --- lattice (SupportLineLattice.cpp) ------------------------------------------------
+    // fillLowSpan after a bottom-link pass (forward: from its link end on; backward: up to
+    // its link start), leaving out the beams the pass laid.
+    void fillLowSpanAfterLink(Node *from, Node *to, bool forward);
+
     // --- base lines (SupportLineBaseLines.cpp) -----------------------------------------
     void addLine(const std::vector<Point2D> &polyline);
     bool isLongLine(std::size_t line) const;

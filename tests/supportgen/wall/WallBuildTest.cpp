@@ -21,7 +21,7 @@ TEST(WallBuildTest, BuildsTheWholeWallUnderThePlate)
     wall.build();
     std::vector<double> tips;
     for (const SlaTriangle *t : *wall.triangles())
-        if (t->flag1() && t->flag2())
+        if (t->flag1() && t->flag2() && std::fabs(t->vertexPosition(2)->z - 10.05) < 1e-9)
             tips.push_back(t->vertexPosition(2)->x - 0.325);
     ASSERT_EQ(tips.size(), 6u);
     for (std::size_t k = 0; k < tips.size(); ++k)

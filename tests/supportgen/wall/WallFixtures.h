@@ -14,8 +14,10 @@
 #include "WallGround.h"
 #include "WallPanel.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 // What the wall tests share: grounds to stand walls on (a real support surface under the
@@ -386,6 +388,34 @@ struct HandLine
 inline bool hasVertexAt(const SupportGen::BaseLinePoint &column, double z)
 {
     return column.findVertex(Point3d(column.position()->x, column.position()->y, z)) != nullptr;
+}
+
+// --- lattice sheets ----------------------------------------------------------------------
+
+// expectSoundSheet, and no edge walked twice the same way. Returns the sheet's border edges
+// (those of one triangle).
+inline std::set<std::pair<const SlaVertex *, const SlaVertex *>>
+expectOneSheet(const std::vector<SupportGen::SlaTriangle *> &triangles)
+{
+    expectSoundSheet(triangles);
+    std::set<std::pair<const SlaVertex *, const SlaVertex *>> walked, border;
+    for (const SupportGen::SlaTriangle *t : triangles)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(walked.emplace(t->vertex(i), t->vertex((i + 1) % 3)).second) << "an edge walked twice one way";
+    for (const auto &use : edgeUses(triangles))
+        if (use.second == 1)
+            border.insert(use.first);
+    return border;
+}
+
+// The heights of a column's vertices, lowest first.
+inline std::vector<double> columnHeights(const SupportGen::BaseLinePoint &column)
+{
+    std::vector<double> heights;
+    for (std::uint32_t i = 0; i < column.count(); ++i)
+        heights.push_back(column.vertex(i)->position()->z);
+    std::sort(heights.begin(), heights.end());
+    return heights;
 }
 
 // --- wallfin: the body of a built wall ------------------------------------------------------
