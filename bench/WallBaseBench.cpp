@@ -38,17 +38,23 @@ constexpr int WallCount = 200;
 
 WallPlate &plate()
 {
-    return WallPlate::instance();
+    static WallPlate p;
+    return p;
 }
 
 std::vector<Point2D> straightLine()
 {
-    return WallPlate::straightLine();
+    return {{0, 0}, {100, 0}};
 }
 
+// Segments 2 mm along x and 1 mm across, alternately: 100 mm of path.
 std::vector<Point2D> zigzagLine()
 {
-    return WallPlate::zigzagLine();
+    std::vector<Point2D> line{{0, -0.5}};
+    const double segment = std::hypot(2.0, 1.0);
+    for (int i = 1; i * segment <= 100 + 1e-9; ++i)
+        line.push_back({2.0 * i, i % 2 ? 0.5 : -0.5});
+    return line;
 }
 
 std::vector<std::unique_ptr<SupportLine>> wallsOn(const std::vector<Point2D> &line)
@@ -203,21 +209,6 @@ std::vector<std::unique_ptr<SupportLine>> builtWalls(const std::vector<Point2D> 
     std::vector<std::unique_ptr<SupportLine>> walls = wallsOn(line);
     timeBuilds(walls);
     return walls;
-}
-
-// What the sheet of one wall holds per triangle: triangle and vertex records, the columns'
-// vertex arrays and the wall's triangle list.
-double bytesPerSheetTriangle(SupportLine &wall)
-{
-    double bytes = double(wall.triangles()->capacity() * sizeof(SlaTriangle *));
-    std::size_t vertices = 0;
-    for (const SupportLine::Node *node = wall.baseLines().front(); node; node = node->next()) {
-        vertices += node->item()->count();
-        bytes += double(node->item()->capacity() * sizeof(SlaVertex *));
-    }
-    bytes += double(wall.triangles()->size() * SlaTriangle::recordPool().blockSize());
-    bytes += double(vertices * SlaVertex::recordPool().blockSize());
-    return bytes / double(wall.triangles()->size());
 }
 
 void tableAgainstHand(benchmark::State &state, const std::vector<Point2D> &line)

@@ -1,5 +1,6 @@
 // The whole wall under the plate of WallPlate.h (a 100 x 3 mm surface 100 mm up), on a
-// 100 mm straight and a 100 mm zigzag base line: every step of the build, then the export.
+// 100 mm straight base line and on one that bends at every 10 mm: every step of the build,
+// then the export.
 //
 // Targets:
 // - the build within 1.5 x its floor (build_over_floor): the floor asks the surface every
@@ -37,6 +38,26 @@ using SupportGen::WallGround;
 namespace {
 
 constexpr int WallCount = 50;
+
+WallPlate &plate()
+{
+    static WallPlate p;
+    return p;
+}
+
+std::vector<Point2D> straightLine()
+{
+    return {{0, 0}, {100, 0}};
+}
+
+// Ten segments of 10 mm along x, turning across by 1 mm at every point.
+std::vector<Point2D> bentLine()
+{
+    std::vector<Point2D> line;
+    for (int i = 0; i <= 10; ++i)
+        line.push_back({10.0 * i, i % 2 ? 0.5 : -0.5});
+    return line;
+}
 
 // One question a wall asked of its surface, with its arguments.
 struct Question
@@ -172,7 +193,7 @@ double timeWelding(const Welds &welds)
 
 double timeQuestions(const std::vector<Question> &questions)
 {
-    const WallGround &ground = WallPlate::instance().ground;
+    const WallGround &ground = plate().ground;
     double sum = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int w = 0; w < WallCount; ++w)
@@ -186,16 +207,16 @@ double timeBuilds(const std::vector<Point2D> &line)
 {
     std::vector<std::unique_ptr<SupportLine>> walls;
     for (int w = 0; w < WallCount; ++w)
-        walls.push_back(wallOn(line, WallPlate::instance().ground));
+        walls.push_back(wallOn(line, plate().ground));
     const auto start = std::chrono::steady_clock::now();
     for (auto &wall : walls)
         wall->build();
     return millisecondsSince(start);
 }
 
-// What one wall's sheet holds per triangle: triangle and vertex records, the columns'
-// vertex arrays and the triangle lists.
-double bytesPerSheetTriangle(SupportLine &wall)
+// What one wall's sheet holds per triangle, over the body, the cross lines and the step
+// plates: triangle and vertex records, the columns' vertex arrays and the triangle lists.
+double bytesPerWallTriangle(SupportLine &wall)
 {
     const std::vector<const SlaTriangle *> all = allTriangles(wall, *wall.triangles());
     double bytes = double(wall.triangles()->capacity() + wall.stepPlates().capacity()) * sizeof(SlaTriangle *);
@@ -216,7 +237,7 @@ double bytesPerSheetTriangle(SupportLine &wall)
 
 void buildAgainstFloor(benchmark::State &state, const std::vector<Point2D> &line)
 {
-    WallPlate &plate = WallPlate::instance();
+    WallPlate &plate = plate();
     RecordingGround recording(plate.ground);
     std::unique_ptr<SupportLine> sample = wallOn(line, recording);
     sample->build();
@@ -232,20 +253,20 @@ void buildAgainstFloor(benchmark::State &state, const std::vector<Point2D> &line
     state.counters["build_over_floor"] = median(builds) / median(floors);
     state.counters["questions_per_wall"] = double(recording.questions.size());
     state.counters["triangles_per_wall"] = double(welds.corners.size() / 3);
-    state.counters["bytes_per_sheet_triangle"] = bytesPerSheetTriangle(*sample);
+    state.counters["bytes_per_sheet_triangle"] = bytesPerWallTriangle(*sample);
 }
 
 void BM_WallBuildStraight(benchmark::State &state)
 {
-    buildAgainstFloor(state, WallPlate::straightLine());
+    buildAgainstFloor(state, straightLine());
 }
 BENCHMARK(BM_WallBuildStraight)->Unit(benchmark::kMillisecond)->Iterations(15);
 
-void BM_WallBuildZigzag(benchmark::State &state)
+void BM_WallBuildBent(benchmark::State &state)
 {
-    buildAgainstFloor(state, WallPlate::zigzagLine());
+    buildAgainstFloor(state, bentLine());
 }
-BENCHMARK(BM_WallBuildZigzag)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_WallBuildBent)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // --- export -----------------------------------------------------------------------------
 
@@ -253,7 +274,7 @@ void exportAgainstBlocks(benchmark::State &state, const std::vector<Point2D> &li
 {
     std::vector<std::unique_ptr<SupportLine>> walls;
     for (int w = 0; w < WallCount; ++w) {
-        walls.push_back(wallOn(line, WallPlate::instance().ground));
+        walls.push_back(wallOn(line, plate().ground));
         walls.back()->build();
     }
     std::vector<double> exports, blocks;
@@ -285,14 +306,14 @@ void exportAgainstBlocks(benchmark::State &state, const std::vector<Point2D> &li
 
 void BM_WallExportStraight(benchmark::State &state)
 {
-    exportAgainstBlocks(state, WallPlate::straightLine());
+    exportAgainstBlocks(state, straightLine());
 }
 BENCHMARK(BM_WallExportStraight)->Unit(benchmark::kMillisecond)->Iterations(15);
 
-void BM_WallExportZigzag(benchmark::State &state)
+void BM_WallExportBent(benchmark::State &state)
 {
-    exportAgainstBlocks(state, WallPlate::zigzagLine());
+    exportAgainstBlocks(state, bentLine());
 }
-BENCHMARK(BM_WallExportZigzag)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_WallExportBent)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace
