@@ -237,11 +237,11 @@ double bytesPerWallTriangle(SupportLine &wall)
 
 void buildAgainstFloor(benchmark::State &state, const std::vector<Point2D> &line)
 {
-    WallPlate &plate = plate();
-    RecordingGround recording(plate.ground);
+    WallPlate &wallPlate = plate();
+    RecordingGround recording(wallPlate.ground);
     std::unique_ptr<SupportLine> sample = wallOn(line, recording);
     sample->build();
-    sample->setSurface(&plate.ground);
+    sample->setSurface(&wallPlate.ground);
     const Welds welds = weldsOf(*sample);
     std::vector<double> builds, floors;
     for (auto _ : state) {
