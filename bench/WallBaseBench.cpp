@@ -69,11 +69,15 @@ std::vector<std::unique_ptr<SupportLine>> wallsOn(const std::vector<Point2D> &li
     return walls;
 }
 
+// The three base-line passes, the first steps of the build.
 double timeBuilds(std::vector<std::unique_ptr<SupportLine>> &walls)
 {
     const auto start = std::chrono::steady_clock::now();
-    for (auto &wall : walls)
-        wall->build();
+    for (auto &wall : walls) {
+        wall->resampleBaseLines();
+        wall->computeSideDirections();
+        wall->computePointHeights();
+    }
     return millisecondsSince(start);
 }
 

@@ -26,6 +26,11 @@ public:
     Point3d boundsMin() const override { return m_surface.boundsMin(); }
     void setBaseHeight(double height) override { m_surface.m_baseHeight = height; }
 
+    bool outlineSegmentHit(const Point2D &point, const Point2D &direction, double (&out)[4]) const override
+    {
+        return m_surface.outlineSegmentHit(point, direction, out);
+    }
+
 private:
     Surface &m_surface;
 };

@@ -186,8 +186,16 @@ void SheetThickener::appendTriangleFacets(std::vector<SupportFacet *> &out, std:
         back[i] = m_corners[first + i] - m_offsets[first + i];
     }
     const Point3d &normal = m_normals[triangle];
-    appendFacet(out, normal, front[0], front[1], front[2]);
-    appendFacet(out, normal.negated(), back[2], back[1], back[0]);
+    const std::size_t firstPart = part;
+    std::size_t end = part;
+    while (end < m_parts.size() && m_parts[end].edge < first + 3)
+        ++end;
+    if (end - firstPart > 3) {
+        appendSplitFaces(out, triangle, firstPart, front, back);
+    } else {
+        appendFacet(out, normal, front[0], front[1], front[2]);
+        appendFacet(out, normal.negated(), back[2], back[1], back[0]);
+    }
     const Point3d zero;
     for (; part < m_parts.size() && m_parts[part].edge < first + 3; ++part) {
         const EdgePart &p = m_parts[part];
@@ -200,6 +208,27 @@ void SheetThickener::appendTriangleFacets(std::vector<SupportFacet *> &out, std:
         appendFacet(out, zero, aFront, aBack, bBack);
         appendFacet(out, zero, aFront, bBack, bFront);
     }
+}
+
+void SheetThickener::appendSplitFaces(std::vector<SupportFacet *> &out, std::uint32_t triangle, std::size_t part,
+                                      const Point3d (&front)[3], const Point3d (&back)[3]) const
+{
+    // The boundary in corner order: each corner, then the stops inside the edge leaving it.
+    std::vector<Point3d> frontRing, backRing;
+    const std::uint32_t first = 3 * triangle;
+    for (; part < m_parts.size() && m_parts[part].edge < first + 3; ++part) {
+        const EdgePart &p = m_parts[part];
+        const int slot = int(p.edge - first), next = (slot + 1) % 3;
+        frontRing.push_back(front[slot] + (front[next] - front[slot]) * p.from);
+        backRing.push_back(back[slot] + (back[next] - back[slot]) * p.from);
+    }
+    const std::size_t count = frontRing.size();
+    const Point3d frontCentre = (front[0] + front[1] + front[2]) / 3, backCentre = (back[0] + back[1] + back[2]) / 3;
+    const Point3d &normal = m_normals[triangle];
+    for (std::size_t i = 0; i < count; ++i)
+        appendFacet(out, normal, frontCentre, frontRing[i], frontRing[(i + 1) % count]);
+    for (std::size_t i = count; i-- > 0;)
+        appendFacet(out, normal.negated(), backCentre, backRing[(i + 1) % count], backRing[i]);
 }
 
 void SheetThickener::exportFacets(std::vector<SupportFacet *> &out)

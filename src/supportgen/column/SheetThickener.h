@@ -21,12 +21,17 @@ namespace SupportGen {
 // piece facing the other way in the same plane continues the sheet). So branches that
 // meet at a column's axis, each moved along its own normal, stay apart as solids of their
 // own. A corner lying inside another triangle's edge (within 1e-6) first splits that edge,
-// so that a piece touching part of an edge closes only the rest of it.
+// so that a piece touching part of an edge closes only the rest of it. The split triangle's
+// front and back then take the corners inside its edges as corners of their own (a fan
+// from the triangle's centroid), so that the solid meets its neighbours and its own sides
+// corner to corner and reads back closed.
 //
 // Facets come triangle by triangle in the order added: the front (normal N; corners 0, 1,
 // 2 moved forward), the back (-N; corners 2, 1, 0 moved back), then two side facets with
 // the zero normal, (a+, a-, b-) and (a+, b-, b+), for each border part a-b of edge 0
-// (corner 0 to 1), edge 1 and edge 2, in order along the edge.
+// (corner 0 to 1), edge 1 and edge 2, in order along the edge. A split triangle's front
+// is its fan (centroid, p, q) over the boundary in corner order, its back the fan over the
+// boundary reversed.
 class SheetThickener
 {
 public:
@@ -63,6 +68,8 @@ private:
     void findBorderParts();
     void appendTriangleFacets(std::vector<SupportFacet *> &out, std::uint32_t triangle,
                               std::size_t &part) const;
+    void appendSplitFaces(std::vector<SupportFacet *> &out, std::uint32_t triangle, std::size_t part,
+                          const Point3d (&front)[3], const Point3d (&back)[3]) const;
     void clear();
 
     std::vector<Point3d> m_corners; // three per triangle

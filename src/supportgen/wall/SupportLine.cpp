@@ -158,6 +158,7 @@ int SupportLine::clearGeometry()
         if (group)
             deleteRecords(*group);
     m_crossLineGroups.clear();
+    m_crossLinePlaces.clear();
     m_stepRecords.clear();
     for (Node *first : m_baseLines)
         BaseLineNodes::deleteLine(first);
@@ -171,6 +172,12 @@ int SupportLine::build()
     resampleBaseLines();
     computeSideDirections();
     computePointHeights();
+    buildLattice();
+    buildBeams();
+    buildTopTeeth();
+    buildBottomTeeth();
+    buildCrossLines();
+    buildStepPlates();
     return 0;
 }
 

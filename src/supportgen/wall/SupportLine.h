@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Point2D.h"
+#include "Point3d.h"
 #include "Support.h"
 #include "VLinkList.h"
 #include "WallLattice.h"
@@ -8,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-struct Point3d;
 
 namespace SupportGen {
 
@@ -43,6 +43,10 @@ class WallPanel;
 // triangles into columns; SupportLinePanels.cpp the panels on the object,
 // SupportLinePlatformPanels.cpp those on the platform (their rows in WallPanelRows.h);
 // SupportLineLinks.cpp the bottom-link passes, the link pass and the link panels.
+// SupportLineBeams.cpp holds the beams and step plates; SupportLineTeeth.cpp the tooth
+// rows; SupportLineCrossLines.cpp the cross lines; SupportLineStraightPanel.cpp the
+// straight panels; SupportLinePicking.cpp picking, marking, deletion and collection;
+// SupportLineExport.cpp the export.
 //
 // The lattice (the body between the beams): SupportLineLattice.cpp assembles it span by
 // span and fills the low spans; SupportLineBands.cpp holds the node band passes, whose
@@ -133,8 +137,9 @@ public:
     // groups, step plates and step records; parameters, role, edited flag, source
     // polyline and the surface and outline pointers stay.
     int clearGeometry() override;
-    // Steps 1 to 3: resample, side directions, point heights. Appends to what is there:
-    // the caller clears and adds the base lines again first. Returns 0.
+    // Resample, side directions, point heights, the lattice, then beams and straight
+    // panels, top and bottom teeth, cross lines and step plates. Appends to what is there: the caller
+    // clears and adds the base lines again first. Returns 0.
     int build() override;
     std::vector<SlaTriangle *> *triangles() override { return &m_triangles; }
 
@@ -224,6 +229,79 @@ public:
     // The bottom beam (and the low top) of the panel p-q without a link, p before q: nothing
     // where either stands on the object or both tops lie at or below the platform.
     void meshBeamPanel(Node *p, Node *q);
+
+    // --- beams, teeth, cross lines, picking and export ---------------------------------
+
+    // A point of a tooth and the base-line point its vertex is welded to.
+    struct ToothCorner
+    {
+        Point3d point;
+        BaseLinePoint *column;
+    };
+    // Where a cross line was built (or sought): its position on the base line and the
+    // line's direction there. Picking tests these, so that a pick finds the group that was
+    // built at that place whatever the other lines left out.
+    struct CrossLinePlace
+    {
+        Point2D position, direction;
+        std::size_t group; // index into crossLineGroups
+    };
+    using TriangleGroup = std::vector<SlaTriangle *>;
+
+    // A base line at least half the base diamond width long with four points or more:
+    // it carries the lattice, beams and teeth; any other line of two points or more is
+    // one straight panel.
+    bool isLatticeLine(std::size_t line) const;
+    // Top beams on the lattice lines (and bottom beams where they stand on the object),
+    // leaving out the spans the lattice already covers; every other line of two points or
+    // more becomes a straight panel. Returns 0. (SupportLineBeams.cpp)
+    int buildBeams();
+    // A vertical plate and a step record where a lattice line passes between platform and
+    // object. Returns 0. (SupportLineBeams.cpp)
+    int buildStepPlates();
+    // Rows of teeth on the top beams of the lattice lines, and on the bottom beams where
+    // they stand on the object. A tooth is emitted only whole; a teeth interval or base
+    // width that gives no positive finite period builds no row, with a log line.
+    // Return 0. (SupportLineTeeth.cpp)
+    int buildTopTeeth();
+    int buildBottomTeeth();
+    // One tooth face fanned from the base points to the tip corners g and h; the tip edge
+    // and both flanks are outline edges. The bottom tooth is wound the other way.
+    void fanTopTooth(const std::vector<ToothCorner> &base, const ToothCorner &g, const ToothCorner &h);
+    void fanBottomTooth(const std::vector<ToothCorner> &base, const ToothCorner &g, const ToothCorner &h);
+    // weldTriangle whose new vertices all count as lying on their column's XY: the export
+    // moves them along the column's side direction.
+    static SlaTriangle *weldTeethTriangle(const Point3d &p, const Point3d &q, const Point3d &r,
+                                          BaseLinePoint *columnP, BaseLinePoint *columnQ, BaseLinePoint *columnR);
+    // Straight panels across the lattice lines every cross-line interval, reaching to
+    // the outline on both sides; nothing when cross lines are off, and nothing, with a log
+    // line, for an interval or widths that are not positive and finite. Returns 0.
+    // (SupportLineCrossLines.cpp)
+    int buildCrossLines();
+    // A flat panel from b to a (u the unit direction from b towards a) with its own
+    // teeth, welded into `point`, appended as one group; nothing when an end is not under
+    // the surface. Returns 0. (SupportLineStraightPanel.cpp)
+    int buildStraightPanel(const Point2D &u, const Point2D &a, const Point2D &b, BaseLinePoint *point);
+    const std::vector<std::unique_ptr<TriangleGroup>> &crossLineGroups() const { return m_crossLineGroups; }
+    const std::vector<CrossLinePlace> &crossLinePlaces() const { return m_crossLinePlaces; }
+    const std::vector<SlaTriangle *> &stepPlates() const { return m_stepPlates; }
+    const std::vector<std::unique_ptr<StepRecord>> &stepRecords() const { return m_stepRecords; }
+
+    // Picking: a base line within a tenth of the link width hits the body (its step
+    // plates and posts ride along), a cross line's place hits its group. Marking, deleting
+    // and collecting treat a part whole, by its first triangle. (SupportLinePicking.cpp)
+    bool containsPoint(const Point3d &picked) override;
+    int markAtPoint(const Point3d &picked) override;
+    int toggleMarks() override;
+    int markAll() override;
+    int unmarkAll() override;
+    int deleteMarked() override;
+    bool hasVisibleTriangles() const override;
+    int collectVisibleTriangles(std::vector<SlaTriangle *> &out) override;
+    // The body and every cross-line group not deleted, thickened and closed, then an
+    // octagonal post per step record. Reads only: a second export writes the same.
+    // (SupportLineExport.cpp)
+    int exportGeometry(std::vector<SupportFacet *> &out) override;
 
     // --- link passes (SupportLineLinks.cpp) -------------------------------------------
 
@@ -315,6 +393,23 @@ private:
 
     // --- resampling (SupportLineResample.cpp) ------------------------------------------
     void resampleLine(std::size_t line);
+    // The cells of a line of this length: whole half widths, one more for a rest above a
+    // half width, at least one; 0 when it would be more than MostCells.
+    int cellCount(double length) const;
+
+    // --- beams, teeth, cross lines, picking and export ---------------------------------
+    void buildLatticeLineBeams(std::size_t line);
+    bool buildTopBeam(Node *a, Node *b);
+    void buildLineStepPlates(Node *first);
+    void addStepPlate(Node *at, Node *welded, const Point2D &direction, double height);
+    bool toothPeriodIsUsable(double period, const char *row) const;
+    void buildCrossLinesAlong(Node *first);
+    void buildCrossLineAt(const Point2D &x, const Point2D &v, BaseLinePoint *point);
+    bool crossLineValuesAreUsable() const;
+    const CrossLinePlace *crossLinePlaceAt(const Point3d &picked, double tolerance) const;
+    bool hitsBaseLine(const Point3d &picked) const;
+    bool bodyIsLive() const;
+    void changeEveryTriangle(void (*change)(SlaTriangle &));
 
     // --- link passes (SupportLineLinks.cpp) -------------------------------------------
     void meshBottomLinkPanel(WallPanel &panel, const Node *nodeA, const Node *nodeB, bool forward) const;
@@ -350,6 +445,7 @@ private:
     std::vector<SlaTriangle *> m_stepPlates;
     std::vector<std::unique_ptr<StepRecord>> m_stepRecords;
     std::vector<Point2D> m_sourcePolyline;
+    std::vector<CrossLinePlace> m_crossLinePlaces;
 };
 
 } // namespace SupportGen

@@ -213,6 +213,19 @@ bool positiveFinite(double v)
 
 } // namespace
 
+int SupportLine::cellCount(double length) const
+{
+    const double whole = std::floor(length / m_halfBaseDiamondWidth);
+    if (!(whole <= MostCells))
+        return 0;
+    // A cell at least: the raise to 1.05 x the link width can make the half width longer
+    // than the line.
+    int cells = std::max(1, int(whole));
+    if (m_halfBaseDiamondWidth < length - whole * m_halfBaseDiamondWidth)
+        ++cells;
+    return cells;
+}
+
 int SupportLine::resampleBaseLines()
 {
     for (std::size_t line = 0; line < m_baseLines.size(); ++line)
@@ -232,16 +245,12 @@ void SupportLine::resampleLine(std::size_t line)
         return;
     }
     m_halfBaseDiamondWidth = std::max(m_halfBaseDiamondWidth, 1.05 * m_linkWidth);
-    const double whole = std::floor(length / m_halfBaseDiamondWidth);
-    if (!(whole <= MostCells)) {
+    const int cells = cellCount(length);
+    if (cells == 0) {
         VLOG_AT(VLOG::Warn) << "Wall support: a base line of " << length << " mm needs more than " << MostCells
                             << " cells; it is left without lattice";
         return;
     }
-    // A cell at least: the raise above can make the half width longer than the line.
-    int cells = std::max(1, int(whole));
-    if (m_halfBaseDiamondWidth < length - whole * m_halfBaseDiamondWidth)
-        ++cells;
     m_cellLength = length / cells;
     Pattern pattern;
     pattern.endPiece = endPiece;

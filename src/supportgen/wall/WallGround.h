@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Point2D.h"
 #include "Point3d.h"
 
 namespace SupportGen {
@@ -27,6 +28,12 @@ public:
     // The wall's validation hands its base height to the surface, whose queries then
     // measure against it.
     virtual void setBaseHeight(double height) = 0;
+
+    // --- cross lines ---------------------------------------------------------------------
+    // The outline crossings of the line through point along direction nearest ahead of it
+    // (out[0], out[1]) and behind it (out[2], out[3]); true only when both exist. A ground
+    // without an outline has none.
+    virtual bool outlineSegmentHit(const Point2D &, const Point2D &, double (&)[4]) const { return false; }
 };
 
 } // namespace SupportGen

@@ -50,17 +50,18 @@ TEST(SheetThickenerTest, SidesCloseTheBorderOnly)
          16,
          2},
         // The second triangle covers half of the first one's long edge: only the other
-        // half gets sides there.
+        // half gets sides there, and the first one's faces fan over the cut (four each),
+        // so that the solid closes.
         {"a corner inside another triangle's edge",
          {{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, up}, {{4, 0, 0}, {4, 4, 0}, {2, 2, 0}, up}},
-         14,
-         0},
+         20,
+         1},
         // The inner corner ends two border edges, listed apart by a corner at its x: it
         // still cuts the long edge once, with no zero-length part between.
         {"a corner inside an edge, beside another corner at its x",
          {{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, up}, {{2, 2, 0}, {4, 0, 0}, {2, 5, 0}, up}},
-         14,
-         0},
+         20,
+         1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -380,3 +380,22 @@ inline std::vector<double> columnHeights(const SupportGen::BaseLinePoint &column
     std::sort(heights.begin(), heights.end());
     return heights;
 }
+
+// --- wallfin: the body of a built wall ------------------------------------------------------
+
+// The body's checks: read into a mesh over the wall's own vertices it is consistent, no edge
+// has three triangles and every triangle faces the same way. (A beam's top edge keeps its
+// outline flag where a tooth's base covers it whole, so flags are not checked here.)
+inline void expectConsistentBody(const std::vector<SupportGen::SlaTriangle *> &body)
+{
+    if (body.empty())
+        return;
+    for (const auto &use : edgeUses(body))
+        EXPECT_LE(use.second, 2) << "an edge of three triangles";
+    const Point3d &facing = body.front()->normal();
+    for (const SupportGen::SlaTriangle *t : body)
+        EXPECT_GT(t->normal().dot(facing), 0) << "one winding";
+    StlObject mesh;
+    MeshShapes::buildImported(mesh, shapeOfSheet(body));
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
+}

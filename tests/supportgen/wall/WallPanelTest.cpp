@@ -379,7 +379,10 @@ TEST(WallPanelTest, PlateStripIsOneClosedSheet)
 {
     PlateFixture fixture;
     SupportLine &wall = fixture.wall;
-    wall.build();
+    // The base-line passes alone: the strip stands in for the rest of the build.
+    wall.resampleBaseLines();
+    wall.computeSideDirections();
+    wall.computePointHeights();
     const std::vector<BaseLinePoint *> points = linePoints(wall);
     ASSERT_GT(points.size(), 3u);
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {

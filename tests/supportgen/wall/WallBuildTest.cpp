@@ -1,0 +1,101 @@
+#include "SupportLine.h"
+
+#include "WallFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using SupportGen::SlaTriangle;
+using SupportGen::SupportLine;
+
+// The whole wall under the plate fixture: top teeth every 3.5 from the line's first point,
+// three cross lines at 5, 10 and 15 across the 6 mm plate, each a panel of two teeth (eight
+// triangles); no bottom teeth and no steps on the platform. Its export read back is closed,
+// and building it again after clearing gives the same wall.
+TEST(WallBuildTest, BuildsTheWholeWallUnderThePlate)
+{
+    PlateFixture plate;
+    SupportLine &wall = plate.wall;
+    wall.build();
+    std::vector<double> tips;
+    for (const SlaTriangle *t : *wall.triangles())
+        if (t->flag1() && t->flag2() && std::fabs(t->vertexPosition(2)->z - 10.05) < 1e-9)
+            tips.push_back(t->vertexPosition(2)->x - 0.325);
+    ASSERT_EQ(tips.size(), 6u);
+    for (std::size_t k = 0; k < tips.size(); ++k)
+        EXPECT_NEAR(tips[k], 3.5 * double(k), 1e-9);
+    ASSERT_EQ(wall.crossLinePlaces().size(), 3u);
+    ASSERT_EQ(wall.crossLineGroups().size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(wall.crossLinePlaces()[k].position.x, 5.0 * double(k + 1), 1e-9);
+        ASSERT_TRUE(wall.crossLineGroups()[k]);
+        EXPECT_EQ(wall.crossLineGroups()[k]->size(), 8u);
+    }
+    EXPECT_TRUE(wall.stepRecords().empty());
+    EXPECT_TRUE(wall.hasVisibleTriangles());
+
+    expectConsistentBody(*wall.triangles());
+    std::vector<SupportFacet *> facets;
+    wall.exportGeometry(facets);
+    const ReadBack solid = readBack(facets);
+    expectClosedSolids(solid);
+    EXPECT_EQ(solid.shells, 4u);
+
+    const std::size_t body = wall.triangles()->size();
+    wall.clearGeometry();
+    wall.addBaseLines({{0, 0}, {20, 0}});
+    wall.build();
+    EXPECT_EQ(wall.triangles()->size(), body);
+    EXPECT_EQ(wall.crossLineGroups().size(), 3u);
+}
+
+// With cross lines off (border and lowest-line walls) the groups hold only the panels of
+// short lines.
+TEST(WallBuildTest, BuildsNoCrossLinesWhenTheyAreOff)
+{
+    PlateFixture plate;
+    SupportLine &wall = plate.wall;
+    wall.setCrossLinesEnabled(0x100);
+    wall.addBaseLines({{2, -2}, {4, -2}});
+    wall.build();
+    EXPECT_EQ(wall.crossLineGroups().size(), 1u);
+    EXPECT_TRUE(wall.crossLinePlaces().empty());
+    EXPECT_FALSE(wall.containsPoint({5, 1.5, 0}));
+    expectSoundSheet(*wall.crossLineGroups()[0]);
+}
+
+// The step fixture: the line steps up onto the 2 mm box under x 8...14 and down again. Two
+// step records, each an octagonal post in the export beside the plates that are only drawn;
+// bottom teeth reach into the box's top. The export reads back closed, every shell with a
+// volume, and a second export writes the same.
+TEST(WallBuildTest, BuildsTheWholeWallOverTheStep)
+{
+    StepFixture step;
+    SupportLine &wall = step.wall;
+    wall.build();
+    ASSERT_EQ(wall.stepRecords().size(), 2u);
+    EXPECT_EQ(wall.stepPlates().size(), 4u);
+    for (const auto &record : wall.stepRecords()) {
+        EXPECT_EQ(record->z0, 0);
+        EXPECT_GT(record->z1, 2);
+    }
+    bool bottomTooth = false;
+    for (const SlaTriangle *t : *wall.triangles())
+        for (int i = 0; i < 3; ++i)
+            bottomTooth = bottomTooth || std::fabs(t->vertexPosition(i)->z - (2 - wall.teethTipInside())) < 1e-9;
+    EXPECT_TRUE(bottomTooth) << "a tip the tip depth into the box";
+    expectConsistentBody(*wall.triangles());
+    std::size_t first = 0;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<SupportFacet *> facets;
+        wall.exportGeometry(facets);
+        const ReadBack solid = readBack(facets);
+        expectClosedSolids(solid);
+        if (round == 0)
+            first = solid.facets;
+        EXPECT_EQ(solid.facets, first);
+    }
+}
