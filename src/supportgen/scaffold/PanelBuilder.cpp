@@ -1,0 +1,257 @@
+// The strip walk of a scaffold panel. The walk starts at the foot, reaches the chain's
+// first joint on the far column and then alternates: arrive at a joint (the strut's band),
+// climb to its partner (the strip up the column), and leave for the next joint on the
+// other column, until the chain ends. On a column of the platform or auxiliary grid the
+// joints are climbed through their partners and left through their link under that
+// column's index; on a boundary column through their upper node and its owner.
+
+#include "PanelBuilder.h"
+
+#include "AuxiliaryNode.h"
+#include "BoundaryNode.h"
+#include "ContactSurfaceNode.h"
+#include "PlatformNode.h"
+#include "ScaffoldGround.h"
+#include "SpaceDiamondNode.h"
+#include "SupportBlock.h"
+
+#include <cmath>
+
+namespace SupportGen {
+
+namespace {
+
+// A last step this much shorter than the diamond height is a short top step.
+constexpr double StepTolerance = 1e-6;
+
+using Column = ScaffoldPanel::Column;
+
+Column otherColumn(Column column) { return column == ScaffoldPanel::Near ? ScaffoldPanel::Far : ScaffoldPanel::Near; }
+
+// A panel's two feet stand alike: one on the object lifts the other to it.
+void levelFeet(DiamondNode &near, DiamondNode &far)
+{
+    if (near.bottomHeight() > 0 && far.bottomHeight() < 0)
+        far.setBottomHeight(near.bottomHeight());
+    else if (near.bottomHeight() < 0 && far.bottomHeight() > 0)
+        near.setBottomHeight(far.bottomHeight());
+}
+
+bool isKind(const DiamondNode *node, int kind) { return node && node->kind() == kind; }
+
+} // namespace
+
+PanelBuilder::PanelBuilder(SupportBlock &block, const ScaffoldGround &ground, const ScaffoldLattice &lattice,
+                           const TeethShape &teeth, double pillarRadius)
+    : m_block(block), m_ground(ground), m_lattice(lattice), m_teeth(teeth), m_pillarRadius(pillarRadius)
+{
+}
+
+double PanelBuilder::surfaceAt(const Point3d &p) const { return m_ground.surfaceHeightAt(p); }
+
+void PanelBuilder::placePillar(StandingNode &node, double top, double bottom)
+{
+    const double z0 = bottom < 0 ? 0 : bottom + m_teeth.height / 2;
+    const double z1 = top + m_lattice.beam;
+    if (z1 - z0 > 2 * m_lattice.beam)
+        node.buildPillar(node.position(), m_pillarRadius, z0, z1);
+}
+
+void PanelBuilder::platformPanel(PlatformNode &p, int d, DiamondNode &far)
+{
+    levelFeet(p, far);
+    m_nearTop = p.topHeight();
+    ScaffoldPanel panel(m_block, p, m_lattice, p.position(), far.position());
+    if (p.bottomHeight() > 0 && far.bottomHeight() > 0) {
+        shortPanel(panel, p, far);
+        return;
+    }
+    DiamondNode *first = p.firstChainNode(d);
+    if (!first) {
+        panelWithoutChain(panel, p);
+        return;
+    }
+    const bool toBoundary = far.kind() == DiamondNode::BoundaryKind;
+    const ChainSides sides{{d, (d + 1) % 3}, {false, toBoundary}};
+    bool arrived = false;
+    const RunningEdge edge = platformStart(panel, *first, arrived);
+    walk(panel, edge, ScaffoldPanel::Far, first, arrived, sides, toBoundary);
+}
+
+ScaffoldPanel::RunningEdge PanelBuilder::platformStart(ScaffoldPanel &panel, const DiamondNode &firstJoint,
+                                                       bool &arrived)
+{
+    const double b = m_lattice.beam, g = m_lattice.beamReach;
+    const Point3d p0 = panel.axis(ScaffoldPanel::Near, 0), pb = panel.axis(ScaffoldPanel::Near, b);
+    const Point3d f0 = panel.axis(ScaffoldPanel::Far, 0);
+    // Where the first strut's lower edge would meet the beam beyond the far column, the
+    // strut starts from the beam's top at the near axis.
+    if (g > m_lattice.edge || panel.planLength() < g) {
+        const Point3d &q = firstJoint.position();
+        const Point3d r = panel.inner(ScaffoldPanel::Far, q.z + m_lattice.miterRise);
+        panel.fan({{pb}, {p0, true, true}, {f0}, {q, false}, {r}});
+        arrived = true;
+        return {r, q};
+    }
+    const Point3d q = panel.alongFromNear(g, b), fb = panel.axis(ScaffoldPanel::Far, b);
+    panel.fan({{p0, true, true}, {f0}, {fb}, {q, false}, {pb}});
+    arrived = false;
+    return {pb, q};
+}
+
+void PanelBuilder::auxiliaryPanel(AuxiliaryNode &a, int k, BoundaryNode &b, PlatformNode &holder)
+{
+    levelFeet(a, b);
+    m_nearTop = a.topHeight();
+    ScaffoldPanel panel(m_block, holder, m_lattice, a.position(), b.position());
+    if (a.bottomHeight() > 0 && b.bottomHeight() > 0) {
+        shortPanel(panel, a, b);
+        return;
+    }
+    const BoundaryNode *first = b.upper();
+    if (!first) {
+        panelWithoutChain(panel, a);
+        return;
+    }
+    const ChainSides sides{{k, k}, {false, true}};
+    bool arrived = false;
+    const RunningEdge edge = auxiliaryStart(panel, *first, arrived);
+    walk(panel, edge, ScaffoldPanel::Near, first->owner(), arrived, sides, false);
+}
+
+ScaffoldPanel::RunningEdge PanelBuilder::auxiliaryStart(ScaffoldPanel &panel, const BoundaryNode &firstJoint,
+                                                        bool &arrived)
+{
+    const double b = m_lattice.beam, mh = m_lattice.bandHalfHeight;
+    const Point3d a0 = panel.axis(ScaffoldPanel::Near, 0), ab = panel.axis(ScaffoldPanel::Near, b);
+    const Point3d b0 = panel.axis(ScaffoldPanel::Far, 0);
+    const Point3d &j = firstJoint.position();
+    arrived = false;
+    if (m_lattice.rowPitch * m_lattice.rising - mh < b) {
+        // The first strut starts within the bottom beam: the beam runs up to it.
+        const Point3d jb = panel.axis(ScaffoldPanel::Far, b), f = panel.inner(ScaffoldPanel::Near, b);
+        panel.fan({{a0, true, true}, {b0}, {jb}, {f, false}, {ab}});
+        arrived = true;
+        return {ab, f};
+    }
+    const Point3d h = panel.inner(ScaffoldPanel::Far, j.z - m_lattice.miterRise);
+    if (h.z >= b) {
+        const Point3d hb{h.x, h.y, b};
+        panel.fan({{b0}, {j, false}, {h}, {hb}, {ab}, {a0, true, true}});
+        return {h, j};
+    }
+    // The strut's band crosses the beam's top: its edges there, mx either side of the
+    // strut's axis.
+    const Point3d owner = firstJoint.owner() ? firstJoint.owner()->position() : panel.axis(ScaffoldPanel::Near, j.z);
+    const double u = owner.z > j.z ? (b - j.z) / (owner.z - j.z) : 0;
+    const Point3d c = j + (owner - j) * u;
+    const Point3d cn = c - panel.direction() * m_lattice.bandHalfLength;
+    const Point3d cf = c + panel.direction() * m_lattice.bandHalfLength;
+    if (std::fabs(cf.x - cn.x) > std::fabs(j.x - cn.x) - 0.001 && std::fabs(cf.y - cn.y) > std::fabs(j.y - cn.y) - 0.001) {
+        const Point3d ja = j + Point3d{0, 0, mh};
+        panel.fan({{a0, true, true}, {b0}, {ja, false}, {cn}, {ab}});
+        return {cn, ja};
+    }
+    const Point3d jb = panel.axis(ScaffoldPanel::Far, b);
+    panel.fan({{a0, true, true}, {b0}, {jb}, {cf, false}, {cn}, {ab}});
+    return {cn, cf};
+}
+
+void PanelBuilder::walk(ScaffoldPanel &panel, RunningEdge edge, Column column, DiamondNode *first, bool arrived,
+                        const ChainSides &sides, bool toothed)
+{
+    DiamondNode *joint = first;
+    double floor = -1e300;
+    while (joint) {
+        if (joint->kind() == DiamondNode::ContactSurfaceKind) {
+            const auto &contact = *static_cast<const ContactSurfaceNode *>(joint);
+            if (toothed)
+                toothedEnd(panel, edge, otherColumn(column),
+                           contact.targetTop() ? contact.targetTop()->position() : contact.position());
+            else
+                contactEnd(panel, edge, otherColumn(column), contact);
+            return;
+        }
+        const Point3d x = joint->position();
+        // A chain that does not climb ends here.
+        if (!(x.z >= floor))
+            return;
+        const bool onBoundary = sides.boundary[column];
+        DiamondNode *partner = nullptr;
+        if (onBoundary && isKind(joint, DiamondNode::BoundaryKind))
+            partner = static_cast<BoundaryNode *>(joint)->upper();
+        else if (!onBoundary && isKind(joint, DiamondNode::SpaceDiamondKind))
+            partner = static_cast<SpaceDiamondNode *>(joint)->partner();
+        if (!partner) {
+            if (toothed && arrived)
+                toothedEnd(panel, edge, column, panel.axis(otherColumn(column), surfaceLevelAt(panel, otherColumn(column)) - m_lattice.baseHeight));
+            else if (toothed)
+                toothedEnd(panel, edge, otherColumn(column), x);
+            else
+                partnerlessTop(panel, edge, column, x, arrived);
+            return;
+        }
+        if (!arrived)
+            edge = panel.arrive(edge, column, x);
+        arrived = false;
+        const Point3d y = partner->position();
+        DiamondNode *next = onBoundary ? static_cast<BoundaryNode *>(partner)->owner()
+                                       : static_cast<SpaceDiamondNode *>(partner)->link(sides.index[column]);
+        if (y.z - x.z < m_lattice.diamondHeight - StepTolerance) {
+            if (toothed) {
+                edge = panel.step(edge, column, panel.axis(column, y.z), panel.inner(column, y.z));
+                toothedEnd(panel, edge, column, next ? next->position() : panel.axis(otherColumn(column), y.z));
+            } else {
+                shortTopStep(panel, edge, column, y, next);
+            }
+            return;
+        }
+        edge = panel.climb(edge, column, y);
+        floor = y.z;
+        column = otherColumn(column);
+        joint = next;
+    }
+}
+
+void PanelBuilder::contactEnd(ScaffoldPanel &panel, const RunningEdge &edge, Column column,
+                              const ContactSurfaceNode &contact)
+{
+    const Point3d lift{0, 0, m_lattice.beam};
+    const Column target = otherColumn(column);
+    const Point3d tt = contact.targetTop() ? contact.targetTop()->position() : panel.axis(target, contact.position().z);
+    const Point3d ts = contact.sourceTop() ? contact.sourceTop()->position() : panel.axis(column, contact.position().z);
+    panel.closeTop(edge, column, {ts + lift, contact.position() + lift, tt + lift, tt}, {{2, 3, 4, 5, 0, 1}});
+}
+
+void PanelBuilder::partnerlessTop(ScaffoldPanel &panel, RunningEdge edge, Column column, const Point3d &joint,
+                                  bool arrived)
+{
+    // The strip's band reaches the joint's height mx before the axis; a top beam of height
+    // b spans from there to the other column's top.
+    const Column other = otherColumn(column);
+    const Point3d xa = panel.axis(column, joint.z - m_lattice.bandHalfHeight);
+    const Point3d xd = panel.axis(column, joint.z) + panel.inward(column) * m_lattice.bandHalfLength;
+    if (!arrived)
+        edge = panel.step(edge, column, xa, xd);
+    double top = surfaceAt(panel.axis(other, 0));
+    if (top < -m_lattice.baseHeight)
+        top = joint.z;
+    const Point3d nt = panel.axis(other, top), lift{0, 0, m_lattice.beam};
+    panel.closeTop(edge, column, {panel.axis(column, joint.z + m_lattice.beam), nt + lift, nt}, {{1, 2, 3, 4, 0}});
+}
+
+void PanelBuilder::shortTopStep(ScaffoldPanel &panel, const RunningEdge &edge, Column column, const Point3d &partner,
+                                const DiamondNode *across)
+{
+    const Point3d axisTop = panel.axis(column, partner.z + m_lattice.beam);
+    const Point3d innerTop = panel.inner(column, partner.z);
+    if (!across) {
+        panel.closeTop(edge, column, {axisTop, innerTop}, {{0, 1, 2, 3}});
+        return;
+    }
+    const RunningEdge top = panel.step(edge, column, axisTop, innerTop);
+    const Point3d z = across->position(), lift{0, 0, m_lattice.beam};
+    panel.closeTop(top, column, {z + lift, z}, {{0, 1, 2, 3}});
+}
+
+} // namespace SupportGen
