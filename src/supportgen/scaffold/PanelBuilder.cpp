@@ -73,6 +73,7 @@ void PanelBuilder::platformPanel(PlatformNode &p, int d, DiamondNode &far)
     }
     const bool toBoundary = far.kind() == DiamondNode::BoundaryKind;
     const ChainSides sides{{d, (d + 1) % 3}, {false, toBoundary}};
+    platformTeeth(p, far);
     bool arrived = false;
     const RunningEdge edge = platformStart(panel, *first, arrived);
     walk(panel, edge, ScaffoldPanel::Far, first, arrived, sides, toBoundary);
@@ -114,6 +115,7 @@ void PanelBuilder::auxiliaryPanel(AuxiliaryNode &a, int k, BoundaryNode &b, Plat
         return;
     }
     const ChainSides sides{{k, k}, {false, true}};
+    auxiliaryTeeth(a, b);
     bool arrived = false;
     const RunningEdge edge = auxiliaryStart(panel, *first, arrived);
     walk(panel, edge, ScaffoldPanel::Near, first->owner(), arrived, sides, false);
@@ -220,7 +222,7 @@ void PanelBuilder::contactEnd(ScaffoldPanel &panel, const RunningEdge &edge, Col
     const Column target = otherColumn(column);
     const Point3d tt = contact.targetTop() ? contact.targetTop()->position() : panel.axis(target, contact.position().z);
     const Point3d ts = contact.sourceTop() ? contact.sourceTop()->position() : panel.axis(column, contact.position().z);
-    panel.closeTop(edge, column, {ts + lift, contact.position() + lift, tt + lift, tt}, {{2, 3, 4, 5, 0, 1}});
+    closeUnderTeeth(panel, edge, column, ts + lift, {contact.position() + lift}, tt + lift, tt);
 }
 
 void PanelBuilder::partnerlessTop(ScaffoldPanel &panel, RunningEdge edge, Column column, const Point3d &joint,
@@ -237,7 +239,7 @@ void PanelBuilder::partnerlessTop(ScaffoldPanel &panel, RunningEdge edge, Column
     if (top < -m_lattice.baseHeight)
         top = joint.z;
     const Point3d nt = panel.axis(other, top), lift{0, 0, m_lattice.beam};
-    panel.closeTop(edge, column, {panel.axis(column, joint.z + m_lattice.beam), nt + lift, nt}, {{1, 2, 3, 4, 0}});
+    closeUnderTeeth(panel, edge, column, panel.axis(column, joint.z + m_lattice.beam), {}, nt + lift, nt);
 }
 
 void PanelBuilder::shortTopStep(ScaffoldPanel &panel, const RunningEdge &edge, Column column, const Point3d &partner,
@@ -246,12 +248,12 @@ void PanelBuilder::shortTopStep(ScaffoldPanel &panel, const RunningEdge &edge, C
     const Point3d axisTop = panel.axis(column, partner.z + m_lattice.beam);
     const Point3d innerTop = panel.inner(column, partner.z);
     if (!across) {
-        panel.closeTop(edge, column, {axisTop, innerTop}, {{0, 1, 2, 3}});
+        panel.closeTop(edge, column, {{axisTop}, {innerTop}});
         return;
     }
     const RunningEdge top = panel.step(edge, column, axisTop, innerTop);
     const Point3d z = across->position(), lift{0, 0, m_lattice.beam};
-    panel.closeTop(top, column, {z + lift, z}, {{0, 1, 2, 3}});
+    closeUnderTeeth(panel, top, column, axisTop, {}, z + lift, z);
 }
 
 } // namespace SupportGen

@@ -4,6 +4,8 @@
 #include "ScaffoldLattice.h"
 #include "ScaffoldPanel.h"
 
+#include <initializer_list>
+
 namespace SupportGen {
 
 class AuxiliaryNode;
@@ -30,6 +32,10 @@ struct TeethShape
 // a short last step, or teeth at both ends toward a boundary node); edges without a chain
 // and panels between the object and the surface are low plates with teeth at both ends.
 //
+// The column teeth (three half-teeth on top of each column, one in each panel meeting it)
+// are made with the piece that closes each panel's strip, standing on its top beam with
+// their base on the beam's edge, so that the panel and its teeth are one sheet.
+//
 // Member functions by file: PanelBuilder.cpp the strip walk, its starts and plain ends and
 // the pillars; PanelBuilderTeeth.cpp the toothed ends, the panel without chain, the
 // panels on the object and the column teeth.
@@ -48,12 +54,6 @@ public:
     // A pillar at the node's axis from the platform (or half a tooth above the object) to
     // a beam above the top, when it is taller than two beams.
     void placePillar(StandingNode &node, double top, double bottom);
-
-    // The half-teeth on top of a platform column, one per panel that has a chain.
-    void platformTeeth(PlatformNode &p);
-    // The half-teeth on top of an auxiliary column, into the panels of the platform nodes
-    // around it, and the boundary half-teeth of its boundary neighbours.
-    void auxiliaryTeeth(AuxiliaryNode &a, PlatformNode *const holders[3]);
 
 private:
     using Column = ScaffoldPanel::Column;
@@ -102,11 +102,29 @@ private:
     };
     ToothAxis columnToothAxis(const Point3d &at, double top) const;
     bool carriesTeeth(const DiamondNode &node) const;
-    // The half-tooth from the axis along the direction into the holder's current panel,
-    // wound as the panel when the axis is the panel's far column (mirrored). False when it
-    // was dropped.
-    bool halfTooth(PlatformNode &holder, const ToothAxis &axis, const Point3d &direction, double baseHalfWidth,
-                   bool mirrored);
+    // min(thw, rowPitch / 3).
+    double columnBaseHalfWidth() const;
+    // A half-tooth's base and tip points from its foot along the direction; false when
+    // the tooth is dropped.
+    bool toothPoints(const ToothAxis &axis, const Point3d &foot, const Point3d &direction, double baseHalfWidth,
+                     Point3d &base, Point3d &tipPoint) const;
+
+    // The half-teeth a panel's top carries at each column.
+    struct ColumnTooth
+    {
+        bool present = false;
+        ToothAxis axis;
+        double baseHalfWidth = 0;
+    };
+    // The teeth of a panel from a platform node to an auxiliary node, and from an
+    // auxiliary node to a boundary node.
+    void platformTeeth(const PlatformNode &p, const DiamondNode &a);
+    void auxiliaryTeeth(const AuxiliaryNode &a, const BoundaryNode &b);
+    // Closes the strip under the top beam from the running edge's column axis top `from`
+    // over the points `along` to the other column's axis top `to` and down to `below`, with
+    // the column teeth standing on the beam.
+    void closeUnderTeeth(ScaffoldPanel &panel, const RunningEdge &edge, Column column, const Point3d &from,
+                         std::initializer_list<Point3d> along, const Point3d &to, const Point3d &below);
 
     SupportBlock &m_block;
     const ScaffoldGround &m_ground;
@@ -115,6 +133,8 @@ private:
     double m_pillarRadius;
     // The top height of the panel's near column, where the surface is not above a point.
     double m_nearTop = 0;
+    // The column teeth of the panel being made, near and far.
+    ColumnTooth m_teethAt[2];
 };
 
 } // namespace SupportGen

@@ -48,13 +48,13 @@ void PanelBuilder::toothedEnd(ScaffoldPanel &panel, const RunningEdge &edge, Col
     const Point3d lower{0, 0, m_teeth.height};
     if (panel.planLength() < 2 * m_teeth.halfWidth - SharedBaseTolerance) {
         const Point3d base = (innerTip + otherInnerTip) * 0.5 - lower;
-        panel.closeTop(edge, column, {tip, innerTip, base, otherInnerTip, otherTip, lastJoint},
+        panel.closeTop(edge, column, {{tip}, {innerTip}, {base}, {otherInnerTip}, {otherTip}, {lastJoint}},
                        {{0, 1, 2, 3}, {3, 6, 7, 0}, {6, 3, 4, 5}});
         return;
     }
     const Point3d base = tip + panel.inward(column) * m_teeth.halfWidth - lower;
     const Point3d otherBase = otherTip + panel.inward(other) * m_teeth.halfWidth - lower;
-    panel.closeTop(edge, column, {tip, innerTip, base, otherBase, otherInnerTip, otherTip, lastJoint},
+    panel.closeTop(edge, column, {{tip}, {innerTip}, {base}, {otherBase}, {otherInnerTip}, {otherTip}, {lastJoint}},
                    {{0, 1, 2, 3}, {3, 7, 8, 0}, {7, 3, 4, 5, 6}});
 }
 
@@ -128,12 +128,12 @@ void PanelBuilder::shortPanel(ScaffoldPanel &panel, const DiamondNode &near, con
                   {{0, 1, 2, 9, 10, 11}, {2, 3, 8, 9}, {3, 4, 5, 6, 7, 8}});
 }
 
-bool PanelBuilder::halfTooth(PlatformNode &holder, const ToothAxis &axis, const Point3d &direction,
-                             double baseHalfWidth, bool mirrored)
+bool PanelBuilder::toothPoints(const ToothAxis &axis, const Point3d &foot, const Point3d &direction,
+                               double baseHalfWidth, Point3d &base, Point3d &tipPoint) const
 {
     const double h0 = m_lattice.baseHeight, b = m_lattice.beam;
-    const Point3d q0 = axis.foot + direction * baseHalfWidth;
-    const double tq = surfaceAt(q0);
+    const Point3d q = foot + direction * baseHalfWidth;
+    const double tq = surfaceAt(q);
     double qz = tq + b;
     if (tq < -h0) {
         if (!axis.hasFallback)
@@ -144,20 +144,12 @@ bool PanelBuilder::halfTooth(PlatformNode &holder, const ToothAxis &axis, const 
     }
     if (axis.needsBeam && qz < b)
         return false;
-    const Point3d r0 = axis.foot + direction * std::min(m_teeth.tipWidth, 2 * m_lattice.rowPitch / 9);
-    const double tr = surfaceAt(r0);
+    const Point3d r = foot + direction * std::min(m_teeth.tipWidth, 2 * m_lattice.rowPitch / 9);
+    const double tr = surfaceAt(r);
     if (tr < -h0 && !axis.hasFallback)
         return false;
-    const double rz = tr < -h0 ? axis.tip.z : tr + h0 + m_teeth.tipInside;
-    const Point3d q{q0.x, q0.y, qz}, r{r0.x, r0.y, rz};
-    ScaffoldPanel panel(m_block, holder, m_lattice, axis.foot, axis.foot + direction);
-    if (mirrored) {
-        panel.emit(axis.foot, r, q, ScaffoldPanel::Edge12);
-        panel.emit(axis.foot, axis.tip, r, ScaffoldPanel::Edge01 | ScaffoldPanel::Edge12);
-    } else {
-        panel.emit(axis.foot, q, r, ScaffoldPanel::Edge12);
-        panel.emit(axis.foot, r, axis.tip, ScaffoldPanel::Edge12 | ScaffoldPanel::Edge20);
-    }
+    base = {q.x, q.y, qz};
+    tipPoint = {r.x, r.y, tr < -h0 ? axis.tip.z : tr + h0 + m_teeth.tipInside};
     return true;
 }
 
@@ -166,6 +158,7 @@ PanelBuilder::ToothAxis PanelBuilder::columnToothAxis(const Point3d &at, double 
     ToothAxis axis;
     axis.tip = {at.x, at.y, top + m_lattice.baseHeight + m_teeth.tipInside};
     axis.foot = {at.x, at.y, top < 0 ? axis.tip.z / 2 : top + m_lattice.beam};
+    axis.fallback = axis.foot.z;
     return axis;
 }
 
@@ -175,58 +168,88 @@ bool PanelBuilder::carriesTeeth(const DiamondNode &node) const
     return top >= m_lattice.beam && (bottom <= 0 || bottom <= top);
 }
 
-void PanelBuilder::platformTeeth(PlatformNode &p)
+double PanelBuilder::columnBaseHalfWidth() const { return std::min(m_teeth.halfWidth, m_lattice.rowPitch / 3); }
+
+void PanelBuilder::platformTeeth(const PlatformNode &p, const DiamondNode &a)
 {
-    if (!carriesTeeth(p))
-        return;
-    ToothAxis axis = columnToothAxis(p.position(), p.topHeight());
-    axis.fallback = axis.foot.z;
-    const double baseHalfWidth = std::min(m_teeth.halfWidth, m_lattice.rowPitch / 3);
-    for (int d = 0; d < 3; ++d) {
-        const DiamondNode *link = p.link(d);
-        if (!link || link->kind() == DiamondNode::BoundaryKind || !p.firstChainNode(d))
-            continue;
-        p.setCurrentPanel(d);
-        halfTooth(p, axis, platformLinkDirection(d), baseHalfWidth, false);
-    }
+    m_teethAt[ScaffoldPanel::Near] = {carriesTeeth(p), columnToothAxis(p.position(), p.topHeight()), columnBaseHalfWidth()};
+    ColumnTooth &far = m_teethAt[ScaffoldPanel::Far];
+    far = {carriesTeeth(a), columnToothAxis(a.position(), a.topHeight()), columnBaseHalfWidth()};
+    far.axis.fallback = a.topHeight();
+    far.axis.needsBeam = true;
 }
 
-void PanelBuilder::auxiliaryTeeth(AuxiliaryNode &a, PlatformNode *const holders[3])
+void PanelBuilder::auxiliaryTeeth(const AuxiliaryNode &a, const BoundaryNode &b)
 {
-    if (!carriesTeeth(a))
+    ColumnTooth &near = m_teethAt[ScaffoldPanel::Near];
+    near = {carriesTeeth(a), columnToothAxis(a.position(), a.topHeight()), columnBaseHalfWidth()};
+    near.axis.fallback = a.topHeight();
+    near.axis.needsBeam = true;
+    m_teethAt[ScaffoldPanel::Far].present = false;
+    // A boundary this near takes the tooth's base whole, or half of it and a half-tooth of
+    // its own.
+    bool boundaryTooth = true;
+    const double db = planDistance(a.position(), b.position());
+    if (db < 2 * m_teeth.halfWidth) {
+        const double tipHalfWidth = std::min(m_teeth.tipWidth, 2 * m_lattice.rowPitch / 9);
+        boundaryTooth = db / 2 >= std::max(m_teeth.halfWidth / 10, 2 * tipHalfWidth);
+        near.baseHalfWidth = boundaryTooth ? db / 2 : db;
+    }
+    const double tb = surfaceAt(b.position());
+    if (!near.present || !boundaryTooth || tb < -m_lattice.baseHeight)
         return;
-    ToothAxis axis = columnToothAxis(a.position(), a.topHeight());
-    axis.fallback = a.topHeight();
-    axis.needsBeam = true;
-    const double tipHalfWidth = std::min(m_teeth.tipWidth, 2 * m_lattice.rowPitch / 9);
-    for (int k = 0; k < 3; ++k) {
-        DiamondNode *link = a.link(k);
-        if (!link || !holders[k])
+    ColumnTooth &far = m_teethAt[ScaffoldPanel::Far];
+    far = {true, columnToothAxis(b.position(), tb), near.baseHalfWidth};
+    far.axis.hasFallback = false;
+}
+
+void PanelBuilder::closeUnderTeeth(ScaffoldPanel &panel, const RunningEdge &edge, Column column,
+                                   const Point3d &from, std::initializer_list<Point3d> along, const Point3d &to,
+                                   const Point3d &below)
+{
+    const Column other = otherColumn(column);
+    const std::vector<Point3d> top(along);
+    const Point3d &afterFrom = top.empty() ? to : top.front();
+    const Point3d &beforeTo = top.empty() ? from : top.back();
+    // A half-tooth stands on the top beam where the beam's edge reaches past its base, its
+    // base point a corner of the beam's edge, so that the two share that edge.
+    Point3d base[2], tip[2];
+    bool tooth[2] = {false, false};
+    const Column columns[2] = {column, other};
+    const Point3d *feet[2] = {&from, &to};
+    const Point3d *next[2] = {&afterFrom, &beforeTo};
+    for (int k = 0; k < 2; ++k) {
+        const ColumnTooth &t = m_teethAt[columns[k]];
+        tooth[k] = t.present && planDistance(*feet[k], *next[k]) > t.baseHalfWidth + SharedBaseTolerance
+                   && toothPoints(t.axis, *feet[k], panel.inward(columns[k]), t.baseHalfWidth, base[k], tip[k]);
+    }
+    const bool shared = tooth[0] && tooth[1] && planDistance(base[0], base[1]) < SharedBaseTolerance;
+    std::vector<ScaffoldPanel::Corner> ring;
+    ring.push_back({from, !tooth[0]});
+    if (tooth[0])
+        ring.push_back({base[0]});
+    for (const Point3d &p : top)
+        ring.push_back({p});
+    if (tooth[1] && !shared)
+        ring.push_back({base[1], false});
+    else if (tooth[1])
+        ring.back().outline = false;
+    ring.push_back({to});
+    ring.push_back({below});
+    panel.closeTop(edge, column, ring);
+    for (int k = 0; k < 2; ++k) {
+        if (!tooth[k])
             continue;
-        holders[k]->setCurrentPanel((k + 2) % 3);
-        const Point3d direction = auxiliaryLinkDirection(k);
-        double baseHalfWidth = std::min(m_teeth.halfWidth, m_lattice.rowPitch / 3);
-        const bool toBoundary = link->kind() == DiamondNode::BoundaryKind;
-        bool boundaryTooth = toBoundary;
-        if (toBoundary) {
-            // A boundary this near takes the tooth's base whole, or half of it and its own
-            // half-tooth.
-            const double db = planDistance(a.position(), link->position());
-            if (db < 2 * m_teeth.halfWidth) {
-                const double least = std::max(m_teeth.halfWidth / 10, 2 * tipHalfWidth);
-                boundaryTooth = db / 2 >= least;
-                baseHalfWidth = boundaryTooth ? db / 2 : db;
-            }
+        const Point3d &foot = *feet[k], &q = shared ? base[0] : base[k];
+        const Point3d &axisTip = m_teethAt[columns[k]].axis.tip;
+        // Wound as the panel: on the far column the tooth points back toward the near one.
+        if (columns[k] == ScaffoldPanel::Near) {
+            panel.emit(foot, q, tip[k], ScaffoldPanel::Edge12);
+            panel.emit(foot, tip[k], axisTip, ScaffoldPanel::Edge12 | ScaffoldPanel::Edge20);
+        } else {
+            panel.emit(foot, tip[k], q, ScaffoldPanel::Edge12);
+            panel.emit(foot, axisTip, tip[k], ScaffoldPanel::Edge01 | ScaffoldPanel::Edge12);
         }
-        halfTooth(*holders[k], axis, direction, baseHalfWidth, !toBoundary);
-        if (!boundaryTooth)
-            continue;
-        const double tb = surfaceAt(link->position());
-        if (tb < -m_lattice.baseHeight)
-            continue;
-        ToothAxis boundaryAxis = columnToothAxis(link->position(), tb);
-        boundaryAxis.hasFallback = false;
-        halfTooth(*holders[k], boundaryAxis, direction * -1.0, baseHalfWidth, true);
     }
 }
 

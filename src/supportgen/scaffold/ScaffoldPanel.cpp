@@ -109,40 +109,35 @@ void ScaffoldPanel::polygon(const std::vector<Corner> &corners, Fans fans)
         makeFan(std::vector<int>(fanCorners));
 }
 
-void ScaffoldPanel::closeTop(const RunningEdge &edge, Column column, std::initializer_list<Point3d> between, Fans fans)
+void ScaffoldPanel::closeTop(const RunningEdge &edge, Column column, const std::vector<Corner> &between, Fans fans)
 {
-    std::vector<Point3d> ring;
-    ring.push_back(column == Far ? edge.a : edge.o);
+    std::vector<Corner> ring;
+    ring.push_back({column == Far ? edge.a : edge.o, true, false});
     ring.insert(ring.end(), between.begin(), between.end());
-    ring.push_back(column == Far ? edge.o : edge.a);
+    ring.push_back({column == Far ? edge.o : edge.a, false, false});
     const int n = int(ring.size());
-    // The strip's last triangle ran a to o, so the polygon runs o to a: on the far column,
-    // where a is the axis-side end, in the order given; on the near column reversed, the
-    // fans with it. The running edge is the polygon's last edge either way.
-    std::vector<Corner> corners;
-    for (int k = 0; k < n; ++k) {
-        const int i = column == Far ? k : n - 1 - k;
-        corners.push_back({ring[std::size_t(i)], k != n - 1, false});
+    auto edgeOutline = [&](int i, int j) {
+        return j == i + 1 ? ring[std::size_t(i)].outline : i == j + 1 ? ring[std::size_t(j)].outline : false;
+    };
+    std::vector<std::vector<int>> pieces;
+    for (const std::initializer_list<int> &fanCorners : fans)
+        pieces.emplace_back(fanCorners);
+    if (pieces.empty()) {
+        pieces.emplace_back();
+        for (int i = 0; i < n; ++i)
+            pieces.back().push_back(i);
     }
-    auto number = [&](int i) { return column == Far ? i : n - 1 - i; };
-    for (const std::initializer_list<int> &fanCorners : fans) {
-        std::vector<int> order;
-        for (int i : fanCorners)
-            order.push_back(number(i));
+    for (std::vector<int> &order : pieces) {
+        // The strip's last triangle ran a to o, so the polygon runs o to a: in the order
+        // given on the far column, where a is the axis-side end, reversed on the near one.
         if (column == Near)
             std::reverse(order.begin() + 1, order.end());
-        std::vector<Corner> piece;
-        for (int i : order)
-            piece.push_back(corners[std::size_t(i)]);
-        // Flags follow the whole polygon's edges, not the piece's.
-        const int m = int(order.size());
-        for (int k = 0; k < m; ++k) {
-            const int i = order[std::size_t(k)], j = order[std::size_t((k + 1) % m)];
-            piece[std::size_t(k)].outline = j == i + 1 ? corners[std::size_t(i)].outline
-                                           : i == j + 1 ? corners[std::size_t(j)].outline
-                                                        : false;
+        std::vector<Corner> corners;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const int i = order[k], j = order[(k + 1) % order.size()];
+            corners.push_back({ring[std::size_t(i)].point, edgeOutline(i, j), false});
         }
-        polygon(piece);
+        polygon(corners);
     }
 }
 

@@ -83,9 +83,10 @@ public:
     void polygon(const std::vector<Corner> &corners, Fans fans = {});
     void fan(std::initializer_list<Corner> corners) { polygon(corners); }
     // The polygon that closes the strip at its top: from the running edge's axis-side end
-    // (corner 0) over the points given (1 to m) to its inner-side end (m + 1), made as the
-    // fans, numbered so; every edge but the running edge is outline.
-    void closeTop(const RunningEdge &edge, Column column, std::initializer_list<Point3d> between, Fans fans);
+    // (corner 0, its edge up the axis outline) over the corners given (1 to m) to its
+    // inner-side end (m + 1), each given corner's edge toward the next outline as it says;
+    // the running edge is not. Made as the fans, numbered so, or as one fan from corner 0.
+    void closeTop(const RunningEdge &edge, Column column, const std::vector<Corner> &between, Fans fans = {});
 
 private:
     SupportBlock &m_block;

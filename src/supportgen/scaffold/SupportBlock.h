@@ -182,8 +182,8 @@ public:
 
     // Deletes every node with all it owns and empties the grids. Returns 0.
     int clearGeometry() override;
-    // The lattice's panels with their pillars, then the column teeth; nothing without a
-    // lattice. Returns 0.
+    // The lattice's panels with their pillars and teeth; nothing without a lattice.
+    // Returns 0.
     int build() override;
     // The scaffold keeps no flat list: null.
     std::vector<SlaTriangle *> *triangles() override { return nullptr; }
@@ -239,8 +239,6 @@ private:
     // SupportBlockPanels.cpp
     void meshPlatformPanels(PanelBuilder &panels);
     void meshAuxiliaryPanels(PanelBuilder &panels);
-    void addPlatformTeeth(PanelBuilder &panels);
-    void addAuxiliaryTeeth(PanelBuilder &panels);
     // The platform node that holds the auxiliary node's panel in direction k (made in an
     // empty cell when asked); null for a cell outside the grid.
     PlatformNode *holderOf(std::uint32_t row, std::uint32_t column, int k, bool make);

@@ -32,8 +32,6 @@ int SupportBlock::build()
     PanelBuilder panels(*this, *m_ground, plan, teeth, m_thickness / 2);
     meshPlatformPanels(panels);
     meshAuxiliaryPanels(panels);
-    addPlatformTeeth(panels);
-    addAuxiliaryTeeth(panels);
     return 0;
 }
 
@@ -104,24 +102,6 @@ void SupportBlock::meshAuxiliaryPanels(PanelBuilder &panels)
             if (missing == 1 || missing == 2)
                 panels.placePillar(*a, a->topHeight(), a->bottomHeight());
         }
-}
-
-void SupportBlock::addPlatformTeeth(PanelBuilder &panels)
-{
-    for (PlatformNode *p : m_platformGrid)
-        if (p)
-            panels.platformTeeth(*p);
-}
-
-void SupportBlock::addAuxiliaryTeeth(PanelBuilder &panels)
-{
-    for (std::uint32_t i = 0; i < m_rows; ++i)
-        for (std::uint32_t j = 0; j < m_columns; ++j)
-            if (AuxiliaryNode *a = auxiliaryNode(i, j)) {
-                PlatformNode *const holders[3] = {holderOf(i, j, 0, false), holderOf(i, j, 1, false),
-                                                  holderOf(i, j, 2, false)};
-                panels.auxiliaryTeeth(*a, holders);
-            }
 }
 
 } // namespace SupportGen
