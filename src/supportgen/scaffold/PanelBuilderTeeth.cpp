@@ -208,28 +208,31 @@ void PanelBuilder::closeUnderTeeth(ScaffoldPanel &panel, const RunningEdge &edge
                                    const Point3d &below)
 {
     const Column other = otherColumn(column);
-    const std::vector<Point3d> top(along);
-    const Point3d &afterFrom = top.empty() ? to : top.front();
-    const Point3d &beforeTo = top.empty() ? from : top.back();
-    // A half-tooth stands on the top beam where the beam's edge reaches past its base, its
-    // base point a corner of the beam's edge, so that the two share that edge.
+    // A half-tooth stands on the top beam with its base point a corner of the beam's edge,
+    // so that the two share that edge; a corner of the edge under a tooth's base gives way
+    // to it. Teeth that would overlap leave the far one out.
+    const double span = planDistance(from, to);
     Point3d base[2], tip[2];
     bool tooth[2] = {false, false};
     const Column columns[2] = {column, other};
     const Point3d *feet[2] = {&from, &to};
-    const Point3d *next[2] = {&afterFrom, &beforeTo};
+    double reach[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {
         const ColumnTooth &t = m_teethAt[columns[k]];
-        tooth[k] = t.present && planDistance(*feet[k], *next[k]) > t.baseHalfWidth + SharedBaseTolerance
+        const bool room = t.baseHalfWidth < span - SharedBaseTolerance
+                          && (k == 0 || reach[0] + t.baseHalfWidth <= span + SharedBaseTolerance);
+        tooth[k] = t.present && room
                    && toothPoints(t.axis, *feet[k], panel.inward(columns[k]), t.baseHalfWidth, base[k], tip[k]);
+        reach[k] = tooth[k] ? t.baseHalfWidth : 0;
     }
-    const bool shared = tooth[0] && tooth[1] && planDistance(base[0], base[1]) < SharedBaseTolerance;
+    const bool shared = tooth[0] && tooth[1] && std::fabs(reach[0] + reach[1] - span) < SharedBaseTolerance;
     std::vector<ScaffoldPanel::Corner> ring;
     ring.push_back({from, !tooth[0]});
     if (tooth[0])
         ring.push_back({base[0]});
-    for (const Point3d &p : top)
-        ring.push_back({p});
+    for (const Point3d &p : along)
+        if (planDistance(from, p) > reach[0] + SharedBaseTolerance && planDistance(to, p) > reach[1] + SharedBaseTolerance)
+            ring.push_back({p});
     if (tooth[1] && !shared)
         ring.push_back({base[1], false});
     else if (tooth[1])
