@@ -15,6 +15,7 @@
 #include "SpaceDiamondNode.h"
 #include "SupportBlock.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace SupportGen {
@@ -90,7 +91,9 @@ ScaffoldPanel::RunningEdge PanelBuilder::platformStart(ScaffoldPanel &panel, con
     if (g > m_lattice.edge || panel.planLength() < g) {
         const Point3d &q = firstJoint.position();
         const Point3d r = panel.inner(ScaffoldPanel::Far, q.z + m_lattice.miterRise);
-        panel.fan({{pb}, {p0, true, true}, {f0}, {q, false}, {r}});
+        // From the foot, which sees the whole piece also when the first joint lies below
+        // the beam's top.
+        panel.fan({{p0, true, true}, {f0}, {q, false}, {r}, {pb}});
         arrived = true;
         return {r, q};
     }
@@ -129,8 +132,11 @@ ScaffoldPanel::RunningEdge PanelBuilder::auxiliaryStart(ScaffoldPanel &panel, co
     const Point3d b0 = panel.axis(ScaffoldPanel::Far, 0);
     const Point3d &j = firstJoint.position();
     arrived = false;
-    if (m_lattice.rowPitch * m_lattice.rising - mh < b) {
-        // The first strut starts within the bottom beam: the beam runs up to it.
+    // The first strut's band reaches the near axis within the bottom beam: the beam runs up
+    // to the strip there. Judged at the joint the strut arrives at, not at a row pitch's
+    // rise, which lies above it.
+    const double firstArrival = firstJoint.owner() ? firstJoint.owner()->position().z : m_lattice.rise;
+    if (firstArrival - mh < b) {
         const Point3d jb = panel.axis(ScaffoldPanel::Far, b), f = panel.inner(ScaffoldPanel::Near, b);
         panel.fan({{a0, true, true}, {b0}, {jb}, {f, false}, {ab}});
         arrived = true;
@@ -147,7 +153,10 @@ ScaffoldPanel::RunningEdge PanelBuilder::auxiliaryStart(ScaffoldPanel &panel, co
     const Point3d owner = firstJoint.owner() ? firstJoint.owner()->position() : panel.axis(ScaffoldPanel::Near, j.z);
     const double u = owner.z > j.z ? (b - j.z) / (owner.z - j.z) : 0;
     const Point3d c = j + (owner - j) * u;
-    const Point3d cn = c - panel.direction() * m_lattice.bandHalfLength;
+    // The band's near edge stays inside the near column's inner line.
+    Point3d cn = c - panel.direction() * m_lattice.bandHalfLength;
+    if ((cn - a0).dot(panel.direction()) < m_lattice.halfLink)
+        cn = panel.inner(ScaffoldPanel::Near, b);
     const Point3d cf = c + panel.direction() * m_lattice.bandHalfLength;
     if (std::fabs(cf.x - cn.x) > std::fabs(j.x - cn.x) - 0.001 && std::fabs(cf.y - cn.y) > std::fabs(j.y - cn.y) - 0.001) {
         const Point3d ja = j + Point3d{0, 0, mh};
@@ -184,6 +193,8 @@ void PanelBuilder::walk(ScaffoldPanel &panel, RunningEdge edge, Column column, D
             partner = static_cast<BoundaryNode *>(joint)->upper();
         else if (!onBoundary && isKind(joint, DiamondNode::SpaceDiamondKind))
             partner = static_cast<SpaceDiamondNode *>(joint)->partner();
+        if (partner == joint)
+            partner = nullptr;
         if (!partner) {
             if (toothed && arrived)
                 toothedEnd(panel, edge, column, panel.axis(otherColumn(column), surfaceLevelAt(panel, otherColumn(column)) - m_lattice.baseHeight));
@@ -245,8 +256,11 @@ void PanelBuilder::partnerlessTop(ScaffoldPanel &panel, RunningEdge edge, Column
 void PanelBuilder::shortTopStep(ScaffoldPanel &panel, const RunningEdge &edge, Column column, const Point3d &partner,
                                 const DiamondNode *across)
 {
+    // A step shorter than the miter's rise would fold the strip back: its inner side
+    // ends no lower than the running edge.
     const Point3d axisTop = panel.axis(column, partner.z + m_lattice.beam);
-    const Point3d innerTop = panel.inner(column, partner.z);
+    const Point3d &innerSide = column == ScaffoldPanel::Far ? edge.o : edge.a;
+    const Point3d innerTop = panel.inner(column, std::max(partner.z, innerSide.z));
     if (!across) {
         panel.closeTop(edge, column, {{axisTop}, {innerTop}});
         return;

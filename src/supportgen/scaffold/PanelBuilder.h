@@ -85,6 +85,8 @@ private:
     // The surface level at a column's axis of the panel; the near column's top where the
     // surface is not above it.
     double surfaceLevelAt(const ScaffoldPanel &panel, Column column) const;
+    // The tip width of the teeth at both ends of a panel: at most a quarter of its length.
+    double tipWidthBetweenAxes(const ScaffoldPanel &panel) const;
     void panelWithoutChain(ScaffoldPanel &panel, const DiamondNode &near);
     void shortPanel(ScaffoldPanel &panel, const DiamondNode &near, const DiamondNode &far);
     double surfaceAt(const Point3d &p) const;

@@ -31,6 +31,12 @@ double planDistance(const Point3d &a, const Point3d &b) { return std::hypot(a.x 
 
 } // namespace
 
+double PanelBuilder::tipWidthBetweenAxes(const ScaffoldPanel &panel) const
+{
+    // The two tips of a short edge would cross each other.
+    return std::min(m_teeth.tipWidth, panel.planLength() / 4);
+}
+
 double PanelBuilder::surfaceLevelAt(const ScaffoldPanel &panel, Column column) const
 {
     const double t = surfaceAt(panel.axis(column, 0));
@@ -43,8 +49,9 @@ void PanelBuilder::toothedEnd(ScaffoldPanel &panel, const RunningEdge &edge, Col
     const double tipLift = m_lattice.baseHeight + m_teeth.tipInside;
     const Point3d tip = panel.axis(column, surfaceLevelAt(panel, column) + tipLift);
     const Point3d otherTip = panel.axis(other, surfaceLevelAt(panel, other) + tipLift);
-    const Point3d innerTip = tip + panel.inward(column) * m_teeth.tipWidth;
-    const Point3d otherInnerTip = otherTip + panel.inward(other) * m_teeth.tipWidth;
+    const double tipWidth = tipWidthBetweenAxes(panel);
+    const Point3d innerTip = tip + panel.inward(column) * tipWidth;
+    const Point3d otherInnerTip = otherTip + panel.inward(other) * tipWidth;
     const Point3d lower{0, 0, m_teeth.height};
     if (panel.planLength() < 2 * m_teeth.halfWidth - SharedBaseTolerance) {
         const Point3d base = (innerTip + otherInnerTip) * 0.5 - lower;
@@ -60,7 +67,7 @@ void PanelBuilder::toothedEnd(ScaffoldPanel &panel, const RunningEdge &edge, Col
 
 void PanelBuilder::panelWithoutChain(ScaffoldPanel &panel, const DiamondNode &near)
 {
-    const double h0 = m_lattice.baseHeight, b = m_lattice.beam, th = m_teeth.height, tw = m_teeth.tipWidth;
+    const double h0 = m_lattice.baseHeight, b = m_lattice.beam, th = m_teeth.height, tw = tipWidthBetweenAxes(panel);
     const Point3d n0 = panel.axis(ScaffoldPanel::Near, 0), f0 = panel.axis(ScaffoldPanel::Far, 0);
     // The tips stand at the surface itself.
     double nearLevel = surfaceAt(n0) + h0;
@@ -247,11 +254,11 @@ void PanelBuilder::closeUnderTeeth(ScaffoldPanel &panel, const RunningEdge &edge
         const Point3d &axisTip = m_teethAt[columns[k]].axis.tip;
         // Wound as the panel: on the far column the tooth points back toward the near one.
         if (columns[k] == ScaffoldPanel::Near) {
-            panel.emit(foot, q, tip[k], ScaffoldPanel::Edge12);
-            panel.emit(foot, tip[k], axisTip, ScaffoldPanel::Edge12 | ScaffoldPanel::Edge20);
+            panel.makeTriangle(foot, q, tip[k], ScaffoldPanel::Edge12);
+            panel.makeTriangle(foot, tip[k], axisTip, ScaffoldPanel::Edge12 | ScaffoldPanel::Edge20);
         } else {
-            panel.emit(foot, tip[k], q, ScaffoldPanel::Edge12);
-            panel.emit(foot, axisTip, tip[k], ScaffoldPanel::Edge01 | ScaffoldPanel::Edge12);
+            panel.makeTriangle(foot, tip[k], q, ScaffoldPanel::Edge12);
+            panel.makeTriangle(foot, axisTip, tip[k], ScaffoldPanel::Edge01 | ScaffoldPanel::Edge12);
         }
     }
 }

@@ -43,7 +43,7 @@ Point3d ScaffoldPanel::alongFromNear(double along, double z) const
     return axis(Near, z) + m_direction * along;
 }
 
-void ScaffoldPanel::emit(const Point3d &p0, const Point3d &p1, const Point3d &p2, unsigned flags)
+void ScaffoldPanel::makeTriangle(const Point3d &p0, const Point3d &p1, const Point3d &p2, unsigned flags)
 {
     SlaTriangle *t = m_block.addTriangle(p0, p1, p2, &m_holder);
     if (!t)
@@ -59,10 +59,14 @@ ScaffoldPanel::RunningEdge ScaffoldPanel::step(const RunningEdge &edge, Column c
 {
     // On the far column a's outline path runs along the axis, on the near column along
     // the inner line.
-    const Point3d &nextA = column == Far ? axisSide : innerSide;
-    const Point3d &nextO = column == Far ? innerSide : axisSide;
-    emit(edge.o, edge.a, nextA, Edge12);
-    emit(edge.o, nextA, nextO, Edge20);
+    Point3d nextA = column == Far ? axisSide : innerSide;
+    Point3d nextO = column == Far ? innerSide : axisSide;
+    // Both outline paths climb: a point that would fall below its path's last one (a band
+    // reaching an axis below the beam under it) stays level with it.
+    nextA.z = std::max(nextA.z, edge.a.z);
+    nextO.z = std::max(nextO.z, edge.o.z);
+    makeTriangle(edge.o, edge.a, nextA, Edge12);
+    makeTriangle(edge.o, nextA, nextO, Edge20);
     return {nextO, nextA};
 }
 
@@ -94,7 +98,7 @@ void ScaffoldPanel::polygon(const std::vector<Corner> &corners, Fans fans)
         for (std::size_t k = 1; k + 1 < order.size(); ++k) {
             const int apex = order[0], b = order[k], c = order[k + 1];
             const unsigned flags = edgeFlags(apex, b, Edge01) | edgeFlags(b, c, Edge12) | edgeFlags(c, apex, Edge20);
-            emit(corners[std::size_t(apex)].point, corners[std::size_t(b)].point, corners[std::size_t(c)].point,
+            makeTriangle(corners[std::size_t(apex)].point, corners[std::size_t(b)].point, corners[std::size_t(c)].point,
                  flags);
         }
     };
@@ -123,8 +127,9 @@ void ScaffoldPanel::closeTop(const RunningEdge &edge, Column column, const std::
     for (const std::initializer_list<int> &fanCorners : fans)
         pieces.emplace_back(fanCorners);
     if (pieces.empty()) {
-        pieces.emplace_back();
-        for (int i = 0; i < n; ++i)
+        // From the inner-side end, which lies off both the axis and the top.
+        pieces.emplace_back(1, n - 1);
+        for (int i = 0; i + 1 < n; ++i)
             pieces.back().push_back(i);
     }
     for (std::vector<int> &order : pieces) {

@@ -60,10 +60,10 @@ public:
     Point3d inward(Column column) const;
     double planLength() const { return m_length; }
 
-    // Flags of a triangle made by emit.
+    // Flags of a triangle made by makeTriangle.
     static constexpr unsigned Edge01 = 1, Edge12 = 2, Edge20 = 4, FootEdge = 8;
     // One triangle with its outline flags; nothing for a degenerate one.
-    void emit(const Point3d &p0, const Point3d &p1, const Point3d &p2, unsigned flags);
+    void makeTriangle(const Point3d &p0, const Point3d &p1, const Point3d &p2, unsigned flags);
 
     // One step of the strip on a column: from the running edge to the new axis-side and
     // inner-side points, the two triangles (o, a, a') flagged on a-a' and (o, a', o')
@@ -85,7 +85,8 @@ public:
     // The polygon that closes the strip at its top: from the running edge's axis-side end
     // (corner 0, its edge up the axis outline) over the corners given (1 to m) to its
     // inner-side end (m + 1), each given corner's edge toward the next outline as it says;
-    // the running edge is not. Made as the fans, numbered so, or as one fan from corner 0.
+    // the running edge is not. Made as the fans, numbered so, or as one fan from the
+    // inner-side end.
     void closeTop(const RunningEdge &edge, Column column, const std::vector<Corner> &between, Fans fans = {});
 
 private:

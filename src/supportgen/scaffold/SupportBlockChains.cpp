@@ -339,7 +339,9 @@ void ChainBuilder::auxiliaryToBoundary(AuxiliaryNode &a, int k, BoundaryNode &b)
             linkAcross(f, k, n);
             const double stepTop = z + m_lattice.diamondHeight;
             if (stepTop > ta) {
-                SpaceDiamondNode *top = jointAt(a, ta);
+                // A joint at the top itself ends just above it, as on the other chains, so
+                // that it is never its own partner.
+                SpaceDiamondNode *top = jointAt(a, std::fabs(z - ta) < AtTop ? z + AboveTop : ta);
                 f->setPartner(top);
                 boundaryJointAbove(boundaryTop, tb)->setOwner(top);
                 linkAcross(top, k, boundaryTop);
