@@ -40,6 +40,26 @@ void levelFeet(DiamondNode &near, DiamondNode &far)
 
 bool isKind(const DiamondNode *node, int kind) { return node && node->kind() == kind; }
 
+// The upper end of a joint's vertical step: its partner, or on a boundary column its upper
+// node; null at the chain's top (a joint is never its own partner).
+DiamondNode *stepTopOf(DiamondNode *joint, bool onBoundary)
+{
+    DiamondNode *top = nullptr;
+    if (onBoundary && isKind(joint, DiamondNode::BoundaryKind))
+        top = static_cast<BoundaryNode *>(joint)->upper();
+    else if (!onBoundary && isKind(joint, DiamondNode::SpaceDiamondKind))
+        top = static_cast<SpaceDiamondNode *>(joint)->partner();
+    return top == joint ? nullptr : top;
+}
+
+// Where the chain goes on after a step: the step top's link under its column's index, or
+// on a boundary column its owner.
+DiamondNode *afterStep(DiamondNode *stepTop, bool onBoundary, int index)
+{
+    return onBoundary ? static_cast<BoundaryNode *>(stepTop)->owner()
+                      : static_cast<SpaceDiamondNode *>(stepTop)->link(index);
+}
+
 } // namespace
 
 PanelBuilder::PanelBuilder(SupportBlock &block, const ScaffoldGround &ground, const ScaffoldLattice &lattice,
@@ -63,18 +83,19 @@ void PanelBuilder::platformPanel(PlatformNode &p, int d, DiamondNode &far)
     levelFeet(p, far);
     m_nearTop = p.topHeight();
     ScaffoldPanel panel(m_block, p, m_lattice, p.position(), far.position());
+    DiamondNode *first = p.firstChainNode(d);
+    const bool toBoundary = far.kind() == DiamondNode::BoundaryKind;
+    const ChainSides sides{{d, (d + 1) % 3}, {false, toBoundary}};
+    platformTeeth(p, far);
     if (p.bottomHeight() > 0 && far.bottomHeight() > 0) {
-        shortPanel(panel, p, far);
+        if (isShortOnObject(p, far) || !raisedPanel(panel, p, far, ScaffoldPanel::Far, first, sides, toBoundary))
+            shortPanel(panel, p, far);
         return;
     }
-    DiamondNode *first = p.firstChainNode(d);
     if (!first) {
         panelWithoutChain(panel, p);
         return;
     }
-    const bool toBoundary = far.kind() == DiamondNode::BoundaryKind;
-    const ChainSides sides{{d, (d + 1) % 3}, {false, toBoundary}};
-    platformTeeth(p, far);
     bool arrived = false;
     const RunningEdge edge = platformStart(panel, *first, arrived);
     walk(panel, edge, ScaffoldPanel::Far, first, arrived, sides, toBoundary);
@@ -108,17 +129,22 @@ void PanelBuilder::auxiliaryPanel(AuxiliaryNode &a, int k, BoundaryNode &b, Plat
     levelFeet(a, b);
     m_nearTop = a.topHeight();
     ScaffoldPanel panel(m_block, holder, m_lattice, a.position(), b.position());
+    const BoundaryNode *first = b.upper();
+    const ChainSides sides{{k, k}, {false, true}};
+    auxiliaryTeeth(a, b);
     if (a.bottomHeight() > 0 && b.bottomHeight() > 0) {
-        shortPanel(panel, a, b);
+        // The walk on the object starts on the auxiliary column, where the first strut
+        // from the boundary column arrives.
+        const bool low = a.topHeight() + m_lattice.baseHeight < m_lattice.rise;
+        if (low || isShortOnObject(a, b) || !first
+            || !raisedPanel(panel, a, b, ScaffoldPanel::Near, first->owner(), sides, false))
+            shortPanel(panel, a, b);
         return;
     }
-    const BoundaryNode *first = b.upper();
     if (!first) {
         panelWithoutChain(panel, a);
         return;
     }
-    const ChainSides sides{{k, k}, {false, true}};
-    auxiliaryTeeth(a, b);
     bool arrived = false;
     const RunningEdge edge = auxiliaryStart(panel, *first, arrived);
     walk(panel, edge, ScaffoldPanel::Near, first->owner(), arrived, sides, false);
@@ -188,13 +214,7 @@ void PanelBuilder::walk(ScaffoldPanel &panel, RunningEdge edge, Column column, D
         if (!(x.z >= floor))
             return;
         const bool onBoundary = sides.boundary[column];
-        DiamondNode *partner = nullptr;
-        if (onBoundary && isKind(joint, DiamondNode::BoundaryKind))
-            partner = static_cast<BoundaryNode *>(joint)->upper();
-        else if (!onBoundary && isKind(joint, DiamondNode::SpaceDiamondKind))
-            partner = static_cast<SpaceDiamondNode *>(joint)->partner();
-        if (partner == joint)
-            partner = nullptr;
+        DiamondNode *partner = stepTopOf(joint, onBoundary);
         if (!partner) {
             if (toothed && arrived)
                 toothedEnd(panel, edge, column, panel.axis(otherColumn(column), surfaceLevelAt(panel, otherColumn(column)) - m_lattice.baseHeight));
@@ -208,8 +228,7 @@ void PanelBuilder::walk(ScaffoldPanel &panel, RunningEdge edge, Column column, D
             edge = panel.arrive(edge, column, x);
         arrived = false;
         const Point3d y = partner->position();
-        DiamondNode *next = onBoundary ? static_cast<BoundaryNode *>(partner)->owner()
-                                       : static_cast<SpaceDiamondNode *>(partner)->link(sides.index[column]);
+        DiamondNode *next = afterStep(partner, onBoundary, sides.index[column]);
         if (y.z - x.z < m_lattice.diamondHeight - StepTolerance) {
             if (toothed) {
                 edge = panel.step(edge, column, panel.axis(column, y.z), panel.inner(column, y.z));
@@ -224,6 +243,61 @@ void PanelBuilder::walk(ScaffoldPanel &panel, RunningEdge edge, Column column, D
         column = otherColumn(column);
         joint = next;
     }
+}
+
+bool PanelBuilder::isShortOnObject(const DiamondNode &near, const DiamondNode &far) const
+{
+    const double h0 = m_lattice.baseHeight;
+    return 2 * h0 > near.topHeight() + h0 - near.bottomHeight() || 2 * h0 > far.topHeight() + h0 - far.bottomHeight();
+}
+
+bool PanelBuilder::raisedPanel(ScaffoldPanel &panel, const DiamondNode &near, const DiamondNode &far, Column column,
+                               DiamondNode *first, const ChainSides &sides, bool toothed)
+{
+    // Both feet stand at the higher object where the two differ by more than a strut's rise.
+    const double h0 = m_lattice.baseHeight;
+    double bottoms[2] = {near.bottomHeight(), far.bottomHeight()};
+    if (std::fabs(bottoms[0] - bottoms[1]) > m_lattice.rise)
+        bottoms[0] = bottoms[1] = std::max(bottoms[0], bottoms[1]);
+    const double footLevel[2] = {bottoms[0] + h0, bottoms[1] + h0};
+    double floor = -1e300;
+    for (DiamondNode *joint = first; joint && joint->kind() != DiamondNode::ContactSurfaceKind;) {
+        const Point3d x = joint->position();
+        if (!(x.z >= floor))
+            return false;
+        const Point3d axisX = panel.axis(column, x.z);
+        if (x.z > footLevel[column]) {
+            const RunningEdge edge = column == ScaffoldPanel::Far
+                                         ? RunningEdge{panel.inner(column, x.z), axisX}
+                                         : RunningEdge{axisX, panel.inner(column, x.z)};
+            foot(panel, edge, column, near.bottomHeight(), far.bottomHeight(), m_teeth.halfWidth);
+            walk(panel, edge, column, joint, true, sides, toothed);
+            return true;
+        }
+        const bool onBoundary = sides.boundary[column];
+        DiamondNode *top = stepTopOf(joint, onBoundary);
+        if (!top)
+            return false;
+        const Point3d y = top->position();
+        DiamondNode *next = afterStep(top, onBoundary, sides.index[column]);
+        if (y.z > footLevel[column]) {
+            // The foot level falls inside the step: the foot is built against it.
+            const Point3d axisY = panel.axis(column, y.z + m_lattice.bandHalfHeight);
+            const Point3d innerY = panel.inner(column, y.z - m_lattice.miterRise);
+            const RunningEdge edge =
+                column == ScaffoldPanel::Far ? RunningEdge{innerY, axisY} : RunningEdge{axisY, innerY};
+            const double half = panel.planLength() / 2;
+            foot(panel, edge, column, near.bottomHeight(), far.bottomHeight(),
+                 half - 0.001 < m_teeth.halfWidth ? half : m_teeth.halfWidth);
+            walk(panel, edge, column == ScaffoldPanel::Near ? ScaffoldPanel::Far : ScaffoldPanel::Near, next, false,
+                 sides, toothed);
+            return true;
+        }
+        floor = y.z;
+        column = column == ScaffoldPanel::Near ? ScaffoldPanel::Far : ScaffoldPanel::Near;
+        joint = next;
+    }
+    return false;
 }
 
 void PanelBuilder::contactEnd(ScaffoldPanel &panel, const RunningEdge &edge, Column column,

@@ -36,9 +36,10 @@ struct TeethShape
 // are made with the piece that closes each panel's strip, standing on its top beam with
 // their base on the beam's edge, so that the panel and its teeth are one sheet.
 //
-// Member functions by file: PanelBuilder.cpp the strip walk, its starts and plain ends and
-// the pillars; PanelBuilderTeeth.cpp the toothed ends, the panel without chain, the
-// panels on the object and the column teeth.
+// Member functions by file: PanelBuilder.cpp the strip walk, its starts and plain ends,
+// the walk of a panel on the object and the pillars; PanelBuilderTeeth.cpp the toothed
+// ends, the panel without chain, the short panel, the foot on the object and the column
+// teeth.
 class PanelBuilder
 {
 public:
@@ -89,6 +90,18 @@ private:
     double tipWidthBetweenAxes(const ScaffoldPanel &panel) const;
     void panelWithoutChain(ScaffoldPanel &panel, const DiamondNode &near);
     void shortPanel(ScaffoldPanel &panel, const DiamondNode &near, const DiamondNode &far);
+    // Between the object and the surface there is no room for a strip: at either column
+    // less than two base heights.
+    bool isShortOnObject(const DiamondNode &near, const DiamondNode &far) const;
+    // The panel on the object: a foot with teeth into the object where the chain first
+    // rises above the foot level, then the strip walk on from there. False, making nothing,
+    // when the chain ends or meets the object first (the caller makes a short panel).
+    bool raisedPanel(ScaffoldPanel &panel, const DiamondNode &near, const DiamondNode &far, Column column,
+                     DiamondNode *first, const ChainSides &sides, bool toothed);
+    // The foot polygon from the tooth tips on the object up to the running edge on the
+    // column; `tooth` the bases' distance inside their axes.
+    void foot(ScaffoldPanel &panel, const RunningEdge &edge, Column column, double nearBottom, double farBottom,
+              double tooth);
     double surfaceAt(const Point3d &p) const;
 
     // A column's axis as its teeth see it: the tip ti into the surface, the foot on the top

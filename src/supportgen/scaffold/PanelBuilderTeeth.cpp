@@ -135,6 +135,46 @@ void PanelBuilder::shortPanel(ScaffoldPanel &panel, const DiamondNode &near, con
                   {{0, 1, 2, 9, 10, 11}, {2, 3, 8, 9}, {3, 4, 5, 6, 7, 8}});
 }
 
+void PanelBuilder::foot(ScaffoldPanel &panel, const RunningEdge &edge, Column column, double nearBottom,
+                        double farBottom, double tooth)
+{
+    const double ti = m_teeth.tipInside, th = m_teeth.height, tw = tipWidthBetweenAxes(panel);
+    const Point3d d = panel.direction();
+    const Point3d nearTip = panel.axis(ScaffoldPanel::Near, nearBottom - ti), nearInnerTip = nearTip + d * tw;
+    const Point3d farTip = panel.axis(ScaffoldPanel::Far, farBottom - ti), farInnerTip = farTip - d * tw;
+    // The foot beam rises from the tip on the column across from the running edge to
+    // the running edge's inner point; its upper edge stays a beam above each tooth base,
+    // or the base drops halfway to its tip.
+    const bool onFar = column == ScaffoldPanel::Far;
+    const Column across = onFar ? ScaffoldPanel::Near : ScaffoldPanel::Far;
+    const Point3d beamFoot = panel.axis(across, (onFar ? nearTip : farTip).z + m_lattice.baseHeight);
+    const Point3d &innerRunning = onFar ? edge.o : edge.a, &axisRunning = onFar ? edge.a : edge.o;
+    auto baseAt = [&](const Point3d &tip, const Point3d &inward) {
+        Point3d base = tip + inward * tooth;
+        base.z = tip.z + th;
+        const Point3d along = base - beamFoot, line = innerRunning - beamFoot;
+        const double u = std::fabs(line.x) + std::fabs(line.y) > 1e-12
+                             ? (along.x * line.x + along.y * line.y) / (line.x * line.x + line.y * line.y)
+                             : 0;
+        const double lineZ = beamFoot.z + line.z * u;
+        if (lineZ - base.z < m_lattice.beam)
+            base.z = (lineZ + tip.z) / 2;
+        return base;
+    };
+    const Point3d nearBase = baseAt(nearTip, d), farBase = baseAt(farTip, d * -1.0);
+    using Corner = ScaffoldPanel::Corner;
+    auto onObject = [](const Point3d &p) { return Corner{p, true, true}; };
+    if (onFar) {
+        panel.polygon({onObject(nearTip), onObject(nearInnerTip), onObject(nearBase), onObject(farBase),
+                       onObject(farInnerTip), {farTip}, {axisRunning, false}, {innerRunning}, {beamFoot}},
+                      {{1, 2, 8, 0}, {2, 3, 7, 8}, {3, 4, 5, 6, 7}});
+        return;
+    }
+    panel.polygon({onObject(nearTip), onObject(nearInnerTip), onObject(nearBase), onObject(farBase),
+                   onObject(farInnerTip), {farTip}, {beamFoot}, {innerRunning, false}, {axisRunning}},
+                  {{4, 5, 6, 3}, {3, 6, 7, 2}, {2, 7, 8, 0, 1}});
+}
+
 bool PanelBuilder::toothPoints(const ToothAxis &axis, const Point3d &foot, const Point3d &direction,
                                double baseHalfWidth, Point3d &base, Point3d &tipPoint) const
 {

@@ -159,6 +159,7 @@ public:
     void setAuxiliaryNode(std::uint32_t row, std::uint32_t column, std::unique_ptr<AuxiliaryNode> node);
     // Takes over a node that no grid cell holds (a boundary or contact node), freed with
     // the lattice; returns it.
+    std::size_t adoptedNodeCount() const { return m_adoptedNodes.size(); }
     template <typename Node>
     Node *adoptNode(std::unique_ptr<Node> node)
     {

@@ -81,6 +81,23 @@ TEST(ScaffoldPanelTest, SquareFixtureExportsClosedShells)
                 EXPECT_EQ(flagsOnSharedEdges(triangles), 0) << p->position().x << " " << p->position().y << " " << d;
             }
         EXPECT_GT(panels, 10);
+        if (withBox) {
+            // Over the box the panels stand on it, their teeth ti into it, and none reaches
+            // down past them.
+            std::vector<SlaTriangle *> triangles;
+            square.block.collectVisibleTriangles(triangles);
+            int intoBox = 0, belowTeeth = 0;
+            for (const SlaTriangle *t : triangles)
+                for (int i = 0; i < 3; ++i) {
+                    const Point3d &v = *t->vertexPosition(i);
+                    if (v.x > 10.5) {
+                        intoBox += std::fabs(v.z - 2.9) < 1e-9 ? 1 : 0;
+                        belowTeeth += v.z < 2.9 - 1e-9 ? 1 : 0;
+                    }
+                }
+            EXPECT_GT(intoBox, 0);
+            EXPECT_EQ(belowTeeth, 0);
+        }
         std::vector<SupportFacet *> facets;
         square.block.exportGeometry(facets);
         auto mesh = meshOfExport(facets);
@@ -380,5 +397,39 @@ TEST(ScaffoldPanelTest, ColumnBelowTheBeamGetsNoColumnTeeth)
     const double lift = block.baseHeight() + block.teethTipInside();
     EXPECT_FALSE(hasVertexAt(triangles, {low.x, low.y, 0.3 + lift}));
     EXPECT_TRUE(hasVertexAt(triangles, {high.x, high.y, 5.0 + lift}));
+    expectClosedExport(block);
+}
+
+TEST(ScaffoldPanelTest, PanelsOnTheObjectStandOnToothedFeet)
+{
+    // The object 2.0 up under the whole surface, the surface well above: every panel rises
+    // from a foot on the object into its strip.
+    PlateOutline plate(0, 0, 10, 10);
+    FakeScaffoldGround ground;
+    ground.object = [](const Point3d &) { return 2.0; };
+    SupportBlock block;
+    prepareBlock(block, plate, ground, 2.0);
+    block.rebuildLattice();
+    block.build();
+    const double ti = block.teethTipInside();
+    int raised = 0;
+    for (PlatformNode *p : platformNodes(block))
+        for (int d = 0; d < 3; ++d) {
+            const std::vector<SlaTriangle *> triangles = panelTriangles(*p, d);
+            if (triangles.empty() || !p->firstChainNode(d))
+                continue;
+            double lowest = 1e9, highest = -1e9;
+            for (const SlaTriangle *t : triangles)
+                for (int i = 0; i < 3; ++i) {
+                    lowest = std::min(lowest, t->vertexPosition(i)->z);
+                    highest = std::max(highest, t->vertexPosition(i)->z);
+                }
+            EXPECT_NEAR(lowest, 2.0 - ti, 1e-9);
+            // A short plate between object and surface has a dozen triangles; a strip climbs
+            // by two a step.
+            raised += highest > 10 && triangles.size() > 30 ? 1 : 0;
+            EXPECT_EQ(flagsOnSharedEdges(triangles), 0);
+        }
+    EXPECT_GT(raised, 10);
     expectClosedExport(block);
 }
