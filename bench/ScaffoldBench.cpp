@@ -10,6 +10,11 @@
 #include "SupportBlock.h"
 #include "SupportFacet.h"
 #include "SupportModels.h"
+#include "StlEdge.h"
+#include "StlTriangle.h"
+#include "StlVertex.h"
+#include "SlaTriangle.h"
+#include "SlaVertex.h"
 #include "SupportParameter.h"
 
 #include <benchmark/benchmark.h>
@@ -255,7 +260,10 @@ Overhang *overhangOf(StlObject *object, bool owned, double above)
     if (owned)
         o->ownObject.reset(object);
     o->object = object;
+    // The surface reaches its mesh object, and so the height queries, through a shell.
     object->buildEdges(false);
+    if (object->shells().empty())
+        object->buildShells(false);
     constexpr std::uint32_t SurfaceId = 1;
     std::vector<StlTriangle *> underside;
     for (std::uint32_t i = 0; i < object->triangleCount(); ++i) {
@@ -373,6 +381,13 @@ std::size_t latticeNodes(const SupportBlock &block)
     return nodes;
 }
 
+// The heap the scaffold holds: the allocator's bytes less the room the triangle and vertex
+// pools keep free for later records.
+double heapInUse()
+{
+    return allocatedHeapBytes() - idlePoolBytes<SupportGen::SlaTriangle>() - idlePoolBytes<SlaVertex>();
+}
+
 ScaffoldRound scaffoldOnce(SupportBlock &block, const Overhang &overhang, const RecordingGround &ground)
 {
     ScaffoldRound round;
@@ -380,14 +395,14 @@ ScaffoldRound scaffoldOnce(SupportBlock &block, const Overhang &overhang, const 
     block.setOutline(overhang.surface->outline());
     block.setBounds(overhang.surface->boundsMin(), overhang.surface->boundsMax());
     ground.clear();
-    const double before = allocatedHeapBytes();
+    const double before = heapInUse();
     const auto start = std::chrono::steady_clock::now();
     block.rebuildLattice();
-    const double latticeHeap = allocatedHeapBytes();
+    const double latticeHeap = heapInUse();
     block.build();
     round.ms = millisecondsSince(start);
     round.latticeBytes = latticeHeap - before;
-    round.buildBytes = allocatedHeapBytes() - latticeHeap;
+    round.buildBytes = heapInUse() - latticeHeap;
     round.nodes = latticeNodes(block);
     std::vector<SupportGen::SlaTriangle *> triangles;
     block.collectVisibleTriangles(triangles);

@@ -35,10 +35,12 @@ constexpr double AboveTop = 0.0001;
 // A strut this close to upright in x is interpolated by y.
 constexpr double UprightInX = 0.0001;
 
-// The greatest number of sides a chain climbing to `top` can take.
+// The greatest number of sides a chain climbing to `top` can take; none when that is no
+// finite number.
 double sideBudget(double top, const ScaffoldLattice &lattice)
 {
-    return std::floor(top / (lattice.diamondHeight + lattice.rise)) + 2;
+    const double budget = std::floor(top / (lattice.diamondHeight + lattice.rise)) + 2;
+    return std::isfinite(budget) ? budget : 0;
 }
 
 // The point of the segment a-b at (x, y), its z interpolated along the segment by x, or

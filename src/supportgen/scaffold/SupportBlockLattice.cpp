@@ -14,6 +14,7 @@
 #include "VLOG.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace SupportGen {
@@ -65,7 +66,8 @@ bool SupportBlock::placeNodes(double baseHeight)
         if (!m_outline->containsPoint(p))
             return false;
         top = m_ground->surfaceHeightAt(p);
-        if (!(top > -(baseHeight - AboveBaseTolerance)))
+        // Written so that NaN fails too; no column is built up to an infinite height.
+        if (!(top > -(baseHeight - AboveBaseTolerance)) || !std::isfinite(top))
             return false;
         bottom = m_ground->objectHeightBelow(p, top, BelowTop);
         placed = true;

@@ -107,6 +107,19 @@ inline std::vector<SupportGen::SlaTriangle *> panelTriangles(const SupportGen::P
     return list;
 }
 
+// The plan unit direction of a platform node's link d, and of an auxiliary node's link k.
+inline Point3d platformLinkDirection(int d)
+{
+    constexpr double Cos30 = 0.866025;
+    return d == 0 ? Point3d{Cos30, 0.5, 0} : d == 1 ? Point3d{-Cos30, 0.5, 0} : Point3d{0, -1, 0};
+}
+
+inline Point3d auxiliaryLinkDirection(int k)
+{
+    constexpr double Cos30 = 0.866025;
+    return k == 0 ? Point3d{0, 1, 0} : k == 1 ? Point3d{-Cos30, -0.5, 0} : Point3d{Cos30, -0.5, 0};
+}
+
 // Every platform node of the block's grid.
 inline std::vector<SupportGen::PlatformNode *> platformNodes(const SupportGen::SupportBlock &block)
 {

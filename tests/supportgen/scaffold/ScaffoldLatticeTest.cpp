@@ -241,6 +241,7 @@ TEST(ScaffoldLatticeTest, UnusableInputLeavesNoLattice)
         {"box not finite", {0, 0, 0}, {nan, 10, 0}, true, 20},
         {"no outline", {0, 0, 0}, {10, 10, 0}, false, 20},
         {"no column under the surface", {0, 0, 0}, {10, 10, 0}, true, -1e5},
+        {"surface at no finite height", {0, 0, 0}, {10, 10, 0}, true, std::numeric_limits<double>::infinity()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,5 @@
 #include "LatticeFixtures.h"
 
-#include "LatticeCells.h"
 #include "ScaffoldPanel.h"
 #include "SupportParameter.h"
 
@@ -185,6 +184,9 @@ TEST(ScaffoldPanelTest, StrutBandsAndMitersAtFortyFiveDegrees)
     EXPECT_NEAR(edge.o.z, 3 + 0.0828427, 1e-6);
     EXPECT_NEAR(edge.a.x, 1.0, 1e-12);
     EXPECT_NEAR(edge.a.z, 3 - 0.2828427, 1e-6);
+    // The miter point lies ms from its joint.
+    const Point3d offset = edge.o - joint;
+    EXPECT_NEAR(std::sqrt(offset.dot(offset)), lattice.miterOffset, 1e-9);
     ASSERT_EQ(p->panelSize(0), 2u);
     EXPECT_TRUE(p->panelTriangle(0, 0)->flag1());
     EXPECT_TRUE(p->panelTriangle(0, 1)->flag2());
