@@ -1,9 +1,21 @@
+// Before any Qt header, whose `slots` keyword would rewrite the outline's headers.
+#include "SupportSurface.h"
+#include "SurfaceOutline.h"
+
 #include "AuxiliaryNode.h"
 #include "BenchSupport.h"
 #include "FacetBlocks.h"
 #include "PlatformNode.h"
+#include "ScaffoldGround.h"
 #include "SupportBlock.h"
 #include "SupportFacet.h"
+#include "SupportModels.h"
+#include "StlEdge.h"
+#include "StlTriangle.h"
+#include "StlVertex.h"
+#include "SlaTriangle.h"
+#include "SlaVertex.h"
+#include "SupportParameter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +36,12 @@ using SupportGen::SupportBlock;
 //   many facet blocks (and the container's room), with the heap bytes per facet;
 // - 100,000 platformNodeAt lookups on a 100 x 100 node grid, against reading the same
 //   cells by their row and column;
-// - the heap bytes of a platform node with empty panels.
+// - the heap bytes of a platform node with empty panels;
+// - the whole scaffold (rebuildLattice and build) under a 150 x 150 mm overhang 100 mm up
+//   at w = 2 (about 13,000 columns) and under the lifted sphere with the record's
+//   Scaffold values, against the height and contact queries it asks, replayed alone;
+//   with the heap bytes per node of the lattice and per triangle (with its vertices) of
+//   the build.
 // Ours and the floor run by turns in one benchmark, so that each meets the heap in the
 // same state; the medians and their ratio are reported.
 
@@ -218,5 +235,216 @@ void BM_PlatformNodeBytes(benchmark::State &state)
     state.counters["sizeof_platform_node"] = double(sizeof(PlatformNode));
 }
 BENCHMARK(BM_PlatformNodeBytes)->Iterations(3);
+
+// --- whole scaffold -------------------------------------------------------------------------
+
+// A support surface whose base height the bench sets, as the surface's owner does.
+class BenchSurface : public SupportSurface
+{
+public:
+    using SupportSurface::m_baseHeight;
+};
+
+// A model with its edges, its downward faces above `above` as surface 1 with the outline
+// prepared. Built once: the sphere takes seconds.
+struct Overhang
+{
+    std::unique_ptr<StlObject> ownObject;
+    const StlObject *object = nullptr;
+    std::unique_ptr<BenchSurface> surface;
+};
+
+Overhang *overhangOf(StlObject *object, bool owned, double above)
+{
+    auto *o = new Overhang;
+    if (owned)
+        o->ownObject.reset(object);
+    o->object = object;
+    // The surface reaches its mesh object, and so the height queries, through a shell.
+    object->buildEdges(false);
+    if (object->shells().empty())
+        object->buildShells(false);
+    constexpr std::uint32_t SurfaceId = 1;
+    std::vector<StlTriangle *> underside;
+    for (std::uint32_t i = 0; i < object->triangleCount(); ++i) {
+        StlTriangle *t = object->triangleAt(i);
+        // Faces more than 30 degrees from upright downward, as detection takes them.
+        if (t->normal() && t->normal()->z < -0.866 && t->vertex(0)->z > above) {
+            t->setSurfaceNumber(SurfaceId);
+            underside.push_back(t);
+        }
+    }
+    std::vector<StlEdge *> outline;
+    StlEdge **edges = object->edgeArray();
+    for (std::uint32_t e = 0; e < object->edgeCount(); ++e)
+        if (edges[e] && !edges[e]->isNotSurfaceOutline(SurfaceId))
+            outline.push_back(edges[e]);
+    o->surface = std::make_unique<BenchSurface>();
+    o->surface->setIndex(0);
+    o->surface->addTriangles(underside);
+    o->surface->setBoundaryEdges(outline);
+    o->surface->prepareOutline();
+    return o;
+}
+
+const Overhang &plateOverhang()
+{
+    static const Overhang *o =
+        overhangOf(SupportModels::objectOf(MeshShapes::box({0, 0, 100}, {150, 150, 102})), true, 50);
+    return *o;
+}
+
+const Overhang &sphereOverhang()
+{
+    static const Overhang *o = overhangOf(const_cast<StlObject *>(&SupportModels::liftedSphere()), false, 0);
+    return *o;
+}
+
+// The surface's answers, each question kept, so that they can be asked again alone.
+class RecordingGround : public SupportGen::ScaffoldGround
+{
+public:
+    explicit RecordingGround(const SupportSurface &surface) : m_surface(surface) {}
+    double surfaceHeightAt(const Point3d &p) const override
+    {
+        m_heights.push_back(p);
+        return m_surface.surfaceHeightAt(p);
+    }
+    double objectHeightBelow(const Point3d &p, double reference, double offset) const override
+    {
+        m_below.push_back({p, reference, offset});
+        return m_surface.objectHeightBelow(p, reference, offset);
+    }
+    bool intersectObject(const Point3d &a, const Point3d &b, Point3d &out) const override
+    {
+        m_contacts.push_back({a, b});
+        return m_surface.intersectObject(a, b, out);
+    }
+
+    // The questions of one run, asked again.
+    double replayMs() const
+    {
+        const auto start = std::chrono::steady_clock::now();
+        double sum = 0;
+        for (const Point3d &p : m_heights)
+            sum += m_surface.surfaceHeightAt(p);
+        for (const Below &q : m_below)
+            sum += m_surface.objectHeightBelow(q.p, q.reference, q.offset);
+        Point3d out;
+        for (const Contact &c : m_contacts)
+            sum += m_surface.intersectObject(c.a, c.b, out) ? out.z : 0;
+        benchmark::DoNotOptimize(sum);
+        return millisecondsSince(start);
+    }
+    std::size_t questions() const { return m_heights.size() + m_below.size() + m_contacts.size(); }
+    void clear() const
+    {
+        m_heights.clear();
+        m_below.clear();
+        m_contacts.clear();
+    }
+
+private:
+    struct Below
+    {
+        Point3d p;
+        double reference, offset;
+    };
+    struct Contact
+    {
+        Point3d a, b;
+    };
+    const SupportSurface &m_surface;
+    mutable std::vector<Point3d> m_heights;
+    mutable std::vector<Below> m_below;
+    mutable std::vector<Contact> m_contacts;
+};
+
+struct ScaffoldRound
+{
+    double ms = 0;
+    double latticeBytes = 0, buildBytes = 0;
+    std::size_t nodes = 0, triangles = 0;
+};
+
+// Every node the lattice made: columns, their joints, boundary and contact nodes.
+std::size_t latticeNodes(const SupportBlock &block)
+{
+    std::size_t nodes = block.adoptedNodeCount();
+    for (std::uint32_t r = 0; r < block.gridRows(); ++r)
+        for (std::uint32_t c = 0; c < block.gridColumns(); ++c) {
+            if (const PlatformNode *p = block.platformNode(r, c))
+                nodes += 1 + p->columnNodeCount();
+            if (const AuxiliaryNode *a = block.auxiliaryNode(r, c))
+                nodes += 1 + a->columnNodeCount();
+        }
+    return nodes;
+}
+
+// The heap the scaffold holds: the allocator's bytes less the room the triangle and vertex
+// pools keep free for later records.
+double heapInUse()
+{
+    return allocatedHeapBytes() - idlePoolBytes<SupportGen::SlaTriangle>() - idlePoolBytes<SlaVertex>();
+}
+
+ScaffoldRound scaffoldOnce(SupportBlock &block, const Overhang &overhang, const RecordingGround &ground)
+{
+    ScaffoldRound round;
+    block.clearGeometry();
+    block.setOutline(overhang.surface->outline());
+    block.setBounds(overhang.surface->boundsMin(), overhang.surface->boundsMax());
+    ground.clear();
+    const double before = heapInUse();
+    const auto start = std::chrono::steady_clock::now();
+    block.rebuildLattice();
+    const double latticeHeap = heapInUse();
+    block.build();
+    round.ms = millisecondsSince(start);
+    round.latticeBytes = latticeHeap - before;
+    round.buildBytes = heapInUse() - latticeHeap;
+    round.nodes = latticeNodes(block);
+    std::vector<SupportGen::SlaTriangle *> triangles;
+    block.collectVisibleTriangles(triangles);
+    round.triangles = triangles.size();
+    return round;
+}
+
+void runScaffold(benchmark::State &state, const Overhang &overhang, double width)
+{
+    SupportBlock block;
+    block.setSurface(overhang.surface.get());
+    RecordingGround ground(*overhang.surface);
+    block.setGround(&ground);
+    block.setBaseDiamondWidth(width);
+    block.validateParameters();
+    overhang.surface->m_baseHeight = block.computeBaseHeight();
+    std::vector<double> ours, queries;
+    ScaffoldRound last;
+    for (auto _ : state) {
+        last = scaffoldOnce(block, overhang, ground);
+        ours.push_back(last.ms);
+        queries.push_back(ground.replayMs());
+    }
+    const double oursMedian = median(ours), queriesMedian = median(queries);
+    state.counters["scaffold_ms"] = oursMedian;
+    state.counters["queries_ms"] = queriesMedian;
+    state.counters["scaffold_over_queries"] = oursMedian / queriesMedian;
+    state.counters["questions"] = double(ground.questions());
+    state.counters["nodes"] = double(last.nodes);
+    state.counters["triangles"] = double(last.triangles);
+    state.counters["bytes_per_node"] = last.latticeBytes / double(last.nodes);
+    state.counters["bytes_per_triangle"] = last.buildBytes / double(last.triangles);
+}
+
+void BM_ScaffoldUnderPlate(benchmark::State &state) { runScaffold(state, plateOverhang(), 2.0); }
+BENCHMARK(BM_ScaffoldUnderPlate)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ScaffoldUnderSphere(benchmark::State &state)
+{
+    runScaffold(state, sphereOverhang(),
+                SupportGen::parameterInfo(SupportGen::Parameter::ScaffoldSetBaseDiamondWidth).defaultValue);
+}
+BENCHMARK(BM_ScaffoldUnderSphere)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

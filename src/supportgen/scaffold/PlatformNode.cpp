@@ -29,9 +29,12 @@ void PlatformNode::addVertex(std::unique_ptr<SlaVertex> vertex)
 
 SlaVertex *PlatformNode::findVertex(const Point3d &point) const
 {
-    for (SlaVertex *vertex : m_vertices)
-        if (vertex->position()->isSame(point))
-            return vertex;
+    // From the newest: a panel is made as a strip, whose next triangle reuses the last
+    // few vertices. Only a point within 1e-6 of two pooled vertices (themselves farther
+    // apart) can tell the direction: it takes the newer.
+    for (std::uint32_t i = m_vertices.size(); i-- > 0;)
+        if (m_vertices[i]->position()->isSame(point))
+            return m_vertices[i];
     return nullptr;
 }
 

@@ -36,7 +36,7 @@ public:
 
     // Takes the vertex over.
     void addVertex(std::unique_ptr<SlaVertex> vertex);
-    // The first pooled vertex at the point (within 1e-6, as StlVertex::isAt), or null.
+    // The newest pooled vertex at the point (within 1e-6, as StlVertex::isAt), or null.
     SlaVertex *findVertex(const Point3d &point) const;
     std::uint32_t vertexCount() const { return m_vertices.size(); }
 

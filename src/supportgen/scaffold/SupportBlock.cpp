@@ -134,6 +134,8 @@ int SupportBlock::setBeamWidth(const double &value) { return storePositive(m_bea
 int SupportBlock::setSurface(SupportSurface *surface)
 {
     m_surface = surface;
+    m_surfaceGround = SurfaceScaffoldGround(surface);
+    m_ground = &m_surfaceGround;
     return 0;
 }
 
@@ -166,6 +168,11 @@ double SupportBlock::computeBaseHeight()
 {
     m_baseHeight = m_teethHeight + m_beamWidth - m_teethTipInside;
     return m_baseHeight;
+}
+
+ScaffoldLattice SupportBlock::lattice() const
+{
+    return {m_baseDiamondWidth, m_rowPitch, m_diamondHeight, m_slopeAngle, m_linkWidth, m_beamWidth, m_baseHeight};
 }
 
 // --- grids -----------------------------------------------------------------------------
@@ -260,6 +267,5 @@ int SupportBlock::clearGeometry()
     return 0;
 }
 
-int SupportBlock::build() { return 0; }
 
 } // namespace SupportGen

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Point3d.h"
+#include "ScaffoldGround.h"
+#include "ScaffoldLattice.h"
 #include "Support.h"
 
 #include <cstdint>
@@ -12,6 +14,8 @@ class SupportSurface;
 namespace SupportGen {
 
 class AuxiliaryNode;
+class BoundaryNode;
+class PanelBuilder;
 class DiamondNode;
 class HoneycombColumn;
 class PlatformNode;
@@ -42,7 +46,9 @@ class SurfaceOutline;
 //
 // Member functions by file: SupportBlock.cpp holds the parameters, the box and the grids,
 // addTriangle and clearGeometry (the cell lookup, platformNodeAt, is inline below the
-// class); SupportBlockMarking.cpp picking, marking, deletion and the collection of
+// class); SupportBlockLattice.cpp the lattice's nodes and links; SupportBlockChains.cpp
+// its strut chains; SupportBlockPanels.cpp the build: panels, pillars and teeth (made by
+// PanelBuilder); SupportBlockMarking.cpp picking, marking, deletion and the collection of
 // visible triangles; SupportBlockExport.cpp the export.
 class SupportBlock : public Support
 {
@@ -96,8 +102,11 @@ public:
     double rowPitch() const { return m_rowPitch; }
     double teethHalfWidth() const { return m_teethHalfWidth; }
 
-    // The owning surface and its outline (not owned). Return 0.
+    // The owning surface and its outline (not owned). Return 0. The surface also becomes
+    // the source of the lattice's heights.
     int setSurface(SupportSurface *surface);
+    // Another source of the heights (not owned), in place of the surface's.
+    void setGround(const ScaffoldGround *ground) { m_ground = ground; }
     int setOutline(SurfaceOutline *outline);
     // The x and y of the two corners: the box the grids cover. Returns 0.
     int setBounds(const Point3d &min, const Point3d &max);
@@ -112,6 +121,17 @@ public:
     double computeBaseHeight();
     // -1 until computeBaseHeight.
     double baseHeight() const { return m_baseHeight; }
+    // The lattice's quantities from the current parameters and base height.
+    ScaffoldLattice lattice() const;
+
+    // --- lattice (SupportBlockLattice.cpp, SupportBlockChains.cpp) -------------------------
+
+    // Replaces the lattice: columns wherever the outline holds a grid point under the
+    // surface, their links to each other and to the outline, and the strut chains up
+    // every edge whose columns reach the beam width. Without heights or outline, for a
+    // box that is empty, inverted, not finite or too large, or with no column inside, it
+    // leaves no lattice, with a log line. Returns 0.
+    int rebuildLattice();
 
     // --- grids (SupportBlock.cpp) --------------------------------------------------------
 
@@ -139,6 +159,7 @@ public:
     void setAuxiliaryNode(std::uint32_t row, std::uint32_t column, std::unique_ptr<AuxiliaryNode> node);
     // Takes over a node that no grid cell holds (a boundary or contact node), freed with
     // the lattice; returns it.
+    std::size_t adoptedNodeCount() const { return m_adoptedNodes.size(); }
     template <typename Node>
     Node *adoptNode(std::unique_ptr<Node> node)
     {
@@ -162,7 +183,8 @@ public:
 
     // Deletes every node with all it owns and empties the grids. Returns 0.
     int clearGeometry() override;
-    // The panels and teeth come with the lattice: nothing is made without one. Returns 0.
+    // The lattice's panels with their pillars and teeth; nothing without a lattice.
+    // Returns 0.
     int build() override;
     // The scaffold keeps no flat list: null.
     std::vector<SlaTriangle *> *triangles() override { return nullptr; }
@@ -203,6 +225,25 @@ public:
     int exportGeometry(std::vector<SupportFacet *> &out) override;
 
 private:
+    // The lattice's steps, in order (SupportBlockLattice.cpp). placeNodes answers whether
+    // it placed any column.
+    bool placeNodes(double baseHeight);
+    void linkPlatformNodes(const ScaffoldLattice &lattice);
+    void linkAuxiliaryNodes(const ScaffoldLattice &lattice);
+    // A boundary node where the plan segment from a column toward a neighbour position
+    // crosses the outline, farther than the link reach from the column; null otherwise.
+    BoundaryNode *boundaryNodeToward(DiamondNode &from, const Point3d &toward, const ScaffoldLattice &lattice);
+    // SupportBlockChains.cpp
+    void buildPlatformChains(const ScaffoldLattice &lattice);
+    void buildAuxiliaryBoundaryChains(const ScaffoldLattice &lattice);
+
+    // SupportBlockPanels.cpp
+    void meshPlatformPanels(PanelBuilder &panels);
+    void meshAuxiliaryPanels(PanelBuilder &panels);
+    // The platform node that holds the auxiliary node's panel in direction k (made in an
+    // empty cell when asked); null for a cell outside the grid.
+    PlatformNode *holderOf(std::uint32_t row, std::uint32_t column, int k, bool make);
+
     // Stores a width, height or thickness that is positive and finite.
     int storePositive(double &field, const char *name, double value);
     void deriveFromWidth();
@@ -217,6 +258,8 @@ private:
     std::vector<AuxiliaryNode *> m_auxiliaryGrid;
     std::vector<std::unique_ptr<DiamondNode>> m_adoptedNodes;
     SupportSurface *m_surface = nullptr;
+    SurfaceScaffoldGround m_surfaceGround;
+    const ScaffoldGround *m_ground = nullptr;
     SurfaceOutline *m_outline = nullptr;
     double m_thickness;
     double m_diamondHeight;
