@@ -111,7 +111,8 @@ bool SupportSurface::useKindObject(int type)
     default:
         break;
     }
-    m_supportType = m_current ? type : m_supportType;
+    if (m_current)
+        m_supportType = type;
     return created;
 }
 

@@ -342,3 +342,123 @@ TEST(SupportSurfaceForwardingTest, OtherGettersAndTheirDefaults)
     EXPECT_EQ(bare.gussetAngle(), 80);
     EXPECT_EQ(bare.maxGussetLength(), 6);
 }
+
+// Every per-surface parameter of the set reaches the surface's targets and reads back
+// through the set: surface 0 is a Wall surface holding a Column and a Shoring object, an
+// extra wall and an extra column; surface 1 a tree.
+TEST(SupportSurfaceForwardingTest, SetParametersRoundTripThroughTheSurface)
+{
+    Ceiling ceiling;
+    ObjectSurface &s = *ceiling.surface;
+    s.setSupportType(SupportSurface::TypeColumn);
+    s.setSupportType(SupportSurface::TypeShoring);
+    s.setSupportType(SupportSurface::TypeWall);
+    s.addExtra(std::make_unique<SupportLine>());
+    s.addExtra(std::make_unique<SupportPoint>());
+    auto tree = std::make_unique<ObjectSurface>();
+    tree->addTreeContactPoint({1, 1, 10});
+    SlaSupport set(nullptr);
+    set.assignSurfaces({ceiling.surface.release(), tree.release()});
+
+    struct Row
+    {
+        const char *name;
+        int (*write)(SlaSupport &, double);
+        double (*read)(const SlaSupport &);
+        double value;
+    };
+    const Row rows[] = {
+        {"XY Offset", [](SlaSupport &t, double v) { return t.setXYOffset(0, v); },
+         [](const SlaSupport &t) { return t.xYOffset(0); }, 0.35},
+        {"Volume Thickness", [](SlaSupport &t, double v) { return t.setVolumeThickness(0, v); },
+         [](const SlaSupport &t) { return t.volumeThickness(0); }, 0.45},
+        {"Vertical Wall Offset", [](SlaSupport &t, double v) { return t.setVerticalWallOffset(0, v); },
+         [](const SlaSupport &t) { return t.verticalWallOffset(0); }, 0.15},
+        {"Minimum Lowest Line", [](SlaSupport &t, double v) { return t.setMinimumLowestLine(0, v); },
+         [](const SlaSupport &t) { return t.minimumLowestLine(0); }, 0.3},
+        {"Max Cross Line Width", [](SlaSupport &t, double v) { return t.setMaxCrossLineWidth(0, v); },
+         [](const SlaSupport &t) { return t.maxCrossLineWidth(0); }, 8},
+        {"Branch count", [](SlaSupport &t, double v) { return t.setPointBranchCount(0, int(v)); },
+         [](const SlaSupport &t) { return double(t.pointBranchCount(0)); }, 4},
+        {"Column shape", [](SlaSupport &t, double v) { return t.setPointSupportType(0, int(v)); },
+         [](const SlaSupport &t) { return double(t.pointSupportType(0)); }, 1},
+        {"Create boundary", [](SlaSupport &t, double v) { return t.setCreatePointBoundary(0, v != 0); },
+         [](const SlaSupport &t) { return t.createPointBoundary(0) ? 1.0 : 0.0; }, 1},
+        {"Top radius", [](SlaSupport &t, double v) { return t.setPointTopRadius(0, v); },
+         [](const SlaSupport &t) { return t.pointTopRadius(0); }, 0.3},
+        {"Column teeth height", [](SlaSupport &t, double v) { return t.setColumnTeethHeight(0, v); },
+         [](const SlaSupport &t) { return t.columnTeethHeight(0); }, 0.6},
+        {"Gusset angle", [](SlaSupport &t, double v) { return t.setGussetAngle(0, v); },
+         [](const SlaSupport &t) { return t.gussetAngle(0); }, 30},
+        {"Min gusset length", [](SlaSupport &t, double v) { return t.setMinGussetLength(0, v); },
+         [](const SlaSupport &t) { return t.minGussetLength(0); }, 1.5},
+        {"Teeth interval", [](SlaSupport &t, double v) { return t.setTeethInterval(0, v); },
+         [](const SlaSupport &t) { return t.teethInterval(0); }, 2.5},
+        {"Link width", [](SlaSupport &t, double v) { return t.setLinkWidth(0, v); },
+         [](const SlaSupport &t) { return t.linkWidth(0); }, 0.9},
+        {"Base diamond width", [](SlaSupport &t, double v) { return t.setBaseDiamondWidth(0, v); },
+         [](const SlaSupport &t) { return t.baseDiamondWidth(0); }, 5},
+        {"Beam width extra", [](SlaSupport &t, double v) { return t.setBeamWidthExtra(0, v); },
+         [](const SlaSupport &t) { return t.beamWidthExtra(0); }, 1.7},
+        {"Teeth height extra wall", [](SlaSupport &t, double v) { return t.setTeethHeightExtraWall(0, v); },
+         [](const SlaSupport &t) { return t.teethHeightExtraWall(0); }, 1.8},
+        {"Teeth tip width extra column", [](SlaSupport &t, double v) { return t.setTeethTipWidthExtraColumn(0, v); },
+         [](const SlaSupport &t) { return t.teethTipWidthExtraColumn(0); }, 0.2},
+        {"Tree column tip radius", [](SlaSupport &t, double v) { return t.setTreeColumnTipRadius(1, v); },
+         [](const SlaSupport &t) { return t.treeColumnTipRadius(1); }, 0.55},
+        {"Tree teeth base radius", [](SlaSupport &t, double v) { return t.setTreeTeethBaseRadius(1, v); },
+         [](const SlaSupport &t) { return t.treeTeethBaseRadius(1); }, 0.35},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.write(set, row.value), 0);
+        EXPECT_DOUBLE_EQ(row.read(set), row.value);
+    }
+    // The surface's objects hold what the set wrote.
+    const ObjectSurface &wall = *static_cast<const ObjectSurface *>(set.surfaceAt(0));
+    EXPECT_EQ(SupportKinds::asColumn(wall.m_column.get())->topRadius(), 0.3);
+    EXPECT_EQ(SupportKinds::asShoring(wall.m_shoring.get())->angle(), 30);
+    EXPECT_EQ(wall.m_current->teethInterval(), 2.5);
+    EXPECT_EQ(wall.outline()->xyOffset(), 0.35);
+    EXPECT_EQ(set.surfaceAt(1)->tree()->columnTipRadius(), 0.55);
+    EXPECT_EQ(checkMeshConsistency(ceiling.mesh), "");
+}
+
+// Every parameter the surface takes reads back as written (a shape or a switch as 0 or
+// 1), so no row of its table pairs a setter with another parameter's getter. The tree's
+// values are taken on a tree surface, the others on a Wall surface holding an object or
+// an extra support for each of them.
+TEST(SupportSurfaceForwardingTest, EveryParameterReadsBackWhatItWrote)
+{
+    using SupportGen::Parameter;
+    Ceiling ceiling;
+    ObjectSurface &s = *ceiling.surface;
+    s.setSupportType(SupportSurface::TypeColumn);
+    s.setSupportType(SupportSurface::TypeShoring);
+    s.setSupportType(SupportSurface::TypeWall);
+    s.addExtra(std::make_unique<SupportLine>());
+    s.addExtra(std::make_unique<SupportPoint>());
+    ObjectSurface tree;
+    tree.addTreeContactPoint({1, 1, 10});
+
+    int taken = 0;
+    for (int i = 0; i <= int(Parameter::TeethIntervalExtraColumn); ++i) {
+        const auto p = Parameter(i);
+        const bool treeValue = p >= Parameter::TreeInsideObject && p <= Parameter::TreeColumnBaseRadius;
+        ObjectSurface &target = treeValue ? tree : s;
+        // Values the targets keep as they are: from 11 on, below the gusset's 80 degrees.
+        const double value = 11 + 0.5 * i;
+        SCOPED_TRACE("parameter " + std::to_string(i));
+        if (!target.setParameter(p, value))
+            continue;
+        ++taken;
+        const bool flag = p == Parameter::PointSupportType || p == Parameter::CreatePointBoundary;
+        if (p != Parameter::TeethIntervalExtraColumn) {
+            EXPECT_EQ(target.parameter(p), flag ? 1.0 : p == Parameter::PointBranchCount ? int(value) : value);
+        }
+    }
+    EXPECT_EQ(taken, 55);
+    EXPECT_EQ(s.parameter(Parameter::SurfaceFilter), 0);
+    EXPECT_FALSE(s.setParameter(Parameter::DrawLowestLine, 1));
+    EXPECT_EQ(checkMeshConsistency(ceiling.mesh), "");
+}
