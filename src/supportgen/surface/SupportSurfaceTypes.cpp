@@ -22,8 +22,9 @@
 namespace {
 
 constexpr double Pi = 3.141592653;
-// No object below: the height window reaches down to this answer of the object query.
-constexpr double NoOffset = -1.0;
+// The object query's limit is then the supported surface itself: the surface height
+// less the base height, plus the base height.
+constexpr double LimitAtTheSurface = -1.0;
 
 int knownType(int type)
 {
@@ -271,7 +272,7 @@ void SupportSurface::copyTreeRotated(SupportSurface &target, const Point2D &cent
 bool SupportSurface::insideHeightWindow(const Point3d &p, const Point3d &q) const
 {
     const double surface = surfaceHeightAt(q);
-    const double below = objectHeightBelow(q, surface, NoOffset);
+    const double below = objectHeightBelow(q, surface, LimitAtTheSurface);
     return below < p.z && p.z < m_baseHeight + surface;
 }
 
