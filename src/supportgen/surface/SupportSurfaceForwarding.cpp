@@ -281,7 +281,10 @@ double SupportSurface::baseDiamondWidthExtra() const
 {
     return firstExtraValue(SupportKinds::Wall, &Support::baseDiamondWidth);
 }
-double SupportSurface::diamondHeightExtra() const { return firstExtraValue(SupportKinds::Wall, &Support::diamondHeight); }
+double SupportSurface::diamondHeightExtra() const
+{
+    return firstExtraValue(SupportKinds::Wall, &Support::diamondHeight);
+}
 double SupportSurface::slopeAngleExtra() const { return firstExtraValue(SupportKinds::Wall, &Support::slopeAngle); }
 double SupportSurface::linkWidthExtra() const { return firstExtraValue(SupportKinds::Wall, &Support::linkWidth); }
 double SupportSurface::beamWidthExtra() const { return firstExtraValue(SupportKinds::Wall, &Support::beamWidth); }
@@ -318,7 +321,10 @@ double SupportSurface::teethBaseWidthExtraWall() const
 {
     return firstExtraValue(SupportKinds::Wall, &Support::teethBaseWidth);
 }
-double SupportSurface::teethHeightExtraWall() const { return firstExtraValue(SupportKinds::Wall, &Support::teethHeight); }
+double SupportSurface::teethHeightExtraWall() const
+{
+    return firstExtraValue(SupportKinds::Wall, &Support::teethHeight);
+}
 double SupportSurface::teethIntervalExtraWall() const
 {
     return firstExtraValue(SupportKinds::Wall, &Support::teethInterval);
@@ -449,13 +455,13 @@ int SupportSurface::setColumnValue(Apply apply, bool deferred, bool keepEditedEx
     if (SupportPoint *column = SupportKinds::asColumn(m_column.get())) {
         apply(*column);
         if (!deferred)
-            rebuild(*column);
+            ::rebuild(*column);
     }
     for (const SupportPtr &extra : m_extraSupports)
         if (SupportPoint *column = SupportKinds::asColumn(extra.get())) {
             apply(*column);
             if (!deferred && !(keepEditedExtras && column->isEdited()))
-                rebuild(*column);
+                ::rebuild(*column);
         }
     return 0;
 }

@@ -47,6 +47,17 @@ std::unique_ptr<SupportLine> extraWall()
     return wall;
 }
 
+// A Wall surface that also holds a Column and a Shoring object, an extra wall and an
+// extra column: a target for every parameter but the tree's.
+void giveEveryTarget(ObjectSurface &s)
+{
+    s.setSupportType(SupportSurface::TypeColumn);
+    s.setSupportType(SupportSurface::TypeShoring);
+    s.setSupportType(SupportSurface::TypeWall);
+    s.addExtra(std::make_unique<SupportLine>());
+    s.addExtra(std::make_unique<SupportPoint>());
+}
+
 using Getter = double (SupportSurface::*)() const;
 
 struct Fallback
@@ -350,11 +361,7 @@ TEST(SupportSurfaceForwardingTest, SetParametersRoundTripThroughTheSurface)
 {
     Ceiling ceiling;
     ObjectSurface &s = *ceiling.surface;
-    s.setSupportType(SupportSurface::TypeColumn);
-    s.setSupportType(SupportSurface::TypeShoring);
-    s.setSupportType(SupportSurface::TypeWall);
-    s.addExtra(std::make_unique<SupportLine>());
-    s.addExtra(std::make_unique<SupportPoint>());
+    giveEveryTarget(s);
     auto tree = std::make_unique<ObjectSurface>();
     tree->addTreeContactPoint({1, 1, 10});
     SlaSupport set(nullptr);
@@ -433,11 +440,7 @@ TEST(SupportSurfaceForwardingTest, EveryParameterReadsBackWhatItWrote)
     using SupportGen::Parameter;
     Ceiling ceiling;
     ObjectSurface &s = *ceiling.surface;
-    s.setSupportType(SupportSurface::TypeColumn);
-    s.setSupportType(SupportSurface::TypeShoring);
-    s.setSupportType(SupportSurface::TypeWall);
-    s.addExtra(std::make_unique<SupportLine>());
-    s.addExtra(std::make_unique<SupportPoint>());
+    giveEveryTarget(s);
     ObjectSurface tree;
     tree.addTreeContactPoint({1, 1, 10});
 

@@ -212,8 +212,8 @@ TEST(SupportSurfaceTypesTest, PickingKeepsToTheStrictHeightWindow)
         SCOPED_TRACE(k.name);
         Ceiling c(k.floor);
         ObjectSurface &s = *c.surface;
-        CountingSupport *support =
-            static_cast<CountingSupport *>(s.useSupport(SupportSurface::TypeWall, std::make_unique<CountingSupport>(2)));
+        auto *support = static_cast<CountingSupport *>(
+            s.useSupport(SupportSurface::TypeWall, std::make_unique<CountingSupport>(2)));
         EXPECT_EQ(s.containsPoint(k.point, 0.1, false), k.expected);
         EXPECT_EQ(support->contains, k.expected);
 
@@ -228,7 +228,7 @@ TEST(SupportSurfaceTypesTest, PickingKeepsToTheStrictHeightWindow)
 }
 
 // The supports are asked in order, current, border wall, extra supports, and the first
-// that takes the point ends the search. A Column is judged at its own place.
+// that takes the point ends the search.
 TEST(SupportSurfaceTypesTest, PickingAsksTheSupportsInOrder)
 {
     Ceiling c;
