@@ -16,6 +16,7 @@
 #include "SupportKinds.h"
 #include "SupportTree.h"
 #include "SurfaceOutline.h"
+#include "VLOG.h"
 
 #include <cmath>
 
@@ -26,10 +27,13 @@ constexpr double Pi = 3.141592653;
 // less the base height, plus the base height.
 constexpr double LimitAtTheSurface = -1.0;
 
+// A type the surface does not know is taken as None, with a log line.
 int knownType(int type)
 {
-    return type >= SupportSurface::TypeNone && type <= SupportSurface::TypeTreeColumn ? type
-                                                                                      : SupportSurface::TypeNone;
+    if (type >= SupportSurface::TypeNone && type <= SupportSurface::TypeTreeColumn)
+        return type;
+    VLOG_AT(VLOG::Warn) << "Support surface: support type " << type << " unknown, taken as None";
+    return SupportSurface::TypeNone;
 }
 
 // The copy of a tree settles on the object and is built.

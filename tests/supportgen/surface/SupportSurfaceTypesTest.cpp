@@ -1,5 +1,6 @@
 #include "SupportObjectFixtures.h"
 
+#include "ColumnFixtures.h"
 #include "SlaSupport.h"
 #include "SupportKinds.h"
 
@@ -75,6 +76,23 @@ TEST(SupportSurfaceTypesTest, SwitchesCreateEachKindOnceAndReuseIt)
     EXPECT_NE(s.m_column, nullptr);
     EXPECT_NE(s.m_shoring, nullptr);
     EXPECT_EQ(checkMeshConsistency(c.mesh), "");
+}
+
+// A type the surface does not know is stored as None, not as itself, and logged.
+TEST(SupportSurfaceTypesTest, UnknownTypeIsTakenAsNone)
+{
+    for (int type : {6, 7, -1, 1 << 30}) {
+        SCOPED_TRACE(type);
+        Ceiling c;
+        ObjectSurface &s = *c.surface;
+        s.setSupportType(SupportSurface::TypeWall);
+        LogCapture log;
+        EXPECT_EQ(s.setSupportType(type), 1);
+        EXPECT_EQ(s.supportType(), SupportSurface::TypeNone);
+        EXPECT_EQ(s.m_current, nullptr);
+        EXPECT_EQ(log.linesWith("unknown"), 1);
+        EXPECT_EQ(checkMeshConsistency(c.mesh), "");
+    }
 }
 
 // Column and Shoring delete the border wall; Scaffold and Wall keep it; None and Tree
