@@ -261,70 +261,97 @@ int SupportSurface::setBaseDiamondWidthExtra(double value)
 {
     return setEveryExtra(SupportKinds::Wall, &Support::setBaseDiamondWidth, value);
 }
+
 int SupportSurface::setDiamondHeightExtra(double value)
 {
     return setEveryExtra(SupportKinds::Wall, &Support::setDiamondHeight, value);
 }
+
 int SupportSurface::setSlopeAngleExtra(double value)
 {
     return setEveryExtra(SupportKinds::Wall, &Support::setSlopeAngle, value);
 }
+
 int SupportSurface::setLinkWidthExtra(double value)
 {
     return setEveryExtra(SupportKinds::Wall, &Support::setLinkWidth, value);
 }
+
 int SupportSurface::setBeamWidthExtra(double value)
 {
     return setEveryExtra(SupportKinds::Wall, &Support::setBeamWidth, value);
 }
+
 double SupportSurface::baseDiamondWidthExtra() const
 {
     return firstExtraValue(SupportKinds::Wall, &Support::baseDiamondWidth);
 }
+
 double SupportSurface::diamondHeightExtra() const
 {
     return firstExtraValue(SupportKinds::Wall, &Support::diamondHeight);
 }
-double SupportSurface::slopeAngleExtra() const { return firstExtraValue(SupportKinds::Wall, &Support::slopeAngle); }
-double SupportSurface::linkWidthExtra() const { return firstExtraValue(SupportKinds::Wall, &Support::linkWidth); }
-double SupportSurface::beamWidthExtra() const { return firstExtraValue(SupportKinds::Wall, &Support::beamWidth); }
+
+double SupportSurface::slopeAngleExtra() const
+{
+    return firstExtraValue(SupportKinds::Wall, &Support::slopeAngle);
+}
+
+double SupportSurface::linkWidthExtra() const
+{
+    return firstExtraValue(SupportKinds::Wall, &Support::linkWidth);
+}
+
+double SupportSurface::beamWidthExtra() const
+{
+    return firstExtraValue(SupportKinds::Wall, &Support::beamWidth);
+}
 
 int SupportSurface::setTeethTipInsideExtraWall(double value)
 {
     return setEveryExtra(SupportKinds::Wall, &Support::setTeethTipInside, value);
 }
+
 int SupportSurface::setTeethTipWidthExtraWall(double value)
 {
     return setEveryExtra(SupportKinds::Wall, &Support::setTeethTipWidth, value);
 }
+
 int SupportSurface::setTeethBaseWidthExtraWall(double value)
 {
     return setEveryExtra(SupportKinds::Wall, &Support::setTeethBaseWidth, value);
 }
+
 int SupportSurface::setTeethHeightExtraWall(double value)
 {
     return setEveryExtra(SupportKinds::Wall, &Support::setTeethHeight, value);
 }
+
 int SupportSurface::setTeethIntervalExtraWall(double value)
 {
     return setEveryExtra(SupportKinds::Wall, &Support::setTeethInterval, value);
 }
+
 double SupportSurface::teethTipInsideExtraWall() const
 {
     return firstExtraValue(SupportKinds::Wall, &Support::teethTipInside);
 }
+
 double SupportSurface::teethTipWidthExtraWall() const
 {
     return firstExtraValue(SupportKinds::Wall, &Support::teethTipWidth);
 }
+
 double SupportSurface::teethBaseWidthExtraWall() const
 {
     return firstExtraValue(SupportKinds::Wall, &Support::teethBaseWidth);
 }
+
 double SupportSurface::teethHeightExtraWall() const
 {
     return firstExtraValue(SupportKinds::Wall, &Support::teethHeight);
 }
+
 double SupportSurface::teethIntervalExtraWall() const
 {
     return firstExtraValue(SupportKinds::Wall, &Support::teethInterval);
@@ -334,34 +361,42 @@ int SupportSurface::setTeethTipInsideExtraColumn(double value)
 {
     return setEveryExtra(SupportKinds::Column, &Support::setTeethTipInside, value);
 }
+
 int SupportSurface::setTeethTipWidthExtraColumn(double value)
 {
     return setEveryExtra(SupportKinds::Column, &Support::setTeethTipWidth, value);
 }
+
 int SupportSurface::setTeethBaseWidthExtraColumn(double value)
 {
     return setEveryExtra(SupportKinds::Column, &Support::setTeethBaseWidth, value);
 }
+
 int SupportSurface::setTeethHeightExtraColumn(double value)
 {
     return setEveryExtra(SupportKinds::Column, &Support::setTeethHeight, value);
 }
+
 int SupportSurface::setTeethIntervalExtraColumn(double value)
 {
     return setEveryExtra(SupportKinds::Column, &Support::setTeethInterval, value);
 }
+
 double SupportSurface::teethTipInsideExtraColumn() const
 {
     return firstExtraValue(SupportKinds::Column, &Support::teethTipInside);
 }
+
 double SupportSurface::teethTipWidthExtraColumn() const
 {
     return firstExtraValue(SupportKinds::Column, &Support::teethTipWidth);
 }
+
 double SupportSurface::teethBaseWidthExtraColumn() const
 {
     return firstExtraValue(SupportKinds::Column, &Support::teethBaseWidth);
 }
+
 double SupportSurface::teethHeightExtraColumn() const
 {
     return firstExtraValue(SupportKinds::Column, &Support::teethHeight);
