@@ -78,3 +78,11 @@ MeshBenchStage toothedCutStage();
 MeshBenchStage detectSurfacesStage();
 // The planar cut (MeshBenchCutStage.cpp).
 MeshBenchStage cutStage();
+// The supports generated end to end, and their export written (MeshBenchSupportsStage.cpp).
+// TYPE limits the automatic choice: all four kinds, or one alone (the cylinder a Column
+// of the cylinder shape).
+enum class SupportsChoice { Auto, Scaffold, Wall, Column, Cylinder, Shoring };
+// No answer for any other text.
+std::optional<SupportsChoice> parseSupportsChoice(const MeshBenchValueText &text);
+MeshBenchStage supportsStage();
+MeshBenchStage saveSupportsStage();

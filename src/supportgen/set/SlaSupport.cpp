@@ -2,6 +2,7 @@
 
 #include "SupportSurface.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_set>
 
@@ -19,6 +20,7 @@ SlaSupport::~SlaSupport()
 {
     for (SupportSurface *surface : m_surfaces)
         delete surface;
+    clearBasePlate();
 }
 
 void SlaSupport::assignSurfaces(const std::vector<SupportSurface *> &surfaces)
@@ -70,4 +72,13 @@ int SlaSupport::newSurfaceFromMarkedTriangles(const std::vector<std::vector<StlT
     listed.setIndex(index);
     listed.setSelectionAngle(angle, true);
     return 0;
+}
+
+void SlaSupport::renumberSurfaces(int from)
+{
+    for (int i = std::max(from, 0); i < surfaceCount(); ++i) {
+        SupportSurface *surface = m_surfaces[std::size_t(i)];
+        surface->setIndex(i);
+        surface->tagTriangles();
+    }
 }

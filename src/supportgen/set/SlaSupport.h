@@ -8,10 +8,17 @@
 
 struct Point3d;
 
+class SlaVertex;
 class StlObject;
 class StlEdge;
 class StlTriangle;
 class SupportSurface;
+struct SupportFacet;
+
+namespace SupportGen {
+class SlaTriangle;
+class Triangle2D;
+} // namespace SupportGen
 
 // The support set of one mesh object: its default parameter record and the ordered list
 // of its support surfaces (owned; a surface's index is its position). The mesh object
@@ -28,7 +35,9 @@ class SupportSurface;
 //
 // Member functions by file: SlaSupport.cpp holds the life cycle and the surface list;
 // SlaSupportParameters.cpp every parameter operation; SlaSupportSurfaceQueries.cpp the
-// per-surface queries.
+// per-surface queries; SlaSupportBase.cpp the base plate and the support export;
+// SlaSupportGeneration.cpp the generation passes, the update of a surface and the change of
+// its type.
 class SlaSupport
 {
 public:
@@ -36,7 +45,7 @@ public:
 
     // Defaults for every parameter; no surfaces.
     explicit SlaSupport(StlObject *owner);
-    // Deletes every listed surface.
+    // Deletes every listed surface and the base plate.
     ~SlaSupport();
     SlaSupport(const SlaSupport &) = delete;
     SlaSupport &operator=(const SlaSupport &) = delete;
@@ -56,6 +65,11 @@ public:
     // surface. Returns 0.
     int newSurfaceFromMarkedTriangles(const std::vector<std::vector<StlTriangle *>> &regions,
                                       const std::vector<std::vector<StlEdge *>> &boundaries, double angle);
+
+    // Surfaces from `from` on learn their position as index again and stamp it into their
+    // triangles and outline edges, after a surface before them left the list: the height
+    // queries select triangles by that id.
+    void renumberSurfaces(int from);
 
     // --- per-surface queries (SlaSupportSurfaceQueries.cpp) -------------------------------
     // An index outside the list answers the value named last.
@@ -94,6 +108,35 @@ public:
     // The base follows the surface outlines instead of one box.
     bool alignSurfaces;
     double baseThickness;
+
+    // --- generation and type changes (SlaSupportGeneration.cpp) -------------------------
+
+    // The generation's passes over the prepared surfaces: the automatic type choice, the
+    // kinds' default parameters (stored without rebuilding), then every surface's build.
+    // Returns 0.
+    int buildAll();
+
+    // --- base plate and support export (SlaSupportBase.cpp) ----------------------------
+    // The base spans z = 0 to z = baseThickness; a thickness that is not finite or is 0
+    // makes no base of either shape.
+
+    // The old plate goes; with addBase the box under the object and every surface, grown
+    // by the largest support thickness (lower x and y kept above 0): 8 vertices and 12
+    // outward triangles (bottom, top, then the sides y = ymin, x = xmax, y = ymax, x = xmin).
+    void buildBasePlate();
+    void clearBasePlate();
+    const std::vector<SupportGen::SlaTriangle *> &baseTriangles() const { return m_baseTriangles; }
+    // Nothing without a plate or without surfaces; else the plate built again and one facet
+    // per triangle, in order. Returns 0.
+    int exportBaseSupport(std::vector<SupportFacet *> &out);
+    // With addBase and alignSurfaces, the base triangles of every Scaffold, Wall, Column and
+    // Shoring surface whose supports show and reach the platform; they stay the outlines'.
+    void collectOutlineTriangles(std::vector<const SupportGen::Triangle2D *> &out);
+    // The slab over the collected base triangles: bottom and top of each, and a wall with
+    // its unit outward normal on every side the triangulation marks as outline. Returns 0.
+    int buildBaseSupport(std::vector<SupportFacet *> &out);
+    // Every surface's support geometry, in surface order. Returns 0.
+    int collectVolumeSupport(std::vector<SupportFacet *> &out) const;
 
     // --- parameters (SlaSupportParameters.cpp) ---------------------------------------
 
@@ -285,7 +328,10 @@ private:
     // A surface's side of a parameter.
     void writeSurface(SupportSurface &surface, SupportGen::Parameter p, double value);
     double readSurface(const SupportSurface &surface, SupportGen::Parameter p) const;
+    bool baseThicknessUsable() const;
     StlObject *m_owner;
     SupportGen::SupportParameters m_parameters;
     std::vector<SupportSurface *> m_surfaces;
+    std::vector<SupportGen::SlaTriangle *> m_baseTriangles; // owned
+    std::vector<SlaVertex *> m_baseVertices;                 // owned
 };

@@ -1,0 +1,8 @@
+#include "SlaSupport.h"
+
+#include "SupportSurface.h"
+
+int SlaSupport::buildAll()
+{
+    return 0;
+}
