@@ -67,19 +67,16 @@ double SlaSupport::readParameter(Parameter p, int index) const
     }
 }
 
-// A surface keeps its own selection angle; the other parameters go to its support
-// objects, whose forwarding comes with them. Until then a surface takes nothing else and
-// answers 0. A new angle is not yet applied: the surface grows or shrinks to it when the
-// set updates it.
+// The surface hands each value on to its outline and support objects (its own
+// parameter table).
 void SlaSupport::writeSurface(SupportSurface &surface, Parameter p, double value)
 {
-    if (p == Parameter::SelectionAngle)
-        surface.setSelectionAngle(value, false);
+    surface.setParameter(p, value);
 }
 
 double SlaSupport::readSurface(const SupportSurface &surface, Parameter p) const
 {
-    return p == Parameter::SelectionAngle ? surface.selectionAngle() : 0.0;
+    return surface.parameter(p);
 }
 
 // --- printer definitions -------------------------------------------------------------

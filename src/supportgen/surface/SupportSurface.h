@@ -3,6 +3,7 @@
 #include "OutlineOwner.h"
 #include "Point2D.h"
 #include "Point3d.h"
+#include "SurfaceGround.h"
 
 #include <cstdint>
 #include <deque>
@@ -18,6 +19,7 @@ class SupportTree;
 struct SupportFacet;
 
 namespace SupportGen {
+enum class Parameter : int;
 class SlaTriangle;
 class Support;
 class SurfaceOutline;
@@ -51,6 +53,10 @@ class Triangle2D;
 // regrowth from marked triangles; SupportSurfaceHeights.cpp the height queries;
 // SupportSurfaceDisplay.cpp the display arrays and the collection and export of the
 // supports' triangles.
+// SupportSurfaceTypes.cpp the switch between support types, the tree column and
+// its copies, and the picking and marking of supports; SupportSurfaceTypeChoice.cpp
+// the automatic type choice; SupportSurfaceForwarding.cpp the parameter forwarding and
+// SupportSurfaceParameters.cpp the set's table of it.
 class SupportSurface : public SupportGen::OutlineOwner
 {
 public:
@@ -228,6 +234,299 @@ public:
     // The outline's base triangles when there is an outline and the supports are visible
     // and reach the platform; they stay the outline's.
     void collectOutlineTriangles(std::vector<const SupportGen::Triangle2D *> &out);
+
+    // --- support objects, tree column and picking (SupportSurfaceTypes.cpp) ----------------
+
+    // Switches to the type, creating the kind's object on first use (bound to the
+    // surface) and keeping the others. 1 when the type was already the given one, when it
+    // becomes None or Tree Column, when the kind's object existed, and when a Column has
+    // nowhere to stand (no outline or no interior point: nothing changes); 0 when the
+    // object was created, the one case in which the set pushes the kind's defaults. A
+    // type outside 0 to 5 is taken as None. Column and Shoring delete the border wall.
+    int setSupportType(int type);
+    // The four kind objects lose their geometry (they stay), every extra support and
+    // their list go; the border wall and the current support are left as they are.
+    void deleteAllSupports();
+    // Creates the tree on first use, makes the surface a Tree Column and appends the
+    // contact. Returns 0.
+    int addTreeContactPoint(const Point3d &contact);
+    // The set's six default tree values (index -1), then the tree validates them and
+    // builds; its points, dragged by the user or not, stay where they are. Nothing
+    // without a tree or a set.
+    void buildTreeWithDefaults();
+    // Clears and builds the tree; nothing without one.
+    void rebuildTree();
+    // A copy of the tree (parameters and points) becomes the target's tree, and the
+    // target a Tree Column; it is moved, mirrored in the vertical plane at |offset| from
+    // base along the angle (degrees; the other side for a negative offset) or turned by
+    // the angle (radians) about the vertical through the centre; then its base follows
+    // the object, its contacts are snapped onto it and it is built. Nothing without a tree.
+    void copyTreeMoved(SupportSurface &target, const Point2D &offset) const;
+    void copyTreeMirrored(SupportSurface &target, const Point3d &base, double angle, double offset) const;
+    void copyTreeRotated(SupportSurface &target, const Point2D &centre, double angle) const;
+
+    // 1 when p lies on one of the surface's supports: with a tree only the tree is asked
+    // (within radius; 0 on a hit when skipTree); else the current support, the border
+    // wall and the extra supports in order, each only where p lies strictly between the
+    // object below and the surface above it (at the column's place for a Column).
+    int containsPoint(const Point3d &p, double radius, bool skipTree);
+    // As containsPoint, asking the supports to mark the part at p: the tree first, the
+    // others only when it marks nothing; a non-Column current support is asked anywhere
+    // under the surface's box, whatever the height. 1 when something was marked.
+    int markAtPoint(const Point3d &p);
+    // Only the tree when there is one, else the current support, the extra supports and
+    // the border wall. Return 0.
+    int toggleMarks();
+    int markAll();
+    int unmarkAll();
+    // The wall's validation hands its base height over here.
+    void setBaseHeight(double height) { m_baseHeight = height; }
+
+    // --- automatic type choice (SupportSurfaceTypeChoice.cpp) ------------------------------
+
+    // Which kinds the choice may use, in the order of the type numbers 1 to 4.
+    struct AutoTypeKinds
+    {
+        bool scaffold = true;
+        bool wall = true;
+        bool column = true;
+        bool shoring = true;
+    };
+    // The type by size and shape, on a surface that holds no support object yet: None
+    // below the filter (area equal to it goes on), a Column below maxArea, a Wall when
+    // elongated (perimeter² / area above minScaleFactor) and narrow (area / skeleton
+    // length below maxAverageWidth), else a Scaffold, else the first kind allowed; the
+    // chosen kind's object is created, bound and made current. On the way the area is
+    // computed when still 0, the outline gets the equivalent width and its offsets, and
+    // the triangles the surface id. A surface without outline or of area 0 gets None.
+    // Thresholds that are not finite choose as the comparisons fall. Returns 0.
+    int chooseSupportType(double surfaceFilter, double maxArea, double minScaleFactor, double maxAverageWidth,
+                          const AutoTypeKinds &kinds);
+    // The outline's equivalent width again (the side of the square of the area when the
+    // perimeter is too short for a rectangle) and its triangulation and skeleton, unless
+    // it has a skeleton already. Returns 0.
+    int updateAverageWidth();
+
+    // --- parameter forwarding (SupportSurfaceForwarding.cpp) -------------------------------
+    // The surface keeps almost no parameter itself: each value goes on to the outline and
+    // the support objects that use it, in the order current support, extra supports in
+    // list order, border wall, and is read back from the first that holds one, else the
+    // stated default. Setters store what they are given (the targets judge the values)
+    // and return 0.
+
+    bool drawLowestLine() const { return m_drawLowestLine; }
+    int setMinimumLowestLine(double value);
+    double minimumLowestLine() const { return m_minimumLowestLine; }
+
+    // The outline's offsets, the applied copy too when alsoApplied; the XY Offset also
+    // reaches the Shoring and Wall objects (a Column keeps its own). Getters 0 without
+    // outline.
+    int setXYOffset(double value, bool alsoApplied);
+    int setNoSupportOffset(double value, bool alsoApplied);
+    int setBaseOffset(double value, bool alsoApplied);
+    int setVerticalWallOffset(double value, bool alsoApplied);
+    double xyOffset() const;
+    double noSupportOffset() const;
+    double baseOffset() const;
+    double verticalWallOffset() const;
+
+    // A kind's defaults for the current support only, in the order of the arguments;
+    // nothing without one. The kind is not looked at.
+    int setTeethParameters(int kind, double tipInside, double tipWidth, double baseWidth, double height,
+                           double interval);
+    int setDiamondParameters(int kind, double linkWidth, double beamWidth, double diamondHeight, double slopeAngle,
+                             double baseDiamondWidth);
+
+    // The current support and every extra support; read from the tree's column base
+    // radius, else the current support, else the first extra support, else 0.
+    int setVolumeThickness(double value);
+    double volumeThickness() const;
+
+    // Teeth: the current support, the extra walls of a Wall surface or the extra columns
+    // of a Column surface, the border wall. Read from the current support, else the first
+    // extra wall, else the set's Wall teeth (the base width: the Column's); 0 without set.
+    int setTeethTipInside(double value);
+    int setTeethTipWidth(double value);
+    int setTeethBaseWidth(double value);
+    int setTeethHeight(double value);
+    int setTeethInterval(double value);
+    double teethTipInside() const;
+    double teethTipWidth() const;
+    double teethBaseWidth() const;
+    double teethHeight() const;
+    double teethInterval() const;
+
+    // Lattice: the current support, the extra walls of a Wall surface, the border wall.
+    // Read from the current support, else the first extra wall, else the set's Wall
+    // lattice; 0 without set. The width's getter has its own name: baseDiamondWidth is
+    // the outline's question above, which looks at Walls and Scaffolds only.
+    int setBaseDiamondWidth(double value);
+    int setDiamondHeight(double value);
+    int setSlopeAngle(double value);
+    int setLinkWidth(double value);
+    int setBeamWidth(double value);
+    double latticeBaseDiamondWidth() const;
+    double diamondHeight() const;
+    double slopeAngle() const;
+    double linkWidth() const;
+    double beamWidth() const;
+
+    // Every extra wall (lattice and teeth) or every extra column (teeth); read from the
+    // first of them, 0.1 without one.
+    int setBaseDiamondWidthExtra(double value);
+    int setDiamondHeightExtra(double value);
+    int setSlopeAngleExtra(double value);
+    int setLinkWidthExtra(double value);
+    int setBeamWidthExtra(double value);
+    double baseDiamondWidthExtra() const;
+    double diamondHeightExtra() const;
+    double slopeAngleExtra() const;
+    double linkWidthExtra() const;
+    double beamWidthExtra() const;
+    int setTeethTipInsideExtraWall(double value);
+    int setTeethTipWidthExtraWall(double value);
+    int setTeethBaseWidthExtraWall(double value);
+    int setTeethHeightExtraWall(double value);
+    int setTeethIntervalExtraWall(double value);
+    double teethTipInsideExtraWall() const;
+    double teethTipWidthExtraWall() const;
+    double teethBaseWidthExtraWall() const;
+    double teethHeightExtraWall() const;
+    double teethIntervalExtraWall() const;
+    int setTeethTipInsideExtraColumn(double value);
+    int setTeethTipWidthExtraColumn(double value);
+    int setTeethBaseWidthExtraColumn(double value);
+    int setTeethHeightExtraColumn(double value);
+    int setTeethIntervalExtraColumn(double value);
+    double teethTipInsideExtraColumn() const;
+    double teethTipWidthExtraColumn() const;
+    double teethBaseWidthExtraColumn() const;
+    double teethHeightExtraColumn() const;
+
+    // Cross lines: the Wall object when there is one, else every extra wall; read from
+    // the Wall object, else the first extra wall, else 0.
+    int setMinCrossLineWidth(double value);
+    int setMaxCrossLineWidth(double value);
+    int setCrossLineInterval(double value);
+    double minCrossLineWidth() const;
+    double maxCrossLineWidth() const;
+    double crossLineInterval() const;
+
+    // Column: the Column object whatever the type, then every extra column, each cleared
+    // and built again at once unless deferred (for the shape, an edited extra column is
+    // not rebuilt). Read from the Column object while the type is Column, else the first
+    // extra column, else 0; the bottom radius from the Column object whenever there is one.
+    int setPointBranchCount(int value, bool deferred);
+    int setMaxPointBranchLength(double value, bool deferred);
+    int setCreatePointBoundary(bool value, bool deferred);
+    // 0 Star, 1 Cylinder.
+    int setPointSupportType(int value, bool deferred);
+    int setPointTeethRadius(double value, bool deferred);
+    int setPointTopRadius(double value, bool deferred);
+    int setPointBottomRadius(double value, bool deferred);
+    int setColumnInsideObject(double value, bool deferred);
+    int setColumnTeethHeight(double value, bool deferred);
+    int pointBranchCount() const;
+    double maxPointBranchLength() const;
+    bool createPointBoundary() const;
+    int pointSupportType() const;
+    double pointTeethRadius() const;
+    double pointTopRadius() const;
+    double pointBottomRadius() const;
+    double columnInsideObject() const;
+    double columnTeethHeight() const;
+
+    // Shoring: the Shoring object when there is one (the angle is clamped there); 0
+    // without one.
+    int setMaxGussetLength(double value);
+    int setMinGussetLength(double value);
+    int setGussetNotch(double value);
+    int setGussetInterval(double value);
+    int setGussetAngle(double value);
+    double maxGussetLength() const;
+    double minGussetLength() const;
+    double gussetNotch() const;
+    double gussetInterval() const;
+    double gussetAngle() const;
+
+    // Tree: the tree when there is one (it refuses what it cannot use); 0 without one.
+    int setTreeInsideObject(double value);
+    int setTreeTeethTipRadius(double value);
+    int setTreeTeethBaseRadius(double value);
+    int setTreeBranchBaseRadius(double value);
+    int setTreeColumnTipRadius(double value);
+    int setTreeColumnBaseRadius(double value);
+    double treeInsideObject() const;
+    double treeTeethTipRadius() const;
+    double treeTeethBaseRadius() const;
+    double treeBranchBaseRadius() const;
+    double treeColumnTipRadius() const;
+    double treeColumnBaseRadius() const;
+    // The foot of the tree's column; null without a tree.
+    const Point3d *treeBasePoint() const;
+
+    // The set's way in (SupportSurfaceParameters.cpp): the operation above that stores
+    // the parameter, a column value rebuilt at once; false for a parameter the surface
+    // does not take here. The getter answers the matching operation, 0 for the others.
+    bool setParameter(SupportGen::Parameter p, double value);
+    double parameter(SupportGen::Parameter p) const;
+
+protected:
+    // The surface's answers to the Column and Wall objects it binds.
+    SurfaceGround m_ground{*this};
+
+    // The kind's object, created and bound to the surface when missing (a Scaffold also
+    // takes the box); true when it was created.
+    bool ensureScaffold();
+    bool ensureWall();
+    bool ensureColumn();
+    bool ensureShoring();
+    // The type's object (1 to 4), created when missing, becomes current and the type is
+    // stored; any other type leaves no current support. True when it was created.
+    bool useKindObject(int type);
+    // A new Column stands at the outline's interior point; without one nothing changes.
+    int switchToColumn();
+    // The first extra column that is not edited gives the Column its shape.
+    void takeExtraColumnShape();
+    void deleteBorderWall();
+    // p.z lies strictly between the object below q and the surface above q.
+    bool insideHeightWindow(const Point3d &p, const Point3d &q) const;
+    // p's XY strictly inside the box and p below its top.
+    bool underBox(const Point3d &p) const;
+    // Where a support other than the tree may take a picked point: a Column below the
+    // box's top and inside the height window at its place; any other under the box and,
+    // withWindow, inside the window at p.
+    bool pickableAt(const SupportGen::Support &support, const Point3d &p, bool withWindow) const;
+    // A copy of the tree, without geometry, installed in the target, now a Tree Column.
+    SupportTree &giveTreeCopy(SupportSurface &target) const;
+    // The current support, the extra supports, the border wall.
+    template <typename Action>
+    void forEachSupport(Action action);
+
+    // The shorter side of the rectangle of the outline's perimeter and the area: a
+    // quarter of the perimeter when no rectangle has them.
+    double equivalentWidth() const;
+
+    using SupportSetter = int (SupportGen::Support::*)(const double &);
+    using SupportGetter = double (SupportGen::Support::*)() const;
+    using SetDefault = double (SlaSupport::*)(int) const;
+    template <typename Action>
+    void forEachExtraOfKind(int kind, Action action) const;
+    // The first extra support of the kind (1 Column, 2 Wall); null without one.
+    SupportGen::Support *firstExtraOfKind(int kind) const;
+    // Teeth and lattice values: current support, the matching extra supports, border wall.
+    int setTeethValue(SupportSetter set, double value);
+    int setLatticeValue(SupportSetter set, double value);
+    // The current support's value, else the first extra wall's, else the set's default
+    // for the type.
+    double currentOrExtraWallValue(SupportGetter get, SetDefault fallback, int fallbackType) const;
+    int setEveryExtra(int kind, SupportSetter set, double value);
+    // The first extra support's value of the kind, else 0.1.
+    double firstExtraValue(int kind, SupportGetter get) const;
+    template <typename Apply>
+    int setColumnValue(Apply apply, bool deferred, bool keepEditedExtras = false);
+    template <typename Read>
+    auto columnValue(Read read, bool wheneverPresent = false) const;
 
 protected:
     using SupportPtr = std::unique_ptr<SupportGen::Support>;
