@@ -71,6 +71,11 @@ int SlaSupport::newSurfaceFromMarkedTriangles(const std::vector<std::vector<StlT
     listed.prepareOutline();
     listed.setIndex(index);
     listed.setSelectionAngle(angle, true);
+    pushOffsets(listed, true);
+    chooseType(listed);
+    pushKindDefaults(listed);
+    listed.setVolumeThickness(record(Parameter::VolumeThickness));
+    listed.build();
     return 0;
 }
 

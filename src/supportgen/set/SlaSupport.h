@@ -61,8 +61,9 @@ public:
     void prepareSurfaces();
     // One new surface at the end of the list from the marked regions (one triangle and
     // one boundary list each): their triangles and edges, owner, index and outline, and
-    // the selection angle, also as the applied one. No region still makes an empty
-    // surface. Returns 0.
+    // the selection angle, also as the applied one; then its type is chosen (whatever the
+    // automatic switches say), the kind's values pushed and its support built. No region
+    // still makes an empty surface. Returns 0.
     int newSurfaceFromMarkedTriangles(const std::vector<std::vector<StlTriangle *>> &regions,
                                       const std::vector<std::vector<StlEdge *>> &boundaries, double angle);
 
@@ -115,6 +116,14 @@ public:
     // kinds' default parameters (stored without rebuilding), then every surface's build.
     // Returns 0.
     int buildAll();
+    // The surface at the index, or every surface for -1: its selection angle applied, then
+    // rebuilt. Any other index does nothing. Returns 0.
+    int updateSurfaceSupport(int index);
+    // 0 nothing done (an index outside the list, a tree surface given a type other than
+    // None, a Column that was one or whose object existed already); 1 a tree surface set to
+    // None left the list and the later ones were renumbered; 2 the surface switched (the
+    // kind's defaults pushed at once when its object was made) and was rebuilt.
+    int setSurfaceSupportType(int index, int type);
 
     // --- base plate and support export (SlaSupportBase.cpp) ----------------------------
     // The base spans z = 0 to z = baseThickness; a thickness that is not finite or is 0
@@ -329,6 +338,24 @@ private:
     void writeSurface(SupportSurface &surface, SupportGen::Parameter p, double value);
     double readSurface(const SupportSurface &surface, SupportGen::Parameter p) const;
     bool baseThicknessUsable() const;
+    // The generation's passes and the values they push (SlaSupportGeneration.cpp).
+    double record(SupportGen::Parameter p) const;
+    void assignSupportTypes();
+    void applyKindParameters();
+    void buildSurfaceSupports();
+    void chooseType(SupportSurface &surface) const;
+    void pushOffsets(SupportSurface &surface, bool applied) const;
+    void pushTeeth(SupportSurface &surface, int type) const;
+    void pushDiamonds(SupportSurface &surface, int type) const;
+    void pushCrossLines(SupportSurface &surface) const;
+    void pushGussets(SupportSurface &surface) const;
+    bool scaffoldBorderDue(const SupportSurface &surface) const;
+    bool wallBorderDue(const SupportSurface &surface) const;
+    bool pointBoundaryDue(const SupportSurface &surface) const;
+    // Deferred, as a generation gives them.
+    void pushKindDefaults(SupportSurface &surface) const;
+    // At once, as a type change gives them to a kind object just made.
+    void pushTypeChangeDefaults(SupportSurface &surface, int type) const;
     StlObject *m_owner;
     SupportGen::SupportParameters m_parameters;
     std::vector<SupportSurface *> m_surfaces;

@@ -104,7 +104,7 @@ void SlaSupport::buildBasePlate()
     for (const SupportSurface *surface : m_surfaces) {
         r.include(surface->boundsMin());
         r.include(surface->boundsMax());
-        margin = std::max(margin, readSurface(*surface, SupportGen::Parameter::VolumeThickness));
+        margin = std::max(margin, surface->volumeThickness());
     }
     r = {r.xmin - margin, r.ymin - margin, r.xmax + margin, r.ymax + margin};
     if (r.xmin < 0)

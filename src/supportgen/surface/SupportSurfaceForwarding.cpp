@@ -449,13 +449,13 @@ int SupportSurface::setColumnValue(Apply apply, bool deferred, bool keepEditedEx
     if (SupportPoint *column = SupportKinds::asColumn(m_column.get())) {
         apply(*column);
         if (!deferred)
-            rebuild(*column);
+            ::rebuild(*column);
     }
     for (const SupportPtr &extra : m_extraSupports)
         if (SupportPoint *column = SupportKinds::asColumn(extra.get())) {
             apply(*column);
             if (!deferred && !(keepEditedExtras && column->isEdited()))
-                rebuild(*column);
+                ::rebuild(*column);
         }
     return 0;
 }
