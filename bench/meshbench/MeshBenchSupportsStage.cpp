@@ -7,13 +7,17 @@
 #include "StlObject.h"
 #include "SupportFacet.h"
 #include "SupportGeneration.h"
+#include "SupportSurface.h"
+#include "SupportTree.h"
+#include "SurfaceOutline.h"
 
 #include <chrono>
 #include <stdexcept>
 
 // --supports[=TYPE]: the supports of the mesh generated end to end as the scene object
 // generates them, with the record's defaults, a rectangular base plate and the automatic
-// type choice limited by TYPE. Before the timer the mesh is lifted to stand 5 mm above the
+// type choice limited by TYPE; for TYPE tree no type is chosen and every surface gets one
+// tree with its contact where a Column would stand, built with the record's tree values. Before the timer the mesh is lifted to stand 5 mm above the
 // platform (as the peer elevates it), its octree built and its support set made afresh;
 // the timer covers the generation and the export of the supports and the plate. kind_ms
 // is the part the support kinds take: from the start of the type choice and build pass to
@@ -95,11 +99,31 @@ void applyChoice(SlaSupport &set, SupportsChoice choice)
     set.addBase = true;
     set.alignSurfaces = false;
     const bool all = choice == SupportsChoice::Auto;
+    // A tree is never chosen: the stage plants them after the generation.
     const bool column = choice == SupportsChoice::Column || choice == SupportsChoice::Cylinder;
     set.setAutoTypeKinds(all || choice == SupportsChoice::Scaffold, all || choice == SupportsChoice::Wall,
                          all || column, all || choice == SupportsChoice::Shoring);
     if (choice == SupportsChoice::Cylinder)
         set.setPointSupportType(-1, 1);
+}
+
+// A tree on every surface with an interior point, its contact where a Column would stand.
+void plantTrees(StlObject &mesh)
+{
+    SlaSupport &set = *mesh.supportSet();
+    for (int i = 0; i < set.surfaceCount(); ++i) {
+        SupportSurface &surface = *set.surfaceAt(i);
+        const Point3d *place = surface.outline() ? surface.outline()->interiorPoint() : nullptr;
+        if (!place)
+            continue;
+        Point3d contact = *place;
+        if (contact.z < 0)
+            contact.z = surface.surfaceHeightAt(contact);
+        surface.addTreeContactPoint(contact);
+        surface.tree()->setObject(&mesh);
+        surface.tree()->placeMergePoint();
+        surface.buildTreeWithDefaults();
+    }
 }
 
 MeshBenchFields generate(StlObject &mesh, const SupportsChoice &choice)
@@ -111,6 +135,11 @@ MeshBenchFields generate(StlObject &mesh, const SupportsChoice &choice)
         BuildPassClock clock;
         SupportGen::generateSupports(mesh);
         kindMs = clock.milliseconds();
+    }
+    if (choice == SupportsChoice::Tree) {
+        const Clock::time_point treeStart = Clock::now();
+        plantTrees(mesh);
+        kindMs += millisecondsSince(treeStart);
     }
     SupportsExport &exported = lastExport();
     const Clock::time_point exportStart = Clock::now();
@@ -181,7 +210,7 @@ std::optional<SupportsChoice> parseSupportsChoice(const MeshBenchValueText &text
     static const std::pair<const char *, SupportsChoice> names[] = {
         {"scaffold", SupportsChoice::Scaffold}, {"wall", SupportsChoice::Wall},
         {"column", SupportsChoice::Column},     {"shoring", SupportsChoice::Shoring},
-        {"cylinder", SupportsChoice::Cylinder}};
+        {"cylinder", SupportsChoice::Cylinder}, {"tree", SupportsChoice::Tree}};
     for (const auto &name : names)
         if (*text == QLatin1String(name.first))
             return name.second;
@@ -193,7 +222,7 @@ MeshBenchStage supportsStage()
     MeshBenchStage stage = meshBenchStage<SupportsChoice>(
         "supports",
         "--supports[=TYPE]  generates the supports and a base plate, 5 mm up; TYPE auto (all kinds), scaffold, "
-        "wall, column, cylinder or shoring",
+        "wall, column, cylinder, tree or shoring",
         parseSupportsChoice, generate);
     stage.prepare = liftAndPrepare;
     stage.describe = describeSupports;

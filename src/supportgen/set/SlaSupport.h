@@ -102,6 +102,7 @@ public:
     std::vector<int> collectSurfaces(bool allSurfaces) const;
     // The listed surface, null for an index outside the list.
     const SupportSurface *surfaceAt(int index) const;
+    SupportSurface *surfaceAt(int index);
 
     // --- base fields, written directly by the owning object -------------------------
 
