@@ -17,7 +17,8 @@
 // --supports[=TYPE]: the supports of the mesh generated end to end as the scene object
 // generates them, with the record's defaults, a rectangular base plate and the automatic
 // type choice limited by TYPE; for TYPE tree no type is chosen and every surface gets one
-// tree with its contact where a Column would stand, built with the record's tree values. Before the timer the mesh is lifted to stand 5 mm above the
+// tree with its contact where a Column would stand, built with the record's tree values;
+// for TYPE cylinder the Columns are given the cylinder shape after the generation. Before the timer the mesh is lifted to stand 5 mm above the
 // platform (as the peer elevates it), its octree built and its support set made afresh;
 // the timer covers the generation and the export of the supports and the plate. kind_ms
 // is the part the support kinds take: from the start of the type choice and build pass to
@@ -126,6 +127,14 @@ void plantTrees(StlObject &mesh)
     }
 }
 
+// The generation gives its Columns the record's teeth and branches but not its shape:
+// every surface takes the cylinder shape afterwards, its columns built again.
+void shapeColumnsAsCylinders(SlaSupport &set)
+{
+    for (int i = 0; i < set.surfaceCount(); ++i)
+        set.setPointSupportType(i, 1);
+}
+
 MeshBenchFields generate(StlObject &mesh, const SupportsChoice &choice)
 {
     SlaSupport &set = *mesh.supportSet();
@@ -136,11 +145,12 @@ MeshBenchFields generate(StlObject &mesh, const SupportsChoice &choice)
         SupportGen::generateSupports(mesh);
         kindMs = clock.milliseconds();
     }
-    if (choice == SupportsChoice::Tree) {
-        const Clock::time_point treeStart = Clock::now();
+    const Clock::time_point afterStart = Clock::now();
+    if (choice == SupportsChoice::Tree)
         plantTrees(mesh);
-        kindMs += millisecondsSince(treeStart);
-    }
+    else if (choice == SupportsChoice::Cylinder)
+        shapeColumnsAsCylinders(set);
+    kindMs += millisecondsSince(afterStart);
     SupportsExport &exported = lastExport();
     const Clock::time_point exportStart = Clock::now();
     set.collectVolumeSupport(exported.supports);

@@ -15,6 +15,7 @@
 #include "SupportFacet.h"
 #include "SupportSurface.h"
 #include "Triangle2D.h"
+#include "VLOG.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +84,11 @@ void appendSlabPiece(std::vector<SupportFacet *> &out, const SupportGen::Triangl
 
 bool SlaSupport::baseThicknessUsable() const
 {
-    return std::isfinite(baseThickness) && baseThickness != 0;
+    if (std::isfinite(baseThickness) && baseThickness != 0)
+        return true;
+    VLOG_AT(VLOG::Warn) << "Base support: thickness " << baseThickness
+                        << " is not a finite length other than 0; no base built";
+    return false;
 }
 
 void SlaSupport::clearBasePlate()

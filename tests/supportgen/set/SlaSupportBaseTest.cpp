@@ -162,6 +162,12 @@ TEST(SlaSupportBase, AlignedSlabIsClosed)
     const ReadBack r = readBack(facets);
     expectClosedSolids(r);
     EXPECT_NEAR(r.volume, area * 0.25, 1e-4);
+
+    LogCapture log;
+    set.baseThickness = std::numeric_limits<double>::quiet_NaN();
+    set.buildBaseSupport(facets);
+    EXPECT_TRUE(facets.empty()) << "no slab of NaN thickness";
+    EXPECT_EQ(log.linesWith("no base built"), 1);
     EXPECT_EQ(checkMeshConsistency(mesh), "");
 }
 
