@@ -159,19 +159,6 @@ MeshBenchFields generate(StlObject &mesh, const SupportsChoice &choice)
     return {{"kind_ms", kindMs}};
 }
 
-// The enclosed volume as a sum of signed tetrahedra from the origin.
-double signedVolume(const std::vector<SupportFacet *> &facets)
-{
-    double volume = 0;
-    for (const SupportFacet *f : facets) {
-        const Point3d a(f->corners[0][0], f->corners[0][1], f->corners[0][2]);
-        const Point3d b(f->corners[1][0], f->corners[1][1], f->corners[1][2]);
-        const Point3d c(f->corners[2][0], f->corners[2][1], f->corners[2][2]);
-        volume += a.dot(b.cross(c)) / 6;
-    }
-    return volume;
-}
-
 // The facets as one mesh with its edges, welded as a file of them would be.
 std::unique_ptr<StlObject> weld(const std::vector<const std::vector<SupportFacet *> *> &lists)
 {
@@ -193,11 +180,13 @@ MeshBenchFields describeSupports(StlObject &mesh)
     const SlaSupport &set = *mesh.supportSet();
     const SupportsExport &exported = lastExport();
     const std::unique_ptr<StlObject> welded = weld({&exported.supports});
+    // The welded mesh's enclosed volume: a sum of signed tetrahedra over its triangles.
+    welded->computeAreaAndVolume();
     const SupportCoverage coverage = measureSupportCoverage(mesh, exported.supports);
     return {{"surfaces", set.surfaceCount()},
             {"supports", set.collectSurfaces(false).size()},
             {"support_triangles", exported.supports.size()},
-            {"support_volume", signedVolume(exported.supports)},
+            {"support_volume", welded->volume()},
             {"base_triangles", exported.base.size()},
             {"support_border_edges", welded->collectBorderEdges()},
             {"overhang_points", coverage.overhangPoints},

@@ -1,35 +1,17 @@
-#include "MeshBenchRun.h"
+#include "MeshBenchDriverRun.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
 
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString BracketPath = QStringLiteral(VELMORA_SOURCE_DIR "/res/samples/bracket.stl");
-
-struct DriverRun
-{
-    int code = 0;
-    std::string out;
-    std::string err;
-};
-
-DriverRun runDriver(const QStringList &arguments)
-{
-    std::ostringstream out, err;
-    DriverRun run;
-    run.code = runMeshBench(arguments, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
+const QString BracketPath = bracketPath();
 
 // The value of one field of the driver's line; empty when it has none.
 std::string field(const std::string &line, const char *name)

@@ -534,6 +534,7 @@ public:
 
 protected:
     bool buildChecked(SupportGen::Support &support);
+    bool buildCurrentSupport(bool again);
     void buildOwnColumn();
     void rebuildOwnColumn();
     // again: the rebuild, which clears first and takes the wall's base height.

@@ -94,35 +94,45 @@ bool SupportSurface::buildChecked(SupportGen::Support &support)
 
 // --- build ---------------------------------------------------------------------------------
 
-int SupportSurface::build()
+// The current type's support built, or built again; true when the border wall is to
+// follow. A generation's first build asks the border's least height of the set's record
+// (the set already tested the wall border against the surface's top when it stored the
+// flag); a rebuild follows the flag alone.
+bool SupportSurface::buildCurrentSupport(bool again)
 {
-    m_current = nullptr;
     switch (m_supportType) {
     case TypeColumn:
-        if (m_column)
-            buildOwnColumn();
-        break;
+        if (m_column) {
+            if (again)
+                rebuildOwnColumn();
+            else
+                buildOwnColumn();
+        }
+        return false;
     case TypeWall:
-        if (m_wall) {
-            buildOwnWall(false);
-            if (m_createWallBorder && m_owner && m_owner->minHeightWallBorder(-1) < m_boundsMin.z)
-                buildBorderWall();
-        }
-        break;
+        if (!m_wall)
+            return false;
+        buildOwnWall(again);
+        return m_createWallBorder && (again || (m_owner && m_owner->minHeightWallBorder(-1) < m_boundsMin.z));
     case TypeScaffold:
-        if (m_scaffold) {
-            buildOwnScaffold();
-            if (m_createScaffoldBorder && m_owner && m_owner->minHeightScaffoldBorder(-1) != 0)
-                buildBorderWall();
-        }
-        break;
+        if (!m_scaffold)
+            return false;
+        buildOwnScaffold();
+        return m_createScaffoldBorder && (again || (m_owner && m_owner->minHeightScaffoldBorder(-1) != 0));
     case TypeShoring:
         if (m_shoring)
             buildOwnShoring();
-        break;
+        return false;
     default:
-        break;
+        return false;
     }
+}
+
+int SupportSurface::build()
+{
+    m_current = nullptr;
+    if (buildCurrentSupport(false))
+        buildBorderWall();
     return 0;
 }
 
@@ -199,39 +209,14 @@ void SupportSurface::buildOwnShoring()
 int SupportSurface::rebuild()
 {
     if (m_tree) {
-        m_tree->clearGeometry();
-        m_tree->build();
+        rebuildTree();
         return 0;
     }
     if (m_triangles.empty())
         return 0;
     if (m_outline)
         m_outline->updateOffsets();
-    bool borderDue = false;
-    switch (m_supportType) {
-    case TypeColumn:
-        if (m_column)
-            rebuildOwnColumn();
-        break;
-    case TypeWall:
-        if (m_wall) {
-            buildOwnWall(true);
-            borderDue = m_createWallBorder;
-        }
-        break;
-    case TypeScaffold:
-        if (m_scaffold) {
-            buildOwnScaffold();
-            borderDue = m_createScaffoldBorder;
-        }
-        break;
-    case TypeShoring:
-        if (m_shoring)
-            buildOwnShoring();
-        break;
-    default:
-        break;
-    }
+    bool borderDue = buildCurrentSupport(true);
     borderDue = rebuildExtraSupports() || borderDue;
     if (borderDue)
         buildBorderWall();

@@ -1,6 +1,7 @@
 #include "SlaSupport.h"
 
 #include "ColumnFixtures.h"
+#include "PatchFixtures.h"
 #include "SurfaceFixtures.h"
 #include "Triangle2D.h"
 
@@ -227,26 +228,13 @@ TEST(SlaSupportBase, VolumeSupportFollowsTheSurfaces)
 // stamps the new ids into their triangles and outline edges; earlier ones keep theirs.
 TEST(SlaSupportBase, RenumberingRestampsTheLaterSurfaces)
 {
-    MeshShape patches;
-    for (int k = 0; k < 3; ++k) {
-        MeshShape patch = MeshShapes::reversed(MeshShapes::grid(2));
-        for (Point3d &p : patch.positions)
-            p = Point3d(p.x + 5 * k, p.y, 10);
-        MeshShapes::append(patches, patch);
-    }
-    ShelledMesh mesh(patches);
+    ShelledMesh mesh(threePatches());
     SlaSupport set(nullptr);
     std::vector<SupportSurface *> surfaces;
     for (int k = 0; k < 3; ++k) {
-        auto *surface = new TestSurface;
-        surface->setIndex(k + 4);
-        std::vector<StlTriangle *> triangles;
-        for (int i = 0; i < 8; ++i)
-            triangles.push_back(mesh.triangle(8 * k + i));
-        surface->addTriangles(triangles);
-        surface->tagTriangles();
-        surface->setBoundaryEdges(mesh.outlineOf(surface->surfaceId()));
-        surfaces.push_back(surface);
+        surfaces.push_back(patchSurface(mesh, k, false));
+        surfaces.back()->setIndex(k + 4);
+        surfaces.back()->tagTriangles();
     }
     set.assignSurfaces(surfaces);
     set.renumberSurfaces(1);

@@ -14,10 +14,16 @@
 
 namespace {
 
-// The ceiling's surface with a set of defaults as its owner (the set does not list it).
+// The ceiling's surface of the given type, its outline refreshed, with a set of defaults as
+// its owner (the set does not list it).
 struct OwnedCeiling : Ceiling
 {
-    explicit OwnedCeiling(bool withFloor = true) : Ceiling(withFloor), set(&mesh) { surface->setOwner(&set); }
+    explicit OwnedCeiling(int type) : set(&mesh)
+    {
+        surface->setOwner(&set);
+        surface->refreshOutline();
+        surface->setSupportType(type);
+    }
     SlaSupport set;
 };
 
@@ -59,9 +65,8 @@ TEST(SupportSurfaceBuild, BuildsTheCurrentTypesSupport)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        OwnedCeiling ceiling;
+        OwnedCeiling ceiling(SupportSurface::TypeNone);
         ObjectSurface &s = *ceiling.surface;
-        s.refreshOutline();
         ASSERT_EQ(s.setSupportType(c.type), 0);
         SupportGen::Support *own = s.m_current;
         s.m_current = nullptr;
@@ -119,10 +124,8 @@ TEST(SupportSurfaceBuild, UnusableValuesBuildNothingAndSaySo)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        OwnedCeiling ceiling;
+        OwnedCeiling ceiling(SupportSurface::TypeWall);
         ObjectSurface &s = *ceiling.surface;
-        s.refreshOutline();
-        s.setSupportType(SupportSurface::TypeWall);
         (s.m_wall.get()->*c.set)(c.value);
         LogCapture log;
         s.build();
@@ -154,10 +157,8 @@ TEST(SupportSurfaceBuild, DeleteMarkedKeepsWhatIsLeft)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        OwnedCeiling ceiling;
+        OwnedCeiling ceiling(SupportSurface::TypeColumn);
         ObjectSurface &s = *ceiling.surface;
-        s.refreshOutline();
-        s.setSupportType(SupportSurface::TypeColumn);
         s.build();
         ASSERT_TRUE(s.hasVisibleTriangles());
         if (c.markColumn)
@@ -195,10 +196,8 @@ TEST(SupportSurfaceBuild, ColumnsAtPickedPoints)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        OwnedCeiling ceiling;
+        OwnedCeiling ceiling(c.type);
         ObjectSurface &s = *ceiling.surface;
-        s.refreshOutline();
-        s.setSupportType(c.type);
         EXPECT_EQ(s.addColumnAt(c.pick, 0.01), c.answer);
         EXPECT_EQ(s.supportType(), c.typeAfter);
         EXPECT_EQ(s.m_extraSupports.size(), c.extras);
@@ -216,9 +215,8 @@ TEST(SupportSurfaceBuild, ColumnsAtPickedPoints)
 // makes it a Wall surface without an own wall.
 TEST(SupportSurfaceBuild, ExtraWallsThroughPickedPoints)
 {
-    OwnedCeiling ceiling;
+    OwnedCeiling ceiling(SupportSurface::TypeNone);
     ObjectSurface &s = *ceiling.surface;
-    s.refreshOutline();
 
     EXPECT_EQ(s.toggleExtraWallStart({1, 1, 10}, 0.01), 0);
     EXPECT_TRUE(s.addExtraWallPoint({2, 1, 10}, 0.01));
@@ -298,10 +296,8 @@ TEST(SupportSurfaceBuild, BorderSwitches)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        OwnedCeiling ceiling;
+        OwnedCeiling ceiling(SupportSurface::TypeWall);
         ObjectSurface &s = *ceiling.surface;
-        s.refreshOutline();
-        s.setSupportType(SupportSurface::TypeWall);
         if (c.existing)
             s.buildBorderWall();
         EXPECT_EQ(s.setCreateWallBorder(c.value, c.deferred), 0);
