@@ -309,3 +309,36 @@ TEST(SupportSurfaceBuild, BorderSwitches)
         EXPECT_EQ(checkMeshConsistency(ceiling.mesh), "");
     }
 }
+
+// At the first build a wall border needs the surface's lowest point above the record's
+// least height (25 mm); a scaffold border only a least height other than 0.
+TEST(SupportSurfaceBuild, FirstBuildMakesTheBorderTheFlagsAskFor)
+{
+    struct Case
+    {
+        const char *name;
+        int type;
+        double height;
+        bool border;
+    };
+    const Case cases[] = {
+        {"wall at 10 mm", SupportSurface::TypeWall, 10, false},
+        {"wall at 30 mm", SupportSurface::TypeWall, 30, true},
+        {"scaffold at 10 mm", SupportSurface::TypeScaffold, 10, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShelledMesh mesh(downwardBowl(4, 0, c.height));
+        SlaSupport set(&mesh);
+        std::unique_ptr<ObjectSurface> surface = surfaceOf<ObjectSurface>(mesh, 0, 30);
+        ObjectSurface &s = *surface;
+        s.setOwner(&set);
+        s.refreshOutline();
+        s.setSupportType(c.type);
+        s.setCreateWallBorder(true, true);
+        s.setCreateScaffoldBorder(true, true);
+        s.build();
+        EXPECT_EQ(s.m_borderWall != nullptr, c.border);
+        EXPECT_EQ(checkMeshConsistency(mesh), "");
+    }
+}
