@@ -11,7 +11,8 @@
 // so that supports stand under them, with the octree their height queries run on:
 // - the lifted sphere: radius 50, its lowest point 10 mm above the platform;
 // - the mushroom: a cap of radius 50 and 10 thick whose underside lies 60 mm up, on a
-//   stem of radius 20 standing on the platform, as one closed surface.
+//   stem of radius 20 standing on the platform, as one closed surface;
+// - the overhang field: many small overhangs of two kinds under one slab (overhangField).
 // Both are built once and kept: a build takes seconds.
 namespace SupportModels {
 
@@ -94,6 +95,26 @@ inline const StlObject &mushroom()
 inline double liftedSphereUnderside(double x, double y)
 {
     return 60 - std::sqrt(50 * 50 - x * x - y * y);
+}
+
+// The overhang field: a slab of 100 x 60 x 4 mm and, 0.5 mm below it as shells of their
+// own, a 20 x 10 grid of spheres of radius 1.2 (5 mm apart in x, 6 in y) and 8 ribs of
+// 1 x 40 x 3 mm along y in the gaps between the sphere columns at x = 10, 20 … 80; the
+// lowest point 5 mm up. Each sphere has 26 rings of 100 segments: 1,000,108 triangles.
+inline MeshShape overhangFieldShape()
+{
+    constexpr double slabBottom = 8.5;
+    constexpr double gap = 0.5;
+    constexpr double radius = 1.2;
+    MeshShape shape = MeshShapes::box({0, 0, slabBottom}, {100, 60, slabBottom + 4});
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 10; ++j)
+            MeshShapes::append(shape, MeshShapes::sphere({2.5 + 5 * i, 3.0 + 6 * j, slabBottom - gap - radius}, radius,
+                                                         26, 100));
+    for (int k = 1; k <= 8; ++k)
+        MeshShapes::append(shape, MeshShapes::box({10.0 * k - 0.5, 10, slabBottom - gap - 3},
+                                                  {10.0 * k + 0.5, 50, slabBottom - gap}));
+    return shape;
 }
 
 } // namespace SupportModels

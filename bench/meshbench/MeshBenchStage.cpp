@@ -100,6 +100,8 @@ const std::vector<MeshBenchStage> &meshBenchStages()
                                                     wrapStage(),
                                                     toothedCutStage(),
                                                     detectSurfacesStage(),
-                                                    cutStage()};
+                                                    cutStage(),
+                                                    supportsStage(),
+                                                    saveSupportsStage()};
     return stages;
 }

@@ -78,3 +78,11 @@ MeshBenchStage toothedCutStage();
 MeshBenchStage detectSurfacesStage();
 // The planar cut (MeshBenchCutStage.cpp).
 MeshBenchStage cutStage();
+// The supports generated end to end, and their export written (MeshBenchSupportsStage.cpp).
+// TYPE limits the automatic choice: all four kinds, or one alone (the cylinder a Column
+// of the cylinder shape), or a tree on every surface.
+enum class SupportsChoice { Auto, Scaffold, Wall, Column, Cylinder, Shoring, Tree };
+// No answer for any other text.
+std::optional<SupportsChoice> parseSupportsChoice(const MeshBenchValueText &text);
+MeshBenchStage supportsStage();
+MeshBenchStage saveSupportsStage();

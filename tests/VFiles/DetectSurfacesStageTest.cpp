@@ -1,33 +1,15 @@
-#include "MeshBenchRun.h"
+#include "MeshBenchDriverRun.h"
 
 #include <QRegularExpression>
 #include <QString>
 
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString BracketPath = QStringLiteral(VELMORA_SOURCE_DIR "/res/samples/bracket.stl");
-
-struct DriverRun
-{
-    int code = 0;
-    std::string out;
-    std::string err;
-};
-
-DriverRun runDriver(const QStringList &arguments)
-{
-    std::ostringstream out, err;
-    DriverRun run;
-    run.code = runMeshBench(arguments, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
+const QString BracketPath = bracketPath();
 
 // What the stage appends to the bracket's line, without its timing; each stage's fields
 // on a line of their own.

@@ -2,6 +2,7 @@
 
 #include "SupportSurface.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_set>
 
@@ -19,6 +20,7 @@ SlaSupport::~SlaSupport()
 {
     for (SupportSurface *surface : m_surfaces)
         delete surface;
+    clearBasePlate();
 }
 
 void SlaSupport::assignSurfaces(const std::vector<SupportSurface *> &surfaces)
@@ -69,5 +71,19 @@ int SlaSupport::newSurfaceFromMarkedTriangles(const std::vector<std::vector<StlT
     listed.prepareOutline();
     listed.setIndex(index);
     listed.setSelectionAngle(angle, true);
+    pushOffsets(listed, true);
+    chooseType(listed);
+    pushKindDefaults(listed);
+    listed.setVolumeThickness(record(Parameter::VolumeThickness));
+    listed.build();
     return 0;
+}
+
+void SlaSupport::renumberSurfaces(int from)
+{
+    for (int i = std::max(from, 0); i < surfaceCount(); ++i) {
+        SupportSurface *surface = m_surfaces[std::size_t(i)];
+        surface->setIndex(i);
+        surface->tagTriangles();
+    }
 }

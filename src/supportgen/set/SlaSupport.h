@@ -8,10 +8,17 @@
 
 struct Point3d;
 
+class SlaVertex;
 class StlObject;
 class StlEdge;
 class StlTriangle;
 class SupportSurface;
+struct SupportFacet;
+
+namespace SupportGen {
+class SlaTriangle;
+class Triangle2D;
+} // namespace SupportGen
 
 // The support set of one mesh object: its default parameter record and the ordered list
 // of its support surfaces (owned; a surface's index is its position). The mesh object
@@ -28,7 +35,9 @@ class SupportSurface;
 //
 // Member functions by file: SlaSupport.cpp holds the life cycle and the surface list;
 // SlaSupportParameters.cpp every parameter operation; SlaSupportSurfaceQueries.cpp the
-// per-surface queries.
+// per-surface queries; SlaSupportBase.cpp the base plate and the support export;
+// SlaSupportGeneration.cpp the generation passes, the update of a surface and the change of
+// its type.
 class SlaSupport
 {
 public:
@@ -36,7 +45,7 @@ public:
 
     // Defaults for every parameter; no surfaces.
     explicit SlaSupport(StlObject *owner);
-    // Deletes every listed surface.
+    // Deletes every listed surface and the base plate.
     ~SlaSupport();
     SlaSupport(const SlaSupport &) = delete;
     SlaSupport &operator=(const SlaSupport &) = delete;
@@ -52,10 +61,16 @@ public:
     void prepareSurfaces();
     // One new surface at the end of the list from the marked regions (one triangle and
     // one boundary list each): their triangles and edges, owner, index and outline, and
-    // the selection angle, also as the applied one. No region still makes an empty
-    // surface. Returns 0.
+    // the selection angle, also as the applied one; then its type is chosen (whatever the
+    // automatic switches say), the kind's values pushed and its support built. No region
+    // still makes an empty surface. Returns 0.
     int newSurfaceFromMarkedTriangles(const std::vector<std::vector<StlTriangle *>> &regions,
                                       const std::vector<std::vector<StlEdge *>> &boundaries, double angle);
+
+    // Surfaces from `from` on learn their position as index again and stamp it into their
+    // triangles and outline edges, after a surface before them left the list: the height
+    // queries select triangles by that id.
+    void renumberSurfaces(int from);
 
     // --- per-surface queries (SlaSupportSurfaceQueries.cpp) -------------------------------
     // An index outside the list answers the value named last.
@@ -87,6 +102,7 @@ public:
     std::vector<int> collectSurfaces(bool allSurfaces) const;
     // The listed surface, null for an index outside the list.
     const SupportSurface *surfaceAt(int index) const;
+    SupportSurface *surfaceAt(int index);
 
     // --- base fields, written directly by the owning object -------------------------
 
@@ -94,6 +110,43 @@ public:
     // The base follows the surface outlines instead of one box.
     bool alignSurfaces;
     double baseThickness;
+
+    // --- generation and type changes (SlaSupportGeneration.cpp) -------------------------
+
+    // The generation's passes over the prepared surfaces: the automatic type choice, the
+    // kinds' default parameters (stored without rebuilding), then every surface's build.
+    // Returns 0.
+    int buildAll();
+    // The surface at the index, or every surface for -1: its selection angle applied, then
+    // rebuilt. Any other index does nothing. Returns 0.
+    int updateSurfaceSupport(int index);
+    // 0 nothing done (an index outside the list, a tree surface given a type other than
+    // None, a Column that was one or whose object existed already); 1 a tree surface set to
+    // None left the list and the later ones were renumbered; 2 the surface switched (the
+    // kind's defaults pushed at once when its object was made) and was rebuilt.
+    int setSurfaceSupportType(int index, int type);
+
+    // --- base plate and support export (SlaSupportBase.cpp) ----------------------------
+    // The base spans z = 0 to z = baseThickness; a thickness that is not finite or is 0
+    // makes no base of either shape.
+
+    // The old plate goes; with addBase the box under the object and every surface, grown
+    // by the largest support thickness (lower x and y kept above 0): 8 vertices and 12
+    // outward triangles (bottom, top, then the sides y = ymin, x = xmax, y = ymax, x = xmin).
+    void buildBasePlate();
+    void clearBasePlate();
+    const std::vector<SupportGen::SlaTriangle *> &baseTriangles() const { return m_baseTriangles; }
+    // Nothing without a plate or without surfaces; else the plate built again and one facet
+    // per triangle, in order. Returns 0.
+    int exportBaseSupport(std::vector<SupportFacet *> &out);
+    // With addBase and alignSurfaces, the base triangles of every Scaffold, Wall, Column and
+    // Shoring surface whose supports show and reach the platform; they stay the outlines'.
+    void collectOutlineTriangles(std::vector<const SupportGen::Triangle2D *> &out);
+    // The slab over the collected base triangles: bottom and top of each, and a wall with
+    // its unit outward normal on every side the triangulation marks as outline. Returns 0.
+    int buildBaseSupport(std::vector<SupportFacet *> &out);
+    // Every surface's support geometry, in surface order. Returns 0.
+    int collectVolumeSupport(std::vector<SupportFacet *> &out) const;
 
     // --- parameters (SlaSupportParameters.cpp) ---------------------------------------
 
@@ -285,7 +338,28 @@ private:
     // A surface's side of a parameter.
     void writeSurface(SupportSurface &surface, SupportGen::Parameter p, double value);
     double readSurface(const SupportSurface &surface, SupportGen::Parameter p) const;
+    bool baseThicknessUsable() const;
+    // The generation's passes and the values they push (SlaSupportGeneration.cpp).
+    double record(SupportGen::Parameter p) const;
+    void assignSupportTypes();
+    void applyKindParameters();
+    void buildSurfaceSupports();
+    void chooseType(SupportSurface &surface) const;
+    void pushOffsets(SupportSurface &surface, bool applied) const;
+    void pushTeeth(SupportSurface &surface, int type) const;
+    void pushDiamonds(SupportSurface &surface, int type) const;
+    void pushCrossLines(SupportSurface &surface) const;
+    void pushGussets(SupportSurface &surface) const;
+    bool scaffoldBorderDue(const SupportSurface &surface) const;
+    bool wallBorderDue(const SupportSurface &surface) const;
+    bool pointBoundaryDue(const SupportSurface &surface) const;
+    // Deferred, as a generation gives them.
+    void pushKindDefaults(SupportSurface &surface) const;
+    // At once, as a type change gives them to a kind object just made.
+    void pushTypeChangeDefaults(SupportSurface &surface, int type) const;
     StlObject *m_owner;
     SupportGen::SupportParameters m_parameters;
     std::vector<SupportSurface *> m_surfaces;
+    std::vector<SupportGen::SlaTriangle *> m_baseTriangles; // owned
+    std::vector<SlaVertex *> m_baseVertices;                 // owned
 };

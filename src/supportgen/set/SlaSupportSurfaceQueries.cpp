@@ -17,6 +17,11 @@ const SupportSurface *SlaSupport::surfaceAt(int index) const
     return m_surfaces[std::size_t(index)];
 }
 
+SupportSurface *SlaSupport::surfaceAt(int index)
+{
+    return const_cast<SupportSurface *>(static_cast<const SlaSupport &>(*this).surfaceAt(index));
+}
+
 int SlaSupport::surfaceSupportType(int index) const
 {
     const SupportSurface *surface = surfaceAt(index);

@@ -22,6 +22,8 @@ namespace SupportGen {
 enum class Parameter : int;
 class SlaTriangle;
 class Support;
+class SupportLine;
+class SupportPoint;
 class SurfaceOutline;
 class Triangle2D;
 } // namespace SupportGen
@@ -57,6 +59,8 @@ class Triangle2D;
 // its copies, and the picking and marking of supports; SupportSurfaceTypeChoice.cpp
 // the automatic type choice; SupportSurfaceForwarding.cpp the parameter forwarding and
 // SupportSurfaceParameters.cpp the set's table of it.
+// SupportSurfaceBuild.cpp the build and rebuild of the supports, the border wall, the
+// extra columns and walls, the lowest lines and the deletion of marked parts.
 class SupportSurface : public SupportGen::OutlineOwner
 {
 public:
@@ -471,6 +475,82 @@ public:
     bool setParameter(SupportGen::Parameter p, double value);
     double parameter(SupportGen::Parameter p) const;
 
+    // --- support build and rebuild (SupportSurfaceBuild.cpp) -------------------------------
+    // A support whose thickness, teeth widths or, for its kind, teeth interval, base
+    // diamond, link or beam width is not finite and above 1e-6, or whose slope is 90
+    // degrees or more, is not built: it stays without geometry, the type stays, and one
+    // log line names the value.
+
+    // The generation's first build of the current type's support (a Column at the
+    // outline's interior point, none without one), then the border wall the flags ask for.
+    // Returns 0.
+    int build();
+    // After a change: the tree alone; else, for a surface with triangles, the current
+    // support, every extra support not edited by hand (lowest-line walls made again) and
+    // the border wall where its flag is set. Returns 0.
+    int rebuild();
+    // Creates the border wall when missing (parameters from the current support, else the
+    // set's Wall defaults) and builds it along the outline's loops. Returns 0.
+    int buildBorderWall();
+    // Store the flag; not deferred, true and without a border wall builds it; any other
+    // call deletes the border wall there is. Return 0.
+    int setCreateWallBorder(bool value, bool deferred);
+    int setCreateScaffoldBorder(bool value, bool deferred);
+
+    // A column at a picked point inside the outline and within the tolerance of the
+    // surface: 1 when added (a None surface becomes a Column surface with it as its own),
+    // 0 when refused. Heights are then measured at the surface (baseHeight 0).
+    int addColumnAt(const Point3d &p, double tolerance);
+    // The picked point (at the surface height) joins the extra wall being picked; false
+    // outside the outline or off the surface.
+    bool addExtraWallPoint(const Point3d &p, double tolerance);
+    const std::vector<Point3d> &extraWallPoints() const { return m_extraWallPoints; }
+    // Starts the point list with the picked point, or empties a list that has points.
+    // Returns 0.
+    int toggleExtraWallStart(const Point3d &p, double tolerance);
+    // A wall through two or more picked points (1), else 0; the list is emptied.
+    int finishExtraWall();
+    void clearExtraWallPoints();
+    // An extra wall along the polyline (role 2 with cross lines when picked, else 3), with
+    // the set's Wall defaults; null for fewer than two points. A None surface becomes a
+    // Wall surface whose supports are its extra walls.
+    SupportGen::SupportLine *createExtraWall(const std::vector<Point2D> &polyline, bool picked);
+
+    // true makes the lowest-line walls, false removes them.
+    void setDrawLowestLine(bool value);
+    // A role-3 wall along every lowest line longer in plan than minimumLowestLine.
+    void createLowestLines();
+    void removeLowestLines();
+    // The lowest edges chained through shared vertices, each chain a polyline of their XY.
+    void computeLowestLines();
+    const std::vector<std::vector<Point2D>> &lowestLines() const { return m_lowestLines; }
+    // Every lowest edge of the surface's triangles once; the edge states are 0 afterwards.
+    void collectLowestEdges(EdgeList &out) const;
+
+    // The marked parts of every support are deleted: a Column touched goes whole, an extra
+    // support that reports a deletion goes; with nothing left (a border wall with
+    // triangles counts) the surface becomes None. 1 only for a tree that went whole.
+    int deleteMarked();
+
+protected:
+    bool buildChecked(SupportGen::Support &support);
+    bool buildCurrentSupport(bool again);
+    void buildOwnColumn();
+    void rebuildOwnColumn();
+    // again: the rebuild, which clears first and takes the wall's base height.
+    void buildOwnWall(bool again);
+    void buildOwnScaffold();
+    void buildOwnShoring();
+    bool rebuildExtraSupports();
+    void handSkeletonTo(SupportGen::SupportLine &wall) const;
+    void createBorderWall();
+    void giveWallDefaults(SupportGen::SupportLine &wall) const;
+    void setBorderFlag(bool &flag, bool value, bool deferred);
+    // The heights at the surface itself; true when p lies within the tolerance of it.
+    bool pickLiesOnSurface(const Point3d &p, double tolerance, double &height);
+    const SupportGen::SupportPoint *sourceColumn() const;
+    void giveColumnParameters(SupportGen::SupportPoint &column) const;
+
 protected:
     // The surface's answers to the Column and Wall objects it binds.
     SurfaceGround m_ground{*this};
@@ -581,8 +661,8 @@ protected:
     // Extra walls (kind 2) and extra columns (kind 1).
     std::vector<SupportPtr> m_extraSupports;
     std::vector<Point3d> m_extraWallPoints;
-    // Lowest lines; their points belong to the extra walls made from them.
-    std::vector<std::vector<Point2D *>> m_lowestLines;
+    // Lowest lines; the walls made from them keep copies.
+    std::vector<std::vector<Point2D>> m_lowestLines;
 
 private:
     // A cache of meshObject(), dropped whenever the triangles change.

@@ -39,11 +39,13 @@ const SurfaceParameter SurfaceParameters[] = {
      [](const SupportSurface &s) { return s.verticalWallOffset(); }},
     {Parameter::BaseOffset, [](SupportSurface &s, double v) { s.setBaseOffset(v, false); },
      [](const SupportSurface &s) { return s.baseOffset(); }},
-    // The surface's own switches are set where its build reads them.
-    {Parameter::DrawLowestLine, nullptr, [](const SupportSurface &s) { return s.drawLowestLine() ? 1.0 : 0.0; }},
-    {Parameter::CreateScaffoldBorder, nullptr,
+    // A user's change of a border switch acts at once.
+    {Parameter::DrawLowestLine, [](SupportSurface &s, double v) { s.setDrawLowestLine(v != 0); },
+     [](const SupportSurface &s) { return s.drawLowestLine() ? 1.0 : 0.0; }},
+    {Parameter::CreateScaffoldBorder, [](SupportSurface &s, double v) { s.setCreateScaffoldBorder(v != 0, false); },
      [](const SupportSurface &s) { return s.createScaffoldBorder() ? 1.0 : 0.0; }},
-    {Parameter::CreateWallBorder, nullptr, [](const SupportSurface &s) { return s.createWallBorder() ? 1.0 : 0.0; }},
+    {Parameter::CreateWallBorder, [](SupportSurface &s, double v) { s.setCreateWallBorder(v != 0, false); },
+     [](const SupportSurface &s) { return s.createWallBorder() ? 1.0 : 0.0; }},
     {Parameter::MinimumLowestLine, [](SupportSurface &s, double v) { s.setMinimumLowestLine(v); },
      [](const SupportSurface &s) { return s.minimumLowestLine(); }},
     {Parameter::MinCrossLineWidth, [](SupportSurface &s, double v) { s.setMinCrossLineWidth(v); },
