@@ -248,3 +248,37 @@ TEST(SupportLineLinksTest, LinkChoosesTheObjectPanelByLowAndTop)
         expectSoundSheet(made);
     }
 }
+
+// The bottom-link pass uses the same choice: at 70 degrees (T 2.7475, hv 1.4619) the link
+// rising from 0 over a panel 2 long reaches the bottom beam of a wall on the object at A
+// only, or at both columns, and the panel is the object operation's.
+TEST(SupportLineLinksTest, BottomLinkChoosesTheObjectPanelByLowAndTop)
+{
+    using Operation = void (SupportLine::*)(SupportGen::WallPanel &) const;
+    struct Case
+    {
+        const char *name;
+        double bottomB;
+        Operation expected;
+    };
+    for (const Case &c : {Case{"LowA", 3, &SupportLine::meshPanelLowA}, Case{"LowAB", 5, &SupportLine::meshPanelLowAB}}) {
+        SCOPED_TRACE(c.name);
+        SupportLine wall;
+        wall.setSlopeAngle(70);
+        HandLine line{{5, 10, 3}, {7, 10, c.bottomB}};
+        wall.buildBottomLinkForward(line.node(0), line.node(1));
+        const std::vector<SupportGen::SlaTriangle *> &made = *wall.triangles();
+
+        const SupportGen::WallLattice lattice = wall.lattice();
+        const double hv = lattice.halfVertical, centreB = 2 * lattice.rise;
+        PanelBench direct;
+        direct.setHeights({10, hv, -hv, 3}, {10, centreB + hv, centreB - hv, c.bottomB});
+        (direct.wall.*c.expected)(direct.panel);
+        ASSERT_FALSE(made.empty());
+        ASSERT_EQ(made.size(), direct.out.list.size());
+        for (std::size_t t = 0; t < made.size(); ++t)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_TRUE(StlVertex::isAt(*made[t]->vertexPosition(k), *direct.out.list[t]->vertexPosition(k)));
+        expectSoundSheet(made);
+    }
+}
