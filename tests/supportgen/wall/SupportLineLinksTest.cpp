@@ -25,6 +25,17 @@ double lowestVertex(const std::vector<SupportGen::SlaTriangle *> &sheet)
     return lowest;
 }
 
+// The same triangles, corner by corner, in the same order.
+void expectSameTriangles(const std::vector<SupportGen::SlaTriangle *> &made,
+                         const std::vector<SupportGen::SlaTriangle *> &expected)
+{
+    ASSERT_FALSE(made.empty());
+    ASSERT_EQ(made.size(), expected.size());
+    for (std::size_t t = 0; t < made.size(); ++t)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_TRUE(StlVertex::isAt(*made[t]->vertexPosition(k), *expected[t]->vertexPosition(k)));
+}
+
 } // namespace
 
 // At 45 degrees and link width 1 the link is 2 x 0.7071 high; over a first panel 1 long it
@@ -240,11 +251,7 @@ TEST(SupportLineLinksTest, LinkChoosesTheObjectPanelByLowAndTop)
                           {c.topB, endCentre + HalfVertical, endCentre - HalfVertical, c.bottomB});
         direct.panel.setRunBytes(false, true);
         (direct.wall.*c.expected)(direct.panel);
-        ASSERT_FALSE(made.empty());
-        ASSERT_EQ(made.size(), direct.out.list.size());
-        for (std::size_t t = 0; t < made.size(); ++t)
-            for (int k = 0; k < 3; ++k)
-                EXPECT_TRUE(StlVertex::isAt(*made[t]->vertexPosition(k), *direct.out.list[t]->vertexPosition(k)));
+        expectSameTriangles(made, direct.out.list);
         expectSoundSheet(made);
     }
 }
@@ -274,11 +281,7 @@ TEST(SupportLineLinksTest, BottomLinkChoosesTheObjectPanelByLowAndTop)
         PanelBench direct;
         direct.setHeights({10, hv, -hv, 3}, {10, centreB + hv, centreB - hv, c.bottomB});
         (direct.wall.*c.expected)(direct.panel);
-        ASSERT_FALSE(made.empty());
-        ASSERT_EQ(made.size(), direct.out.list.size());
-        for (std::size_t t = 0; t < made.size(); ++t)
-            for (int k = 0; k < 3; ++k)
-                EXPECT_TRUE(StlVertex::isAt(*made[t]->vertexPosition(k), *direct.out.list[t]->vertexPosition(k)));
+        expectSameTriangles(made, direct.out.list);
         expectSoundSheet(made);
     }
 }
