@@ -25,6 +25,17 @@ double lowestVertex(const std::vector<SupportGen::SlaTriangle *> &sheet)
     return lowest;
 }
 
+// The same triangles, corner by corner, in the same order.
+void expectSameTriangles(const std::vector<SupportGen::SlaTriangle *> &made,
+                         const std::vector<SupportGen::SlaTriangle *> &expected)
+{
+    ASSERT_FALSE(made.empty());
+    ASSERT_EQ(made.size(), expected.size());
+    for (std::size_t t = 0; t < made.size(); ++t)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_TRUE(StlVertex::isAt(*made[t]->vertexPosition(k), *expected[t]->vertexPosition(k)));
+}
+
 } // namespace
 
 // At 45 degrees and link width 1 the link is 2 x 0.7071 high; over a first panel 1 long it
@@ -240,11 +251,37 @@ TEST(SupportLineLinksTest, LinkChoosesTheObjectPanelByLowAndTop)
                           {c.topB, endCentre + HalfVertical, endCentre - HalfVertical, c.bottomB});
         direct.panel.setRunBytes(false, true);
         (direct.wall.*c.expected)(direct.panel);
-        ASSERT_FALSE(made.empty());
-        ASSERT_EQ(made.size(), direct.out.list.size());
-        for (std::size_t t = 0; t < made.size(); ++t)
-            for (int k = 0; k < 3; ++k)
-                EXPECT_TRUE(StlVertex::isAt(*made[t]->vertexPosition(k), *direct.out.list[t]->vertexPosition(k)));
+        expectSameTriangles(made, direct.out.list);
+        expectSoundSheet(made);
+    }
+}
+
+// The bottom-link pass uses the same choice: at 70 degrees (T 2.7475, hv 1.4619) the link
+// rising from 0 over a panel 2 long reaches the bottom beam of a wall on the object at A
+// only, or at both columns, and the panel is the object operation's.
+TEST(SupportLineLinksTest, BottomLinkChoosesTheObjectPanelByLowAndTop)
+{
+    using Operation = void (SupportLine::*)(SupportGen::WallPanel &) const;
+    struct Case
+    {
+        const char *name;
+        double bottomB;
+        Operation expected;
+    };
+    for (const Case &c : {Case{"LowA", 3, &SupportLine::meshPanelLowA}, Case{"LowAB", 5, &SupportLine::meshPanelLowAB}}) {
+        SCOPED_TRACE(c.name);
+        SupportLine wall;
+        wall.setSlopeAngle(70);
+        HandLine line{{5, 10, 3}, {7, 10, c.bottomB}};
+        wall.buildBottomLinkForward(line.node(0), line.node(1));
+        const std::vector<SupportGen::SlaTriangle *> &made = *wall.triangles();
+
+        const SupportGen::WallLattice lattice = wall.lattice();
+        const double hv = lattice.halfVertical, centreB = 2 * lattice.rise;
+        PanelBench direct;
+        direct.setHeights({10, hv, -hv, 3}, {10, centreB + hv, centreB - hv, c.bottomB});
+        (direct.wall.*c.expected)(direct.panel);
+        expectSameTriangles(made, direct.out.list);
         expectSoundSheet(made);
     }
 }
