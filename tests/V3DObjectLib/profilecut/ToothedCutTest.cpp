@@ -165,6 +165,36 @@ TEST(ToothedCutTest, AProfileThroughABoxLeavesTwoClosedParts)
     }
 }
 
+// Near the top and bottom of a sphere the curtain walls meet its surface at a shallow
+// angle, and the caps there are bounded by long, gently curved crossing chains. Filled from
+// one corner until that corner went, they ended in slivers with angles of 179 degrees and
+// more; on a finer sphere such slivers flattened in single precision and opened the part.
+TEST(ToothedCutTest, ASquareThroughACoarseSphereLeavesNoSliversAlongTheCut)
+{
+    StlObject sphere;
+    MeshShapes::buildImported(sphere, MeshShapes::sphere({}, 50, 60, 120));
+    BasicCutter cutter;
+    setUp(cutter, {0, 0, -1}, square(-20, -20, 20, 20, 60));
+    CutRun run = cut(sphere, cutter);
+    ASSERT_EQ(run.result, BasicCutResult::Cut);
+    double widest = 0;
+    for (const StlTriangle *t : run.added) {
+        for (int k = 0; k < 3; ++k) {
+            const Point3d p = t->vertex(k)->position();
+            Point3d u = t->vertex((k + 1) % 3)->position() - p, v = t->vertex((k + 2) % 3)->position() - p;
+            u.normalize();
+            v.normalize();
+            widest = std::max(widest, std::acos(std::max(-1.0, u.dot(v))) * 180 / 3.141592653589793);
+        }
+    }
+    EXPECT_LT(widest, 179);
+    EXPECT_EQ(Figures::of(sphere).borderEdges, 0);
+    ASSERT_TRUE(run.part);
+    EXPECT_EQ(Figures::of(*run.part).borderEdges, 0);
+    EXPECT_EQ(checkMeshConsistency(sphere), "");
+    EXPECT_EQ(checkMeshConsistency(*run.part), "");
+}
+
 TEST(ToothedCutTest, TheCapsFaceOutOfBothPartsOnlyForACounterClockwiseProfile)
 {
     // Looking down, a clockwise profile's curtain faces out of the profile: the object's
