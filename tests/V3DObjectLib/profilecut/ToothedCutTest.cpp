@@ -8,6 +8,7 @@
 #include "StlObject.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
+#include "TriangleAngles.h"
 
 #include <gtest/gtest.h>
 
@@ -178,15 +179,8 @@ TEST(ToothedCutTest, ASquareThroughACoarseSphereLeavesNoSliversAlongTheCut)
     CutRun run = cut(sphere, cutter);
     ASSERT_EQ(run.result, BasicCutResult::Cut);
     double widest = 0;
-    for (const StlTriangle *t : run.added) {
-        for (int k = 0; k < 3; ++k) {
-            const Point3d p = t->vertex(k)->position();
-            Point3d u = t->vertex((k + 1) % 3)->position() - p, v = t->vertex((k + 2) % 3)->position() - p;
-            u.normalize();
-            v.normalize();
-            widest = std::max(widest, std::acos(std::max(-1.0, u.dot(v))) * 180 / 3.141592653589793);
-        }
-    }
+    for (const StlTriangle *t : run.added)
+        widest = std::max(widest, widestAngleDegrees(*t));
     EXPECT_LT(widest, 179);
     EXPECT_EQ(Figures::of(sphere).borderEdges, 0);
     ASSERT_TRUE(run.part);

@@ -5,6 +5,7 @@
 #include "MeshConsistency.h"
 #include "MeshTestSupport.h"
 #include "NearPairRecord.h"
+#include "TriangleAngles.h"
 
 #include <gtest/gtest.h>
 
@@ -459,12 +460,7 @@ TEST(CutRecordTest, PiecesAlongAGentlyCurvedChainAreNoSlivers)
                 corners[k] = piece->vertex(k)->position();
                 rounded[k] = {float(corners[k].x), float(corners[k].y), float(corners[k].z)};
             }
-            for (int k = 0; k < 3; ++k) {
-                Point3d u = corners[(k + 1) % 3] - corners[k], v = corners[(k + 2) % 3] - corners[k];
-                u.normalize();
-                v.normalize();
-                widest = std::max(widest, std::acos(std::max(-1.0, u.dot(v))) * 180 / 3.141592653589793);
-            }
+            widest = std::max(widest, widestAngleDegrees(*piece));
             const Point3d turn = (corners[1] - corners[0]).cross(corners[2] - corners[0]);
             if ((rounded[1] - rounded[0]).cross(rounded[2] - rounded[0]).dot(turn) <= 0)
                 ++flattened;
