@@ -85,7 +85,15 @@ HoleLoop *EarClipper::step(HoleNode *given)
 
 HoleNode *EarClipper::chooseTip() const
 {
-    return m_rules.tip == EarClipRules::Tip::UnmarkedFirst ? m_loop.bestEarUnmarkedFirst() : m_loop.bestEar();
+    switch (m_rules.tip) {
+    case EarClipRules::Tip::UnmarkedFirst:
+        return m_loop.bestEarUnmarkedFirst();
+    case EarClipRules::Tip::KeepingBody:
+        return m_loop.bestEarKeepingBody();
+    case EarClipRules::Tip::Best:
+        break;
+    }
+    return m_loop.bestEar();
 }
 
 bool EarClipper::reevaluate()

@@ -12,7 +12,8 @@ class StlVertex;
 // triangle.
 struct EarClipRules
 {
-    enum class Tip { Best, UnmarkedFirst };
+    // KeepingBody: HoleLoop::bestEarKeepingBody.
+    enum class Tip { Best, UnmarkedFirst, KeepingBody };
     // A reflex tip: re-evaluate with updateNodes and then the loop's own winding, or
     // re-evaluate against the loop normal alone (start again above one convex node).
     enum class ReflexTip { Reevaluate, LoopNormalOnly };

@@ -42,6 +42,9 @@ EarClipRules shellRules()
 EarClipRules referenceRules(const StlTriangle &reference)
 {
     EarClipRules rules;
+    // A split triangle's pieces are bounded by crossing chains whose points lie nearly on
+    // a line; clipping away the last corner off such a chain would leave only slivers.
+    rules.tip = EarClipRules::Tip::KeepingBody;
     rules.tipBridge = true;
     rules.reference = &reference;
     rules.radiusFactor = 1.1;

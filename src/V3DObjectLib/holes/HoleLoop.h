@@ -228,6 +228,11 @@ public:
     // As bestEar, but a convex node under 120 degrees whose vertex is not flagged 1 only
     // replaces a best with a smaller cosine.
     HoleNode *bestEarUnmarkedFirst() const;
+    // As bestEar, but passing over a convex node whose ear is a sliver (an angle above
+    // about 174 degrees) or whose clipping leaves every other node nearly on the new
+    // edge, a rest that only slivers can fill. bestEar's node when every convex node
+    // would.
+    HoleNode *bestEarKeepingBody() const;
 
     // --- ear clipping (fill/HoleLoopEarClipping.cpp) ----------------------------------------
     //

@@ -8,6 +8,7 @@
 #include "StlObject.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
+#include "TriangleAngles.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,29 @@ TEST(ToothedCutTest, AProfileThroughABoxLeavesTwoClosedParts)
         EXPECT_EQ(checkMeshConsistency(box), "");
         EXPECT_EQ(checkMeshConsistency(*run.part), "");
     }
+}
+
+// Near the top and bottom of a sphere the curtain walls meet its surface at a shallow
+// angle, and the caps there are bounded by long, gently curved crossing chains. Filled from
+// one corner until that corner went, they ended in slivers with angles of 179 degrees and
+// more; on a finer sphere such slivers flattened in single precision and opened the part.
+TEST(ToothedCutTest, ASquareThroughACoarseSphereLeavesNoSliversAlongTheCut)
+{
+    StlObject sphere;
+    MeshShapes::buildImported(sphere, MeshShapes::sphere({}, 50, 60, 120));
+    BasicCutter cutter;
+    setUp(cutter, {0, 0, -1}, square(-20, -20, 20, 20, 60));
+    CutRun run = cut(sphere, cutter);
+    ASSERT_EQ(run.result, BasicCutResult::Cut);
+    double widest = 0;
+    for (const StlTriangle *t : run.added)
+        widest = std::max(widest, widestAngleDegrees(*t));
+    EXPECT_LT(widest, 179);
+    EXPECT_EQ(Figures::of(sphere).borderEdges, 0);
+    ASSERT_TRUE(run.part);
+    EXPECT_EQ(Figures::of(*run.part).borderEdges, 0);
+    EXPECT_EQ(checkMeshConsistency(sphere), "");
+    EXPECT_EQ(checkMeshConsistency(*run.part), "");
 }
 
 TEST(ToothedCutTest, TheCapsFaceOutOfBothPartsOnlyForACounterClockwiseProfile)

@@ -5,9 +5,11 @@
 #include "MeshConsistency.h"
 #include "MeshTestSupport.h"
 #include "NearPairRecord.h"
+#include "TriangleAngles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <vector>
@@ -391,6 +393,82 @@ TEST(CutRecordTest, MovingAVertexCarriesTheRecordedEndsOnItsEdges)
     EXPECT_EQ(sliver.liveTriangleCount(), 0u);
     EXPECT_EQ(checkMeshConsistency(hand.object), "");
     EXPECT_EQ(checkMeshConsistency(sliver), "");
+}
+
+// A curtain's triangle high on a sphere of radius 50 (near z = 45, where a step of single
+// precision is about 4e-6 mm), cut from its diagonal to its right edge by the sphere's
+// crossing: a chain of unevenly spaced points along a curve that bulges a little. Once
+// its corner was clipped, the piece beside the chain used to be filled with slivers
+// (angles to within a thousandth of a degree of 180), which single precision flattens
+// into triangles of no area.
+TEST(CutRecordTest, PiecesAlongAGentlyCurvedChainAreNoSlivers)
+{
+    const Point3d topLeft{20, 7.692308, 45.365854}, topRight{20, 10.769231, 45.365854};
+    const Point3d bottomRight{20, 10.769231, 42.439024};
+    struct Case
+    {
+        const char *name;
+        int points;
+        double bulge; // mm, away from the bottom-right corner, as the sphere's crossing does
+    };
+    const Case cases[] = {
+        {"ten points bulging away from the corner", 10, 0.03},
+        {"forty points bulging away from the corner", 40, 0.03},
+        {"forty points bulging toward it", 40, -0.03},
+        {"forty points bulging by a micrometre", 40, 0.001},
+    };
+    const double steps[] = {0.3, 1.7, 0.9, 0.05, 1.2, 0.6, 1.5, 0.2, 1.0, 0.8};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestObject object;
+        buildMesh(object, {topLeft, topRight, bottomRight}, {{0, 1, 2}});
+        StlTriangle *owner = object.triangleAt(0);
+        owner->computeNormal();
+        const Point3d start = (topLeft + bottomRight) * 0.5, end{20, 10.769231, 44.542146};
+        const Point3d chord = end - start;
+        Point3d awayFromCorner = Point3d{1, 0, 0}.cross(chord);
+        awayFromCorner.normalize();
+        double total = 0;
+        for (int i = 0; i < c.points; ++i)
+            total += steps[i % 10];
+        std::vector<StlVertex *> chain{object.findOrAddVertex(start)};
+        double t = 0;
+        for (int i = 0; i + 1 < c.points; ++i) {
+            t += steps[i % 10] / total;
+            chain.push_back(object.findOrAddVertex(start + chord * t + awayFromCorner * (4 * c.bulge * t * (1 - t))));
+        }
+        chain.push_back(object.findOrAddVertex(end));
+        for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+            // The first end lies on edge 2 (bottom right to top left), the last on edge 1.
+            const int codeStart = i == 0 ? 6 : 0, codeEnd = i + 2 == chain.size() ? 5 : 0;
+            owner->addIntersectionSegment(new IntersectionSegment{chain[i], chain[i + 1], std::uint8_t(codeStart > 0),
+                                                                  std::uint8_t(codeEnd > 0), 0},
+                                          codeStart, codeEnd);
+        }
+        ASSERT_TRUE(owner->removeResolved());
+        EXPECT_NEAR(liveTriangleArea(object), owner->area(), 1e-9);
+        for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+            EXPECT_TRUE(joinedByEdge(chain[i], chain[i + 1])) << "segment " << i;
+        double widest = 0;
+        int flattened = 0;
+        for (std::uint32_t i = 0; i < object.triangleCount(); ++i) {
+            const StlTriangle *piece = object.triangleAt(i);
+            if (piece->isDeleted())
+                continue;
+            Point3d corners[3], rounded[3];
+            for (int k = 0; k < 3; ++k) {
+                corners[k] = piece->vertex(k)->position();
+                rounded[k] = {float(corners[k].x), float(corners[k].y), float(corners[k].z)};
+            }
+            widest = std::max(widest, widestAngleDegrees(*piece));
+            const Point3d turn = (corners[1] - corners[0]).cross(corners[2] - corners[0]);
+            if ((rounded[1] - rounded[0]).cross(rounded[2] - rounded[0]).dot(turn) <= 0)
+                ++flattened;
+        }
+        EXPECT_LT(widest, 179);
+        EXPECT_EQ(flattened, 0); // pieces whose single-precision corners lose their turn
+        EXPECT_EQ(checkMeshConsistency(object), "");
+    }
 }
 
 } // namespace
