@@ -41,3 +41,8 @@ void SurfaceGround::setBaseHeight(double height)
 {
     m_surface.setBaseHeight(height);
 }
+
+bool SurfaceGround::outlineSegmentHit(const Point2D &point, const Point2D &direction, double (&out)[4]) const
+{
+    return m_surface.outlineSegmentHit(point, direction, out);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColumnGround.h"
+#include "Point2D.h"
 #include "WallGround.h"
 
 class SupportSurface;
@@ -23,6 +24,9 @@ public:
     bool outlineSegmentIntersection(const Point3d &point, const Point3d &direction, Point3d &out) const override;
     Point3d boundsMin() const override;
     void setBaseHeight(double height) override;
+    // The outline crossings nearest ahead of and behind point along direction, for the
+    // wall's cross lines; true only when both exist.
+    bool outlineSegmentHit(const Point2D &point, const Point2D &direction, double (&out)[4]) const;
 
 private:
     SupportSurface &m_surface;

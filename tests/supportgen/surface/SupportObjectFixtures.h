@@ -13,6 +13,7 @@ class ObjectSurface : public TestSurface
 {
 public:
     using SupportSurface::m_column;
+    using SupportSurface::m_ground;
     using SupportSurface::m_scaffold;
     using SupportSurface::m_shoring;
 

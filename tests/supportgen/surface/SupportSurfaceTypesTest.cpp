@@ -481,3 +481,25 @@ TEST(SupportSurfaceTypesTest, TreeCopiesMoveMirrorAndTurnThePoints)
     EXPECT_EQ(target.tree(), nullptr);
     EXPECT_EQ(target.supportType(), SupportSurface::TypeNone);
 }
+
+// The ground a surface hands its Column and Wall objects answers from the surface: the
+// column's query limits at its start height, the wall's base height reaches the surface.
+TEST(SupportSurfaceTypesTest, GroundAnswersFromTheSurface)
+{
+    Ceiling c;
+    ObjectSurface &s = *c.surface;
+    const SurfaceGround &ground = s.m_ground;
+    EXPECT_EQ(ground.objectHeightBelow({1, 1, 0}, 10), 2);
+    EXPECT_EQ(ground.objectHeightBelow({1, 1, 0}, 2), -1); // the floor is not below itself
+    EXPECT_EQ(ground.surfaceHeightAt({1, 1, 0}), 10);
+    s.m_ground.setBaseHeight(1.5);
+    EXPECT_EQ(s.baseHeight(), 1.5);
+    EXPECT_EQ(ground.baseHeight(), 1.5);
+    EXPECT_EQ(ground.surfaceHeightAt({1, 1, 0}), 8.5);
+    double out[4] = {};
+    ASSERT_TRUE(ground.outlineSegmentHit({2, 1}, {1, 0}, out));
+    EXPECT_NEAR(out[0], 4, 1e-9);
+    EXPECT_NEAR(out[2], 0, 1e-9);
+    EXPECT_NEAR(out[1], 1, 1e-9);
+    EXPECT_EQ(checkMeshConsistency(c.mesh), "");
+}
