@@ -39,6 +39,7 @@ public:
 
 private:
     void growRegion(StlTriangle *seed, const StlShell &shell);
+    void fetchAhead(std::size_t next) const;
     void takeIntoRegion(StlTriangle *t);
     void lookAcross(StlEdge *e, StlTriangle *v);
     void addBoundaryEdge(StlEdge *e);
@@ -58,8 +59,8 @@ private:
     int &m_nextNumber;
     std::uint32_t m_number = 0;
     bool m_full = false;
-    // Every triangle the shell's regions took, in order.
-    std::vector<StlTriangle *> m_taken;
+    // The triangles of the shell's regions that made no surface.
+    std::vector<StlTriangle *> m_dropped;
     std::vector<StlTriangle *> m_region;
     std::vector<StlEdge *> m_boundary;
 };
