@@ -120,14 +120,16 @@ void SupportSurfaceDetector::fetchAhead(std::size_t next) const
             __builtin_prefetch(m_region[next + EdgesAhead]->edge(slot));
     if (next + NeighboursAhead >= m_region.size())
         return;
-    for (int slot = 0; slot < 3; ++slot) {
-        const StlEdge *e = m_region[next + NeighboursAhead]->edge(slot);
-        if (!e)
-            continue;
-        StlTriangle *const *across = e->triangles();
-        for (std::uint32_t i = 0; i < e->triangleCount() && i < 2; ++i)
-            __builtin_prefetch(across[i]);
-    }
+    for (int slot = 0; slot < 3; ++slot)
+        if (const StlEdge *e = m_region[next + NeighboursAhead]->edge(slot))
+            fetchTrianglesOf(*e);
+}
+
+void SupportSurfaceDetector::fetchTrianglesOf(const StlEdge &e)
+{
+    StlTriangle *const *triangles = e.triangles();
+    for (std::uint32_t i = 0; i < e.triangleCount() && i < 2; ++i)
+        __builtin_prefetch(triangles[i]);
 }
 
 void SupportSurfaceDetector::takeIntoRegion(StlTriangle *t)
@@ -175,11 +177,18 @@ bool SupportSurfaceDetector::fillsGap(const StlTriangle &f) const
 }
 
 // An edge that a gap triangle made inner (state 0), or that has the region on both
-// sides, leaves the list in one pass; the others keep their order.
+// sides, leaves the list in one pass; the others keep their order. As in the walk, an
+// edge a few places on and the triangles of a nearer one are fetched ahead.
 void SupportSurfaceDetector::cleanBoundary(const StlShell &shell)
 {
+    const std::size_t count = m_boundary.size();
     std::size_t kept = 0;
-    for (StlEdge *e : m_boundary) {
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k + EdgesAhead < count)
+            __builtin_prefetch(m_boundary[k + EdgesAhead]);
+        if (k + NeighboursAhead < count)
+            fetchTrianglesOf(*m_boundary[k + NeighboursAhead]);
+        StlEdge *e = m_boundary[k];
         if (e->state() == 0 || e->liveSurfaceTrianglesOfShell(&shell) > 1) {
             e->setState(0);
             e->setIndex(m_number);

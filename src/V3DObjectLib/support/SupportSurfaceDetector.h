@@ -40,6 +40,7 @@ public:
 private:
     void growRegion(StlTriangle *seed, const StlShell &shell);
     void fetchAhead(std::size_t next) const;
+    static void fetchTrianglesOf(const StlEdge &e);
     void takeIntoRegion(StlTriangle *t);
     void lookAcross(StlEdge *e, StlTriangle *v);
     void addBoundaryEdge(StlEdge *e);

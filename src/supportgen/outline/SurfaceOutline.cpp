@@ -36,6 +36,12 @@ Point3d position(const StlVertex *v)
     return {v->x, v->y, v->z};
 }
 
+void fetchTriangleList(const StlVertex *v)
+{
+    if (v)
+        __builtin_prefetch(v->triangles());
+}
+
 } // namespace
 
 SurfaceOutline::SurfaceOutline() = default;
@@ -182,11 +188,19 @@ void SurfaceOutline::copyEdgeGroups(std::vector<const EdgeList *> &out) const
 // Walks each chain of outline edges in the winding of the surface's triangles, from
 // one end and then from the other; a chain of more than one edge that does not come
 // back to its start gets a closing edge from its last reached vertex to its first.
+// Each step reads the triangles around a vertex, which nothing read before: the
+// vertices and their triangle lists are asked for while the edges are marked.
 void SurfaceOutline::closeOpenChains()
 {
     for (StlEdge *e : m_edges) {
+        __builtin_prefetch(e->vertex(0));
+        __builtin_prefetch(e->vertex(1));
+    }
+    for (StlEdge *e : m_edges) {
         e->setState(Unwalked);
         e->setIndex(static_cast<std::uint32_t>(m_id));
+        fetchTriangleList(e->vertex(0));
+        fetchTriangleList(e->vertex(1));
     }
     const std::size_t count = m_edges.size();
     for (std::size_t k = 0; k < count; ++k)
