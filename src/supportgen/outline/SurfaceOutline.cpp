@@ -10,7 +10,10 @@
 #include "StlVertex.h"
 #include "SurfaceOutlineStores.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace SupportGen {
@@ -25,6 +28,8 @@ constexpr double Level = 1e-6;
 // lowest vertex.
 constexpr double RisingSurface = 0.001;
 constexpr double AverageHeight = -100;
+// An outline of at most this many edges checks its chains without a heap block.
+constexpr std::size_t SmallOutline = 32;
 
 Point2D xy(const StlVertex *v)
 {
@@ -40,6 +45,56 @@ void fetchTriangleList(const StlVertex *v)
 {
     if (v)
         __builtin_prefetch(v->triangles());
+}
+
+bool liesOnSurfaceTriangle(const StlEdge &e, std::uint32_t id)
+{
+    StlTriangle *const *triangles = e.triangles();
+    for (std::uint32_t i = 0; i < e.triangleCount(); ++i)
+        if (triangles[i] && triangles[i]->surfaceNumber() == id)
+            return true;
+    return false;
+}
+
+// Whether the edges make closed chains only, as the chain walk sees them: none listed
+// twice, each on a triangle of the surface (so the walk finds it from both ends), every
+// vertex met an even number of times. A walk reaching a vertex other than its start
+// has then used an odd number of its edges and finds one more, so every walk comes
+// back to its start and closes nothing. The check sorts pointers in scratch (room for
+// three per edge) and reads nothing around the vertices.
+bool formsClosedChains(const std::vector<StlEdge *> &edges, std::uint32_t id, const void **scratch)
+{
+    const std::size_t n = edges.size();
+    const void **listed = scratch;
+    const void **ends = scratch + n;
+    for (std::size_t k = 0; k < n; ++k) {
+        const StlEdge *e = edges[k];
+        if (!e->vertex(0) || !e->vertex(1) || !liesOnSurfaceTriangle(*e, id))
+            return false;
+        listed[k] = e;
+        ends[2 * k] = e->vertex(0);
+        ends[2 * k + 1] = e->vertex(1);
+    }
+    const std::less<const void *> before;
+    std::sort(listed, listed + n, before);
+    if (std::adjacent_find(listed, listed + n) != listed + n)
+        return false;
+    std::sort(ends, ends + 2 * n, before);
+    for (std::size_t k = 0; k < 2 * n; k += 2)
+        if (ends[k] != ends[k + 1])
+            return false;
+    return true;
+}
+
+// Small outlines, nearly all of a set's, check on the stack.
+bool formsClosedChains(const std::vector<StlEdge *> &edges, std::uint32_t id)
+{
+    if (edges.size() <= SmallOutline) {
+        std::array<const void *, 3 * SmallOutline> scratch;
+        return formsClosedChains(edges, id, scratch.data());
+    }
+    std::vector<const void *> scratch(3 * edges.size());
+    return formsClosedChains(edges, id, scratch.data());
 }
 
 } // namespace
@@ -188,17 +243,26 @@ void SurfaceOutline::copyEdgeGroups(std::vector<const EdgeList *> &out) const
 // Walks each chain of outline edges in the winding of the surface's triangles, from
 // one end and then from the other; a chain of more than one edge that does not come
 // back to its start gets a closing edge from its last reached vertex to its first.
-// Each step reads the triangles around a vertex, which nothing read before: the
-// vertices and their triangle lists are asked for while the edges are marked.
+// Each step reads the triangles around a vertex, which nothing read before, so edges
+// that plainly make closed chains are only marked, and otherwise the vertices and
+// their triangle lists are asked for while the edges are marked.
 void SurfaceOutline::closeOpenChains()
 {
+    const auto id = static_cast<std::uint32_t>(m_id);
+    if (formsClosedChains(m_edges, id)) {
+        for (StlEdge *e : m_edges) {
+            e->setState(0);
+            e->setIndex(id);
+        }
+        return;
+    }
     for (StlEdge *e : m_edges) {
         __builtin_prefetch(e->vertex(0));
         __builtin_prefetch(e->vertex(1));
     }
     for (StlEdge *e : m_edges) {
         e->setState(Unwalked);
-        e->setIndex(static_cast<std::uint32_t>(m_id));
+        e->setIndex(id);
         fetchTriangleList(e->vertex(0));
         fetchTriangleList(e->vertex(1));
     }
