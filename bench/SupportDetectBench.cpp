@@ -17,8 +17,9 @@
 // numbers and edge states cleared, untimed, as the --detect-surfaces stage does.
 //
 // Memory: heap_per_surface is what the set holds afterwards per surface beyond 8 bytes
-// per listed triangle and 16 per outline edge, after detection (the outline's edge tree
-// not yet built) and after the preparation that builds it.
+// per listed triangle and 16 per outline edge, after detection, after the preparation
+// (which sets the outline's box; its edge tree waits for a query) and, untimed, after a
+// first segment query on every outline has made the trees.
 
 namespace {
 
@@ -69,9 +70,22 @@ double heapPerSurface(const StlObject &mesh, std::size_t before)
     return set.surfaceCount() ? (held - listed) / set.surfaceCount() : 0;
 }
 
+// A segment across each outline's box, so that every edge tree is made.
+void queryEveryOutline(const StlObject &mesh)
+{
+    const SlaSupport &set = *mesh.supportSet();
+    for (int i = 0; i < set.surfaceCount(); ++i)
+        if (const SupportGen::SurfaceOutline *outline = set.surfaceAt(i)->outline()) {
+            const Point2D low = outline->boxOrigin();
+            const Point2D high(low.x + outline->boxExtent().x, low.y + outline->boxExtent().y);
+            Point3d hit;
+            benchmark::DoNotOptimize(outline->segmentHit({low.x, low.y, 0}, {high.x, high.y, 0}, hit));
+        }
+}
+
 void detectOn(benchmark::State &state, StlObject &mesh)
 {
-    double detectedHeap = 0, preparedHeap = 0;
+    double detectedHeap = 0, preparedHeap = 0, queriedHeap = 0;
     for (auto _ : state) {
         state.PauseTiming();
         startAfresh(mesh);
@@ -84,11 +98,14 @@ void detectOn(benchmark::State &state, StlObject &mesh)
         mesh.supportSet()->prepareSurfaces();
         state.PauseTiming();
         preparedHeap = heapPerSurface(mesh, before);
+        queryEveryOutline(mesh);
+        queriedHeap = heapPerSurface(mesh, before);
         state.ResumeTiming();
     }
     state.counters["surfaces"] = mesh.supportSet()->surfaceCount();
     state.counters["heap_per_surface_detected"] = detectedHeap;
     state.counters["heap_per_surface_prepared"] = preparedHeap;
+    state.counters["heap_per_surface_queried"] = queriedHeap;
     state.counters["triangles_per_second"] =
         benchmark::Counter(double(mesh.triangleCount()), benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -5,8 +5,6 @@
 #include "StlTriangle.h"
 #include "StlVertex.h"
 
-#include <vector>
-
 namespace {
 
 constexpr double LowestTolerance = 0.0001;
@@ -22,23 +20,26 @@ Point3d horizontalDirection(const StlVertex &from, const StlVertex &to)
     return d;
 }
 
-// The outline edges of surface k's triangles around v that end at v, in the order found
-// (deleted triangles included; an edge may appear more than once).
-std::vector<StlEdge *> outlineCandidates(const StlVertex &v, std::uint32_t k)
+// Calls visit for each outline edge of surface k's triangles around v that ends at v,
+// in the order found (deleted triangles included; an edge may come more than once).
+// A triangle's side s joins its corners s and s + 1, so the side away from v is not
+// read: each edge read is a wait on memory.
+template <typename Visit>
+void forEachOutlineCandidate(const StlVertex &v, std::uint32_t k, Visit visit)
 {
-    std::vector<StlEdge *> candidates;
     const std::uint32_t count = v.triangleCount();
     for (std::uint32_t i = 0; i < count; ++i) {
         const StlTriangle *t = v.triangleAt(i);
         if (!t || t->surfaceNumber() != k)
             continue;
         for (int slot = 0; slot < 3; ++slot) {
+            if (t->vertex(slot) != &v && t->vertex((slot + 1) % 3) != &v)
+                continue;
             StlEdge *e = t->edge(slot);
             if (e && e->state() == OutlineEdgeState && e->hasVertex(&v))
-                candidates.push_back(e);
+                visit(e);
         }
     }
-    return candidates;
 }
 
 StlVertex *farEnd(const StlEdge &e, const StlVertex &v)
@@ -83,24 +84,33 @@ bool StlVertex::isLowestOfSurface() const
     return true;
 }
 
+// The candidates are weighed as they are found: an outline trace takes a step per
+// vertex, and a list per step would be a heap block per outline vertex.
 StlVertex *StlVertex::nextOutlineVertex(std::uint32_t k, StlEdge *&edge) const
 {
-    const std::vector<StlEdge *> candidates = outlineCandidates(*this, k);
-    if (candidates.empty())
-        return nullptr;
-    StlEdge *chosen = candidates.front();
-    if (candidates.size() > 1) {
-        const StlVertex *back = edge ? farEnd(*edge, *this) : nullptr;
-        const Point3d u = back ? horizontalDirection(*this, *back) : Point3d();
-        Turn best = turnTo(*this, *chosen, u);
-        for (std::size_t i = 1; i < candidates.size(); ++i) {
-            const Turn turn = turnTo(*this, *candidates[i], u);
-            if (turn.isBetterThan(best)) {
-                best = turn;
-                chosen = candidates[i];
-            }
+    StlEdge *chosen = nullptr;
+    Turn best{};
+    Point3d u;
+    bool weighed = false;
+    forEachOutlineCandidate(*this, k, [&](StlEdge *candidate) {
+        if (!chosen) {
+            chosen = candidate;
+            return;
         }
-    }
+        if (!weighed) {
+            const StlVertex *back = edge ? farEnd(*edge, *this) : nullptr;
+            u = back ? horizontalDirection(*this, *back) : Point3d();
+            best = turnTo(*this, *chosen, u);
+            weighed = true;
+        }
+        const Turn turn = turnTo(*this, *candidate, u);
+        if (turn.isBetterThan(best)) {
+            best = turn;
+            chosen = candidate;
+        }
+    });
+    if (!chosen)
+        return nullptr;
     edge = chosen;
     return farEnd(*chosen, *this);
 }

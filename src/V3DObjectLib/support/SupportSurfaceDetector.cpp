@@ -27,6 +27,10 @@ constexpr int Taken = 2;
 constexpr int Boundary = 2;
 // A region of fewer triangles may be dropped as a speck.
 constexpr std::size_t SpeckTriangles = 5;
+// How far ahead in the region's queue the walk asks for the edges of a triangle, and
+// for the triangles across them.
+constexpr std::size_t EdgesAhead = 6;
+constexpr std::size_t NeighboursAhead = 3;
 
 double normalZ(const StlTriangle &t)
 {
@@ -48,12 +52,18 @@ SupportSurfaceDetector::SupportSurfaceDetector(double selectionAngle, double min
 {
 }
 
-// The main list, then the inverted list, walked in place; the triangles taken into a
-// region are listed once more, so that clearing their pass state afterwards costs as
-// much as the regions and not the shell.
+// The main list, then the inverted list, walked in place. Afterwards the pass state is
+// cleared through the surfaces made here and the regions dropped, so that it costs as
+// much as the regions and not the shell. The working lists are reserved for the whole
+// shell at once: the pages they never fill are never touched, and they are not copied
+// as they grow.
 void SupportSurfaceDetector::detectIn(const StlShell &shell)
 {
-    m_taken.clear();
+    const std::size_t triangles = shell.triangles().size() + shell.invertedTriangles().size();
+    m_region.reserve(triangles);
+    m_boundary.reserve(triangles);
+    m_dropped.clear();
+    const std::size_t firstSurface = m_surfaces.size();
     for (const StlShell::TriangleList *list : {&shell.triangles(), &shell.invertedTriangles()})
         for (StlTriangle *t : *list) {
             if (t->isDeleted() || t->passState() == Taken || !facesDown(*t, m_threshold))
@@ -62,7 +72,10 @@ void SupportSurfaceDetector::detectIn(const StlShell &shell)
                 break;
             growRegion(t, shell);
         }
-    for (StlTriangle *t : m_taken)
+    for (std::size_t k = firstSurface; k < m_surfaces.size(); ++k)
+        for (StlTriangle *t : m_surfaces[k]->triangles())
+            t->setPassState(0);
+    for (StlTriangle *t : m_dropped)
         t->setPassState(0);
 }
 
@@ -87,6 +100,7 @@ void SupportSurfaceDetector::growRegion(StlTriangle *seed, const StlShell &shell
     takeIntoRegion(seed);
     // The region list is the work queue: triangles join at its back in visiting order.
     for (std::size_t next = 0; next < m_region.size(); ++next) {
+        fetchAhead(next);
         StlTriangle *v = m_region[next];
         for (int slot = 0; slot < 3; ++slot)
             if (StlEdge *e = v->edge(slot))
@@ -94,7 +108,28 @@ void SupportSurfaceDetector::growRegion(StlTriangle *seed, const StlShell &shell
     }
     cleanBoundary(shell);
     finishRegion();
-    m_taken.insert(m_taken.end(), m_region.begin(), m_region.end());
+}
+
+// The walk waits on memory more than it computes, and its queue is known ahead: the
+// edges of a triangle a few places on, and the triangles across the edges of a nearer
+// one (fetched by then), are asked for before they are needed.
+void SupportSurfaceDetector::fetchAhead(std::size_t next) const
+{
+    if (next + EdgesAhead < m_region.size())
+        for (int slot = 0; slot < 3; ++slot)
+            __builtin_prefetch(m_region[next + EdgesAhead]->edge(slot));
+    if (next + NeighboursAhead >= m_region.size())
+        return;
+    for (int slot = 0; slot < 3; ++slot)
+        if (const StlEdge *e = m_region[next + NeighboursAhead]->edge(slot))
+            fetchTrianglesOf(*e);
+}
+
+void SupportSurfaceDetector::fetchTrianglesOf(const StlEdge &e)
+{
+    StlTriangle *const *triangles = e.triangles();
+    for (std::uint32_t i = 0; i < e.triangleCount() && i < 2; ++i)
+        __builtin_prefetch(triangles[i]);
 }
 
 void SupportSurfaceDetector::takeIntoRegion(StlTriangle *t)
@@ -142,11 +177,18 @@ bool SupportSurfaceDetector::fillsGap(const StlTriangle &f) const
 }
 
 // An edge that a gap triangle made inner (state 0), or that has the region on both
-// sides, leaves the list in one pass; the others keep their order.
+// sides, leaves the list in one pass; the others keep their order. As in the walk, an
+// edge a few places on and the triangles of a nearer one are fetched ahead.
 void SupportSurfaceDetector::cleanBoundary(const StlShell &shell)
 {
+    const std::size_t count = m_boundary.size();
     std::size_t kept = 0;
-    for (StlEdge *e : m_boundary) {
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k + EdgesAhead < count)
+            __builtin_prefetch(m_boundary[k + EdgesAhead]);
+        if (k + NeighboursAhead < count)
+            fetchTrianglesOf(*m_boundary[k + NeighboursAhead]);
+        StlEdge *e = m_boundary[k];
         if (e->state() == 0 || e->liveSurfaceTrianglesOfShell(&shell) > 1) {
             e->setState(0);
             e->setIndex(m_number);
@@ -195,6 +237,7 @@ void SupportSurfaceDetector::releaseRegion()
     }
     for (StlEdge *e : m_boundary)
         e->setState(0);
+    m_dropped.insert(m_dropped.end(), m_region.begin(), m_region.end());
 }
 
 // The index goes before the edges: the outline takes its id from it and walks the

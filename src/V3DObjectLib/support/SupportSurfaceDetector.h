@@ -12,8 +12,8 @@ class SupportSurface;
 // Finds the support surfaces of shells: connected regions of triangles that face down
 // more steeply than the selection angle, with the small gaps between them filled, each
 // with the list of edges that bound it. One detector serves every shell of a mesh so
-// that its working lists (the taken triangles, the region that doubles as the work
-// queue, the boundary) are allocated once.
+// that its working lists (the region that doubles as the work queue, the boundary, the
+// triangles of dropped regions) are allocated once.
 //
 // A region's triangles carry its surface number (position in the set's list + 1) from
 // the moment they join; pass state 2 tells the triangles taken into some region of the
@@ -39,6 +39,8 @@ public:
 
 private:
     void growRegion(StlTriangle *seed, const StlShell &shell);
+    void fetchAhead(std::size_t next) const;
+    static void fetchTrianglesOf(const StlEdge &e);
     void takeIntoRegion(StlTriangle *t);
     void lookAcross(StlEdge *e, StlTriangle *v);
     void addBoundaryEdge(StlEdge *e);
@@ -58,8 +60,8 @@ private:
     int &m_nextNumber;
     std::uint32_t m_number = 0;
     bool m_full = false;
-    // Every triangle the shell's regions took, in order.
-    std::vector<StlTriangle *> m_taken;
+    // The triangles of the shell's regions that made no surface.
+    std::vector<StlTriangle *> m_dropped;
     std::vector<StlTriangle *> m_region;
     std::vector<StlEdge *> m_boundary;
 };

@@ -10,7 +10,10 @@
 #include "StlVertex.h"
 #include "SurfaceOutlineStores.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace SupportGen {
@@ -25,6 +28,8 @@ constexpr double Level = 1e-6;
 // lowest vertex.
 constexpr double RisingSurface = 0.001;
 constexpr double AverageHeight = -100;
+// An outline of at most this many edges checks its chains without a heap block.
+constexpr std::size_t SmallOutline = 32;
 
 Point2D xy(const StlVertex *v)
 {
@@ -34,6 +39,62 @@ Point2D xy(const StlVertex *v)
 Point3d position(const StlVertex *v)
 {
     return {v->x, v->y, v->z};
+}
+
+void fetchTriangleList(const StlVertex *v)
+{
+    if (v)
+        __builtin_prefetch(v->triangles());
+}
+
+bool liesOnSurfaceTriangle(const StlEdge &e, std::uint32_t id)
+{
+    StlTriangle *const *triangles = e.triangles();
+    for (std::uint32_t i = 0; i < e.triangleCount(); ++i)
+        if (triangles[i] && triangles[i]->surfaceNumber() == id)
+            return true;
+    return false;
+}
+
+// Whether the edges make closed chains only, as the chain walk sees them: none listed
+// twice, each on a triangle of the surface (so the walk finds it from both ends), every
+// vertex met an even number of times. A walk reaching a vertex other than its start
+// has then used an odd number of its edges and finds one more, so every walk comes
+// back to its start and closes nothing. The check sorts pointers in scratch (room for
+// three per edge) and reads nothing around the vertices.
+bool formsClosedChains(const std::vector<StlEdge *> &edges, std::uint32_t id, const void **scratch)
+{
+    const std::size_t n = edges.size();
+    const void **listed = scratch;
+    const void **ends = scratch + n;
+    for (std::size_t k = 0; k < n; ++k) {
+        const StlEdge *e = edges[k];
+        if (!e->vertex(0) || !e->vertex(1) || !liesOnSurfaceTriangle(*e, id))
+            return false;
+        listed[k] = e;
+        ends[2 * k] = e->vertex(0);
+        ends[2 * k + 1] = e->vertex(1);
+    }
+    const std::less<const void *> before;
+    std::sort(listed, listed + n, before);
+    if (std::adjacent_find(listed, listed + n) != listed + n)
+        return false;
+    std::sort(ends, ends + 2 * n, before);
+    for (std::size_t k = 0; k < 2 * n; k += 2)
+        if (ends[k] != ends[k + 1])
+            return false;
+    return true;
+}
+
+// Small outlines, nearly all of a set's, check on the stack.
+bool formsClosedChains(const std::vector<StlEdge *> &edges, std::uint32_t id)
+{
+    if (edges.size() <= SmallOutline) {
+        std::array<const void *, 3 * SmallOutline> scratch;
+        return formsClosedChains(edges, id, scratch.data());
+    }
+    std::vector<const void *> scratch(3 * edges.size());
+    return formsClosedChains(edges, id, scratch.data());
 }
 
 } // namespace
@@ -65,7 +126,7 @@ void SurfaceOutline::reset()
     }
     m_edges.clear();
     m_closingEdges.clear();
-    m_edgeGroups.clear();
+    dropEdgeGroups();
     clearWallChains();
     m_bands.reset();
     m_stores.reset();
@@ -100,21 +161,64 @@ void SurfaceOutline::setVerticalWallOffset(double value, bool alsoApplied)
 
 void SurfaceOutline::setEdges(const EdgeList &edges)
 {
+    settleEdgeTree();
+    if (m_hasFirstGroup)
+        edgeGroup(0); // held before the list it starts is replaced
     m_edges = edges;
-    m_edgeGroups.push_back(std::make_unique<EdgeList>(edges));
+    addEdgeGroup(edges);
     closeOpenChains();
 }
 
+// Edges appended come after those a waiting tree covers, so the tree may still wait.
 void SurfaceOutline::appendEdges(const EdgeList &edges)
 {
     m_edges.insert(m_edges.end(), edges.begin(), edges.end());
-    m_edgeGroups.push_back(std::make_unique<EdgeList>(edges));
+    addEdgeGroup(edges);
 }
 
 void SurfaceOutline::clearEdges()
 {
+    settleEdgeTree();
     m_edges.clear();
-    m_edgeGroups.clear();
+    dropEdgeGroups();
+}
+
+// Called once the edges are listed. Without a group the edge list was empty, so the
+// first group is the list's start.
+void SurfaceOutline::addEdgeGroup(const EdgeList &edges)
+{
+    if (m_hasFirstGroup) {
+        m_moreGroups.push_back(std::make_unique<EdgeList>(edges));
+        return;
+    }
+    m_hasFirstGroup = true;
+    m_firstGroupSize = edges.size();
+}
+
+void SurfaceOutline::dropEdgeGroups()
+{
+    EdgeList().swap(m_firstGroup);
+    m_hasFirstGroup = false;
+    m_firstGroupSize = 0;
+    m_firstGroupHeld = false;
+    m_moreGroups.clear();
+}
+
+std::size_t SurfaceOutline::edgeGroupCount() const
+{
+    return m_hasFirstGroup ? 1 + m_moreGroups.size() : 0;
+}
+
+const SurfaceOutline::EdgeList &SurfaceOutline::edgeGroup(std::size_t k) const
+{
+    if (k > 0)
+        return *m_moreGroups[k - 1];
+    if (!m_firstGroupHeld) {
+        const auto start = m_edges.begin();
+        m_firstGroup.assign(start, start + static_cast<std::ptrdiff_t>(m_firstGroupSize));
+        m_firstGroupHeld = true;
+    }
+    return m_firstGroup;
 }
 
 void SurfaceOutline::stampEdgeIds()
@@ -132,18 +236,35 @@ void SurfaceOutline::clearEdgeIds()
 void SurfaceOutline::copyEdgeGroups(std::vector<const EdgeList *> &out) const
 {
     out.clear();
-    for (const auto &group : m_edgeGroups)
-        out.push_back(group.get());
+    for (std::size_t k = 0; k < edgeGroupCount(); ++k)
+        out.push_back(&edgeGroup(k));
 }
 
 // Walks each chain of outline edges in the winding of the surface's triangles, from
 // one end and then from the other; a chain of more than one edge that does not come
 // back to its start gets a closing edge from its last reached vertex to its first.
+// Each step reads the triangles around a vertex, which nothing read before, so edges
+// that plainly make closed chains are only marked, and otherwise the vertices and
+// their triangle lists are asked for while the edges are marked.
 void SurfaceOutline::closeOpenChains()
 {
+    const auto id = static_cast<std::uint32_t>(m_id);
+    if (formsClosedChains(m_edges, id)) {
+        for (StlEdge *e : m_edges) {
+            e->setState(0);
+            e->setIndex(id);
+        }
+        return;
+    }
+    for (StlEdge *e : m_edges) {
+        __builtin_prefetch(e->vertex(0));
+        __builtin_prefetch(e->vertex(1));
+    }
     for (StlEdge *e : m_edges) {
         e->setState(Unwalked);
-        e->setIndex(static_cast<std::uint32_t>(m_id));
+        e->setIndex(id);
+        fetchTriangleList(e->vertex(0));
+        fetchTriangleList(e->vertex(1));
     }
     const std::size_t count = m_edges.size();
     for (std::size_t k = 0; k < count; ++k)
@@ -190,18 +311,43 @@ void SurfaceOutline::closeChainFrom(StlEdge *edge)
 void SurfaceOutline::deleteTree()
 {
     m_tree.reset();
+    m_treeWanted = false;
+    m_treeEdgeCount = 0;
 }
 
+// Only the box is set here; the tree itself waits for edgeTree. A tree already made
+// takes the edges once more, as each call used to insert them.
 void SurfaceOutline::buildEdgeTree(const Point3d &min, const Point3d &max)
 {
-    if (!m_tree)
-        m_tree = std::make_unique<BaseType::Aabb2D<StlEdge>>();
     m_origin = {min.x - BoxMargin, min.y - BoxMargin};
     m_extent = {max.x - min.x + 2 * BoxMargin, max.y - min.y + 2 * BoxMargin};
     m_treeSide = std::max(m_extent.x, m_extent.y);
-    for (StlEdge *e : m_edges) {
+    m_treeWanted = true;
+    m_treeEdgeCount = m_edges.size();
+    if (m_tree)
+        insertIntoTree(m_edges.size());
+}
+
+const BaseType::Aabb2D<StlEdge> *SurfaceOutline::edgeTree() const
+{
+    if (m_treeWanted && !m_tree) {
+        m_tree = std::make_unique<BaseType::Aabb2D<StlEdge>>();
+        insertIntoTree(m_treeEdgeCount);
+    }
+    return m_tree.get();
+}
+
+// Made now, while the edges it covers are still listed.
+void SurfaceOutline::settleEdgeTree()
+{
+    edgeTree();
+}
+
+void SurfaceOutline::insertIntoTree(std::size_t count) const
+{
+    for (std::size_t k = 0; k < count && k < m_edges.size(); ++k) {
         std::int32_t depth = 0;
-        m_tree->insert(m_treeItemLimit, m_origin.x, m_origin.y, m_treeSide, e, depth);
+        m_tree->insert(m_treeItemLimit, m_origin.x, m_origin.y, m_treeSide, m_edges[k], depth);
     }
 }
 
@@ -258,11 +404,12 @@ bool SurfaceOutline::segmentHit(const Point3d &a, const Point3d &b, Point3d &out
 {
     if (m_bands)
         return segmentHitBands(a, b, out);
-    if (!m_tree)
+    const BaseType::Aabb2D<StlEdge> *tree = edgeTree();
+    if (!tree)
         return false;
     StlEdge **candidates = nullptr;
     std::uint32_t count = 0;
-    m_tree->query(m_origin.x, m_origin.y, m_treeSide, a, b, candidates, count);
+    tree->query(m_origin.x, m_origin.y, m_treeSide, a, b, candidates, count);
     bool hit = false;
     for (std::uint32_t k = 0; k < count && !hit; ++k)
         hit = intersectSegmentsXY(a, b, position(candidates[k]->vertex(0)), position(candidates[k]->vertex(1)), out);
@@ -273,11 +420,12 @@ bool SurfaceOutline::segmentHit(const Point3d &a, const Point3d &b, Point3d &out
 
 bool SurfaceOutline::crossingsAlongLine(const Point2D &point, const Point2D &direction, double out[4]) const
 {
-    if (!m_tree)
+    const BaseType::Aabb2D<StlEdge> *tree = edgeTree();
+    if (!tree)
         return false;
     StlEdge **candidates = nullptr;
     std::uint32_t count = 0;
-    m_tree->queryAlongLine(m_origin.x, m_origin.y, m_treeSide, point, direction, candidates, count);
+    tree->queryAlongLine(m_origin.x, m_origin.y, m_treeSide, point, direction, candidates, count);
     double bestAhead = std::numeric_limits<double>::infinity();
     double bestBehind = bestAhead;
     for (std::uint32_t k = 0; k < count; ++k) {
@@ -300,13 +448,14 @@ bool SurfaceOutline::crossingsAlongLine(const Point2D &point, const Point2D &dir
 
 bool SurfaceOutline::nearestCrossing3D(const Point3d &point, const Point3d &direction, Point3d &out) const
 {
-    if (!m_tree)
+    const BaseType::Aabb2D<StlEdge> *tree = edgeTree();
+    if (!tree)
         return false;
     const Point2D p(point.x, point.y);
     const Point2D d(direction.x, direction.y);
     StlEdge **candidates = nullptr;
     std::uint32_t count = 0;
-    m_tree->queryAlongLine(m_origin.x, m_origin.y, m_treeSide, p, d, candidates, count);
+    tree->queryAlongLine(m_origin.x, m_origin.y, m_treeSide, p, d, candidates, count);
     double best = std::numeric_limits<double>::infinity();
     for (std::uint32_t k = 0; k < count; ++k) {
         const StlVertex *a = candidates[k]->vertex(0);

@@ -110,10 +110,13 @@ public:
     // --- segment tree and queries -------------------------------------------------------
 
     // Min and max are the surface's box corners (z ignored): the tree and the box every
-    // other query uses. rebuildEdgeTree drops the old tree first.
+    // other query uses. rebuildEdgeTree drops the old tree first. The tree covers the
+    // outline edges listed at the call; it is made by the first query that needs it (or
+    // before those edges leave the list), since most outlines of a set are never asked:
+    // queries on one outline are therefore not to run on several threads at once.
     void buildEdgeTree(const Point3d &min, const Point3d &max);
     void rebuildEdgeTree(const Point3d &min, const Point3d &max);
-    bool hasEdgeTree() const { return m_tree != nullptr; }
+    bool hasEdgeTree() const { return m_treeWanted; }
     Point2D boxOrigin() const { return m_origin; }
     Point2D boxExtent() const { return m_extent; }
 
@@ -229,8 +232,15 @@ private:
     struct Stores;
 
     Stores &stores();
+    void addEdgeGroup(const EdgeList &edges);
+    void dropEdgeGroups();
+    std::size_t edgeGroupCount() const;
+    const EdgeList &edgeGroup(std::size_t k) const;
     void closeOpenChains();
     void closeChainFrom(StlEdge *edge);
+    const BaseType::Aabb2D<StlEdge> *edgeTree() const;
+    void settleEdgeTree();
+    void insertIntoTree(std::size_t count) const;
     void deleteTree();
     void clearWallChains();
     double offsetCellSize() const;
@@ -249,9 +259,20 @@ private:
 
     EdgeList m_edges;
     std::vector<std::unique_ptr<StlEdge>> m_closingEdges;
-    std::vector<std::unique_ptr<EdgeList>> m_edgeGroups;
+    // The first edge group is the start of the edge list (m_firstGroupSize edges) until
+    // a caller needs it as a list of its own or the edge list is replaced; only the
+    // other groups are copies. Nearly every outline has one group, and a set holds tens
+    // of thousands of outlines.
+    bool m_hasFirstGroup = false;
+    std::size_t m_firstGroupSize = 0;
+    mutable bool m_firstGroupHeld = false;
+    mutable EdgeList m_firstGroup;
+    std::vector<std::unique_ptr<EdgeList>> m_moreGroups;
 
-    std::unique_ptr<BaseType::Aabb2D<StlEdge>> m_tree;
+    // Made on demand (edgeTree) from the first m_treeEdgeCount outline edges.
+    mutable std::unique_ptr<BaseType::Aabb2D<StlEdge>> m_tree;
+    bool m_treeWanted = false;
+    std::size_t m_treeEdgeCount = 0;
     Point2D m_origin;
     double m_treeSide = 0;
     Point2D m_extent;

@@ -116,8 +116,8 @@ void SurfaceOutline::computeOffsets()
     if (!positiveFinite(cell))
         return;
     std::vector<Polyline> traces;
-    for (const auto &group : m_edgeGroups)
-        offsetGroup(*group, cell, traces);
+    for (std::size_t k = 0; k < edgeGroupCount(); ++k)
+        offsetGroup(edgeGroup(k), cell, traces);
     m_bands = std::make_unique<OutlineBandIndex>(std::move(traces), m_origin.y, m_origin.y + m_extent.y);
 }
 

@@ -4,6 +4,7 @@
 #include "SurfaceOutline.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -282,4 +283,103 @@ TEST(SurfaceOutlineTest, InteriorPointOutsideFallsBackToTheTopTriangle)
     owner.topDown->centroid(centroid);
     EXPECT_EQ(p->x, centroid.x);
     EXPECT_EQ(p->y, centroid.y);
+}
+
+// Closed chains close nothing however they are listed or however many, vertices met by
+// four outline edges included; a ring less one edge gets its closing edge.
+TEST(SurfaceOutlineTest, ChainClosingOfRingsAndOpenChains)
+{
+    const auto block = [](int x0, int x1) { return std::make_unique<OutlineMesh>(12, x0, x1, x0, x1); };
+    struct Case {
+        std::string name;
+        std::unique_ptr<OutlineMesh> mesh;
+        std::size_t listed;
+        bool dropOne;
+        bool listOneTwice;
+        std::size_t closing;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"ring around a hole", block(1, 4), 16, false, false, 0});
+    cases.push_back({"squares meeting at a corner", block(1, 2), 8, false, false, 0});
+    cases.push_back({"ring of forty edges", block(1, 11), 40, false, false, 0});
+    cases.push_back({"ring of forty edges less one", block(1, 11), 40, true, false, 1});
+    cases.push_back({"ring with one edge listed twice", block(1, 4), 12, false, true, 0});
+    // The hole: the middle square leaves the surface; the corner: the square at (2, 2) joins it.
+    for (int t = 0; t < 2; ++t) {
+        cases[0].mesh->object.triangleAt(std::uint32_t(2 * (2 + 12 * 2) + t))->setSurfaceNumber(0);
+        cases[1].mesh->object.triangleAt(std::uint32_t(2 * (2 + 12 * 2) + t))->setSurfaceNumber(1);
+    }
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.mesh->collectOutline();
+        std::vector<StlEdge *> edges = c.mesh->outline;
+        ASSERT_EQ(edges.size(), c.listed);
+        if (c.dropOne)
+            edges.erase(edges.begin() + 5);
+        if (c.listOneTwice)
+            edges.push_back(edges[3]);
+        SurfaceOutline outline;
+        outline.setIndex(0);
+        outline.setEdges(edges);
+        EXPECT_EQ(outline.closingEdges().size(), c.closing);
+        EXPECT_EQ(outline.edges().size(), edges.size() + c.closing);
+        for (const StlEdge *e : outline.edges()) {
+            EXPECT_EQ(e->state(), 0);
+            EXPECT_EQ(e->index(), e->triangleCount() ? 1u : 0u);
+        }
+        outline.reset();
+        EXPECT_EQ(checkMeshConsistency(c.mesh->object), "");
+    }
+}
+
+// The tree is made on first use but answers as one made at the build: over the edges
+// listed then, also once they leave the list, and without edges appended later.
+TEST(SurfaceOutlineTest, EdgeTreeCoversTheEdgesListedAtItsBuild)
+{
+    InnerBlock block;
+    block.take(block.mesh.outline);
+    EXPECT_TRUE(block.outline.hasEdgeTree());
+    StlEdge *inner = block.mesh.vertex(3, 2)->edgeTo(block.mesh.vertex(3, 3));
+    ASSERT_NE(inner, nullptr);
+    block.outline.appendEdges({inner});
+    Point3d hit;
+    EXPECT_FALSE(block.outline.segmentHit({2.5, 2.5, 0}, {3.5, 2.5, 0}, hit)) << "appended after the build";
+    block.outline.rebuildEdgeTree({2, 2, 0}, {4, 4, 0});
+    EXPECT_TRUE(block.outline.segmentHit({2.5, 2.5, 0}, {3.5, 2.5, 0}, hit));
+    EXPECT_NEAR(hit.x, 3, 1e-9);
+
+    InnerBlock cleared;
+    cleared.take(cleared.mesh.outline);
+    cleared.outline.clearEdges();
+    EXPECT_TRUE(cleared.outline.segmentHit({3, 3, 0}, {5, 3.5, 0}, hit)) << "the edges listed at the build";
+    EXPECT_NEAR(hit.x, 4, 1e-9);
+    block.outline.reset();
+    cleared.outline.reset();
+    EXPECT_EQ(checkMeshConsistency(block.mesh.object), "");
+    EXPECT_EQ(checkMeshConsistency(cleared.mesh.object), "");
+}
+
+// Each intake adds one group as it was given, a second list of edges included.
+TEST(SurfaceOutlineTest, EdgeGroupsStayAsGiven)
+{
+    InnerBlock block;
+    const std::vector<StlEdge *> ring = block.mesh.outline;
+    const auto side = [&](int i, int j, int k, int l) { return block.mesh.vertex(i, j)->edgeTo(block.mesh.vertex(k, l)); };
+    const std::vector<StlEdge *> part = {side(2, 2, 3, 2), side(3, 2, 4, 2), side(4, 2, 4, 3)};
+    for (const StlEdge *e : part)
+        ASSERT_NE(std::find(ring.begin(), ring.end(), e), ring.end());
+    block.outline.setIndex(0);
+    block.outline.setEdges(ring);
+    block.outline.setEdges(part);
+    block.outline.appendEdges({ring[4]});
+    std::vector<const SurfaceOutline::EdgeList *> groups;
+    block.outline.copyEdgeGroups(groups);
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(*groups[0], ring);
+    EXPECT_EQ(*groups[1], part);
+    EXPECT_EQ(*groups[2], SurfaceOutline::EdgeList{ring[4]});
+    ASSERT_EQ(block.outline.closingEdges().size(), 1u) << "the three edges of the second list are an open chain";
+    EXPECT_EQ(block.outline.edges().size(), part.size() + 2);
+    block.outline.reset();
+    EXPECT_EQ(checkMeshConsistency(block.mesh.object), "");
 }
