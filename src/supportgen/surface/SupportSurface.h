@@ -533,7 +533,9 @@ public:
     int deleteMarked();
 
 protected:
-    bool buildChecked(SupportGen::Support &support);
+    // False, with one log line, for values that would make a support loop or divide by zero.
+    bool hasUsableParameters(const SupportGen::Support &support) const;
+    void buildChecked(SupportGen::Support &support);
     bool buildCurrentSupport(bool again);
     void buildOwnColumn();
     void rebuildOwnColumn();

@@ -80,7 +80,7 @@ const char *unusableParameter(const SupportGen::Support &s, double &value)
 
 // --- the checked build -------------------------------------------------------------------
 
-bool SupportSurface::buildChecked(SupportGen::Support &support)
+bool SupportSurface::hasUsableParameters(const SupportGen::Support &support) const
 {
     double value = 0;
     if (const char *name = unusableParameter(support, value)) {
@@ -88,8 +88,13 @@ bool SupportSurface::buildChecked(SupportGen::Support &support)
                             << " is not a length above 1e-6 (slope: below 90 degrees); not built";
         return false;
     }
-    support.build();
     return true;
+}
+
+void SupportSurface::buildChecked(SupportGen::Support &support)
+{
+    if (hasUsableParameters(support))
+        support.build();
 }
 
 // --- build ---------------------------------------------------------------------------------
@@ -187,7 +192,11 @@ void SupportSurface::buildOwnScaffold()
     block.setOutline(m_outline.get());
     block.setBounds(m_boundsMin, m_boundsMax);
     m_baseHeight = block.computeBaseHeight();
-    buildChecked(block);
+    // The lattice is laid only for values that cannot loop; the panels then follow it.
+    if (hasUsableParameters(block)) {
+        block.rebuildLattice();
+        block.build();
+    }
     m_current = m_scaffold.get();
 }
 
