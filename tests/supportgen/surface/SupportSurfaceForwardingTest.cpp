@@ -455,13 +455,15 @@ TEST(SupportSurfaceForwardingTest, EveryParameterReadsBackWhatItWrote)
         if (!target.setParameter(p, value))
             continue;
         ++taken;
-        const bool flag = p == Parameter::PointSupportType || p == Parameter::CreatePointBoundary;
+        const bool flag = p == Parameter::PointSupportType || p == Parameter::CreatePointBoundary
+                          || p == Parameter::DrawLowestLine || p == Parameter::CreateScaffoldBorder
+                          || p == Parameter::CreateWallBorder;
         if (p != Parameter::TeethIntervalExtraColumn) {
             EXPECT_EQ(target.parameter(p), flag ? 1.0 : p == Parameter::PointBranchCount ? int(value) : value);
         }
     }
-    EXPECT_EQ(taken, 55);
+    EXPECT_EQ(taken, 58);
     EXPECT_EQ(s.parameter(Parameter::SurfaceFilter), 0);
-    EXPECT_FALSE(s.setParameter(Parameter::DrawLowestLine, 1));
+    EXPECT_FALSE(s.setParameter(Parameter::SurfaceFilter, 1));
     EXPECT_EQ(checkMeshConsistency(ceiling.mesh), "");
 }
