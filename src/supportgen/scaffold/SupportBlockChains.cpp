@@ -96,6 +96,17 @@ private:
     // A new boundary joint at z chained above the column's current top.
     BoundaryNode *boundaryJointAbove(BoundaryNode *&top, double z);
     ContactSurfaceNode *contactAt(const Point3d &at);
+    // The chain ends at the boundary column's top: a boundary joint at tb there, owned by
+    // and linked from `owner`, the column joint the chain reached.
+    void tieToBoundaryTop(SpaceDiamondNode *owner, int index, BoundaryNode *&boundaryTop, double tb);
+    // A strut from the column side ends at `contact`: the boundary's top joint at tb is its
+    // target, `source` (the column's top joint) links across to it.
+    void endAtContactTowardBoundary(ContactSurfaceNode *contact, SpaceDiamondNode *source, int index,
+                                    BoundaryNode *&boundaryTop, double tb);
+    // A strut from the boundary side ends at `contact`: the boundary's top joint at tb is its
+    // source, `target` (the column's top joint) links across to it.
+    void endAtContactTowardColumn(ContactSurfaceNode *contact, SpaceDiamondNode *target, int index,
+                                  BoundaryNode *&boundaryTop, double tb);
     // Where a strut from a to b meets the object; else, as the chain's side asks, the
     // strut's midpoint, its outline crossing or the point where it passes `level`; else b.
     enum class Fallback { Midpoint, Outline, Level, End };
@@ -136,6 +147,32 @@ BoundaryNode *ChainBuilder::boundaryJointAbove(BoundaryNode *&top, double z)
     joint->setLower(top);
     top = joint;
     return joint;
+}
+
+void ChainBuilder::tieToBoundaryTop(SpaceDiamondNode *owner, int index, BoundaryNode *&boundaryTop, double tb)
+{
+    boundaryJointAbove(boundaryTop, tb)->setOwner(owner);
+    linkAcross(owner, index, boundaryTop);
+}
+
+void ChainBuilder::endAtContactTowardBoundary(ContactSurfaceNode *contact, SpaceDiamondNode *source, int index,
+                                              BoundaryNode *&boundaryTop, double tb)
+{
+    BoundaryNode *target = boundaryJointAbove(boundaryTop, tb);
+    target->setOwner(contact);
+    contact->setTargetTop(target);
+    linkAcross(source, index, contact);
+    contact->setSourceTop(source);
+}
+
+void ChainBuilder::endAtContactTowardColumn(ContactSurfaceNode *contact, SpaceDiamondNode *target, int index,
+                                            BoundaryNode *&boundaryTop, double tb)
+{
+    BoundaryNode *source = boundaryJointAbove(boundaryTop, tb);
+    source->setOwner(contact);
+    contact->setSourceTop(source);
+    linkAcross(target, index, contact);
+    contact->setTargetTop(target);
 }
 
 ContactSurfaceNode *ChainBuilder::contactAt(const Point3d &at)
@@ -233,12 +270,7 @@ void ChainBuilder::platformToBoundary(PlatformNode &p, int d, BoundaryNode &b)
                 ContactSurfaceNode *contact = contactAt(contactPoint(last->position(), heading, Fallback::End));
                 linkUp(last, d, contact);
                 contact->setLower(last);
-                BoundaryNode *target = boundaryJointAbove(boundaryTop, tb);
-                target->setOwner(contact);
-                contact->setTargetTop(target);
-                SpaceDiamondNode *source = jointAt(p, tp);
-                linkAcross(source, d, contact);
-                contact->setSourceTop(source);
+                endAtContactTowardBoundary(contact, jointAt(p, tp), d, boundaryTop, tb);
                 return;
             }
             BoundaryNode *joint = boundaryJointAbove(boundaryTop, z);
@@ -247,8 +279,7 @@ void ChainBuilder::platformToBoundary(PlatformNode &p, int d, BoundaryNode &b)
             const double stepTop = z + sb;
             if (stepTop > tb) {
                 SpaceDiamondNode *owner = jointAt(p, tp);
-                boundaryJointAbove(boundaryTop, tb)->setOwner(owner);
-                linkAcross(owner, d, boundaryTop);
+                tieToBoundaryTop(owner, d, boundaryTop, tb);
                 return;
             }
             if (!(stepTop > z))
@@ -268,12 +299,7 @@ void ChainBuilder::platformToBoundary(PlatformNode &p, int d, BoundaryNode &b)
                 contactAt(contactPoint(boundaryTop->position(), heading, Fallback::Level, tp));
             boundaryTop->setOwner(contact);
             contact->setLower(boundaryTop);
-            BoundaryNode *source = boundaryJointAbove(boundaryTop, tb);
-            source->setOwner(contact);
-            contact->setSourceTop(source);
-            SpaceDiamondNode *target = jointAt(p, tp);
-            linkAcross(target, d, contact);
-            contact->setTargetTop(target);
+            endAtContactTowardColumn(contact, jointAt(p, tp), d, boundaryTop, tb);
             return;
         }
         SpaceDiamondNode *joint = jointAt(p, z);
@@ -287,8 +313,7 @@ void ChainBuilder::platformToBoundary(PlatformNode &p, int d, BoundaryNode &b)
         else if (stepTop > tp)
             end = topJointAt(p, tp, joint);
         if (end) {
-            boundaryJointAbove(boundaryTop, tb)->setOwner(end);
-            linkAcross(end, d, boundaryTop);
+            tieToBoundaryTop(end, d, boundaryTop, tb);
             return;
         }
         if (!(stepTop > z))
@@ -312,8 +337,7 @@ void ChainBuilder::auxiliaryToBoundary(AuxiliaryNode &a, int k, BoundaryNode &b)
     BoundaryNode *boundaryTop = &b;
     if (w0 > tb) {
         SpaceDiamondNode *owner = jointAt(a, ta);
-        boundaryJointAbove(boundaryTop, tb)->setOwner(owner);
-        linkAcross(owner, k, boundaryTop);
+        tieToBoundaryTop(owner, k, boundaryTop, tb);
         return;
     }
     BoundaryNode *n = boundaryJointAbove(boundaryTop, w0);
@@ -328,12 +352,7 @@ void ChainBuilder::auxiliaryToBoundary(AuxiliaryNode &a, int k, BoundaryNode &b)
                 ContactSurfaceNode *contact = contactAt(contactPoint(n->position(), heading, Fallback::Outline));
                 contact->setLower(n);
                 n->setOwner(contact);
-                BoundaryNode *source = boundaryJointAbove(boundaryTop, tb);
-                source->setOwner(contact);
-                contact->setSourceTop(source);
-                SpaceDiamondNode *target = jointAt(a, ta);
-                linkAcross(target, k, contact);
-                contact->setTargetTop(target);
+                endAtContactTowardColumn(contact, jointAt(a, ta), k, boundaryTop, tb);
                 return;
             }
             SpaceDiamondNode *f = jointAt(a, z);
@@ -345,8 +364,7 @@ void ChainBuilder::auxiliaryToBoundary(AuxiliaryNode &a, int k, BoundaryNode &b)
                 // that it is never its own partner.
                 SpaceDiamondNode *top = jointAt(a, std::fabs(z - ta) < AtTop ? z + AboveTop : ta);
                 f->setPartner(top);
-                boundaryJointAbove(boundaryTop, tb)->setOwner(top);
-                linkAcross(top, k, boundaryTop);
+                tieToBoundaryTop(top, k, boundaryTop, tb);
                 return;
             }
             if (!(stepTop > z))
@@ -364,12 +382,7 @@ void ChainBuilder::auxiliaryToBoundary(AuxiliaryNode &a, int k, BoundaryNode &b)
             ContactSurfaceNode *contact = contactAt(contactPoint(c->position(), heading, Fallback::Outline));
             linkAcross(c, k, contact);
             contact->setLower(c);
-            BoundaryNode *target = boundaryJointAbove(boundaryTop, tb);
-            target->setOwner(contact);
-            contact->setTargetTop(target);
-            SpaceDiamondNode *source = jointAt(a, ta);
-            linkAcross(source, k, contact);
-            contact->setSourceTop(source);
+            endAtContactTowardBoundary(contact, jointAt(a, ta), k, boundaryTop, tb);
             return;
         }
         BoundaryNode *f = boundaryJointAbove(boundaryTop, z);
@@ -378,8 +391,7 @@ void ChainBuilder::auxiliaryToBoundary(AuxiliaryNode &a, int k, BoundaryNode &b)
         const double stepTop = z + sb;
         if (stepTop > tb) {
             SpaceDiamondNode *owner = jointAt(a, ta);
-            boundaryJointAbove(boundaryTop, tb)->setOwner(owner);
-            linkAcross(owner, k, boundaryTop);
+            tieToBoundaryTop(owner, k, boundaryTop, tb);
             return;
         }
         if (!(stepTop > z))
