@@ -163,6 +163,9 @@ void SupportSurface::handSkeletonTo(SupportGen::SupportLine &wall) const
     wall.setOutline(m_outline.get());
     if (!m_outline)
         return;
+    // The type choice recomputes the offsets, which drops the skeleton: lay it again.
+    if (!m_outline->hasSkeleton())
+        m_outline->rebuild();
     std::vector<const SupportGen::SurfaceOutline::Polyline *> polylines;
     m_outline->skeletonPolylines(polylines);
     for (const SupportGen::SurfaceOutline::Polyline *polyline : polylines)

@@ -60,13 +60,15 @@ TEST(SupportSurfaceBuild, BuildsTheCurrentTypesSupport)
     const Case cases[] = {
         {"column", SupportSurface::TypeColumn, true},
         {"shoring (no wall beside the ceiling)", SupportSurface::TypeShoring, false},
-        {"wall", SupportSurface::TypeWall, false},
-        {"scaffold", SupportSurface::TypeScaffold, false},
+        {"wall", SupportSurface::TypeWall, true},
+        {"scaffold", SupportSurface::TypeScaffold, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         OwnedCeiling ceiling(SupportSurface::TypeNone);
         ObjectSurface &s = *ceiling.surface;
+        // As the type choice leaves it: offsets recomputed, the skeleton gone.
+        s.outline()->computeOffsets();
         ASSERT_EQ(s.setSupportType(c.type), 0);
         SupportGen::Support *own = s.m_current;
         s.m_current = nullptr;
