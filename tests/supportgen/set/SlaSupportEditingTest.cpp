@@ -1,6 +1,7 @@
 #include "SlaSupport.h"
 
 #include "EditFixtures.h"
+#include "SupportKinds.h"
 
 #include <gtest/gtest.h>
 
