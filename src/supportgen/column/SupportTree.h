@@ -45,6 +45,7 @@ public:
     // The object whose surfaces the tree stands on; null answers every height query
     // with "nothing there" and sets no limit on the radii.
     void setObject(const StlObject *object) { m_object = object; }
+    const StlObject *object() const { return m_object; }
 
     // How far the teeth reach into the object beyond each contact, and the column into
     // the object below. A raised base point moves with it, so that it stays that deep.

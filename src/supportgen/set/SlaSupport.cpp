@@ -18,6 +18,7 @@ SlaSupport::SlaSupport(StlObject *owner)
 
 SlaSupport::~SlaSupport()
 {
+    discardTreeEdit();
     for (SupportSurface *surface : m_surfaces)
         delete surface;
     clearBasePlate();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "IndexRule.h"
+#include "Point2D.h"
 #include "SupportParameters.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,9 @@ class Triangle2D;
 // per-surface queries; SlaSupportBase.cpp the base plate and the support export;
 // SlaSupportGeneration.cpp the generation passes, the update of a surface and the change of
 // its type.
+// SlaSupportEditing.cpp the picking, marking, deletion, hand-made supports, editing by
+// marking, merging and display forwards; SlaSupportTreeEdit.cpp the tree-column edit;
+// SlaSupportDuplication.cpp the selection centre and the copies of tree surfaces.
 class SlaSupport
 {
 public:
@@ -103,6 +108,117 @@ public:
     // The listed surface, null for an index outside the list.
     const SupportSurface *surfaceAt(int index) const;
     SupportSurface *surfaceAt(int index);
+
+    // --- editing, picking and display forwards (SlaSupportEditing.cpp) ------------------
+    // Unless a line says otherwise an index that names no surface does nothing and
+    // answers 0, null or false. An out-of-range error is std::out_of_range with the text
+    // "invalid vector<T> subscript". Every removal renumbers the later surfaces at once.
+
+    // -1: the first surface, in order, whose supports contain the point; a given index
+    // itself when its surface contains it. -1 for no hit, no surfaces, an index below -1 or
+    // a point that is not finite; an index at or beyond the count is out of range.
+    int pickSurface(int index, const Point3d &point, double radius, bool skipTree);
+    // Marks the support part at the point. -1: the first surface that marks one, else -1;
+    // a given index: marks there and answers the index whatever was marked (a point that
+    // is not finite marks nothing). 0 without surfaces or below -1; an index at or beyond
+    // the count is out of range.
+    int pickSupportAt(int index, const Point3d &point);
+    // A surface only.
+    void toggleMarkedSupport(int index);
+    // -1 every surface, else that one; an index at or beyond the count is out of range.
+    void markAllSupport(int index);
+    // -1 every surface, else that one.
+    void clearMarkedSupport(int index);
+    // The marked parts go (-1: every surface, last to first); a tree surface whose tree
+    // went whole leaves the list and is freed. Returns 0.
+    int deleteMarkedSupport(int index);
+
+    int addColumnSupport(int index, const Point3d &point, double tolerance);
+    bool addExtraWallPoint(int index, const Point3d &point, double tolerance);
+    const std::vector<Point3d> *extraWallPreview(int index) const;
+    int moveExtraWallPoint(int index, const Point3d &point, double tolerance);
+    int finishExtraWall(int index);
+    void cancelExtraWall(int index);
+
+    // Editing a surface's triangles by marking them on the mesh. Each returns 0.
+    // Start: nothing for a Tree Column surface.
+    int startEditSurface(int index);
+    int restoreEditSurface(int index);
+    int cancelEditSurface(int index);
+    // The surface takes the marked triangles; with none left it leaves the list. Nothing
+    // for a Tree Column surface, whose edit never started.
+    int finishEditSurface(int index);
+
+    // Merges the listed surfaces into the first one and answers the merged surface's
+    // position after the others left. The whole list is checked first: an index outside
+    // the list is out of range before anything changes; repeats and Tree Column surfaces
+    // are dropped. 0 when fewer than two surfaces remain to merge.
+    int mergeSurfaces(const std::vector<int> &indices);
+
+    int collectSurfaceTriangles(int index, std::vector<SupportGen::SlaTriangle *> &out) const;
+    int collectSurfaceOutlineEdges(int index, std::vector<StlEdge *> &out) const;
+    void updateSurfaceBuffers(int index);
+    // Positions, colours, normals (nine floats per triangle) and indices (three per triangle).
+    const float *surfaceBuffer0(int index) const;
+    const float *surfaceBuffer1(int index) const;
+    const float *surfaceBuffer2(int index) const;
+    const int *surfaceBuffer3(int index) const;
+    // The names of the graphics buffers of a surface's arrays (vertex) and indices (index).
+    void setSurfaceVertexBufferId(int index, std::uint32_t name);
+    std::uint32_t surfaceVertexBufferId(int index) const;
+    void setSurfaceIndexBufferId(int index, std::uint32_t name);
+    std::uint32_t surfaceIndexBufferId(int index) const;
+    bool surfaceNeedsUpdate(int index) const;
+
+    // --- tree-column edit (SlaSupportTreeEdit.cpp) --------------------------------------
+    // The edit surface is either new (owned through the edit alone until it is released)
+    // or a listed Tree Column surface that the edit only names.
+
+    // Creates the edit surface when there is none (its tree stands on the set's owner),
+    // then adds the contact. Returns the surface's answer.
+    int addTreeContactPoint(const Point3d &point);
+    // The rest do nothing without an edit surface with a tree.
+    void setTreeObject(const StlObject *object);
+    void updateTreeMergePoint();
+    // The base follows a moved merge point.
+    void updateCurrentTree();
+    // Copies of the contacts, knees, merge point and base point, the list emptied first.
+    void treeContactPoints(std::vector<Point3d> &out) const;
+    // Appends pointers to the same points, in the same order, for dragging in place.
+    void collectTreeEditGeometry(std::vector<Point3d *> &out);
+    Point3d *currentTreeMergePoint();
+    // A listed Tree Column surface becomes the edit surface (a new one it replaces is
+    // freed); any other index changes nothing.
+    void setCurrentSurface(int index);
+    // A new edit surface joins the list, built with the default tree values; a listed one
+    // is rebuilt. The edit ends; answers the surface's index, -1 without an edit.
+    int releaseTreeEdit();
+    // Rebuilds a listed edit surface's tree and ends the edit; a new one is freed.
+    void finishTreeEdit();
+    // Ends the edit: a new edit surface is freed, a listed one only no longer named.
+    void discardTreeEdit();
+    const SupportSurface *treeEditSurface() const { return m_treeEditSurface; }
+
+    // --- duplication of tree surfaces (SlaSupportDuplication.cpp) -------------------------
+    // Only the listed Tree Column surfaces are copied. Each copy is a new Tree Column
+    // surface appended with its own index. A count below 1, a value that is not finite or
+    // more than MaxCopies copies in one call copies nothing and logs why.
+
+    static constexpr long long MaxCopies = 10000;
+    // The mean of the listed trees' base points; out is zeroed first. Nothing written for
+    // an empty list.
+    void selectionCenter(const std::vector<int> &indices, Point3d &out) const;
+    // One copy of each tree mirrored in the vertical plane |distance| from the selection
+    // centre in the direction angle (degrees; turned by 180 for a negative distance).
+    void duplicateSurfaceMirror(const std::vector<int> &indices, double angle, double distance);
+    // Copies at j column spacings along the angle and i row spacings across it, for every
+    // row i and column j but the tree's own place (0, 0).
+    void duplicateSurfaceArray(const std::vector<int> &indices, double columnSpacing, double rowSpacing,
+                               int columnCount, int rowCount, double angle);
+    // count - 1 copies turned about the vertical axis through the centre by k steps (360 /
+    // count degrees with equal spacing, else the step angle): the ring holds count trees.
+    void duplicateSurfaceCircular(const std::vector<int> &indices, const Point2D &centre, int count,
+                                  double stepAngle, bool equalSpacing);
 
     // --- base fields, written directly by the owning object -------------------------
 
@@ -357,6 +473,17 @@ private:
     void pushKindDefaults(SupportSurface &surface) const;
     // At once, as a type change gives them to a kind object just made.
     void pushTypeChangeDefaults(SupportSurface &surface, int type) const;
+    // The surface leaves the list and is freed (the edit no longer names it); the later
+    // ones are renumbered (SlaSupportEditing.cpp).
+    void removeSurfaceAt(int index);
+    void deleteMarkedOn(int index);
+    bool isListed(const SupportSurface *surface) const;
+    std::vector<int> mergeableSurfaces(const std::vector<int> &indices) const;
+    // A new surface at the end of the list, owned by the set and knowing its index
+    // (SlaSupportDuplication.cpp).
+    SupportSurface &appendSurface();
+    std::vector<const SupportSurface *> listedTrees(const std::vector<int> &indices) const;
+    SupportSurface *m_treeEditSurface = nullptr;
     StlObject *m_owner;
     SupportGen::SupportParameters m_parameters;
     std::vector<SupportSurface *> m_surfaces;

@@ -229,9 +229,7 @@ int SlaSupport::setSurfaceSupportType(int index, int type)
     if (surface.supportType() == SupportSurface::TypeTreeColumn) {
         if (type != SupportSurface::TypeNone)
             return 0;
-        delete &surface;
-        m_surfaces.erase(m_surfaces.begin() + index);
-        renumberSurfaces(index);
+        removeSurfaceAt(index);
         return 1;
     }
     const int existed = surface.setSupportType(type);

@@ -239,6 +239,11 @@ public:
     // and reach the platform; they stay the outline's.
     void collectOutlineTriangles(std::vector<const SupportGen::Triangle2D *> &out);
 
+    // --- edits of the support set --------------------------------------------------------
+
+    // The set's edits that change the triangles ask for new display arrays.
+    void markDisplayDirty() { m_displayDirty = true; }
+
     // --- support objects, tree column and picking (SupportSurfaceTypes.cpp) ----------------
 
     // Switches to the type, creating the kind's object on first use (bound to the

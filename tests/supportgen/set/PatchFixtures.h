@@ -7,12 +7,12 @@
 
 // Separate small surfaces on one mesh, for the tests of the set's renumbering.
 
-// Three separate 2 x 2 patches facing down at z = 10, 5 mm apart in x: triangles 8k to
+// n separate 2 x 2 patches facing down at z = 10, 5 mm apart in x: triangles 8k to
 // 8k + 7 are patch k.
-inline MeshShape threePatches()
+inline MeshShape patchRow(int n)
 {
     MeshShape patches;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < n; ++k) {
         MeshShape patch = MeshShapes::reversed(MeshShapes::grid(2));
         for (Point3d &p : patch.positions)
             p = Point3d(p.x + 5 * k, p.y, 10);
@@ -20,6 +20,8 @@ inline MeshShape threePatches()
     }
     return patches;
 }
+
+inline MeshShape threePatches() { return patchRow(3); }
 
 // Patch k as a tagged surface of index k with its outline edges and, for a tree, a tree.
 inline TestSurface *patchSurface(ShelledMesh &mesh, int k, bool tree)
