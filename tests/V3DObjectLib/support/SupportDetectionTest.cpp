@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -385,6 +386,43 @@ TEST(SupportDetection, SphereIsOneSurfaceOfThePlainScan)
     expectNumbersAgree(mesh);
     expectScratchCleared(mesh);
     EXPECT_EQ(checkMeshConsistency(mesh), "");
+}
+
+// The walk measures every surface on the way; the preparation then takes those measures,
+// which must be what the surface's own scan of its triangles gives, to the last bit. A
+// shaken ceiling gives many small surfaces of every shape, the sphere one large one.
+TEST(SupportDetection, DetectionMeasuresEverySurfaceAsItsOwnScan)
+{
+    MeshShape shaken = ceiling(24);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> shake(-0.3, 0.3);
+    for (Point3d &p : shaken.positions)
+        p.z += shake(random);
+    const struct {
+        const char *name;
+        MeshShape shape;
+        int leastSurfaces;
+    } cases[] = {{"shaken ceiling", shaken, 10}, {"sphere", MeshShapes::sphere({}, 50, 60, 120), 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShelledMesh mesh(c.shape, false);
+        mesh.detectSupportSurfaces();
+        mesh.supportSet()->prepareSurfaces();
+        SlaSupport &set = *mesh.supportSet();
+        EXPECT_GE(set.surfaceCount(), c.leastSurfaces);
+        for (int i = 0; i < set.surfaceCount(); ++i) {
+            SCOPED_TRACE("surface " + std::to_string(i));
+            SupportSurface &s = *set.surfaceAt(i);
+            const double area = s.area();
+            const Point3d min = s.boundsMin(), max = s.boundsMax();
+            s.computeBoundsAndArea();
+            EXPECT_EQ(area, s.area());
+            EXPECT_EQ(min, s.boundsMin());
+            EXPECT_EQ(max, s.boundsMax());
+        }
+        expectScratchCleared(mesh);
+        EXPECT_EQ(checkMeshConsistency(mesh), "");
+    }
 }
 
 // A one-triangle region under the minimum area beside a plain triangle reaching lower is
