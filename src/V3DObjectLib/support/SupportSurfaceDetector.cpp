@@ -182,8 +182,10 @@ bool SupportSurfaceDetector::fillsGap(const StlTriangle &f) const
 }
 
 // An edge that a gap triangle made inner (state 0), or that has the region on both
-// sides, leaves the list in one pass; the others keep their order. As in the walk, an
-// edge a few places on and the triangles of a nearer one are fetched ahead.
+// sides, leaves the list in one pass; the others keep their order. A Regular edge can
+// only turn inner through a gap triangle, which clears its state (the walk lists no
+// Regular edge towards its own region), so only the other kinds need their triangles
+// read. As in the walk, an edge a few places on is fetched ahead.
 void SupportSurfaceDetector::cleanBoundary(const StlShell &shell)
 {
     const std::size_t count = m_boundary.size();
@@ -191,10 +193,9 @@ void SupportSurfaceDetector::cleanBoundary(const StlShell &shell)
     for (std::size_t k = 0; k < count; ++k) {
         if (k + EdgesAhead < count)
             __builtin_prefetch(m_boundary[k + EdgesAhead]);
-        if (k + NeighboursAhead < count)
-            fetchTrianglesOf(*m_boundary[k + NeighboursAhead]);
         StlEdge *e = m_boundary[k];
-        if (e->state() == 0 || e->liveSurfaceTrianglesOfShell(&shell) > 1) {
+        if (e->state() == 0
+            || (e->kind() != EdgeKind::Regular && e->liveSurfaceTrianglesOfShell(&shell) > 1)) {
             e->setState(0);
             e->setIndex(m_number);
         } else {
