@@ -260,6 +260,35 @@ TEST(SupportDetection, CreaseSeparatesTwoSurfacesThatShareItsEdges)
     EXPECT_EQ(checkMeshConsistency(mesh), "");
 }
 
+// A crease inside the ceiling bounds the region from both sides as it grows around it;
+// with the region on both sides it is inner, and the outline is the rim alone.
+TEST(SupportDetection, InnerCreaseLeavesTheOutline)
+{
+    ShelledMesh mesh(ceiling(4), false);
+    setAllNormalsZ(mesh, -1);
+    StlEdge *crease = nullptr;
+    for (std::uint32_t i = 0; i < mesh.edgeCount(); ++i) {
+        StlEdge *e = mesh.edgeArray()[i];
+        const StlVertex *a = e->vertex(0), *b = e->vertex(1);
+        if (a->x == 2 && b->x == 2 && std::min(a->y, b->y) == 1 && std::max(a->y, b->y) == 2)
+            crease = e;
+    }
+    ASSERT_NE(crease, nullptr);
+    crease->setKind(EdgeKind::Crease);
+
+    mesh.detectSupportSurfaces();
+    ASSERT_EQ(mesh.supportSet()->surfaceCount(), 1);
+    const SupportSurface &s = surface(mesh, 0);
+    EXPECT_EQ(s.triangleCount(), 32);
+    const std::vector<StlEdge *> &edges = s.outline()->edges();
+    EXPECT_EQ(edges.size(), 16u);
+    EXPECT_EQ(std::count(edges.begin(), edges.end(), crease), 0);
+    EXPECT_EQ(crease->index(), 1u);
+    expectNumbersAgree(mesh);
+    expectScratchCleared(mesh);
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
+}
+
 // Two detected surfaces and a third made from marked triangles: each outline's id, its
 // edges' ids and its triangles' numbers are its position + 1.
 TEST(SupportDetection, OutlineIdsAndEdgeIdsMatchTheTrianglesNumbers)
