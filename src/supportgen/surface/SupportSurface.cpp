@@ -169,9 +169,11 @@ bool SupportSurface::hasExtraSupportOfKind(int kind) const
                        [kind](const SupportPtr &extra) { return extra->kind() == kind; });
 }
 
+// A corner not set (a triangle still being made) widens nothing, as area() counts it 0.
 void SupportSurface::Measures::start(const StlTriangle &first)
 {
-    boundsMin = boundsMax = first.vertex(0)->position();
+    const StlVertex *corner = first.vertex(0);
+    boundsMin = boundsMax = corner ? corner->position() : Point3d();
     area = 0;
 }
 
@@ -180,6 +182,8 @@ void SupportSurface::Measures::add(const StlTriangle &t)
     area += t.area();
     for (int slot = 0; slot < 3; ++slot) {
         const StlVertex *v = t.vertex(slot);
+        if (!v)
+            continue;
         widen(boundsMin.x, boundsMax.x, v->x);
         widen(boundsMin.y, boundsMax.y, v->y);
         widen(boundsMin.z, boundsMax.z, v->z);
