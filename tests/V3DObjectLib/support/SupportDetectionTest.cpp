@@ -419,12 +419,13 @@ TEST(SupportDetection, SphereIsOneSurfaceOfThePlainScan)
 
 // The walk measures every surface on the way; the preparation then takes those measures,
 // which must be what the surface's own scan of its triangles gives, to the last bit. A
-// shaken ceiling gives many small surfaces of every shape, the sphere one large one.
+// shaken ceiling built as an import (its creases part the regions) gives many small
+// surfaces of every shape, the sphere one large one.
 TEST(SupportDetection, DetectionMeasuresEverySurfaceAsItsOwnScan)
 {
     MeshShape shaken = ceiling(24);
     std::mt19937 random(7);
-    std::uniform_real_distribution<double> shake(-0.3, 0.3);
+    std::uniform_real_distribution<double> shake(-0.25, 0.25);
     for (Point3d &p : shaken.positions)
         p.z += shake(random);
     const struct {
@@ -434,7 +435,8 @@ TEST(SupportDetection, DetectionMeasuresEverySurfaceAsItsOwnScan)
     } cases[] = {{"shaken ceiling", shaken, 10}, {"sphere", MeshShapes::sphere({}, 50, 60, 120), 1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ShelledMesh mesh(c.shape, false);
+        StlObject mesh;
+        MeshShapes::buildImported(mesh, c.shape);
         mesh.detectSupportSurfaces();
         mesh.supportSet()->prepareSurfaces();
         SlaSupport &set = *mesh.supportSet();
