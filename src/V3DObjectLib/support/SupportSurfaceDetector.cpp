@@ -98,10 +98,13 @@ void SupportSurfaceDetector::growRegion(StlTriangle *seed, const StlShell &shell
     m_region.clear();
     m_boundary.clear();
     takeIntoRegion(seed);
-    // The region list is the work queue: triangles join at its back in visiting order.
+    m_measures.start(*seed);
+    // The region list is the work queue: triangles join at its back in visiting order,
+    // which is the surface's order, so the measures add up as the surface's own would.
     for (std::size_t next = 0; next < m_region.size(); ++next) {
         fetchAhead(next);
         StlTriangle *v = m_region[next];
+        m_measures.add(*v);
         for (int slot = 0; slot < 3; ++slot)
             if (StlEdge *e = v->edge(slot))
                 lookAcross(e, v);
@@ -111,13 +114,15 @@ void SupportSurfaceDetector::growRegion(StlTriangle *seed, const StlShell &shell
 }
 
 // The walk waits on memory more than it computes, and its queue is known ahead: the
-// edges of a triangle a few places on, and the triangles across the edges of a nearer
-// one (fetched by then), are asked for before they are needed.
+// edges and corners of a triangle a few places on, and the triangles across the edges
+// of a nearer one (fetched by then), are asked for before they are needed.
 void SupportSurfaceDetector::fetchAhead(std::size_t next) const
 {
     if (next + EdgesAhead < m_region.size())
-        for (int slot = 0; slot < 3; ++slot)
+        for (int slot = 0; slot < 3; ++slot) {
             __builtin_prefetch(m_region[next + EdgesAhead]->edge(slot));
+            __builtin_prefetch(m_region[next + EdgesAhead]->vertex(slot));
+        }
     if (next + NeighboursAhead >= m_region.size())
         return;
     for (int slot = 0; slot < 3; ++slot)
@@ -177,8 +182,10 @@ bool SupportSurfaceDetector::fillsGap(const StlTriangle &f) const
 }
 
 // An edge that a gap triangle made inner (state 0), or that has the region on both
-// sides, leaves the list in one pass; the others keep their order. As in the walk, an
-// edge a few places on and the triangles of a nearer one are fetched ahead.
+// sides, leaves the list in one pass; the others keep their order. A Regular edge can
+// only turn inner through a gap triangle, which clears its state (the walk lists no
+// Regular edge towards its own region), so only the other kinds need their triangles
+// read. As in the walk, an edge a few places on is fetched ahead.
 void SupportSurfaceDetector::cleanBoundary(const StlShell &shell)
 {
     const std::size_t count = m_boundary.size();
@@ -186,10 +193,9 @@ void SupportSurfaceDetector::cleanBoundary(const StlShell &shell)
     for (std::size_t k = 0; k < count; ++k) {
         if (k + EdgesAhead < count)
             __builtin_prefetch(m_boundary[k + EdgesAhead]);
-        if (k + NeighboursAhead < count)
-            fetchTrianglesOf(*m_boundary[k + NeighboursAhead]);
         StlEdge *e = m_boundary[k];
-        if (e->state() == 0 || e->liveSurfaceTrianglesOfShell(&shell) > 1) {
+        if (e->state() == 0
+            || (e->kind() != EdgeKind::Regular && e->liveSurfaceTrianglesOfShell(&shell) > 1)) {
             e->setState(0);
             e->setIndex(m_number);
         } else {
@@ -211,10 +217,7 @@ bool SupportSurfaceDetector::isDroppable() const
 {
     if (m_region.size() >= SpeckTriangles)
         return false;
-    double area = 0;
-    for (const StlTriangle *t : m_region)
-        area += t->area();
-    if (!(area < m_minArea))
+    if (!(m_measures.area < m_minArea))
         return false;
     for (const StlEdge *e : m_boundary)
         if (e->hasPlainNeighbourBelow())
@@ -248,6 +251,7 @@ void SupportSurfaceDetector::makeSurface()
     surface->setIndex(int(m_number) - 1);
     surface->setSelectionAngle(m_angle, true);
     surface->addTriangles(m_region);
+    surface->setMeasures(m_measures);
     surface->setBoundaryEdges(m_boundary);
     m_surfaces.push_back(std::move(surface));
     ++m_nextNumber;

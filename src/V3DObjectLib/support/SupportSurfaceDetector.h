@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SupportSurface.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -7,7 +9,6 @@
 class StlEdge;
 class StlShell;
 class StlTriangle;
-class SupportSurface;
 
 // Finds the support surfaces of shells: connected regions of triangles that face down
 // more steeply than the selection angle, with the small gaps between them filled, each
@@ -19,7 +20,9 @@ class SupportSurface;
 // the moment they join; pass state 2 tells the triangles taken into some region of the
 // shell, and stays until the shell is done, so that a dropped region is not grown again.
 // Boundary edges carry edge state 2 and the number while a region grows; the surface's
-// outline walks them and leaves state 0.
+// outline walks them and leaves state 0. The walk measures the region's area and box on
+// the way and hands them to the surface, whose preparation then need not visit the
+// triangles again.
 //
 // Surface numbers have 20 bits: at the last one the detector stops adding and logs it.
 class SupportSurfaceDetector
@@ -60,6 +63,7 @@ private:
     int &m_nextNumber;
     std::uint32_t m_number = 0;
     bool m_full = false;
+    SupportSurface::Measures m_measures;
     // The triangles of the shell's regions that made no surface.
     std::vector<StlTriangle *> m_dropped;
     std::vector<StlTriangle *> m_region;

@@ -66,7 +66,8 @@ SupportSurface::~SupportSurface()
 void SupportSurface::setOwner(SlaSupport *owner)
 {
     m_owner = owner;
-    trianglesChanged();
+    // The owner is the way to the mesh object when no triangle has a shell.
+    m_meshObjectKnown = false;
 }
 
 void SupportSurface::setIndex(int index)
@@ -168,27 +169,57 @@ bool SupportSurface::hasExtraSupportOfKind(int kind) const
                        [kind](const SupportPtr &extra) { return extra->kind() == kind; });
 }
 
+// A corner not set (a triangle still being made) widens nothing, as area() counts it 0.
+void SupportSurface::Measures::start(const StlTriangle &first)
+{
+    const StlVertex *corner = first.vertex(0);
+    boundsMin = boundsMax = corner ? corner->position() : Point3d();
+    area = 0;
+}
+
+void SupportSurface::Measures::add(const StlTriangle &t)
+{
+    area += t.area();
+    for (int slot = 0; slot < 3; ++slot) {
+        const StlVertex *v = t.vertex(slot);
+        if (!v)
+            continue;
+        widen(boundsMin.x, boundsMax.x, v->x);
+        widen(boundsMin.y, boundsMax.y, v->y);
+        widen(boundsMin.z, boundsMax.z, v->z);
+    }
+}
+
 void SupportSurface::computeBoundsAndArea()
 {
     if (m_triangles.empty())
         return;
-    m_area = 0;
-    const StlVertex *first = m_triangles.front()->vertex(0);
-    m_boundsMin = m_boundsMax = first->position();
-    for (const StlTriangle *t : m_triangles) {
-        m_area += t->area();
-        for (int slot = 0; slot < 3; ++slot) {
-            const StlVertex *v = t->vertex(slot);
-            widen(m_boundsMin.x, m_boundsMax.x, v->x);
-            widen(m_boundsMin.y, m_boundsMax.y, v->y);
-            widen(m_boundsMin.z, m_boundsMax.z, v->z);
-        }
-    }
+    Measures measures;
+    measures.start(*m_triangles.front());
+    for (const StlTriangle *t : m_triangles)
+        measures.add(*t);
+    keepMeasures(measures);
+}
+
+void SupportSurface::setMeasures(const Measures &measures)
+{
+    keepMeasures(measures);
+    m_measuresGiven = true;
+}
+
+void SupportSurface::keepMeasures(const Measures &measures)
+{
+    m_area = measures.area;
+    m_boundsMin = measures.boundsMin;
+    m_boundsMax = measures.boundsMax;
+    m_measuresGiven = false;
 }
 
 void SupportSurface::prepareOutline()
 {
-    computeBoundsAndArea();
+    if (!m_measuresGiven)
+        computeBoundsAndArea();
+    m_measuresGiven = false;
     if (!m_outline)
         return;
     m_outline->buildEdgeTree(m_boundsMin, m_boundsMax);

@@ -131,9 +131,24 @@ public:
     // One of the extra supports is of that kind (1 Column, 2 Wall).
     bool hasExtraSupportOfKind(int kind) const;
 
+    // The box and summed area of triangles taken one by one in list order, as
+    // computeBoundsAndArea takes them, so that a pass that already visits every triangle
+    // of a new surface can measure it on the way with the same result.
+    struct Measures {
+        Point3d boundsMin;
+        Point3d boundsMax;
+        double area = 0;
+        // The box starts at the first triangle's first corner.
+        void start(const StlTriangle &first);
+        void add(const StlTriangle &t);
+    };
     // Area and box from the triangles; nothing for a surface without triangles.
     void computeBoundsAndArea();
-    // Area and box, then the outline's segment tree and perimeter.
+    // The measures of the triangles as listed now; the next prepareOutline takes them in
+    // place of computing them. A change of the triangle list drops them.
+    void setMeasures(const Measures &measures);
+    // Area and box (computed unless given by setMeasures), then the outline's segment
+    // tree and perimeter.
     void prepareOutline();
     // Area and box, the outline's tree, perimeter and offsets, and unless the type is
     // Scaffold its triangulation and skeleton.
@@ -620,9 +635,14 @@ protected:
 
     // The mesh object that holds the triangles; null when none is reached.
     StlObject *meshObject() const;
+    void keepMeasures(const Measures &measures);
     void ensureOutline(bool withIndex);
     // The other triangles were added, removed or replaced.
-    void trianglesChanged() { m_meshObjectKnown = false; }
+    void trianglesChanged()
+    {
+        m_meshObjectKnown = false;
+        m_measuresGiven = false;
+    }
     // The support objects in the order the queries ask them: current, extra supports,
     // border wall.
     template <typename Answer>
@@ -632,6 +652,8 @@ protected:
     bool m_drawLowestLine = false;
     bool m_createScaffoldBorder = false;
     bool m_createWallBorder = false;
+    // m_area and the box came from setMeasures, for the triangles as listed.
+    bool m_measuresGiven = false;
     SlaSupport *m_owner = nullptr;
     int m_index = 0;
     double m_selectionAngle = 0;

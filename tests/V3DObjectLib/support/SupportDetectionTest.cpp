@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -259,6 +260,35 @@ TEST(SupportDetection, CreaseSeparatesTwoSurfacesThatShareItsEdges)
     EXPECT_EQ(checkMeshConsistency(mesh), "");
 }
 
+// A crease inside the ceiling bounds the region from both sides as it grows around it;
+// with the region on both sides it is inner, and the outline is the rim alone.
+TEST(SupportDetection, InnerCreaseLeavesTheOutline)
+{
+    ShelledMesh mesh(ceiling(4), false);
+    setAllNormalsZ(mesh, -1);
+    StlEdge *crease = nullptr;
+    for (std::uint32_t i = 0; i < mesh.edgeCount(); ++i) {
+        StlEdge *e = mesh.edgeArray()[i];
+        const StlVertex *a = e->vertex(0), *b = e->vertex(1);
+        if (a->x == 2 && b->x == 2 && std::min(a->y, b->y) == 1 && std::max(a->y, b->y) == 2)
+            crease = e;
+    }
+    ASSERT_NE(crease, nullptr);
+    crease->setKind(EdgeKind::Crease);
+
+    mesh.detectSupportSurfaces();
+    ASSERT_EQ(mesh.supportSet()->surfaceCount(), 1);
+    const SupportSurface &s = surface(mesh, 0);
+    EXPECT_EQ(s.triangleCount(), 32);
+    const std::vector<StlEdge *> &edges = s.outline()->edges();
+    EXPECT_EQ(edges.size(), 16u);
+    EXPECT_EQ(std::count(edges.begin(), edges.end(), crease), 0);
+    EXPECT_EQ(crease->index(), 1u);
+    expectNumbersAgree(mesh);
+    expectScratchCleared(mesh);
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
+}
+
 // Two detected surfaces and a third made from marked triangles: each outline's id, its
 // edges' ids and its triangles' numbers are its position + 1.
 TEST(SupportDetection, OutlineIdsAndEdgeIdsMatchTheTrianglesNumbers)
@@ -385,6 +415,45 @@ TEST(SupportDetection, SphereIsOneSurfaceOfThePlainScan)
     expectNumbersAgree(mesh);
     expectScratchCleared(mesh);
     EXPECT_EQ(checkMeshConsistency(mesh), "");
+}
+
+// The walk measures every surface on the way; the preparation then takes those measures,
+// which must be what the surface's own scan of its triangles gives, to the last bit. A
+// shaken ceiling built as an import (its creases part the regions) gives many small
+// surfaces of every shape, the sphere one large one.
+TEST(SupportDetection, DetectionMeasuresEverySurfaceAsItsOwnScan)
+{
+    MeshShape shaken = ceiling(24);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> shake(-0.25, 0.25);
+    for (Point3d &p : shaken.positions)
+        p.z += shake(random);
+    const struct {
+        const char *name;
+        MeshShape shape;
+        int leastSurfaces;
+    } cases[] = {{"shaken ceiling", shaken, 10}, {"sphere", MeshShapes::sphere({}, 50, 60, 120), 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StlObject mesh;
+        MeshShapes::buildImported(mesh, c.shape);
+        mesh.detectSupportSurfaces();
+        mesh.supportSet()->prepareSurfaces();
+        SlaSupport &set = *mesh.supportSet();
+        EXPECT_GE(set.surfaceCount(), c.leastSurfaces);
+        for (int i = 0; i < set.surfaceCount(); ++i) {
+            SCOPED_TRACE("surface " + std::to_string(i));
+            SupportSurface &s = *set.surfaceAt(i);
+            const double area = s.area();
+            const Point3d min = s.boundsMin(), max = s.boundsMax();
+            s.computeBoundsAndArea();
+            EXPECT_EQ(area, s.area());
+            EXPECT_EQ(min, s.boundsMin());
+            EXPECT_EQ(max, s.boundsMax());
+        }
+        expectScratchCleared(mesh);
+        EXPECT_EQ(checkMeshConsistency(mesh), "");
+    }
 }
 
 // A one-triangle region under the minimum area beside a plain triangle reaching lower is

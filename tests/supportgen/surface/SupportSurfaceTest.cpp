@@ -98,6 +98,36 @@ TEST(SupportSurfaceTest, KeepsAreaAndBoxWhenEmpty)
     EXPECT_EQ(checkMeshConsistency(mesh), "");
 }
 
+// Measures handed in serve the next preparation only, and only for the triangles they
+// were taken from: a second preparation or a change of the list measures again.
+TEST(SupportSurfaceTest, GivenMeasuresServeOnePreparationOfTheirTriangles)
+{
+    const struct {
+        const char *name;
+        bool addAfter;
+        bool prepareTwice;
+        double area;
+    } cases[] = {{"given", false, false, 1.0}, {"list changed", true, false, 8.0}, {"prepared twice", false, true, 4.0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShelledMesh mesh(flatFloor());
+        const std::unique_ptr<TestSurface> surface = surfaceOver(mesh, 0, columnsOf(mesh, 0, 1));
+        SupportSurface::Measures given;
+        given.boundsMin = {-1, -1, 9};
+        given.boundsMax = {1, 1, 9};
+        given.area = 1.0;
+        surface->setMeasures(given);
+        if (c.addAfter)
+            surface->addTriangles(columnsOf(mesh, 1, 2));
+        surface->prepareOutline();
+        if (c.prepareTwice)
+            surface->prepareOutline();
+        EXPECT_DOUBLE_EQ(surface->area(), c.area);
+        EXPECT_EQ(surface->boundsMax().z, c.area == 1.0 ? 9 : 10);
+        EXPECT_EQ(checkMeshConsistency(mesh), "");
+    }
+}
+
 // A merge: the other surface's groups and triangles join, and retag leaves on the
 // outline only the edges that still bound the union, group by group.
 TEST(SupportSurfaceTest, AbsorbsAndRetags)
