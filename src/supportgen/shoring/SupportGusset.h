@@ -154,7 +154,8 @@ public:
 
     // --- export (SupportGussetExport.cpp) --------------------------------------------------
 
-    // Every gusset that is not deleted, thickened along its triangles' horizontal normals.
+    // Every gusset that is not deleted, each plate thickened along its own horizontal
+    // normal (the outline's direction at it), so that its corners stay shared.
     int exportGeometry(std::vector<SupportFacet *> &out) override;
 
 private:

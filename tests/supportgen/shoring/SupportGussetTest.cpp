@@ -531,6 +531,44 @@ TEST(SupportGussetTest, ExportWritesEachLiveGussetAsAClosedPlate)
     EXPECT_EQ(checkMeshConsistency(*example.shelf.mesh), "");
 }
 
+// A chain of 20 over two strips of shelf puts its middle gusset at 9.999995, a hair from
+// the strips' shared corners at `boundary`: the sections take those corners, up to 1e-5
+// off the plate's plane, as lying in it, so the plate leans a little where they end.
+TEST(SupportGussetTest, PlatesThroughCornersNearTheirPlaneExportClosed)
+{
+    const struct
+    {
+        const char *name;
+        double boundary;
+        double thickness;
+    } cases[] = {
+        {"corners 5e-6 ahead", 10, 0.5},
+        {"corners 9e-6 ahead", 10.000004, 0.5},
+        {"corners 5e-6 behind", 9.99999, 0.5},
+        {"corners 5e-6 ahead, thick plates", 10, 4},
+        {"corners 9e-6 ahead, thick plates", 10.000004, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Shelf shelf({{0, c.boundary, 10, 10}, {c.boundary, 20, 10, 10}});
+        SupportGusset g;
+        setExampleParameters(g);
+        g.setThickness(c.thickness);
+        g.setOutline(shelf.chains());
+        g.build();
+        ASSERT_EQ(g.gussets().size(), 5u);
+        EXPECT_NEAR(g.gussets()[2].point.x, 9.999995, 1e-9);
+        const double solid = plateArea(g) * c.thickness;
+        std::vector<SupportFacet *> facets = exported(g);
+        const double volume = enclosedVolume(facets);
+        const ReadBack r = readBack(facets);
+        EXPECT_EQ(r.shells, 5u);
+        expectClosedSolids(r);
+        EXPECT_NEAR(volume, solid, solid * 1e-4);
+        EXPECT_EQ(checkMeshConsistency(*shelf.mesh), "");
+    }
+}
+
 TEST(SupportGussetTest, DeletedGussetsLeaveTheViewAndTheExport)
 {
     ShortenedShelf s;
