@@ -139,7 +139,10 @@ void attachCorner(std::size_t corner, StlVertex *vertex, StlTriangle *const *tri
 // vertices are made run by run on the cores.
 std::vector<StlVertex *> makeVertices(const CornerRuns &runs, const std::vector<VertexKey> &corners)
 {
-    std::vector<std::uint8_t> startsVertex = Platform::listOnHugePages<std::uint8_t>(corners.size()); // by corner
+    // By corner; cleared on the cores, so that its fresh pages are cleared side by side.
+    Platform::UnwrittenList<std::uint8_t> startsVertex =
+        Platform::unwrittenListOnHugePages<std::uint8_t>(corners.size());
+    Parallel::forEach(startsVertex.size(), [&](std::size_t corner) { startsVertex[corner] = 0; });
     forEachRun(runs, [&](std::size_t run) {
         std::int32_t first = corners[runs.startRecord[run]].index;
         for (std::size_t i = runs.startRecord[run] + 1; i < runs.endRecord(run); ++i)
