@@ -312,9 +312,10 @@ void StlObject::setVertices(const std::vector<StlVertex *> &vertices)
 
 void StlObject::clearTriangleStateBits()
 {
-    for (std::uint32_t i = 0; i < m_triangleCount; ++i)
+    Parallel::forEach(m_triangleCount, [&](std::size_t i) {
         if (m_triangles[i])
             m_triangles[i]->setPassState(0);
+    });
 }
 
 void StlObject::clearSurfaceNumbers()

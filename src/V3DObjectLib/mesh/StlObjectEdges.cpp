@@ -124,8 +124,9 @@ bool StlObject::canConnectEdgesOnCores() const
 bool StlObject::connectEdgesOnCores()
 {
     const std::size_t slots = 3 * std::size_t(m_triangleCount);
-    // A slot whose vertices do not list its triangle makes an edge of its own.
-    std::vector<std::uint32_t> makers = Platform::listOnHugePages<std::uint32_t>(slots);
+    // A slot whose vertices do not list its triangle makes an edge of its own. The list is
+    // written on the cores alone, so that its fresh pages are cleared side by side.
+    Platform::UnwrittenList<std::uint32_t> makers = Platform::unwrittenListOnHugePages<std::uint32_t>(slots);
     Parallel::forEach(slots, [&](std::size_t i) { makers[i] = static_cast<std::uint32_t>(i); });
     // Each vertex is taken at the first triangle it lists, which visits the vertices
     // near the order in which they lie in memory. Vertices differ much in their work,

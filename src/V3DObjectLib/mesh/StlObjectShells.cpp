@@ -1,6 +1,7 @@
 #include "StlObject.h"
 
 #include "HugePages.h"
+#include "ParallelLoop.h"
 #include "Progress.h"
 #include "StlEdge.h"
 #include "StlShell.h"
@@ -36,7 +37,43 @@ struct GrowingBox
             max = Point3d(std::max(max.x, v.x), std::max(max.y, v.y), std::max(max.z, v.z));
         }
     }
+    void join(const GrowingBox &other)
+    {
+        min = Point3d(std::min(min.x, other.min.x), std::min(min.y, other.min.y), std::min(min.z, other.min.z));
+        max = Point3d(std::max(max.x, other.max.x), std::max(max.y, other.max.y), std::max(max.z, other.max.z));
+    }
 };
+
+// Reading a triangle's three corners costs about as much as this many light items.
+constexpr std::size_t CornerReadWeight = 4;
+
+// The box of the triangles the shell lists, on the cores. The fill waits on memory, and
+// reading every corner there would add to what it waits for, while a box does not depend
+// on the order in which its triangles come.
+GrowingBox boxOfListedTriangles(const StlShell &shell)
+{
+    GrowingBox box;
+    for (const StlShell::TriangleList *list : {&shell.triangles(), &shell.invertedTriangles()}) {
+        const std::vector<GrowingBox> parts = Parallel::eachBlockGives<GrowingBox>(
+            Parallel::blocksFor(list->size(), CornerReadWeight), [&](std::size_t begin, std::size_t end) {
+                GrowingBox part;
+                for (std::size_t i = begin; i < end; ++i)
+                    part.extend(*(*list)[i]);
+                return part;
+            });
+        for (const GrowingBox &part : parts)
+            box.join(part);
+    }
+    return box;
+}
+
+// The shell takes the box of the triangles it lists.
+void setBoxOfListedTriangles(StlShell &shell)
+{
+    const GrowingBox box = boxOfListedTriangles(shell);
+    shell.setBoxMin(box.min);
+    shell.setBoxMax(box.max);
+}
 
 // Appends t; a list past a quarter megabyte grows onto huge pages, since the large shells
 // of big meshes otherwise spend more on page faults than on the fill.
@@ -68,8 +105,7 @@ Winding windingAcross(const StlTriangle &l, const StlVertex *a, const StlVertex 
 // The flood fill proper: main-class triangles go to the front of the work queue,
 // inverted-class ones to its back; the passState marks what was visited. Returns the
 // number of marked triangles met. With within, only triangles of that shell are entered.
-int fillShell(StlShell &shell, StlTriangle *seed, std::deque<StlTriangle *> &queue, GrowingBox &box,
-              const StlShell *within = nullptr)
+int fillShell(StlShell &shell, StlTriangle *seed, std::deque<StlTriangle *> &queue, const StlShell *within = nullptr)
 {
     queue.clear();
     appendTriangle(shell.triangles(), seed);
@@ -77,7 +113,6 @@ int fillShell(StlShell &shell, StlTriangle *seed, std::deque<StlTriangle *> &que
     seed->setPassState(MainClassState);
     seed->setInverted(false);
     seed->setShell(&shell);
-    box.extend(*seed);
     int marked = seed->isMarked() ? 1 : 0;
 
     while (!queue.empty()) {
@@ -120,7 +155,6 @@ int fillShell(StlShell &shell, StlTriangle *seed, std::deque<StlTriangle *> &que
             l->setPassState(inverted ? InvertedClassState : MainClassState);
             l->setInverted(inverted);
             l->setShell(&shell);
-            box.extend(*l);
         }
     }
     return marked;
@@ -143,10 +177,8 @@ StlShell *StlObject::buildShellFrom(StlTriangle *seed, bool addToList, std::dequ
     // Should an allocation fail during the fill, the half-built shell stays alive
     // (unlisted), because its triangles already point at it.
     auto *shell = new StlShell(this);
-    GrowingBox box;
-    shell->setMarkedCount(fillShell(*shell, seed, queue, box));
-    shell->setBoxMin(box.min);
-    shell->setBoxMax(box.max);
+    shell->setMarkedCount(fillShell(*shell, seed, queue));
+    setBoxOfListedTriangles(*shell);
     shell->updateStatistics();
     shell->setDirty();
     if (addToList) {
@@ -164,11 +196,9 @@ StlShell *StlShell::splitOffFrom(StlTriangle *seed)
         return nullptr;
     auto *part = new StlShell(m_owner);
     std::deque<StlTriangle *> queue;
-    GrowingBox box;
-    part->setMarkedCount(fillShell(*part, seed, queue, box, this));
+    part->setMarkedCount(fillShell(*part, seed, queue, this));
     part->setTriangleCount(static_cast<std::uint32_t>(part->triangles().size() + part->invertedTriangles().size()));
-    part->setBoxMin(box.min);
-    part->setBoxMax(box.max);
+    setBoxOfListedTriangles(*part);
     part->updateStatistics();
     part->setDirty();
     return part;
@@ -185,11 +215,12 @@ int StlObject::buildShells(bool withProgress)
     // The old shells are gone: no triangle may point at one any more, including the
     // deleted triangles that no fill reaches. A state left over from an earlier pass
     // would keep a live triangle out of every shell.
-    for (std::uint32_t i = 0; i < m_triangleCount; ++i)
+    Parallel::forEach(m_triangleCount, [&](std::size_t i) {
         if (StlTriangle *t = m_triangles[i]) {
             t->setShell(nullptr);
             t->setPassState(0);
         }
+    });
 
     std::deque<StlTriangle *> queue;
     for (std::uint32_t i = 0; i < m_triangleCount; ++i) {

@@ -136,11 +136,13 @@ void attachCorner(std::size_t corner, StlVertex *vertex, StlTriangle *const *tri
 // first corners, so that the vertices of neighbouring triangles lie close together, which
 // every later pass over the mesh profits from. Each run marks its first corner, the
 // records are taken from the pool at once and handed out in corner order, and the
-// vertices are made run by run on the cores. The object (owner) takes them in run order.
-std::vector<StlVertex *> makeVertices(const CornerRuns &runs, const std::vector<VertexKey> &corners,
-                                      std::deque<StlVertex *> &owner)
+// vertices are made run by run on the cores.
+std::vector<StlVertex *> makeVertices(const CornerRuns &runs, const std::vector<VertexKey> &corners)
 {
-    std::vector<std::uint8_t> startsVertex = Platform::listOnHugePages<std::uint8_t>(corners.size()); // by corner
+    // By corner; cleared on the cores, so that its fresh pages are cleared side by side.
+    Platform::UnwrittenList<std::uint8_t> startsVertex =
+        Platform::unwrittenListOnHugePages<std::uint8_t>(corners.size());
+    Parallel::forEach(startsVertex.size(), [&](std::size_t corner) { startsVertex[corner] = 0; });
     forEachRun(runs, [&](std::size_t run) {
         std::int32_t first = corners[runs.startRecord[run]].index;
         for (std::size_t i = runs.startRecord[run] + 1; i < runs.endRecord(run); ++i)
@@ -159,27 +161,42 @@ std::vector<StlVertex *> makeVertices(const CornerRuns &runs, const std::vector<
             vertexOfRun[runs.runOfCorner[corner]] = static_cast<StlVertex *>(records[next++]);
     }
     forEachRun(runs, [&](std::size_t run) { (new (vertexOfRun[run]) StlVertex())->setIndex(static_cast<int>(run)); });
-    owner.insert(owner.end(), vertexOfRun.begin(), vertexOfRun.end());
     return vertexOfRun;
 }
 
-// Every corner is attached to its run's vertex, run by run on the cores. A run's corners
-// are taken in corner order, so that each vertex lists its triangles in the order of the
-// triangle array.
-void attachCorners(const CornerRuns &runs, const std::vector<VertexKey> &corners,
-                   const std::vector<StlVertex *> &vertexOfRun, StlTriangle *const *triangles)
+// Attaches the corners of chunk c's runs to their vertices. A run's corners are taken in
+// corner order, so that each vertex lists its triangles in the order of the triangle array.
+void attachChunk(const CornerRuns &runs, std::size_t c, const std::vector<VertexKey> &corners,
+                 const std::vector<StlVertex *> &vertexOfRun, StlTriangle *const *triangles)
 {
-    Parallel::forEachBlock(runs.chunks, [&](std::size_t c, std::size_t, std::size_t) {
-        std::vector<std::int32_t> cornerNumbers;
-        for (std::size_t run = runs.chunkFirstRun[c]; run < runs.chunkFirstRun[c + 1]; ++run) {
-            cornerNumbers.clear();
-            for (std::size_t i = runs.startRecord[run]; i < runs.endRecord(run); ++i)
-                cornerNumbers.push_back(corners[i].index);
-            std::sort(cornerNumbers.begin(), cornerNumbers.end());
-            for (const std::int32_t corner : cornerNumbers)
-                attachCorner(std::size_t(corner), vertexOfRun[run], triangles);
-        }
-    });
+    std::vector<std::int32_t> cornerNumbers;
+    for (std::size_t run = runs.chunkFirstRun[c]; run < runs.chunkFirstRun[c + 1]; ++run) {
+        cornerNumbers.clear();
+        for (std::size_t i = runs.startRecord[run]; i < runs.endRecord(run); ++i)
+            cornerNumbers.push_back(corners[i].index);
+        std::sort(cornerNumbers.begin(), cornerNumbers.end());
+        for (const std::int32_t corner : cornerNumbers)
+            attachCorner(std::size_t(corner), vertexOfRun[run], triangles);
+    }
+}
+
+// Every corner is attached to its run's vertex, chunk by chunk on the cores, while the
+// object (owner) takes the vertices in run order. That list grows block by block from the
+// general heap on one thread, a step as long as the attaching on eight cores, so it goes
+// first, as one more block of the same loop.
+void attachCornersAndList(const CornerRuns &runs, const std::vector<VertexKey> &corners,
+                          const std::vector<StlVertex *> &vertexOfRun, StlTriangle *const *triangles,
+                          std::deque<StlVertex *> &owner)
+{
+    Parallel::runBlocks(
+        runs.chunks.count() + 1,
+        [&](std::size_t b) {
+            if (b == 0)
+                owner.insert(owner.end(), vertexOfRun.begin(), vertexOfRun.end());
+            else
+                attachChunk(runs, b - 1, corners, vertexOfRun, triangles);
+        },
+        true);
 }
 
 // makeVertices and attachCorners on one or a few threads: one pass in corner order
@@ -238,8 +255,8 @@ int StlObject::weldCorners(std::vector<VertexKey> &corners)
     const CornerRuns runs = findRuns(corners);
     std::vector<StlVertex *> vertexOfRun;
     if (runs.chunks.count() >= AttachByRunsFrom) {
-        vertexOfRun = makeVertices(runs, corners, m_vertices);
-        attachCorners(runs, corners, vertexOfRun, m_triangles);
+        vertexOfRun = makeVertices(runs, corners);
+        attachCornersAndList(runs, corners, vertexOfRun, m_triangles, m_vertices);
     } else {
         vertexOfRun = makeAndAttachInCornerOrder(runs, m_vertices, m_triangles);
     }

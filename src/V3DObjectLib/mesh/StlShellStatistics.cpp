@@ -1,11 +1,14 @@
 #include "StlShell.h"
 
 #include "AxisMirror.h"
+#include "ParallelLoop.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -17,21 +20,57 @@ struct ListSums
 
 bool isLive(const StlTriangle *t) { return t && !t->isDeleted(); }
 
+// What one triangle adds to its list's sums: its area and area · ((vertex 0 − reference) ·
+// unit normal); nothing when it is not live.
+struct TriangleShare
+{
+    bool live = false;
+    double area = 0;
+    double volume = 0;
+};
+
+TriangleShare shareOf(const StlTriangle *t, const Point3d &reference)
+{
+    if (!isLive(t))
+        return {};
+    Point3d normal;
+    t->getNormal(normal);
+    const double a = t->area();
+    return {true, a, a * (t->vertex(0)->position() - reference).dot(normal)};
+}
+
+void addShare(const TriangleShare &share, ListSums &sums, std::uint32_t &liveCount)
+{
+    if (!share.live)
+        return;
+    sums.area += share.area;
+    sums.volume += share.volume;
+    ++liveCount;
+}
+
+// A share costs about as much as this many light items: three corners read, a root.
+constexpr std::size_t ShareWeight = 8;
+// The shares of a long list are worked out on the cores this many at a time.
+constexpr std::size_t ShareWindow = std::size_t(1) << 18;
+
 // Area and volume figure of the live triangles of one list against the reference
-// point: the sum of area · ((vertex 0 − reference) · unit normal), three times the
-// enclosed volume of a closed list.
+// point: the sum of the shares, three times the enclosed volume of a closed list. A
+// long list has its shares worked out on the cores a window at a time, then summed in
+// list order, so that the sums are the same on any number of cores.
 ListSums sumList(const StlShell::TriangleList &list, const Point3d &reference, std::uint32_t &liveCount)
 {
     ListSums sums;
-    for (const StlTriangle *t : list) {
-        if (!isLive(t))
-            continue;
-        Point3d normal;
-        t->getNormal(normal);
-        const double a = t->area();
-        sums.area += a;
-        sums.volume += a * (t->vertex(0)->position() - reference).dot(normal);
-        ++liveCount;
+    if (!Parallel::runsOnCores(list.size(), ShareWeight)) {
+        for (const StlTriangle *t : list)
+            addShare(shareOf(t, reference), sums, liveCount);
+        return sums;
+    }
+    std::vector<TriangleShare> shares(std::min(list.size(), ShareWindow));
+    for (std::size_t first = 0; first < list.size(); first += ShareWindow) {
+        const std::size_t count = std::min(ShareWindow, list.size() - first);
+        Parallel::forEach(count, [&](std::size_t i) { shares[i] = shareOf(list[first + i], reference); }, ShareWeight);
+        for (std::size_t i = 0; i < count; ++i)
+            addShare(shares[i], sums, liveCount);
     }
     return sums;
 }

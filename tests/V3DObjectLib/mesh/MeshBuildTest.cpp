@@ -982,6 +982,9 @@ std::map<std::string, std::vector<double>> meshPicture(const StlObject &o)
     for (const StlShell *shell : o.shells()) {
         shells.insert(shells.end(), {double(shell->isOpen()), double(shell->markedCount()),
                                      double(shell->triangles().size()), double(shell->invertedTriangles().size())});
+        const Point3d &low = shell->boxMin(), &high = shell->boxMax();
+        shells.insert(shells.end(), {shell->area(), shell->volume(), double(shell->mainMisoriented()), low.x, low.y,
+                                     low.z, high.x, high.y, high.z});
         for (const StlTriangle *t : shell->triangles())
             shells.push_back(t->index());
         for (const StlTriangle *t : shell->invertedTriangles())
