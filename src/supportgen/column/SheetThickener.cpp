@@ -3,14 +3,16 @@
 #include "SupportFacet.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 // The sheet is welded once over the offset corners; the edges are grouped by their end
 // corners, and an edge that no other triangle shares is a border edge. Border edges with
 // a corner inside are then cut there and the parts sorted again. Corners are found near
 // a point through their order along x, so a sheet of n corners costs n log n plus the
-// few neighbours of each.
+// few neighbours of each (a large sheet is put in that order by a radix sort, in n).
 
 namespace SupportGen {
 
@@ -19,6 +21,46 @@ namespace {
 // Positions closer than this on every axis are one corner; a corner this close to an edge
 // lies on it.
 constexpr double SameCorner = 1e-6;
+
+// A wall's sheet has tens of thousands of corners; from this many on, a radix sort over
+// the bits of x orders them faster than comparing.
+constexpr std::size_t RadixSortFrom = 256;
+
+// The bits of x as an unsigned number in the order of x (-0 as +0).
+std::uint64_t orderedBits(double x)
+{
+    const double plain = x + 0.0;
+    std::uint64_t bits;
+    std::memcpy(&bits, &plain, sizeof bits);
+    return bits >> 63 ? ~bits : bits | std::uint64_t(1) << 63;
+}
+
+// Orders the entries by x, each byte of its bits from the lowest in one stable pass; entries
+// of equal x keep their order, so entries given by corner come as std::sort puts the pairs.
+// A byte that every x shares needs no pass.
+void radixSortByX(std::vector<std::pair<double, std::uint32_t>> &entries,
+                  std::vector<std::pair<double, std::uint32_t>> &scratch)
+{
+    std::array<std::array<std::uint32_t, 256>, 8> starts{};
+    for (const auto &entry : entries) {
+        const std::uint64_t bits = orderedBits(entry.first);
+        for (int digit = 0; digit < 8; ++digit)
+            ++starts[digit][(bits >> (8 * digit)) & 0xff];
+    }
+    scratch.resize(entries.size());
+    for (int digit = 0; digit < 8; ++digit) {
+        const auto byteOf = [digit](double x) { return (orderedBits(x) >> (8 * digit)) & 0xff; };
+        std::array<std::uint32_t, 256> &start = starts[digit];
+        if (start[byteOf(entries.front().first)] == entries.size())
+            continue;
+        std::uint32_t sum = 0;
+        for (std::uint32_t &count : start)
+            sum += std::exchange(count, sum);
+        for (const auto &entry : entries)
+            scratch[start[byteOf(entry.first)]++] = entry;
+        entries.swap(scratch);
+    }
+}
 
 // Within SameCorner on y and z: what the same corner needs besides its x.
 bool nearOnYAndZ(const Point3d &a, const Point3d &b)
@@ -65,7 +107,10 @@ void SheetThickener::weldCorners()
     m_byX.clear();
     for (std::uint32_t c = 0; c < count; ++c)
         m_byX.emplace_back(m_corners[c].x, c);
-    std::sort(m_byX.begin(), m_byX.end());
+    if (count >= RadixSortFrom)
+        radixSortByX(m_byX, m_sortScratch);
+    else
+        std::sort(m_byX.begin(), m_byX.end());
     // The positions in that order too: the search back along x then reads them in a row
     // and passes over the corners of the same x but another height at once (a wall's
     // column holds dozens of corners at one x).
@@ -87,10 +132,10 @@ void SheetThickener::weldCorners()
 
 void SheetThickener::wholeEdges()
 {
-    m_parts.clear();
+    m_parts.resize(m_corners.size());
     for (std::uint32_t edge = 0; edge < m_corners.size(); ++edge) {
         const std::uint32_t a = m_weld[edge], b = m_weld[nextCorner(edge)];
-        m_parts.push_back({std::min(a, b), std::max(a, b), edge, 0.0, 1.0, false});
+        m_parts[edge] = {std::min(a, b), std::max(a, b), edge, 0.0, 1.0, false};
     }
 }
 
@@ -142,9 +187,13 @@ void SheetThickener::findStops(std::uint32_t edge)
     const double yLow = std::min(pa.y, pb.y) - SameCorner, yHigh = std::max(pa.y, pb.y) + SameCorner;
     const double zLow = std::min(pa.z, pb.z) - SameCorner, zHigh = std::max(pa.z, pb.z) + SameCorner;
     const double xHigh = std::max(pa.x, pb.x) + SameCorner;
+    // The edge's own ends are candidates too, and never inside it.
+    const std::uint32_t endA = m_weld[edge], endB = m_weld[nextCorner(edge)];
     m_stops.clear();
     auto it = std::lower_bound(m_candidates.begin(), m_candidates.end(), std::min(pa.x, pb.x) - SameCorner, xLess);
     for (; it != m_candidates.end() && it->position.x <= xHigh; ++it) {
+        if (it->corner == endA || it->corner == endB)
+            continue;
         const Point3d &pc = it->position;
         if (pc.y < yLow || pc.y > yHigh || pc.z < zLow || pc.z > zHigh)
             continue;

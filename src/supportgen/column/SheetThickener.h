@@ -77,6 +77,7 @@ private:
     std::vector<Point3d> m_normals;
     std::vector<std::pair<double, std::uint32_t>> m_byX; // corners by x
     std::vector<Point3d> m_byXPositions;                 // their positions, in that order
+    std::vector<std::pair<double, std::uint32_t>> m_sortScratch;
     std::vector<std::uint32_t> m_weld; // the welded corner of each corner
     std::vector<EdgePart> m_parts;     // in edge order, then along each edge
     // An end of a border edge, its position kept beside it for the search along x.
