@@ -170,10 +170,10 @@ void SheetThickener::collectCandidates()
     // A corner inside another triangle's edge ends a border edge of its own triangle
     // along it, so only the ends of border edges are looked for, inside border edges.
     // Taken in the weld's order (by x, then corner), each corner once.
-    m_borderEnd.assign(m_corners.size(), false);
+    m_borderEnd.assign(m_corners.size(), 0);
     for (const EdgePart &part : m_parts)
         if (part.border)
-            m_borderEnd[part.low] = m_borderEnd[part.high] = true;
+            m_borderEnd[part.low] = m_borderEnd[part.high] = 1;
     m_candidates.clear();
     for (std::size_t i = 0; i < m_byX.size(); ++i)
         if (m_borderEnd[m_byX[i].second])
@@ -195,7 +195,7 @@ void SheetThickener::findStops(std::uint32_t edge)
         if (it->corner == endA || it->corner == endB)
             continue;
         const Point3d &pc = it->position;
-        if (pc.y < yLow || pc.y > yHigh || pc.z < zLow || pc.z > zHigh)
+        if (pc.z < zLow || pc.z > zHigh || pc.y < yLow || pc.y > yHigh)
             continue;
         if (!sameUpToSign(m_offsets[it->corner], m_offsets[edge]))
             continue;

@@ -91,7 +91,7 @@ private:
     std::vector<Candidate> m_candidates; // in order of x
     std::vector<std::pair<double, std::uint32_t>> m_stops;
     std::vector<EdgePart> m_splitParts;
-    std::vector<bool> m_borderEnd;                                 // per corner
+    std::vector<std::uint8_t> m_borderEnd;                         // per corner
     std::vector<std::uint32_t> m_groupEnd;                         // per corner
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_byEnds; // parts by their ends
 };
