@@ -91,8 +91,10 @@ double insideParameter(const Point3d &p, const Point3d &a, const Point3d &b)
 
 void SheetThickener::addTriangle(const Point3d (&corners)[3], const Point3d (&offsets)[3], const Point3d &normal)
 {
-    m_corners.insert(m_corners.end(), corners, corners + 3);
-    m_offsets.insert(m_offsets.end(), offsets, offsets + 3);
+    for (int i = 0; i < 3; ++i) {
+        m_corners.push_back(corners[i]);
+        m_offsets.push_back(offsets[i]);
+    }
     m_normals.push_back(normal);
 }
 
