@@ -10,7 +10,7 @@
 //   (export_over_blocks);
 // - at most 160 bytes per sheet triangle with its vertices, the columns' vertex arrays and
 //   the lists (bytes_per_sheet_triangle), at most 72 per exported facet with the container's
-//   room (bytes_per_facet).
+//   room once the export is done (bytes_per_facet).
 // Ours and the floor run by turns in one benchmark, so that each meets the heap in the same
 // state; the medians of the rounds and their ratio are reported.
 
@@ -286,6 +286,9 @@ void exportAgainstBlocks(benchmark::State &state, const std::vector<Point2D> &li
         auto start = std::chrono::steady_clock::now();
         for (auto &wall : walls)
             wall->exportGeometry(facets);
+        // Once every support is written, the export's owner gives the container's growth
+        // room back: one copy instead of up to twice the room held.
+        facets.shrink_to_fit();
         exports.push_back(millisecondsSince(start));
         bytesPerFacet = (allocatedHeapBytes() - before) / double(facets.size());
         facetCount = facets.size();

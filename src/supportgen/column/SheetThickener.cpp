@@ -3,13 +3,16 @@
 #include "SupportFacet.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <utility>
 
-// The sheet is welded once over the offset corners; the edges are sorted by their end
+// The sheet is welded once over the offset corners; the edges are grouped by their end
 // corners, and an edge that no other triangle shares is a border edge. Border edges with
 // a corner inside are then cut there and the parts sorted again. Corners are found near
 // a point through their order along x, so a sheet of n corners costs n log n plus the
-// few neighbours of each.
+// few neighbours of each (a large sheet is put in that order by a radix sort, in n).
 
 namespace SupportGen {
 
@@ -18,6 +21,52 @@ namespace {
 // Positions closer than this on every axis are one corner; a corner this close to an edge
 // lies on it.
 constexpr double SameCorner = 1e-6;
+
+// A wall's sheet has tens of thousands of corners; from this many on, a radix sort over
+// the bits of x orders them faster than comparing.
+constexpr std::size_t RadixSortFrom = 256;
+
+// The bits of x as an unsigned number in the order of x (-0 as +0).
+std::uint64_t orderedBits(double x)
+{
+    const double plain = x + 0.0;
+    std::uint64_t bits;
+    std::memcpy(&bits, &plain, sizeof bits);
+    return bits >> 63 ? ~bits : bits | std::uint64_t(1) << 63;
+}
+
+// Orders the entries by x, each byte of its bits from the lowest in one stable pass; entries
+// of equal x keep their order, so entries given by corner come as std::sort puts the pairs.
+// A byte that every x shares needs no pass.
+void radixSortByX(std::vector<std::pair<double, std::uint32_t>> &entries,
+                  std::vector<std::pair<double, std::uint32_t>> &scratch)
+{
+    std::array<std::array<std::uint32_t, 256>, 8> starts{};
+    for (const auto &entry : entries) {
+        const std::uint64_t bits = orderedBits(entry.first);
+        for (int digit = 0; digit < 8; ++digit)
+            ++starts[digit][(bits >> (8 * digit)) & 0xff];
+    }
+    scratch.resize(entries.size());
+    for (int digit = 0; digit < 8; ++digit) {
+        const auto byteOf = [digit](double x) { return (orderedBits(x) >> (8 * digit)) & 0xff; };
+        std::array<std::uint32_t, 256> &start = starts[digit];
+        if (start[byteOf(entries.front().first)] == entries.size())
+            continue;
+        std::uint32_t sum = 0;
+        for (std::uint32_t &count : start)
+            sum += std::exchange(count, sum);
+        for (const auto &entry : entries)
+            scratch[start[byteOf(entry.first)]++] = entry;
+        entries.swap(scratch);
+    }
+}
+
+// Within SameCorner on y and z: what the same corner needs besides its x.
+bool nearOnYAndZ(const Point3d &a, const Point3d &b)
+{
+    return std::fabs(a.y - b.y) <= SameCorner && std::fabs(a.z - b.z) <= SameCorner;
+}
 
 bool sameUpToSign(const Point3d &a, const Point3d &b)
 {
@@ -42,8 +91,10 @@ double insideParameter(const Point3d &p, const Point3d &a, const Point3d &b)
 
 void SheetThickener::addTriangle(const Point3d (&corners)[3], const Point3d (&offsets)[3], const Point3d &normal)
 {
-    m_corners.insert(m_corners.end(), corners, corners + 3);
-    m_offsets.insert(m_offsets.end(), offsets, offsets + 3);
+    for (int i = 0; i < 3; ++i) {
+        m_corners.push_back(corners[i]);
+        m_offsets.push_back(offsets[i]);
+    }
     m_normals.push_back(normal);
 }
 
@@ -58,13 +109,23 @@ void SheetThickener::weldCorners()
     m_byX.clear();
     for (std::uint32_t c = 0; c < count; ++c)
         m_byX.emplace_back(m_corners[c].x, c);
-    std::sort(m_byX.begin(), m_byX.end());
+    if (count >= RadixSortFrom)
+        radixSortByX(m_byX, m_sortScratch);
+    else
+        std::sort(m_byX.begin(), m_byX.end());
+    // The positions in that order too: the search back along x then reads them in a row
+    // and passes over the corners of the same x but another height at once (a wall's
+    // column holds dozens of corners at one x).
+    m_byXPositions.clear();
+    for (const auto &entry : m_byX)
+        m_byXPositions.push_back(m_corners[entry.second]);
     m_weld.assign(count, 0);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t corner = m_byX[i].second;
+        const Point3d &position = m_byXPositions[i];
         m_weld[corner] = corner;
         for (std::uint32_t j = i; j-- > 0 && m_byX[j].first >= m_byX[i].first - SameCorner;)
-            if (sameCorner(corner, m_byX[j].second)) {
+            if (nearOnYAndZ(position, m_byXPositions[j]) && sameCorner(corner, m_byX[j].second)) {
                 m_weld[corner] = m_weld[m_byX[j].second];
                 break;
             }
@@ -73,10 +134,10 @@ void SheetThickener::weldCorners()
 
 void SheetThickener::wholeEdges()
 {
-    m_parts.clear();
+    m_parts.resize(m_corners.size());
     for (std::uint32_t edge = 0; edge < m_corners.size(); ++edge) {
         const std::uint32_t a = m_weld[edge], b = m_weld[nextCorner(edge)];
-        m_parts.push_back({std::min(a, b), std::max(a, b), edge, 0.0, 1.0, false});
+        m_parts[edge] = {std::min(a, b), std::max(a, b), edge, 0.0, 1.0, false};
     }
 }
 
@@ -110,18 +171,15 @@ void SheetThickener::collectCandidates()
 {
     // A corner inside another triangle's edge ends a border edge of its own triangle
     // along it, so only the ends of border edges are looked for, inside border edges.
-    // Ordered by x, then corner, so that each corner is listed once.
-    m_candidates.clear();
+    // Taken in the weld's order (by x, then corner), each corner once.
+    m_borderEnd.assign(m_corners.size(), 0);
     for (const EdgePart &part : m_parts)
-        if (part.border) {
-            m_candidates.push_back({m_corners[part.low], part.low});
-            m_candidates.push_back({m_corners[part.high], part.high});
-        }
-    std::sort(m_candidates.begin(), m_candidates.end(), [](const Candidate &a, const Candidate &b) {
-        return a.position.x < b.position.x || (a.position.x == b.position.x && a.corner < b.corner);
-    });
-    const auto sameCorner = [](const Candidate &a, const Candidate &b) { return a.corner == b.corner; };
-    m_candidates.erase(std::unique(m_candidates.begin(), m_candidates.end(), sameCorner), m_candidates.end());
+        if (part.border)
+            m_borderEnd[part.low] = m_borderEnd[part.high] = 1;
+    m_candidates.clear();
+    for (std::size_t i = 0; i < m_byX.size(); ++i)
+        if (m_borderEnd[m_byX[i].second])
+            m_candidates.push_back({m_byXPositions[i], m_byX[i].second});
 }
 
 void SheetThickener::findStops(std::uint32_t edge)
@@ -131,11 +189,15 @@ void SheetThickener::findStops(std::uint32_t edge)
     const double yLow = std::min(pa.y, pb.y) - SameCorner, yHigh = std::max(pa.y, pb.y) + SameCorner;
     const double zLow = std::min(pa.z, pb.z) - SameCorner, zHigh = std::max(pa.z, pb.z) + SameCorner;
     const double xHigh = std::max(pa.x, pb.x) + SameCorner;
+    // The edge's own ends are candidates too, and never inside it.
+    const std::uint32_t endA = m_weld[edge], endB = m_weld[nextCorner(edge)];
     m_stops.clear();
     auto it = std::lower_bound(m_candidates.begin(), m_candidates.end(), std::min(pa.x, pb.x) - SameCorner, xLess);
     for (; it != m_candidates.end() && it->position.x <= xHigh; ++it) {
+        if (it->corner == endA || it->corner == endB)
+            continue;
         const Point3d &pc = it->position;
-        if (pc.y < yLow || pc.y > yHigh || pc.z < zLow || pc.z > zHigh)
+        if (pc.z < zLow || pc.z > zHigh || pc.y < yLow || pc.y > yHigh)
             continue;
         if (!sameUpToSign(m_offsets[it->corner], m_offsets[edge]))
             continue;
@@ -161,18 +223,30 @@ void SheetThickener::appendEdgeParts(std::uint32_t edge)
 
 void SheetThickener::findBorderParts()
 {
-    // Each part by its two end corners in one word, so that equal parts sort together.
-    m_order.clear();
+    // Parts grouped by their lower end (a counting sort over the welded corners), then each
+    // small group by its higher end, so that equal parts sit together. After the fill,
+    // m_groupEnd[c] is where the group of corner c ends.
+    m_groupEnd.assign(m_corners.size() + 1, 0);
+    for (const EdgePart &part : m_parts)
+        ++m_groupEnd[part.low + 1];
+    for (std::size_t c = 1; c < m_groupEnd.size(); ++c)
+        m_groupEnd[c] += m_groupEnd[c - 1];
+    m_byEnds.resize(m_parts.size());
     for (std::uint32_t p = 0; p < m_parts.size(); ++p)
-        m_order.emplace_back(std::uint64_t(m_parts[p].low) << 32 | m_parts[p].high, p);
-    std::sort(m_order.begin(), m_order.end());
-    for (std::size_t i = 0; i < m_order.size();) {
-        std::size_t end = i + 1;
-        while (end < m_order.size() && m_order[end].first == m_order[i].first)
-            ++end;
-        for (std::size_t k = i; k < end; ++k)
-            m_parts[m_order[k].second].border = end == i + 1;
-        i = end;
+        m_byEnds[m_groupEnd[m_parts[p].low]++] = {m_parts[p].high, p};
+    std::uint32_t groupStart = 0;
+    for (std::size_t c = 0; c < m_corners.size(); ++c) {
+        const std::uint32_t groupEnd = m_groupEnd[c];
+        std::sort(m_byEnds.begin() + groupStart, m_byEnds.begin() + groupEnd);
+        for (std::uint32_t i = groupStart; i < groupEnd;) {
+            std::uint32_t end = i + 1;
+            while (end < groupEnd && m_byEnds[end].first == m_byEnds[i].first)
+                ++end;
+            for (std::uint32_t k = i; k < end; ++k)
+                m_parts[m_byEnds[k].second].border = end == i + 1;
+            i = end;
+        }
+        groupStart = groupEnd;
     }
 }
 

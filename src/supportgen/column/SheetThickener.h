@@ -76,6 +76,8 @@ private:
     std::vector<Point3d> m_offsets;
     std::vector<Point3d> m_normals;
     std::vector<std::pair<double, std::uint32_t>> m_byX; // corners by x
+    std::vector<Point3d> m_byXPositions;                 // their positions, in that order
+    std::vector<std::pair<double, std::uint32_t>> m_sortScratch;
     std::vector<std::uint32_t> m_weld; // the welded corner of each corner
     std::vector<EdgePart> m_parts;     // in edge order, then along each edge
     // An end of a border edge, its position kept beside it for the search along x.
@@ -89,7 +91,9 @@ private:
     std::vector<Candidate> m_candidates; // in order of x
     std::vector<std::pair<double, std::uint32_t>> m_stops;
     std::vector<EdgePart> m_splitParts;
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> m_order; // parts by their ends
+    std::vector<std::uint8_t> m_borderEnd;                         // per corner
+    std::vector<std::uint32_t> m_groupEnd;                         // per corner
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_byEnds; // parts by their ends
 };
 
 } // namespace SupportGen

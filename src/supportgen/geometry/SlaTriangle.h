@@ -12,8 +12,11 @@ namespace SupportGen {
 // unit normal (computed once, from the right-hand rule over the corner order, and not
 // updated when a vertex moves) and a word of flags. The list that holds it owns it and
 // deletes it through the virtual destructor. Records come from a pool: a platform's
-// supports are millions of triangles.
-class SlaTriangle : public PooledRecord<SlaTriangle>
+// supports are millions of triangles, made again whenever their parameters change. The
+// pool keeps up to 64 empty chunks (128 MiB, a platform of Cylinders), so that a new
+// round reuses the pages the last one freed instead of having the system clear fresh
+// ones; it never keeps more than a round took.
+class SlaTriangle : public PooledRecord<SlaTriangle, 64>
 {
 public:
     // Flags cleared; a degenerate triangle gets the normal (0, 0, 0).

@@ -12,8 +12,9 @@ class BaseLinePoint;
 // made it; it never owns its column.
 //
 // A platform's supports hold millions of vertices, so records come from a pool and the
-// position lives inside the record: one block per vertex instead of two.
-class SlaVertex : public PooledRecord<SlaVertex>
+// position lives inside the record: one block per vertex instead of two. As the
+// triangles' pool, it keeps the empty chunks of a round for the next, up to 32 (64 MiB).
+class SlaVertex : public PooledRecord<SlaVertex, 32>
 {
 public:
     // offAxis starts true; no column.

@@ -82,6 +82,38 @@ TEST(SheetThickenerTest, SidesCloseTheBorderOnly)
     }
 }
 
+// A sheet of hundreds of corners is ordered along x another way than a few corners are:
+// across x = 0, with corners at -0 beside +0, and with a triangle on half of a rim edge at
+// negative x, it still welds and splits into one closed slab.
+TEST(SheetThickenerTest, ALargeSheetAcrossZeroWeldsWhole)
+{
+    constexpr int n = 12;
+    const Point3d up{0, 0, 1};
+    const auto at = [](int i, int j, bool negativeZero) {
+        const double x = i - n / 2;
+        return Point3d{x == 0 && negativeZero ? -0.0 : x, double(j) - 0.5, 0};
+    };
+    std::vector<SheetTriangle> grid;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const bool odd = (i + j) % 2 == 1;
+            grid.push_back({at(i, j, odd), at(i + 1, j, odd), at(i + 1, j + 1, odd), up});
+            grid.push_back({at(i, j, !odd), at(i + 1, j + 1, !odd), at(i, j + 1, !odd), up});
+        }
+    grid.push_back({{-5.5, -0.5, 0}, {-5.25, -1.5, 0}, {-5, -0.5, 0}, up});
+    SheetThickener sheet;
+    addAll(sheet, grid, 0.25);
+    std::vector<SupportFacet *> facets;
+    sheet.exportFacets(facets);
+    const ReadBack r = readBack(facets);
+    // Front and back of every triangle, four each for the grid triangle whose rim edge is
+    // cut; two sides on each border part: the 4n rim edges, one of them halved, and the two
+    // free edges of the last triangle.
+    EXPECT_EQ(r.facets, std::size_t(4 * n * n + 8 + 2 * (4 * n + 2)));
+    EXPECT_EQ(r.shells, 1u);
+    expectClosedSolids(r);
+}
+
 TEST(SheetThickenerTest, FacetsComeFrontBackThenSidesEdgeByEdge)
 {
     SheetThickener sheet;
