@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HugePages.h"
+
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -9,7 +11,9 @@
 // Records of one kind made one by one and all freed together, as a cut's section points
 // and segments are: taken side by side from blocks that double in size (256 records at
 // first, at most 16,384), so that a section of a million segments costs a few dozen heap
-// blocks instead of a million, and a small one stays small.
+// blocks instead of a million, and a small one stays small. Each block is backed as it is
+// taken: the records fill it front to back anyway, and a page at a time that costs a slow
+// fault per page where memory is virtualised.
 template <typename T>
 class RecordArena
 {
@@ -56,6 +60,7 @@ private:
     {
         const std::size_t size = m_blocks.empty() ? FirstBlock : std::min(2 * m_blocks.back().size, LargestBlock);
         m_blocks.push_back({std::unique_ptr<Slot[]>(new Slot[size]), size});
+        Platform::prefaultPages(m_blocks.back().slots.get(), size * sizeof(Slot));
         m_used = 0;
     }
 
