@@ -92,7 +92,12 @@ void copyShellsInto(StlObject &part, const StlObject &source, const std::vector<
     // Without the octree every corner would become a vertex of its own.
     if (!part.hasOctree())
         return;
-    std::vector<StlTriangle *> triangles;
+    std::size_t listed = 0;
+    for (const StlShell *shell : shells)
+        listed += shell ? shell->triangleCount() : 0;
+    std::vector<StlTriangle *> triangles, made;
+    triangles.reserve(listed);
+    made.reserve(listed);
     for (const StlShell *shell : shells)
         if (shell && shell->triangleCount() != 0)
             shell->gatherTriangles(false, triangles);
@@ -105,7 +110,6 @@ void copyShellsInto(StlObject &part, const StlObject &source, const std::vector<
             copies[index] = part.findOrAddVertex(v->position());
         return copies[index];
     };
-    std::vector<StlTriangle *> made;
     for (StlTriangle *t : triangles) {
         if (t->isDeleted())
             continue;
