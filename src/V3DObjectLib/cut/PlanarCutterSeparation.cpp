@@ -33,6 +33,8 @@ constexpr double OnPlaneTolerance = 1e-6;
 // ray does, so that a ray along a cut line still meets one of the triangles beside it.
 constexpr double LeanAlongX = 1.3e-5;
 constexpr double LeanAlongY = 0.7e-5;
+// Copied triangles handed to the octree at a time.
+constexpr std::size_t OctreeBatch = 4096;
 
 // The centroid of the shell's largest live triangle, the first of equal ones (main list,
 // then inverted list); false for a shell without live triangles.
@@ -86,7 +88,8 @@ std::vector<StlTriangle *> hideLiveTriangles(const std::vector<StlShell *> &shel
 // The shells of source copied into part, not flipped, triangle for triangle and vertex for
 // vertex as StlObject::copyShellInto copies them one shell at a time: the upper half of a
 // large mesh passes through here, so each source vertex is found or added once, at its
-// first corner, rather than once per corner, and the copies enter the octree together.
+// first corner, rather than once per corner. The copies enter the octree in batches, in
+// the order they were made.
 void copyShellsInto(StlObject &part, const StlObject &source, const std::vector<StlShell *> &shells)
 {
     // Without the octree every corner would become a vertex of its own.
@@ -97,7 +100,7 @@ void copyShellsInto(StlObject &part, const StlObject &source, const std::vector<
         listed += shell ? shell->triangleCount() : 0;
     std::vector<StlTriangle *> triangles, made;
     triangles.reserve(listed);
-    made.reserve(listed);
+    made.reserve(std::min(listed, OctreeBatch));
     for (const StlShell *shell : shells)
         if (shell && shell->triangleCount() != 0)
             shell->gatherTriangles(false, triangles);
@@ -118,6 +121,10 @@ void copyShellsInto(StlObject &part, const StlObject &source, const std::vector<
             corners[i] = copyOf(t->vertex(i));
         if (StlTriangle *copy = part.createTriangleInShell(corners[0], corners[1], corners[2], nullptr))
             made.push_back(copy);
+        if (made.size() == OctreeBatch) {
+            part.insertTriangleRangeIntoOctree(made);
+            made.clear();
+        }
     }
     part.insertTriangleRangeIntoOctree(made);
 }
