@@ -21,7 +21,7 @@ constexpr double ShortestEdge = 1e-6;
 const Point3d Up{0, 0, 1};
 
 // The polygon's (x, y) in the frame where the normal points up, and the query point's.
-std::vector<Point2D> planePolygon(const std::deque<Point3d *> &points, const Quaterniond *turn)
+std::vector<Point2D> planePolygon(const std::vector<Point3d *> &points, const Quaterniond *turn)
 {
     std::vector<Point2D> polygon;
     polygon.reserve(points.size());
@@ -45,6 +45,7 @@ bool pointsDown(const Point3d &normal)
 
 Contour3D::Contour3D(const Point3d *points, std::size_t count)
 {
+    m_points.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
         appendPoint(points[i]);
     computeOrientation();
@@ -57,7 +58,7 @@ void Contour3D::clear()
 {
     for (Point3d *p : m_points)
         delete p;
-    std::deque<Point3d *>().swap(m_points);
+    std::vector<Point3d *>().swap(m_points);
 }
 
 void Contour3D::close()
@@ -88,9 +89,9 @@ bool Contour3D::subdivide(double spacing)
 {
     if (m_points.size() < 2 || !(spacing > 0) || !std::isfinite(spacing))
         return true;
-    // Built into a new queue rather than inserted in place, which would move the tail
+    // Built into a new list rather than inserted in place, which would move the tail
     // once per new point.
-    std::deque<Point3d *> refined;
+    std::vector<Point3d *> refined;
     for (std::size_t i = 0; i + 1 < m_points.size(); ++i) {
         const Point3d &from = *m_points[i];
         const Point3d edge = *m_points[i + 1] - from;

@@ -5,14 +5,15 @@
 #include "Quaterniond.h"
 
 #include <cstddef>
-#include <deque>
 #include <vector>
 
 // A polygon of points in space with the normal of its plane, closed when its last point
 // repeats the first. The planar cut collects the outline of a section into it; the
 // support model measures its edges. The contour owns its points (heap copies, never
-// shared with another contour). The bounds follow the points only when updateBounds
-// runs: after construction from points and after a rotation.
+// shared with another contour), listed in a vector sized to them: a section makes
+// thousands of short contours, and a queue's first block alone would outweigh their
+// points. The bounds follow the points only when updateBounds runs: after construction
+// from points and after a rotation.
 class Contour3D
 {
 public:
@@ -26,8 +27,8 @@ public:
     Contour3D &operator=(const Contour3D &) = delete;
     ~Contour3D();
 
-    std::deque<Point3d *> &points() { return m_points; }
-    const std::deque<Point3d *> &points() const { return m_points; }
+    std::vector<Point3d *> &points() { return m_points; }
+    const std::vector<Point3d *> &points() const { return m_points; }
     // Takes a copy of the point.
     void appendPoint(const Point3d &p) { m_points.push_back(new Point3d(p)); }
     const Point3d &normal() const { return m_normal; }
@@ -36,7 +37,7 @@ public:
     const Point3d &max() const { return m_max; }
     bool isCounterClockwise() const { return m_counterClockwise; }
 
-    // Deletes every point and releases the queue's storage.
+    // Deletes every point and releases the list's storage.
     void clear();
     // Appends a copy of the first point unless the last one is already there (within
     // 1e-6 on every axis and 1e-12 in squared distance).
@@ -80,7 +81,7 @@ public:
     int containsContour(const PlaneOutline &outline, const Contour3D &other) const;
 
 private:
-    std::deque<Point3d *> m_points; // owned
+    std::vector<Point3d *> m_points; // owned
     bool m_counterClockwise = false;
     Point3d m_normal;
     Point3d m_min{EmptyMin, EmptyMin, EmptyMin};

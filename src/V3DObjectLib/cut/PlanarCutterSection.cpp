@@ -50,19 +50,35 @@ std::vector<PlanarCutSegment *> segmentsByStart(const std::vector<PlanarCutSegme
     return order;
 }
 
-void markVisited(PlanarCutPoint *p, Contour3D &contour, bool atFront)
-{
-    p->visited = 1;
-    if (atFront)
-        contour.points().push_front(new Point3d(p->position()));
-    else
-        contour.appendPoint(p->position());
-}
+// The points of the contour being traced: those walked ahead from the first segment's
+// start, and those walked back before it, nearest first. Kept for the whole trace, so
+// that each contour is copied out once at its own size.
+struct TracedChain {
+    std::vector<Point3d> ahead;
+    std::vector<Point3d> behind;
 
-bool closes(const Contour3D &contour)
-{
-    return contour.points().size() > 1 && contour.points().front()->isSame(*contour.points().back());
-}
+    void start(PlanarCutPoint &from, PlanarCutPoint &to)
+    {
+        ahead.clear();
+        behind.clear();
+        visit(from, ahead);
+        visit(to, ahead);
+    }
+    static void visit(PlanarCutPoint &p, std::vector<Point3d> &side)
+    {
+        p.visited = 1;
+        side.push_back(p.position());
+    }
+    const Point3d &front() const { return behind.empty() ? ahead.front() : behind.back(); }
+    bool closes() const { return front().isSame(ahead.back()); }
+    // The contour in walking order, its bounds set.
+    std::unique_ptr<Contour3D> contour()
+    {
+        std::reverse(behind.begin(), behind.end());
+        behind.insert(behind.end(), ahead.begin(), ahead.end());
+        return std::make_unique<Contour3D>(behind.data(), behind.size());
+    }
+};
 
 } // namespace
 
@@ -283,14 +299,13 @@ bool PlanarCutter::traceContours(std::vector<PlanarCutPoint *> &, std::deque<Con
     const std::vector<PlanarCutSegment *> order = segmentsByStart(m_segments, m_planeNormal.minorAxis());
     // Segments only ever retire, so the first live one in start order never moves back.
     auto next = order.begin();
+    TracedChain chain;
     for (;;) {
         next = std::find_if(next, order.end(), [](const PlanarCutSegment *s) { return !s->retired; });
         if (next == order.end())
             return true;
         PlanarCutSegment *first = *next;
-        auto contour = std::make_unique<Contour3D>();
-        markVisited(first->start, *contour, false);
-        markVisited(first->end, *contour, false);
+        chain.start(*first->start, *first->end);
         first->retired = 1;
         PlanarCutPoint *end = first->end;
         PlanarCutPoint *start = first->start;
@@ -298,21 +313,21 @@ bool PlanarCutter::traceContours(std::vector<PlanarCutPoint *> &, std::deque<Con
         for (nextSegment(*end, 0, step); step; nextSegment(*end, 0, step)) {
             step->retired = 1;
             end = step->end;
-            markVisited(end, *contour, false);
-            if (closes(*contour))
+            chain.visit(*end, chain.ahead);
+            if (chain.closes())
                 break;
         }
-        if (!closes(*contour))
+        if (!chain.closes())
             for (nextSegment(*start, 1, step); step; nextSegment(*start, 1, step)) {
                 step->retired = 1;
                 start = step->start;
-                markVisited(start, *contour, true);
-                if (closes(*contour))
+                chain.visit(*start, chain.behind);
+                if (chain.closes())
                     break;
             }
+        std::unique_ptr<Contour3D> contour = chain.contour();
         contour->setNormal(m_planeNormal);
         contour->computeOrientation();
-        contour->updateBounds();
         contours.push_back(contour.release());
     }
 }

@@ -20,6 +20,7 @@
 #include "StlObject.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
+#include "StlVertex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,8 @@ constexpr double OnPlaneTolerance = 1e-6;
 // ray does, so that a ray along a cut line still meets one of the triangles beside it.
 constexpr double LeanAlongX = 1.3e-5;
 constexpr double LeanAlongY = 0.7e-5;
+// Copied triangles handed to the octree at a time.
+constexpr std::size_t OctreeBatch = 4096;
 
 // The centroid of the shell's largest live triangle, the first of equal ones (main list,
 // then inverted list); false for a shell without live triangles.
@@ -82,6 +85,50 @@ std::vector<StlTriangle *> hideLiveTriangles(const std::vector<StlShell *> &shel
     return hidden;
 }
 
+// The shells of source copied into part, not flipped, triangle for triangle and vertex for
+// vertex as StlObject::copyShellInto copies them one shell at a time: the upper half of a
+// large mesh passes through here, so each source vertex is found or added once, at its
+// first corner, rather than once per corner. The copies enter the octree in batches, in
+// the order they were made.
+void copyShellsInto(StlObject &part, const StlObject &source, const std::vector<StlShell *> &shells)
+{
+    // Without the octree every corner would become a vertex of its own.
+    if (!part.hasOctree())
+        return;
+    std::size_t listed = 0;
+    for (const StlShell *shell : shells)
+        listed += shell ? shell->triangleCount() : 0;
+    std::vector<StlTriangle *> triangles, made;
+    triangles.reserve(listed);
+    made.reserve(std::min(listed, OctreeBatch));
+    for (const StlShell *shell : shells)
+        if (shell && shell->triangleCount() != 0)
+            shell->gatherTriangles(false, triangles);
+    std::vector<StlVertex *> copies(source.vertices().size(), nullptr);
+    const auto copyOf = [&](StlVertex *v) {
+        const auto index = static_cast<std::uint32_t>(v->index());
+        if (source.vertexAt(index) != v)
+            return part.findOrAddVertex(v->position());
+        if (!copies[index])
+            copies[index] = part.findOrAddVertex(v->position());
+        return copies[index];
+    };
+    for (StlTriangle *t : triangles) {
+        if (t->isDeleted())
+            continue;
+        StlVertex *corners[3];
+        for (int i = 0; i < 3; ++i)
+            corners[i] = copyOf(t->vertex(i));
+        if (StlTriangle *copy = part.createTriangleInShell(corners[0], corners[1], corners[2], nullptr))
+            made.push_back(copy);
+        if (made.size() == OctreeBatch) {
+            part.insertTriangleRangeIntoOctree(made);
+            made.clear();
+        }
+    }
+    part.insertTriangleRangeIntoOctree(made);
+}
+
 void append(std::vector<StlShell *> &to, const std::vector<StlShell *> &shells)
 {
     to.insert(to.end(), shells.begin(), shells.end());
@@ -120,8 +167,7 @@ void PlanarCutter::separatePartsSimple(std::vector<StlShell *> &sourceShells, st
     report(83, false);
     append(caps, newShells);
     append(moved, sourceShells);
-    for (StlShell *shell : sourceShells)
-        newObject->copyShellInto(shell, false);
+    copyShellsInto(*newObject, *source, sourceShells);
     report(84, false);
 }
 
@@ -160,8 +206,7 @@ void PlanarCutter::separatePartsWithClearance(std::vector<StlShell *> &sourceShe
     std::vector<StlShell *> between;
     moveShellsWhere(sourceShells, between, [this](StlShell *shell) { return isShellUnderSurface(shell); });
     report(83, false);
-    for (StlShell *shell : sourceShells)
-        newObject->copyShellInto(shell, false);
+    copyShellsInto(*newObject, *source, sourceShells);
     newShells = firstPieces;
     report(84, false);
 }
