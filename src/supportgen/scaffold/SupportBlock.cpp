@@ -103,8 +103,6 @@ int SupportBlock::setBaseDiamondWidth(const double &value)
 void SupportBlock::deriveFromWidth()
 {
     m_rowPitch = m_baseDiamondWidth / Sqrt3 * 1.5;
-    m_bandBelowRow = 2 * m_rowPitch / 3;
-    m_bandLeftOfColumn[0] = m_baseDiamondWidth / 2;
     m_rowsPerLength = 1 / m_rowPitch;
     m_columnsPerLength = 1 / m_baseDiamondWidth;
     m_teethHalfWidth = std::min(m_rowPitch / 3, m_teethBaseWidth);
@@ -188,11 +186,18 @@ bool SupportBlock::allocateGrids()
                             << " cells refused, at most " << MostGridCells << " cells; no lattice";
         return false;
     }
-    m_rows = std::uint32_t(rows);
-    m_columns = std::uint32_t(columns);
+    setGridSize(std::uint32_t(rows), std::uint32_t(columns));
     m_platformGrid.assign(std::size_t(m_rows) * m_columns, nullptr);
     m_auxiliaryGrid.assign(m_platformGrid.size(), nullptr);
     return true;
+}
+
+void SupportBlock::setGridSize(std::uint32_t rows, std::uint32_t columns)
+{
+    m_rows = rows;
+    m_columns = columns;
+    m_rowLimit = rows;
+    m_columnLimit = columns;
 }
 
 Point3d SupportBlock::platformNodePosition(std::uint32_t row, std::uint32_t column) const
@@ -263,7 +268,7 @@ int SupportBlock::clearGeometry()
     deleteNodes(m_platformGrid);
     deleteNodes(m_auxiliaryGrid);
     m_adoptedNodes.clear();
-    m_rows = m_columns = 0;
+    setGridSize(0, 0);
     return 0;
 }
 

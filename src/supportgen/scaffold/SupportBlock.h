@@ -244,6 +244,8 @@ private:
     // empty cell when asked); null for a cell outside the grid.
     PlatformNode *holderOf(std::uint32_t row, std::uint32_t column, int k, bool make);
 
+    // Sets the grid's size, kept also as the cell lookup compares it.
+    void setGridSize(std::uint32_t rows, std::uint32_t columns);
     // Stores a width, height or thickness that is positive and finite.
     int storePositive(double &field, const char *name, double value);
     void deriveFromWidth();
@@ -268,12 +270,11 @@ private:
     double m_beamWidth;
     double m_baseDiamondWidth = 1.0;
     double m_rowPitch = 1.0;
-    // The cell lookup's bands: a row's band reaches 2h/3 below its nodes, an even row's
-    // column band w/2 left of its nodes (an odd row's starts at its shifted origin).
-    double m_bandBelowRow = 2.0 / 3;
-    double m_bandLeftOfColumn[2] = {0.5, 0.0};
+    // The cell lookup's scales, and the grid's size as the lookup compares it.
     double m_rowsPerLength = 1.0;
     double m_columnsPerLength = 1.0;
+    double m_rowLimit = 0;
+    double m_columnLimit = 0;
     double m_teethTipInside;
     double m_teethHeight;
     double m_teethTipWidth;
@@ -287,22 +288,27 @@ private:
 // then stay in registers.
 inline PlatformNode *SupportBlock::platformNodeAt(const Point3d &point) const
 {
+    // Measured in rows and columns, a row's band reaches 2/3 of a row below its nodes and
+    // an even row's column band half a column left of its nodes (an odd row's starts at
+    // its shifted origin).
+    constexpr double RowBandBelow = 2.0 / 3;
+    constexpr double ColumnBandLeft[2] = {0.5, 0.0};
     // Written so that NaN fails too; one branch for the four tests.
     const bool inBox = (point.x >= m_minX) & (point.x <= m_maxX) & (point.y >= m_minY) & (point.y <= m_maxY);
     if (!inBox)
         return nullptr;
-    // Inside the box the rule's bands start at the rows' and columns' lower edges, so
-    // each index is one product with a reciprocal, truncated: no division, and no branch
-    // on the row's parity, which a pick could not let the processor guess. A point within
-    // rounding of a band's edge may fall into either cell. The positions are tested
-    // against the grid before they become indices, so a box that the grid does not cover
-    // never reads outside it.
-    const double rowPosition = (point.y - m_minY + m_bandBelowRow) * m_rowsPerLength;
-    if (!(rowPosition < m_rows))
+    // Inside the box each index is a product with a reciprocal plus a constant, truncated:
+    // no division, and no branch on the row's parity, which a pick could not let the
+    // processor guess. A point within rounding of a band's edge may fall into either cell.
+    // The positions are tested against the grid (its size kept as doubles, so that nothing
+    // is converted per lookup) before they become indices, so a box that the grid does
+    // not cover never reads outside it.
+    const double rowPosition = (point.y - m_minY) * m_rowsPerLength + RowBandBelow;
+    if (!(rowPosition < m_rowLimit))
         return nullptr;
     const auto row = std::uint32_t(rowPosition);
-    const double columnPosition = (point.x - m_minX + m_bandLeftOfColumn[row & 1]) * m_columnsPerLength;
-    if (!(columnPosition < m_columns))
+    const double columnPosition = (point.x - m_minX) * m_columnsPerLength + ColumnBandLeft[row & 1];
+    if (!(columnPosition < m_columnLimit))
         return nullptr;
     return m_platformGrid[std::size_t(row) * m_columns + std::uint32_t(columnPosition)];
 }
