@@ -4,6 +4,7 @@
 #include "HoleLoop.h"
 #include "MeshConsistency.h"
 #include "MeshShapes.h"
+#include "ParallelLoop.h"
 #include "StlEdge.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
@@ -192,6 +193,43 @@ TEST(ShellUnionTest, AWalkStuckAtADeadEndGoesOnBackward)
     for (StlEdge *e : o->borderEdges())
         e->setFlag(1, false);
     EXPECT_EQ(checkMeshConsistency(*o), "");
+}
+
+// The corners of the live triangles in array order: the union's result down to the
+// order in which its triangles were made.
+std::vector<Point3d> liveCorners(const StlObject &object)
+{
+    std::vector<Point3d> corners;
+    for (std::uint32_t i = 0; i < object.triangleCount(); ++i) {
+        const StlTriangle *t = object.triangleAt(i);
+        if (!t->isDeleted())
+            for (int k = 0; k < 3; ++k)
+                corners.push_back(t->vertex(k)->position());
+    }
+    return corners;
+}
+
+TEST(ShellUnionTest, TheCrossingSearchOnTheCoresUnitesAsOneThreadDoes)
+{
+    // Enough leaves for the pair walk to go on the cores; the crossings are applied in
+    // the serial order, so both runs must make the same triangles in the same order.
+    const MeshShape spheres = MeshShapes::overlappingSpheres(5, 6, 48, 96);
+    std::vector<Point3d> results[2];
+    for (const bool serial : {true, false}) {
+        SCOPED_TRACE(serial ? "one thread" : "on the cores");
+        auto o = imported(spheres);
+        o->markAllShells();
+        Parallel::forceSerial(serial);
+        const int merged = o->mergeShells();
+        Parallel::forceSerial(false);
+        EXPECT_EQ(merged, 0);
+        EXPECT_EQ(o->shells().size(), 1u);
+        EXPECT_EQ(o->collectBorderEdges(), 0);
+        results[serial ? 0 : 1] = liveCorners(*o);
+        EXPECT_EQ(checkMeshConsistency(*o), "");
+    }
+    EXPECT_FALSE(results[0].empty());
+    EXPECT_TRUE(results[0] == results[1]);
 }
 
 TEST(ShellUnionTest, AwkwardInputEndsConsistent)
