@@ -214,22 +214,22 @@ TEST(ShellUnionTest, TheCrossingSearchOnTheCoresUnitesAsOneThreadDoes)
     // Enough leaves for the pair walk to go on the cores; the crossings are applied in
     // the serial order, so both runs must make the same triangles in the same order.
     const MeshShape spheres = MeshShapes::overlappingSpheres(5, 6, 48, 96);
-    std::vector<Point3d> results[2];
-    for (const bool serial : {true, false}) {
-        SCOPED_TRACE(serial ? "one thread" : "on the cores");
-        auto o = imported(spheres);
+    auto serial = imported(spheres), onCores = imported(spheres);
+    for (auto *o : {serial.get(), onCores.get()}) {
+        SCOPED_TRACE(o == serial.get() ? "one thread" : "on the cores");
         o->markAllShells();
-        Parallel::forceSerial(serial);
+        Parallel::forceSerial(o == serial.get());
         const int merged = o->mergeShells();
         Parallel::forceSerial(false);
         EXPECT_EQ(merged, 0);
         EXPECT_EQ(o->shells().size(), 1u);
         EXPECT_EQ(o->collectBorderEdges(), 0);
-        results[serial ? 0 : 1] = liveCorners(*o);
-        EXPECT_EQ(checkMeshConsistency(*o), "");
     }
-    EXPECT_FALSE(results[0].empty());
-    EXPECT_TRUE(results[0] == results[1]);
+    const std::vector<Point3d> corners = liveCorners(*serial);
+    EXPECT_FALSE(corners.empty());
+    EXPECT_TRUE(corners == liveCorners(*onCores));
+    EXPECT_EQ(checkMeshConsistency(*serial), "");
+    EXPECT_EQ(checkMeshConsistency(*onCores), "");
 }
 
 TEST(ShellUnionTest, AwkwardInputEndsConsistent)
