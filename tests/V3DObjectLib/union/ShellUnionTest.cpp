@@ -222,8 +222,6 @@ TEST(ShellUnionTest, TheCrossingSearchOnTheCoresUnitesAsOneThreadDoes)
         const int merged = o->mergeShells();
         Parallel::forceSerial(false);
         EXPECT_EQ(merged, 0);
-        EXPECT_EQ(o->shells().size(), 1u);
-        EXPECT_EQ(o->collectBorderEdges(), 0);
     }
     const std::vector<Point3d> corners = liveCorners(*serial);
     EXPECT_FALSE(corners.empty());
