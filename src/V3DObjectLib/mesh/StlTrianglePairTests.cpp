@@ -64,6 +64,25 @@ bool meetsOppositeEdge(const Point3d c[3], int slot, int k, const Point3d &d, do
     return u >= 1e-6 && u <= 0.999999;
 }
 
+// The same line against the same edge, settled without a division: it misses the edge
+// when both ends lie clearly on one side of it (beyond rounding by a wide margin), and
+// then meetsOppositeEdge would find no meeting point inside the edge either. The side
+// is the projected cross product; d need not be normalised.
+bool clearlyMissesOppositeEdge(const Point3d c[3], int slot, int k, const Point3d &d)
+{
+    constexpr double Margin = 1e-9;
+    const Point2D p = c[slot].dropAxis(k);
+    const Point2D direction = d.dropAxis(k);
+    const Point2D a = c[(slot + 1) % 3].dropAxis(k) - p;
+    const Point2D b = c[(slot + 2) % 3].dropAxis(k) - p;
+    const double sa = cross2D(direction, a);
+    const double sb = cross2D(direction, b);
+    const double scale = Margin * Margin * (direction.x * direction.x + direction.y * direction.y);
+    const bool clearOfA = sa * sa > scale * (a.x * a.x + a.y * a.y);
+    const bool clearOfB = sb * sb > scale * (b.x * b.x + b.y * b.y);
+    return clearOfA && clearOfB && (sa > 0) == (sb > 0);
+}
+
 } // namespace
 
 bool StlTriangle::boxesOverlap(const StlTriangle &t) const
@@ -142,12 +161,17 @@ int StlTriangle::intersectsAtSharedVertex(const StlTriangle &t, int slot) const
     const Point3d n = normalOf(*this);
     const Point3d nt = normalOf(t);
     Point3d d = nt.cross(n);
-    if (d.normalize() == 0)
-        return 0;
     Point3d v[3];
     Point3d u[3];
     loadCorners(*this, v);
     loadCorners(t, u);
+    // Neighbours on a smooth surface nearly always miss each other's far edge: say so
+    // before the normalisation and the divisions.
+    if (clearlyMissesOppositeEdge(u, theirs, nt.dominantAxis(), d)
+        || clearlyMissesOppositeEdge(v, slot, n.dominantAxis(), d))
+        return 0;
+    if (d.normalize() == 0)
+        return 0;
     double s1;
     double s2;
     if (!meetsOppositeEdge(v, slot, n.dominantAxis(), d, s1) || !meetsOppositeEdge(u, theirs, nt.dominantAxis(), d, s2))

@@ -217,6 +217,17 @@ public:
     // tested pair by pair, i < j, and deleted triangles take part in no pair. A pair that
     // shares two sub-cubes is tested twice; the bits make the second test count nothing.
 
+    // A leaf with its cube.
+    struct Cell
+    {
+        const MeshOctree *node;
+        Point3d corner;
+        double side;
+    };
+    // Appends the leaves of the subtree (corner, side) in walk order: children in index
+    // order, depth first.
+    void collectLeaves(const Point3d &corner, double side, std::vector<Cell> &out) const;
+
     // Calls test(list, n) for each list of this leaf (corner, side) as described above;
     // nothing for an inner node or a leaf of fewer than two triangles.
     using PairListTest = std::function<void(StlTriangle *const *list, std::uint32_t n)>;
@@ -260,19 +271,17 @@ public:
     // Crossings are recorded in both triangles' cut records (StlTriangle::
     // recordIntersectionWith); lonePoints receives the crossings that shrink to a point.
 
-    // Topology repair: every leaf's pair lists (as the diagnostic walks) go through
-    // pairIntersections. Both return 0.
-    int findIntersectingPairs(const Point3d &corner, double side, int &count, StlObject &object, bool onlyMarked,
-                              std::deque<NearPairRecord> &pairs) const;
-    // Each pair, both marked when onlyMarked, whose boxes overlap: coplanar overlapping
-    // triangles of different shells set the object's shells-overlap flag and bit 4 of
-    // both; pairs already listing each other are passed over; otherwise the crossing
-    // test by shared vertices (none: prepareIntersectionWith with pairs, one: the
+    // Topology repair: every leaf's pair lists (as the diagnostic walks) are tested pair
+    // by pair. Each pair, both marked when onlyMarked, whose boxes overlap: coplanar
+    // overlapping triangles of different shells set the object's shells-overlap flag and
+    // bit 4 of both; pairs already listing each other are passed over; otherwise the
+    // crossing test by shared vertices (none: prepareIntersectionWith with pairs, one: the
     // shared-vertex test, more: none). A crossing counts each triangle that had no cut
     // record before, links different shells both ways and lists each triangle in the
-    // other's record.
-    static int pairIntersections(StlTriangle *const *list, std::uint32_t n, int &count, StlObject &object,
-                                 bool onlyMarked, std::deque<NearPairRecord> &pairs);
+    // other's record. The pairs are met in the order of a serial walk over the leaves
+    // even when the tests that change nothing run on the cores. Returns 0.
+    int findIntersectingPairs(const Point3d &corner, double side, int &count, StlObject &object, bool onlyMarked,
+                              std::deque<NearPairRecord> &pairs) const;
     // Into the children whose cube the cutter triangle overlaps; at a leaf every live
     // triangle the cutter crosses has its array slot appended to out. Returns 0.
     int collectCrossed(const Point3d &corner, double side, StlTriangle &cutter,

@@ -176,6 +176,17 @@ bool comesWithin(const PlacedTriangle &placed, const StlTriangle &t, double tole
 
 } // namespace
 
+void MeshOctree::collectLeaves(const Point3d &corner, double side, std::vector<Cell> &out) const
+{
+    if (isLeaf()) {
+        out.push_back({this, corner, side});
+        return;
+    }
+    for (int i = 0; i < 8; ++i)
+        if (m_children[i])
+            m_children[i]->collectLeaves(childCorner(corner, side, i), side / 2, out);
+}
+
 void MeshOctree::forEachPairList(const Point3d &corner, double side, const PairListTest &test) const
 {
     if (!isLeaf() || m_triangleCount < 2)

@@ -1,8 +1,10 @@
 #include "MeshOctree.h"
 
 #include "GeometryTests3d.h"
+#include "IntersectionPreparation.h"
 #include "IntersectionRecord.h"
 #include "NearPairRecord.h"
+#include "ParallelLoop.h"
 #include "StlObject.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
@@ -68,6 +70,54 @@ void testCrossingPair(StlTriangle &first, StlTriangle &second, int &count, StlOb
     second.addIntersectingTriangle(&first);
 }
 
+// A pair of one leaf list that testCrossingPair may change something for.
+struct CandidatePair
+{
+    StlTriangle *first;
+    StlTriangle *second;
+};
+
+// The tests of testCrossingPair that change nothing: false only where it would leave both
+// triangles and the object as they are, whatever the records already hold.
+bool mayActOn(const StlTriangle &first, const StlTriangle &second)
+{
+    if (first.shell() != second.shell() && first.isCoplanarOverlap(second))
+        return true;
+    const int s = first.sharedVertexCode(second);
+    if (s == 0)
+        return mayPrepareIntersection(first, second);
+    return s > 0 && first.intersectsAtSharedVertex(second, s - 1) != 0;
+}
+
+// The pairs of a list, in testing order (i < j), that testCrossingPair must see: both
+// live, both marked when onlyMarked, boxes meeting, and mayActOn. Each triangle's box is
+// taken once per list rather than once per pair: most pairs of a leaf are turned away
+// by their boxes alone. boxes is scratch.
+void collectCandidates(StlTriangle *const *list, std::uint32_t n, bool onlyMarked, std::vector<TriangleBox> &boxes,
+                       std::vector<CandidatePair> &out)
+{
+    boxes.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (isLive(list[i]))
+            list[i]->bounds(boxes[i].min, boxes[i].max);
+    for (std::uint32_t i = 0; i + 1 < n; ++i) {
+        StlTriangle *first = list[i];
+        if (!isLive(first) || (onlyMarked && !first->isMarked()))
+            continue;
+        for (std::uint32_t j = i + 1; j < n; ++j) {
+            StlTriangle *second = list[j];
+            if (isLive(second) && (!onlyMarked || second->isMarked()) && boxes[i].meets(boxes[j])
+                && mayActOn(*first, *second))
+                out.push_back({first, second});
+        }
+    }
+}
+
+// Work of one leaf in light items (a few hundred box tests) and blocks per thread: the
+// leaves around a fan's centre hold far more pairs than the rest.
+constexpr std::size_t LeafWeight = 256;
+constexpr int LeafBlocksPerThread = 8;
+
 } // namespace
 
 template <typename Visit>
@@ -90,38 +140,26 @@ void MeshOctree::forEachLeafTouching(const Point3d &corner, double side, const S
 int MeshOctree::findIntersectingPairs(const Point3d &corner, double side, int &count, StlObject &object,
                                       bool onlyMarked, std::deque<NearPairRecord> &pairs) const
 {
-    if (isLeaf()) {
-        forEachPairList(corner, side, [&](StlTriangle *const *list, std::uint32_t n) {
-            pairIntersections(list, n, count, object, onlyMarked, pairs);
+    // The tests that change nothing run on the cores, leaf by leaf; the few pairs they
+    // keep then go through testCrossingPair in the order of a serial walk, so the records,
+    // the count and the pairs come out as that walk makes them.
+    std::vector<Cell> leaves;
+    collectLeaves(corner, side, leaves);
+    const Parallel::Blocks blocks = Parallel::blocksFor(leaves.size(), LeafWeight, LeafBlocksPerThread);
+    const std::vector<std::vector<CandidatePair>> candidates =
+        Parallel::eachBlockGives<std::vector<CandidatePair>>(blocks, [&](std::size_t begin, std::size_t end) {
+            std::vector<CandidatePair> found;
+            std::vector<TriangleBox> boxes;
+            for (std::size_t i = begin; i < end; ++i)
+                leaves[i].node->forEachPairList(leaves[i].corner, leaves[i].side,
+                                                [&](StlTriangle *const *list, std::uint32_t n) {
+                                                    collectCandidates(list, n, onlyMarked, boxes, found);
+                                                });
+            return found;
         });
-        return 0;
-    }
-    for (int i = 0; i < 8; ++i)
-        if (m_children[i])
-            m_children[i]->findIntersectingPairs(childCorner(corner, side, i), side / 2, count, object, onlyMarked,
-                                                 pairs);
-    return 0;
-}
-
-int MeshOctree::pairIntersections(StlTriangle *const *list, std::uint32_t n, int &count, StlObject &object,
-                                  bool onlyMarked, std::deque<NearPairRecord> &pairs)
-{
-    // Each triangle's box is taken once per list rather than once per pair: most pairs of
-    // a leaf are turned away by their boxes alone.
-    std::vector<TriangleBox> boxes(n);
-    for (std::uint32_t i = 0; i < n; ++i)
-        if (isLive(list[i]))
-            list[i]->bounds(boxes[i].min, boxes[i].max);
-    for (std::uint32_t i = 0; i + 1 < n; ++i) {
-        StlTriangle *first = list[i];
-        if (!isLive(first) || (onlyMarked && !first->isMarked()))
-            continue;
-        for (std::uint32_t j = i + 1; j < n; ++j) {
-            StlTriangle *second = list[j];
-            if (isLive(second) && (!onlyMarked || second->isMarked()) && boxes[i].meets(boxes[j]))
-                testCrossingPair(*first, *second, count, object, pairs);
-        }
-    }
+    for (const std::vector<CandidatePair> &block : candidates)
+        for (const CandidatePair &pair : block)
+            testCrossingPair(*pair.first, *pair.second, count, object, pairs);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "StlTriangle.h"
 
+#include "IntersectionPreparation.h"
 #include "IntersectionRecord.h"
 #include "NearPairRecord.h"
 #include "StlEdge.h"
@@ -168,9 +169,9 @@ bool offerPointsOf(StlTriangle &moving, const StlTriangle &fixed, bool movingIsS
     return !(allAbove || allBelow);
 }
 
-// An edge of `lying` in the plane of `other` (one vertex clearly off it, the other two
-// on it), both ends inside or on `other`, becomes a segment of other's record.
-bool recordEdgeInPlane(const StlTriangle &lying, StlTriangle &other)
+// The slot of the one vertex of `lying` clearly off the plane of `other`, the other two
+// (an edge) lying in it; -1 when not exactly one is off.
+int loneVertexOffPlane(const StlTriangle &lying, const StlTriangle &other)
 {
     const Point3d n = unitNormal(other);
     int off = -1, offCount = 0;
@@ -179,7 +180,15 @@ bool recordEdgeInPlane(const StlTriangle &lying, StlTriangle &other)
             off = k;
             ++offCount;
         }
-    if (offCount != 1)
+    return offCount == 1 ? off : -1;
+}
+
+// An edge of `lying` in the plane of `other` (one vertex clearly off it, the other two
+// on it), both ends inside or on `other`, becomes a segment of other's record.
+bool recordEdgeInPlane(const StlTriangle &lying, StlTriangle &other)
+{
+    const int off = loneVertexOffPlane(lying, other);
+    if (off < 0)
         return false;
     StlVertex *a = lying.vertex((off + 1) % 3), *b = lying.vertex((off + 2) % 3);
     const int ca = other.locatePoint(a->position()), cb = other.locatePoint(b->position());
@@ -294,6 +303,17 @@ bool StlTriangle::prepareIntersectionWith(StlTriangle *t, std::deque<NearPairRec
         p.vertex->setFlags(1);
     }
     return true;
+}
+
+bool mayPrepareIntersection(const StlTriangle &a, const StlTriangle &b)
+{
+    if (!a.normal() || !b.normal())
+        return false;
+    if (loneVertexOffPlane(a, b) >= 0 || loneVertexOffPlane(b, a) >= 0)
+        return true;
+    if (clearlyOnOneSide(a, b) || clearlyOnOneSide(b, a))
+        return false;
+    return a.intersects(b) != 0;
 }
 
 bool StlTriangle::recordIntersectionWith(StlTriangle *t, std::vector<VertexPairRecord> &lonePoints)

@@ -69,6 +69,37 @@ TEST(TriangleContactTest, CrossingAtASharedVertexNeedsTheLineToEnterBoth)
     EXPECT_EQ(flat.intersectsAtSharedVertex(*object.triangleAt(1), 1), 0); // slot 1 is not shared
 }
 
+struct SharedVertexCase
+{
+    const char *name;
+    Point3d u1, u2; // the other two corners of a triangle on the flat one's vertex 0
+    int crosses;
+};
+
+TEST(TriangleContactTest, SharedVertexPairsNearAndFarFromTheCrossingLine)
+{
+    // The flat triangle (0, 0, 0), (1, -1, 0), (1, 1, 0) against triangles on its
+    // vertex 0; the cases put the other triangle's far edge clearly beside the line where
+    // the planes meet, on it, and just across it.
+    const SharedVertexCase cases[] = {
+        {"folded through", {1, 0, -1}, {1, 0, 1}, 1},
+        {"a neighbour of a convex cap", {-1, 1, -0.1}, {-1, -1, -0.1}, 0},
+        {"far edge ending on the flat one", {0.5, 0, 0}, {0.5, 0, 1}, 0},
+        {"far edge ending just across it", {0.5, 0, -0.01}, {0.5, 0, 1}, 1},
+        {"far edge ending just short of it", {0.5, 0, 1e-7}, {0.5, 0, 1}, 0},
+        {"far edge beyond the flat one's far edge", {2, 0, -1}, {2, 0, 1}, 1},
+        {"on the other side of the vertex", {-1, 0, -1}, {-1, 0, 1}, 0},
+    };
+    for (const SharedVertexCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestObject object;
+        buildMesh(object, {{0, 0, 0}, {1, -1, 0}, {1, 1, 0}, c.u1, c.u2}, {{0, 1, 2}, {0, 3, 4}});
+        const StlTriangle &flat = *object.triangleAt(0), &other = *object.triangleAt(1);
+        EXPECT_EQ(flat.intersectsAtSharedVertex(other, 0), c.crosses);
+        EXPECT_EQ(other.intersectsAtSharedVertex(flat, 0), c.crosses);
+    }
+}
+
 struct CoplanarCase
 {
     const char *name;

@@ -25,29 +25,12 @@ constexpr double NoHit = 999999999999;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 const double Inf = std::numeric_limits<double>::infinity();
 
-// A leaf of a tree with its cube.
-struct Cell
-{
-    const MeshOctree *node;
-    Point3d corner;
-    double side;
-};
-
-void collectLeaves(const MeshOctree &node, const Point3d &corner, double side, std::vector<Cell> &out)
-{
-    if (node.isLeaf()) {
-        out.push_back({&node, corner, side});
-        return;
-    }
-    for (int i = 0; i < 8; ++i)
-        if (node.child(i))
-            collectLeaves(*node.child(i), MeshOctree::childCorner(corner, side, i), side / 2, out);
-}
+using Cell = MeshOctree::Cell;
 
 std::vector<Cell> leavesHolding(const MeshOctree &root, const Point3d &corner, double side, const StlTriangle *t)
 {
     std::vector<Cell> leaves, holding;
-    collectLeaves(root, corner, side, leaves);
+    root.collectLeaves(corner, side, leaves);
     for (const Cell &c : leaves)
         if (std::count(c.node->triangles(), c.node->triangles() + c.node->triangleCount(), t))
             holding.push_back(c);
@@ -57,7 +40,7 @@ std::vector<Cell> leavesHolding(const MeshOctree &root, const Point3d &corner, d
 std::vector<Cell> leavesHolding(const MeshOctree &root, const Point3d &corner, double side, const StlVertex *v)
 {
     std::vector<Cell> leaves, holding;
-    collectLeaves(root, corner, side, leaves);
+    root.collectLeaves(corner, side, leaves);
     for (const Cell &c : leaves)
         if (std::count(c.node->vertices(), c.node->vertices() + c.node->vertexCount(), v))
             holding.push_back(c);
@@ -322,7 +305,7 @@ TEST(MeshOctreeBuildTest, CrowdedLeafSplitsDownToDepthTwentyAndThenGrows)
         root.insertTriangle(2, {0, 0, 0}, 1, mesh.addTriangle(nullptr, a, b, c));
 
     std::vector<Cell> leaves;
-    collectLeaves(root, {0, 0, 0}, 1, leaves);
+    root.collectLeaves({0, 0, 0}, 1, leaves);
     ASSERT_EQ(leaves.size(), 1u);
     EXPECT_EQ(leaves[0].node->depth(), MeshOctree::MaxSplitDepth);
     EXPECT_EQ(leaves[0].node->triangleCount(), 400u);
@@ -358,7 +341,7 @@ TEST(MeshOctreeBuildTest, EveryLeafHoldsExactlyTheTrianglesOverlappingItsCube)
         triangles.push_back(tree.add(f[0], f[1], f[2]));
 
     std::vector<Cell> leaves;
-    collectLeaves(tree.root, tree.corner, tree.side, leaves);
+    tree.root.collectLeaves(tree.corner, tree.side, leaves);
     ASSERT_FALSE(leaves.empty());
     for (const Cell &c : leaves) {
         const std::set<const StlTriangle *> held(c.node->triangles(), c.node->triangles() + c.node->triangleCount());
@@ -505,7 +488,7 @@ TEST(MeshOctreeBuildTest, SearchStateIsSetOnTheNodeOrTheWholeTree)
     cube.buildOctree();
     MeshOctree &root = *cube.octree();
     std::vector<Cell> leaves;
-    collectLeaves(root, cube.cubeCorner(), cube.cubeSide(), leaves);
+    root.collectLeaves(cube.cubeCorner(), cube.cubeSide(), leaves);
     int counted = 0;
     root.countLeaves(counted);
     EXPECT_EQ(counted, static_cast<int>(leaves.size()));

@@ -4,6 +4,7 @@
 #include "HoleLoop.h"
 #include "MeshConsistency.h"
 #include "MeshShapes.h"
+#include "ParallelLoop.h"
 #include "StlEdge.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
@@ -192,6 +193,41 @@ TEST(ShellUnionTest, AWalkStuckAtADeadEndGoesOnBackward)
     for (StlEdge *e : o->borderEdges())
         e->setFlag(1, false);
     EXPECT_EQ(checkMeshConsistency(*o), "");
+}
+
+// The corners of the live triangles in array order: the union's result down to the
+// order in which its triangles were made.
+std::vector<Point3d> liveCorners(const StlObject &object)
+{
+    std::vector<Point3d> corners;
+    for (std::uint32_t i = 0; i < object.triangleCount(); ++i) {
+        const StlTriangle *t = object.triangleAt(i);
+        if (!t->isDeleted())
+            for (int k = 0; k < 3; ++k)
+                corners.push_back(t->vertex(k)->position());
+    }
+    return corners;
+}
+
+TEST(ShellUnionTest, TheCrossingSearchOnTheCoresUnitesAsOneThreadDoes)
+{
+    // Enough leaves for the pair walk to go on the cores; the crossings are applied in
+    // the serial order, so both runs must make the same triangles in the same order.
+    const MeshShape spheres = MeshShapes::overlappingSpheres(5, 6, 48, 96);
+    auto serial = imported(spheres), onCores = imported(spheres);
+    for (auto *o : {serial.get(), onCores.get()}) {
+        SCOPED_TRACE(o == serial.get() ? "one thread" : "on the cores");
+        o->markAllShells();
+        Parallel::forceSerial(o == serial.get());
+        const int merged = o->mergeShells();
+        Parallel::forceSerial(false);
+        EXPECT_EQ(merged, 0);
+    }
+    const std::vector<Point3d> corners = liveCorners(*serial);
+    EXPECT_FALSE(corners.empty());
+    EXPECT_TRUE(corners == liveCorners(*onCores));
+    EXPECT_EQ(checkMeshConsistency(*serial), "");
+    EXPECT_EQ(checkMeshConsistency(*onCores), "");
 }
 
 TEST(ShellUnionTest, AwkwardInputEndsConsistent)
