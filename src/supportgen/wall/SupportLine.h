@@ -7,8 +7,11 @@
 #include "WallLattice.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
+
+class SlaVertex;
 
 namespace SupportGen {
 
@@ -238,6 +241,13 @@ public:
         Point3d point;
         BaseLinePoint *column;
     };
+    // A tooth corner set down inside the beam edge from `from`'s vertex at fromEnd to
+    // `to`'s at toEnd (the next point of the line), welded into `from`.
+    struct EdgeCorner
+    {
+        BaseLinePoint *from, *to;
+        Point3d fromEnd, toEnd, corner;
+    };
     // Where a cross line was built (or sought): its position on the base line and the
     // line's direction there. Picking tests these, so that a pick finds the group that was
     // built at that place whatever the other lines left out.
@@ -403,6 +413,9 @@ private:
     void buildLineStepPlates(Node *first);
     void addStepPlate(Node *at, Node *welded, const Point2D &direction, double height);
     bool toothPeriodIsUsable(double period, const char *row) const;
+    void splitBeamEdges(const std::vector<EdgeCorner> &corners);
+    void splitTriangleEdge(std::size_t index, int slot, const SlaVertex *from, const std::vector<SlaVertex *> &inside,
+                           const std::vector<std::pair<const SlaVertex *, const SlaVertex *>> &covered);
     void buildCrossLinesAlong(Node *first);
     void buildCrossLineAt(const Point2D &x, const Point2D &v, BaseLinePoint *point);
     bool crossLineValuesAreUsable() const;

@@ -63,6 +63,17 @@ bool endsTooShortForALink(const SupportLine::Node *start, const SupportLine::Nod
     return length - 1e-5 < q.halfLink;
 }
 
+// A span without a link end runs its links towards the line's last point, but past the
+// span's end junction the end post fills the sheet: links there would lie under it, two
+// sheets over each other. They stop at the span's end (the bands keep their heights).
+SupportLine::Node *endOfLinks(SupportLine::Node *linkStart, SupportLine::Node *last, SupportLine::Node *spanEnd)
+{
+    for (SupportLine::Node *k = linkStart; k != last; k = k->next())
+        if (k == spanEnd)
+            return spanEnd;
+    return last;
+}
+
 // One segment of a low span: the two beams, joined where the top beam comes down to the
 // bottom beam, with the opening between them closed at the segment's midpoint.
 void fillLowSegment(WallPanel &panel, double beam, double baseHeight)
@@ -259,9 +270,7 @@ bool SupportLine::buildSpanA(Node *start, Node *end)
         return true;
     }
     const double top2 = e->item()->topZ();
-    // Links from the end junction on to the line's last point would lie under the end post,
-    // two sheets over each other: the post fills that piece; the bands keep their heights.
-    const bool linksUnderPost = !n && e->item()->flag0() && e->next();
+    Node *const linkTo = n ? linkEnd : endOfLinks(e, linkEnd, end);
     double zc = n ? 2 * a + rise : rise + a;
     const long rounds = latticeRounds(top, (n ? 2 * (dh + 2 * a) : lift + dh + 2 * a) + 2 * rise);
     if (rounds < 0)
@@ -277,8 +286,7 @@ bool SupportLine::buildSpanA(Node *start, Node *end)
         }
         if (z > top)
             break;
-        if (!linksUnderPost)
-            buildLink(e, linkEnd, zc, false);
+        buildLink(e, linkTo, zc, false);
         z += rise;
         zc += a;
         if (z > top2)
@@ -288,8 +296,7 @@ bool SupportLine::buildSpanA(Node *start, Node *end)
         if (z > top)
             break;
         zc += dh + a;
-        if (!linksUnderPost)
-            buildLink(e, linkEnd, zc, true);
+        buildLink(e, linkTo, zc, true);
         z += rise;
         zc += n ? rise + a : rise;
         if (!(z <= top))

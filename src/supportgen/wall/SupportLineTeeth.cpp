@@ -3,11 +3,14 @@
 #include "BaseLineNodes.h"
 #include "BaseLinePoint.h"
 #include "SlaTriangle.h"
+#include "SlaVertex.h"
 #include "VLOG.h"
 #include "WallGround.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 // Teeth stand in a row along each lattice line, one period after another from the line's
 // first point (the bottom teeth from the start of every run on the object). A period holds
@@ -17,6 +20,13 @@
 // inserted on the segment and welded to the segment's start point, as the tip corners are.
 // Line points between a base start and end join the base. A tooth is emitted only when its
 // base end is reached, so a row never leaves half a tooth at a line's end.
+//
+// A corner inserted on a segment moves in the export along its segment start's side
+// direction. Where the segment's two points have the same side direction the beam edge
+// it stands on moves the same way all along, and the export closes the rim around the
+// corner by itself. Where they differ (a bend at either end) the edge's middle moves
+// otherwise: the beam's triangle is split at the row's corners instead, so that beam and
+// tooth share them and the thickened wall stays closed.
 
 namespace SupportGen {
 
@@ -48,9 +58,10 @@ Point3d at(const Point2D &xy, double z)
 class ToothRow
 {
 public:
-    ToothRow(SupportLine &wall, const WallGround *ground, bool bottom, double period)
+    ToothRow(SupportLine &wall, const WallGround *ground, bool bottom, double period,
+             std::vector<SupportLine::EdgeCorner> &inserted)
         : m_wall(wall), m_ground(ground), m_bottom(bottom), m_period(period),
-          m_tipOffset((wall.teethBaseWidth() - wall.teethTipWidth()) / 2)
+          m_tipOffset((wall.teethBaseWidth() - wall.teethTipWidth()) / 2), m_inserted(inserted)
     {
     }
 
@@ -80,6 +91,7 @@ private:
     Place m_next = Place::Start;
     std::vector<ToothCorner> m_base;
     ToothCorner m_g{}, m_h{};
+    std::vector<SupportLine::EdgeCorner> &m_inserted;
 };
 
 double ToothRow::baseHeight(const BaseLinePoint *p) const
@@ -215,6 +227,7 @@ void ToothRow::walkSegment(Node *q, Node *r, double s0, double s1)
         if (std::fabs(e - s1) > Snap) {
             const double along = s1 > s0 ? (e - s0) / (s1 - s0) : 0;
             corner = {at(xq + (xr - xq) * along, hq + (hr - hq) * along), pq};
+            m_inserted.push_back({pq, pr, at(xq, hq), at(xr, hr), corner.point});
         } else {
             endUsed = true;
         }
@@ -276,9 +289,11 @@ int SupportLine::buildTopTeeth()
     const double period = std::max(m_teethInterval, m_teethBaseWidth + LeastTopGap);
     if (m_baseLines.empty() || !toothPeriodIsUsable(period, "top"))
         return 0;
+    std::vector<EdgeCorner> inserted;
     for (std::size_t line = 0; line < m_baseLines.size(); ++line)
         if (isLatticeLine(line))
-            ToothRow(*this, m_surface, false, period).walkLine(m_baseLines[line]);
+            ToothRow(*this, m_surface, false, period, inserted).walkLine(m_baseLines[line]);
+    splitBeamEdges(inserted);
     return 0;
 }
 
@@ -286,9 +301,11 @@ int SupportLine::buildBottomTeeth()
 {
     if (m_baseLines.empty() || !toothPeriodIsUsable(m_teethInterval, "bottom"))
         return 0;
+    std::vector<EdgeCorner> inserted;
     for (std::size_t line = 0; line < m_baseLines.size(); ++line)
         if (isLatticeLine(line))
-            ToothRow(*this, m_surface, true, m_teethInterval).walkLine(m_baseLines[line]);
+            ToothRow(*this, m_surface, true, m_teethInterval, inserted).walkLine(m_baseLines[line]);
+    splitBeamEdges(inserted);
     return 0;
 }
 
@@ -339,6 +356,127 @@ void SupportLine::fanBottomTooth(const std::vector<ToothCorner> &base, const Too
         }
     if (last)
         last->setFlag2(true);
+}
+
+} // namespace SupportGen
+
+namespace SupportGen {
+
+namespace {
+
+using VertexPair = std::pair<const SlaVertex *, const SlaVertex *>;
+
+VertexPair unordered(const SlaVertex *a, const SlaVertex *b)
+{
+    return std::minmax(a, b);
+}
+
+bool sameSideDirection(const BaseLinePoint *p, const BaseLinePoint *q)
+{
+    const Point2D *a = p->offsetPosition(), *b = q->offsetPosition();
+    return a && b && std::fabs(a->x - b->x) < 1e-9 && std::fabs(a->y - b->y) < 1e-9;
+}
+
+bool edgeFlag(const SlaTriangle &t, int slot)
+{
+    return slot == 0 ? t.flag0() : slot == 1 ? t.flag1() : t.flag2();
+}
+
+// One beam edge to split: its end vertices and the corners inside it, in order from `from`.
+struct EdgeSplit
+{
+    SlaVertex *from, *to;
+    std::vector<SlaVertex *> inside;
+};
+
+// The splits of the corners on edges between points of different side directions. The row
+// sets corners down in walk order, so those of one segment come together and in order.
+std::vector<EdgeSplit> splitsNeeded(const std::vector<SupportLine::EdgeCorner> &corners)
+{
+    std::vector<EdgeSplit> splits;
+    for (const SupportLine::EdgeCorner &c : corners) {
+        if (sameSideDirection(c.from, c.to))
+            continue;
+        SlaVertex *a = c.from->findVertex(c.fromEnd), *b = c.to->findVertex(c.toEnd);
+        SlaVertex *inside = c.from->findVertex(c.corner);
+        if (!a || !b || !inside)
+            continue;
+        if (splits.empty() || splits.back().from != a || splits.back().to != b)
+            splits.push_back({a, b, {}});
+        splits.back().inside.push_back(inside);
+    }
+    return splits;
+}
+
+} // namespace
+
+void SupportLine::splitBeamEdges(const std::vector<EdgeCorner> &corners)
+{
+    const std::vector<EdgeSplit> splits = splitsNeeded(corners);
+    if (splits.empty())
+        return;
+    // The whole edges to find, and the pieces they are cut into: a piece that a tooth's
+    // base already uses is inside the sheet and loses the edge's outline flag.
+    std::vector<std::pair<VertexPair, std::size_t>> wholes;
+    std::vector<VertexPair> pieces;
+    for (std::size_t i = 0; i < splits.size(); ++i) {
+        const EdgeSplit &split = splits[i];
+        wholes.emplace_back(unordered(split.from, split.to), i);
+        const SlaVertex *previous = split.from;
+        for (const SlaVertex *v : split.inside) {
+            pieces.push_back(unordered(previous, v));
+            previous = v;
+        }
+        pieces.push_back(unordered(previous, split.to));
+    }
+    std::sort(wholes.begin(), wholes.end());
+    std::sort(pieces.begin(), pieces.end());
+    std::vector<VertexPair> usedPieces;
+    std::vector<std::pair<std::size_t, int>> holders; // triangle and edge slot per split
+    std::vector<int> holderCount(splits.size(), 0);
+    holders.assign(splits.size(), {0, 0});
+    for (std::size_t t = 0; t < m_triangles.size(); ++t)
+        for (int slot = 0; slot < 3; ++slot) {
+            const VertexPair edge = unordered(m_triangles[t]->vertex(slot), m_triangles[t]->vertex((slot + 1) % 3));
+            if (std::binary_search(pieces.begin(), pieces.end(), edge))
+                usedPieces.push_back(edge);
+            const auto whole = std::lower_bound(wholes.begin(), wholes.end(), std::make_pair(edge, std::size_t(0)));
+            if (whole != wholes.end() && whole->first == edge) {
+                holders[whole->second] = {t, slot};
+                ++holderCount[whole->second];
+            }
+        }
+    std::sort(usedPieces.begin(), usedPieces.end());
+    for (std::size_t i = 0; i < splits.size(); ++i)
+        if (holderCount[i] == 1)
+            splitTriangleEdge(holders[i].first, holders[i].second, splits[i].from, splits[i].inside, usedPieces);
+}
+
+void SupportLine::splitTriangleEdge(std::size_t index, int slot, const SlaVertex *from,
+                                    const std::vector<SlaVertex *> &inside, const std::vector<VertexPair> &covered)
+{
+    SlaTriangle *whole = m_triangles[index];
+    SlaVertex *start = whole->vertex(slot), *end = whole->vertex((slot + 1) % 3), *apex = whole->vertex((slot + 2) % 3);
+    std::vector<SlaVertex *> chain{start};
+    if (start == from)
+        chain.insert(chain.end(), inside.begin(), inside.end());
+    else
+        chain.insert(chain.end(), inside.rbegin(), inside.rend());
+    chain.push_back(end);
+    const bool outline = edgeFlag(*whole, slot);
+    for (std::size_t k = 0; k + 1 < chain.size(); ++k) {
+        auto *piece = new SlaTriangle(chain[k], chain[k + 1], apex);
+        piece->setFlag0(outline
+                        && !std::binary_search(covered.begin(), covered.end(), unordered(chain[k], chain[k + 1])));
+        piece->setFlag1(k + 2 == chain.size() && edgeFlag(*whole, (slot + 1) % 3));
+        piece->setFlag2(k == 0 && edgeFlag(*whole, (slot + 2) % 3));
+        piece->setFlag5(whole->flag5());
+        if (k == 0)
+            m_triangles[index] = piece;
+        else
+            m_triangles.push_back(piece);
+    }
+    delete whole;
 }
 
 } // namespace SupportGen

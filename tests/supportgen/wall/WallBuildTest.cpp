@@ -99,3 +99,49 @@ TEST(WallBuildTest, BuildsTheWholeWallOverTheStep)
         EXPECT_EQ(solid.facets, first);
     }
 }
+
+// Short lines that bend, cut from the skeletons of real surfaces, standing on the object
+// (top 32.3, foot 12.7) under the record's Wall set or the defaults. Each is one body and its
+// export reads back closed:
+// - a line of one span bending at its end junction: the links of a span without a link end
+//   ran on past the end junction under the end post, two sheets over each other;
+// - a tooth set down on a beam edge whose two points have different side directions (a
+//   bend at either end): the beam edge moves otherwise than the tooth's corners in the
+//   export, and the rim between them stayed open.
+TEST(WallBuildTest, BentLinesOnTheObjectExportClosed)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<Point2D> line;
+        bool recordSet;
+    };
+    const Case cases[] = {
+        {"one span bending at its end junction", {{0, 0}, {1.5, 0}, {1.5, 1.5}}, false},
+        {"teeth beside a bend", {{0, 0}, {1.5, 0}, {1.5, 1.5}}, true},
+        {"skeleton branch with two bends",
+         {{22.40058, 2.099591}, {21.299, 1.924}, {21.299, 1.299}, {21.299, 0.674}, {21.802288, 0.170711}},
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeGround ground;
+        SupportLine wall;
+        if (c.recordSet)
+            giveRecordWallSet(wall);
+        wall.setSurface(&ground);
+        wall.validateParameters();
+        ground.surface = 32.3 + wall.baseHeight();
+        ground.object = 12.7 - wall.baseHeight();
+        ground.objectFrom = -1e9;
+        wall.addBaseLines(c.line);
+        wall.build();
+        ASSERT_FALSE(wall.triangles()->empty());
+        expectConsistentBentBody(*wall.triangles());
+        std::vector<SupportFacet *> facets;
+        wall.exportGeometry(facets);
+        const ReadBack solid = readBack(facets);
+        expectClosedSolids(solid);
+        EXPECT_EQ(solid.shells, 1u);
+    }
+}

@@ -399,3 +399,36 @@ inline void expectConsistentBody(const std::vector<SupportGen::SlaTriangle *> &b
     MeshShapes::buildImported(mesh, shapeOfSheet(body));
     EXPECT_EQ(checkMeshConsistency(mesh), "");
 }
+
+// --- wallclose: walls on real skeleton shapes ----------------------------------------------
+
+// The record's Wall set, as the generation hands it to a surface's wall: teeth 1.3 high with
+// tips 0.3 wide and 0.1 deep on bases 1 wide every 1.5, diamonds 6 wide and 3.5 high at 45
+// degrees, link 1, beam 1.5.
+inline void giveRecordWallSet(SupportGen::SupportLine &wall)
+{
+    wall.setTeethTipInside(0.1);
+    wall.setTeethTipWidth(0.3);
+    wall.setTeethBaseWidth(1);
+    wall.setTeethHeight(1.3);
+    wall.setTeethInterval(1.5);
+    wall.setBaseDiamondWidth(6);
+    wall.setDiamondHeight(3.5);
+    wall.setLinkWidth(1);
+    wall.setBeamWidth(1.5);
+}
+
+// expectConsistentBody for a line that bends, whose panels face different ways: one winding
+// means that no edge is walked twice the same way.
+inline void expectConsistentBentBody(const std::vector<SupportGen::SlaTriangle *> &body)
+{
+    std::set<std::pair<const SlaVertex *, const SlaVertex *>> walked;
+    for (const SupportGen::SlaTriangle *t : body)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(walked.emplace(t->vertex(i), t->vertex((i + 1) % 3)).second) << "an edge walked twice one way";
+    for (const auto &use : edgeUses(body))
+        EXPECT_LE(use.second, 2) << "an edge of three triangles";
+    StlObject mesh;
+    MeshShapes::buildImported(mesh, shapeOfSheet(body));
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
+}

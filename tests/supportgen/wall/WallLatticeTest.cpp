@@ -52,14 +52,15 @@ bool leftToLaterPasses(const SlaVertex *p, const SlaVertex *q, double beam)
     return topBeam || bottomBeam || column->bottomZ() < 0;
 }
 
-// The built sheet is one sheet; its open edges that are not flagged are left to the passes
-// after the lattice (the beams where its marks are clear, the step plates). With the beams
-// laid, a wall on the platform has exactly its flagged edges as border and, thickened, is
-// closed.
+// The built sheet is one sheet and, thickened as it stands after the lattice, closed; its
+// open edges that are not flagged are left to the passes after the lattice (the beams where
+// its marks are clear, the step plates). With the beams laid, a wall on the platform has
+// exactly its flagged edges as border and, thickened, is closed.
 void expectClosedLattice(SupportLine &wall, bool onPlatform)
 {
     const std::vector<SupportGen::SlaTriangle *> &sheet = *wall.triangles();
     ASSERT_FALSE(sheet.empty());
+    expectClosedSolids(thickenedSheet(wall, sheet));
     const auto flagged = flaggedEdges(sheet);
     for (const auto &edge : expectOneSheet(sheet)) {
         if (!flagged.count(edge))
@@ -210,9 +211,9 @@ TEST(WallLatticeTest, SlopeOutsideTheQuadrantLeavesNoLattice)
 }
 
 // Steps 1 to 4 of the build on the plate fixture and on the step fixture (spans standing on
-// the object): one sheet, every edge of at most two triangles, one winding; on the plate,
-// with the beams the lattice leaves to the beam pass, its border is the flagged edges and
-// thickened it is closed.
+// the object): one sheet, every edge of at most two triangles, one winding, thickened closed
+// (on the step also beside the object, where the bottom-link panel is left empty); on the
+// plate, with the beams the lattice leaves to the beam pass, its border is the flagged edges.
 TEST(WallLatticeTest, PlateAndStepLatticesAreClosedSheets)
 {
     {
@@ -234,8 +235,9 @@ TEST(WallLatticeTest, PlateAndStepLatticesAreClosedSheets)
 // The benchmark's lines: 100 mm under a flat surface 100 mm up, with the record's Wall set
 // (base diamond width 6, diamond height 3.5, slope 45, link 1, beam 1.5): the same holds as
 // on the plate. With base diamond width 1 (cells of 0.5 under a beam of 1.5) the sheet is
-// one sheet with one winding, but the bottom link's panels and the node bands divide the
-// columns inside the bottom beam at different heights: it is not closed yet.
+// one sheet with one winding and thickened closed, but the bottom link's panels and the node
+// bands divide the columns inside the bottom beam at different heights: open edges there
+// that no flag marks (the thickener splits them), so its border is not the flagged edges yet.
 TEST(WallLatticeTest, BenchmarkLinesAreClosedSheets)
 {
     for (const double width : {6.0, 1.0}) {
@@ -254,7 +256,9 @@ TEST(WallLatticeTest, BenchmarkLinesAreClosedSheets)
         wall.buildLattice();
         if (width > 1)
             expectClosedLattice(wall, true);
-        else
+        else {
             expectOneSheet(*wall.triangles());
+            expectClosedSolids(thickenedSheet(wall, *wall.triangles()));
+        }
     }
 }
