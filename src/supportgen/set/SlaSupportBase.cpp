@@ -162,5 +162,7 @@ int SlaSupport::collectVolumeSupport(std::vector<SupportFacet *> &out) const
 {
     for (const SupportSurface *surface : m_surfaces)
         surface->exportGeometry(out);
+    // Every support is written: hand the growth room back, so the list holds one slot a facet.
+    out.shrink_to_fit();
     return 0;
 }
