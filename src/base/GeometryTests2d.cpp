@@ -58,13 +58,6 @@ inline bool samePoint2D(const Point2D &a, const Point2D &b)
     return a.x == b.x && a.y == b.y;
 }
 
-// Side value of segmentsIntersect2D: the cross product of (P1 - P2) turned and
-// (X - P1), in the form the collinear window was tuned for.
-inline double sideOf(const Point2D &x, const Point2D &p1, const Point2D &p2)
-{
-    return (p1.x - p2.x) * (x.y - p1.y) + (p2.y - p1.y) * (x.x - p1.x);
-}
-
 // P lies on segment S-E of pointInTriangle2D, judged along the longer axis of S-E.
 bool onTriangleEdge(const Point2D &p, const Point2D &s, const Point2D &e)
 {
@@ -218,10 +211,11 @@ bool segmentsIntersect2D(const Point2D &p1, const Point2D &p2, const Point2D &q1
     // Every Q would lie on the "line" of a point P, so a point is judged by distance.
     if (samePoint2D(p1, p2))
         return pointSegmentSquaredDistance2D(p1, q1, q2) <= 1e-12;
-    const double l = sideOf(q1, p1, p2) * sideOf(q2, p1, p2);
-    if (l > 1e-6)
+    // The side values' form is the one the collinear window was tuned for.
+    const double l = segmentSide2D(q1, p1, p2) * segmentSide2D(q2, p1, p2);
+    if (l > SegmentsApartSideProduct)
         return false;
-    if (l > -1e-6) {
+    if (l > -SegmentsApartSideProduct) {
         const bool alongY = std::fabs(p1.x - p2.x) < std::fabs(p2.y - p1.y);
         const double pLow = alongY ? std::min(p1.y, p2.y) : std::min(p1.x, p2.x);
         const double pHigh = alongY ? std::max(p1.y, p2.y) : std::max(p1.x, p2.x);
@@ -231,7 +225,7 @@ bool segmentsIntersect2D(const Point2D &p1, const Point2D &p2, const Point2D &q1
             return false;
         return pLow <= qHigh;
     }
-    return sideOf(p1, q1, q2) * sideOf(p2, q1, q2) <= 0;
+    return segmentSide2D(p1, q1, q2) * segmentSide2D(p2, q1, q2) <= 0;
 }
 
 bool pointInTriangle2DCCW(const Point2D &p, const Point2D &a, const Point2D &b, const Point2D &c)

@@ -87,6 +87,16 @@ bool segmentsStraddleProjected(const Point3d &p, const Point3d &q, const Point3d
 bool segmentsIntersect2D(const Point2D &p1, const Point2D &p2, const Point2D &q1,
                          const Point2D &q2);
 
+// segmentsIntersect2D's first step, for walks that test one P against many Q: the side
+// value of a point X against P (the cross product of P1 - P2 turned and X - P1). Where
+// P1 and P2 differ and the product of Q1's and Q2's values exceeds
+// SegmentsApartSideProduct, the segments do not meet.
+inline double segmentSide2D(const Point2D &x, const Point2D &p1, const Point2D &p2)
+{
+    return (p1.x - p2.x) * (x.y - p1.y) + (p2.y - p1.y) * (x.x - p1.x);
+}
+constexpr double SegmentsApartSideProduct = 1e-6;
+
 // --- points against triangles and polygons ----------------------------------
 
 // P inside or on the counter-clockwise triangle A, B, C (1e-6 slack); false for a

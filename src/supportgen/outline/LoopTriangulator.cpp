@@ -134,6 +134,7 @@ private:
     std::vector<Node> m_nodes;
     std::vector<std::uint32_t> m_ringHeads;
     std::set<EarKey, EarOrder> m_ears;
+    std::vector<std::set<EarKey, EarOrder>::iterator> m_earEntries; // by node, while listed
     std::uint32_t m_loopCount = 0;
 
     double m_cell = 1;
@@ -148,6 +149,13 @@ private:
 
 Clipper::Clipper(const std::vector<SkePointLink *> &rings)
 {
+    // Room for every point, the two copies each bridge makes and as many for splits, so
+    // the node array is not moved while it fills.
+    std::size_t points = 0;
+    for (const SkePointLink *head : rings)
+        for (const SkePointLink *link = head; link; link = link->nextLink() == head ? nullptr : link->nextLink())
+            ++points;
+    m_nodes.reserve(points + 4 * rings.size());
     for (const SkePointLink *head : rings)
         if (head)
             loadRing(head, static_cast<std::uint32_t>(m_ringHeads.size()));
@@ -232,18 +240,28 @@ bool Clipper::sees(std::uint32_t outer, const Node &h, std::uint32_t v) const
 {
     const Point2D hp(h.x, h.y);
     const Point2D vp(m_nodes[v].x, m_nodes[v].y);
+    const SkePoint *vPoint = m_nodes[v].point;
+    // Sides whose ends lie clearly on one side of the bridge's line are passed over by
+    // the crossing test's own first step, each end's side value worked out once.
+    const bool bridgeHasLength = !(hp.x == vp.x && hp.y == vp.y);
     std::uint32_t n = outer;
+    double sideA = segmentSide2D(Point2D(m_nodes[n].x, m_nodes[n].y), hp, vp);
     do {
         const Node &a = m_nodes[n];
         const std::uint32_t bn = a.next;
         const Node &b = m_nodes[bn];
+        const double sideB = segmentSide2D(Point2D(b.x, b.y), hp, vp);
+        const bool clearlyApart = bridgeHasLength && sideA * sideB > SegmentsApartSideProduct;
+        sideA = sideB;
+        n = bn;
+        if (clearlyApart)
+            continue;
         // Earlier bridges copy outer points: the sides at a copy of V's point also end
         // at V, so they do not hide it.
-        const bool atV = a.point == m_nodes[v].point || b.point == m_nodes[v].point;
+        const bool atV = a.point == vPoint || b.point == vPoint;
         const bool leftOfHole = a.x <= h.x && b.x <= h.x;
         if (!atV && !leftOfHole && segmentsIntersect2D(hp, vp, Point2D(a.x, a.y), Point2D(b.x, b.y)))
             return false;
-        n = bn;
     } while (n != outer);
     return true;
 }
@@ -257,28 +275,41 @@ std::uint32_t Clipper::visibleBridgeEnd(std::uint32_t outer, std::uint32_t hole)
         double distance;
         std::uint32_t rank, node;
     };
-    std::vector<Candidate> candidates;
-    std::uint32_t rank = 0;
-    std::uint32_t n = outer;
-    do {
-        const Node &v = m_nodes[n];
-        if (v.x > h.x)
-            candidates.push_back({squaredDistance2D(Point2D(v.x, v.y), Point2D(h.x, h.y)), rank, n});
-        ++rank;
-        n = v.next;
-    } while (n != outer);
-    // Nearest first; the nearest one is nearly always visible, so take minima one at a
-    // time instead of sorting them all.
     const auto nearer = [](const Candidate &a, const Candidate &b) {
         return a.distance < b.distance || (a.distance == b.distance && a.rank < b.rank);
     };
-    while (!candidates.empty()) {
-        const auto best = std::min_element(candidates.begin(), candidates.end(), nearer);
-        if (sees(outer, h, best->node))
-            return linkFacing(best->node, h);
-        *best = candidates.back();
-        candidates.pop_back();
-    }
+    const auto forEachCandidate = [&](auto &&visit) {
+        std::uint32_t rank = 0;
+        std::uint32_t n = outer;
+        do {
+            const Node &v = m_nodes[n];
+            if (v.x > h.x)
+                visit(Candidate{squaredDistance2D(Point2D(v.x, v.y), Point2D(h.x, h.y)), rank, n});
+            ++rank;
+            n = v.next;
+        } while (n != outer);
+    };
+    // Nearest first. The nearest one is nearly always visible, so it is found in one
+    // pass (in loop order, so the first on equal distance stays), and the others are
+    // listed and put in order only when it is not.
+    Candidate nearest{0, 0, NoNode};
+    forEachCandidate([&](const Candidate &c) {
+        if (nearest.node == NoNode || c.distance < nearest.distance)
+            nearest = c;
+    });
+    if (nearest.node == NoNode)
+        return NoNode;
+    if (sees(outer, h, nearest.node))
+        return linkFacing(nearest.node, h);
+    std::vector<Candidate> others;
+    forEachCandidate([&](const Candidate &c) {
+        if (c.node != nearest.node)
+            others.push_back(c);
+    });
+    std::sort(others.begin(), others.end(), nearer);
+    for (const Candidate &c : others)
+        if (sees(outer, h, c.node))
+            return linkFacing(c.node, h);
     return NoNode;
 }
 
@@ -393,16 +424,21 @@ void Clipper::unlist(std::uint32_t n)
 {
     Node &node = m_nodes[n];
     if (node.listed)
-        m_ears.erase({node.loop, node.corner, node.label, n});
+        m_ears.erase(m_earEntries[n]);
     node.listed = false;
 }
 
+// A key is never there twice: labels are unique within a loop, and a split gives the
+// half with the copies a loop number of its own.
 void Clipper::list(std::uint32_t n)
 {
     Node &node = m_nodes[n];
     if (node.alive && !node.leftTurn) {
-        m_ears.insert({node.loop, node.corner, node.label, n});
-        node.listed = true;
+        if (n >= m_earEntries.size())
+            m_earEntries.resize(m_nodes.capacity());
+        const auto [entry, added] = m_ears.insert({node.loop, node.corner, node.label, n});
+        m_earEntries[n] = entry;
+        node.listed = added;
     }
 }
 

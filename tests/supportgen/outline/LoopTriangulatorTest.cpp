@@ -4,6 +4,7 @@
 #include "SurfaceOutline.h"
 #include "Triangle2D.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -224,6 +225,35 @@ TEST(LoopTriangulatorTest, BridgedHolesLeaveTheirAreaOpen)
             EXPECT_LT(OutlineLoops::doubleArea(t.corner[0]->position(), t.corner[1]->position(), t.corner[2]->position()), 0)
                 << "not clockwise";
         }
+    }
+}
+
+// The outer point nearest to the hole lies behind a slot's wall: the bridge goes to the
+// nearest point it can see, and no triangle covers the slot or the hole.
+TEST(LoopTriangulatorTest, HoleBridgesPastAHiddenNearestPoint)
+{
+    SkePointStore store;
+    // A 20 x 20 region with a slot from the top down to y = 2 between x = 8 and 8.5; the
+    // slot's far wall has a point at (8.5, 10), nearest to the hole's rightmost point.
+    std::vector<SkePointLink *> loops = {
+        OutlineLoops::ring({{0, 0}, {0, 20}, {8, 20}, {8, 2}, {8.5, 2}, {8.5, 10}, {8.5, 20}, {20, 20}, {20, 0}}, store),
+        OutlineLoops::ring({{7, 10}, {5, 11}, {5, 9}}, store)};
+    const std::vector<ClippedTriangle> clipped = clipLoops(loops);
+    for (SkePointLink *l : loops)
+        BaseType::deleteRing<SkePoint>(l);
+    EXPECT_NEAR(regionArea(clipped), 400 - 0.5 * 18 - 2, 1e-9);
+    EXPECT_EQ(clipped.size(), std::size_t(12 - 2 + 2));
+    // Points inside the slot and the hole: no clockwise triangle holds one.
+    std::vector<Point2D> outside = {{5.5, 10}};
+    for (double y = 2.5; y < 20; y += 0.5)
+        outside.push_back({8.25, y});
+    for (const ClippedTriangle &t : clipped) {
+        const Point2D a = t.corner[0]->position(), b = t.corner[1]->position(), c = t.corner[2]->position();
+        EXPECT_LT(OutlineLoops::doubleArea(a, b, c), 0) << "not clockwise";
+        for (const Point2D &p : outside)
+            EXPECT_FALSE(OutlineLoops::doubleArea(a, b, p) < 0 && OutlineLoops::doubleArea(b, c, p) < 0 &&
+                         OutlineLoops::doubleArea(c, a, p) < 0)
+                << "a triangle covers (" << p.x << ", " << p.y << ")";
     }
 }
 
