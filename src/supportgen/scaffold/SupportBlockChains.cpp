@@ -112,6 +112,25 @@ private:
     enum class Fallback { Midpoint, Outline, Level, End };
     Point3d contactPoint(const Point3d &a, const Point3d &b, Fallback fallback, double level = 0) const;
 
+    // A chain's climb up a boundary column's side: the column the chain comes from (a
+    // joint at its top ends the chain), the direction index, the boundary column with its
+    // current top joint and top height, the side's step and the rise after it.
+    struct BoundaryClimb {
+        HoneycombColumn &column;
+        double columnTop;
+        int index;
+        const BoundaryNode &boundary;
+        BoundaryNode *top;
+        double boundaryTopHeight;
+        double step, rise;
+    };
+    // One step up the boundary side from `lower` at height z: past the boundary's top a
+    // contact ends the chain; else a boundary joint at z, owned by and linked from lower,
+    // and the tie at the boundary's top when the step passes it. Returns the boundary
+    // joint at the step's top, with z the height of the next side, or null when the
+    // chain ends there.
+    BoundaryNode *climbBoundarySide(BoundaryClimb &climb, DiamondNode *lower, Fallback fallback, double &z);
+
     SupportBlock &m_block;
     const ScaffoldGround &m_ground;
     const SurfaceOutline &m_outline;
@@ -249,6 +268,35 @@ void ChainBuilder::platformToAuxiliary(PlatformNode &p, int d, AuxiliaryNode &a)
     }
 }
 
+BoundaryNode *ChainBuilder::climbBoundarySide(BoundaryClimb &climb, DiamondNode *lower, Fallback fallback, double &z)
+{
+    const Point3d heading{climb.boundary.position().x, climb.boundary.position().y, z};
+    const double tb = climb.boundaryTopHeight;
+    if (z > tb) {
+        ContactSurfaceNode *contact = contactAt(contactPoint(lower->position(), heading, fallback));
+        linkUp(lower, climb.index, contact);
+        contact->setLower(lower);
+        endAtContactTowardBoundary(contact, jointAt(climb.column, climb.columnTop), climb.index, climb.top, tb);
+        return nullptr;
+    }
+    BoundaryNode *joint = boundaryJointAbove(climb.top, z);
+    joint->setOwner(lower);
+    linkUp(lower, climb.index, joint);
+    const double stepTop = z + climb.step;
+    if (stepTop > tb) {
+        SpaceDiamondNode *owner = jointAt(climb.column, climb.columnTop);
+        tieToBoundaryTop(owner, climb.index, climb.top, tb);
+        return nullptr;
+    }
+    if (!(stepTop > z))
+        return nullptr;
+    BoundaryNode *upper = boundaryJointAbove(climb.top, stepTop);
+    z = stepTop + climb.rise;
+    if (!(z > stepTop))
+        return nullptr;
+    return upper;
+}
+
 void ChainBuilder::platformToBoundary(PlatformNode &p, int d, BoundaryNode &b)
 {
     const double tp = p.topHeight(), tb = b.topHeight();
@@ -258,35 +306,15 @@ void ChainBuilder::platformToBoundary(PlatformNode &p, int d, BoundaryNode &b)
     // platform column's joints at the heights of the full edges.
     const double rb = m_lattice.rising * db;
     const double sb = 2 * (m_lattice.rise - rb) + m_lattice.diamondHeight;
-    BoundaryNode *boundaryTop = &b;
+    BoundaryClimb climb{p, tp, d, b, &b, tb, sb, rb};
+    BoundaryNode *&boundaryTop = climb.top;
     DiamondNode *last = &p;
     double z = rb;
     bool onBoundary = true;
     const double budget = sideBudget(std::max(tp, tb), m_lattice);
     for (double sides = 0; sides < budget; ++sides) {
         if (onBoundary) {
-            const Point3d heading{b.position().x, b.position().y, z};
-            if (z > tb) {
-                ContactSurfaceNode *contact = contactAt(contactPoint(last->position(), heading, Fallback::End));
-                linkUp(last, d, contact);
-                contact->setLower(last);
-                endAtContactTowardBoundary(contact, jointAt(p, tp), d, boundaryTop, tb);
-                return;
-            }
-            BoundaryNode *joint = boundaryJointAbove(boundaryTop, z);
-            joint->setOwner(last);
-            linkUp(last, d, joint);
-            const double stepTop = z + sb;
-            if (stepTop > tb) {
-                SpaceDiamondNode *owner = jointAt(p, tp);
-                tieToBoundaryTop(owner, d, boundaryTop, tb);
-                return;
-            }
-            if (!(stepTop > z))
-                return;
-            boundaryJointAbove(boundaryTop, stepTop);
-            z = stepTop + rb;
-            if (!(z > stepTop))
+            if (!climbBoundarySide(climb, last, Fallback::End, z))
                 return;
             onBoundary = false;
             continue;
@@ -334,7 +362,8 @@ void ChainBuilder::auxiliaryToBoundary(AuxiliaryNode &a, int k, BoundaryNode &b)
     const double rb = m_lattice.rising * db;
     const double w0 = m_lattice.rise - rb;
     const double sb = 2 * w0 + m_lattice.diamondHeight;
-    BoundaryNode *boundaryTop = &b;
+    BoundaryClimb climb{a, ta, k, b, &b, tb, sb, rb};
+    BoundaryNode *&boundaryTop = climb.top;
     if (w0 > tb) {
         SpaceDiamondNode *owner = jointAt(a, ta);
         tieToBoundaryTop(owner, k, boundaryTop, tb);
@@ -377,28 +406,8 @@ void ChainBuilder::auxiliaryToBoundary(AuxiliaryNode &a, int k, BoundaryNode &b)
             onAuxiliary = false;
             continue;
         }
-        const Point3d heading{b.position().x, b.position().y, z};
-        if (z > tb) {
-            ContactSurfaceNode *contact = contactAt(contactPoint(c->position(), heading, Fallback::Outline));
-            linkAcross(c, k, contact);
-            contact->setLower(c);
-            endAtContactTowardBoundary(contact, jointAt(a, ta), k, boundaryTop, tb);
-            return;
-        }
-        BoundaryNode *f = boundaryJointAbove(boundaryTop, z);
-        f->setOwner(c);
-        linkAcross(c, k, f);
-        const double stepTop = z + sb;
-        if (stepTop > tb) {
-            SpaceDiamondNode *owner = jointAt(a, ta);
-            tieToBoundaryTop(owner, k, boundaryTop, tb);
-            return;
-        }
-        if (!(stepTop > z))
-            return;
-        n = boundaryJointAbove(boundaryTop, stepTop);
-        z = stepTop + rb;
-        if (!(z > stepTop))
+        n = climbBoundarySide(climb, c, Fallback::Outline, z);
+        if (!n)
             return;
         onAuxiliary = true;
     }
