@@ -71,8 +71,8 @@ StlObject *bracket()
 
 // Decoding and scoring of 200 copies of the object on 400 x 400 mm at step 1. The heap
 // the grid, its parts and one decoded candidate hold is read once, before the timed
-// rounds; what building a footprint takes for a moment beside its cells (a row's two
-// ends during the angle search) is freed before the next one starts.
+// rounds; what building a footprint takes for a moment beside its cells (each row's two
+// ends, for the angle search) is freed before the next one starts.
 void decodeCopies(benchmark::State &state, StlObject &object)
 {
     Point3d min, max;
