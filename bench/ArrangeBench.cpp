@@ -1,10 +1,12 @@
 // Auto-arrange: the footprints of the million-triangle sphere, through the square test of
 // its octree and, for a copy turned 30 degrees, through the vertical line march; and the
 // greedy decoding of 200 sample brackets, or spheres, on a 400 x 400 mm platform at step 1
-// (798 x 798 cells). Each reports its cell counts: grids and footprints hold one byte a cell.
+// (798 x 798 cells). Each reports its cell counts: grids and footprints hold one byte a cell,
+// and the decoding also the heap they take beside them (arrange_bytes, over_cells_bytes).
 
 #include "ArrangeGrid.h"
 #include "ArrangeStage.h"
+#include "BenchSupport.h"
 #include "FileHandling.h"
 #include "FileHandlingFactory.h"
 #include "SphereMesh.h"
@@ -67,11 +69,15 @@ StlObject *bracket()
     return object;
 }
 
-// Decoding and scoring of 200 copies of the object on 400 x 400 mm at step 1.
+// Decoding and scoring of 200 copies of the object on 400 x 400 mm at step 1. The heap
+// the grid, its parts and one decoded candidate hold is read once, before the timed
+// rounds; what building a footprint takes for a moment beside its cells (each row's two
+// ends, for the angle search) is freed before the next one starts.
 void decodeCopies(benchmark::State &state, StlObject &object)
 {
     Point3d min, max;
     object.getBoundingBox(min, max);
+    const double heapBefore = allocatedHeapBytes();
     ArrangeGrid grid;
     grid.setPlatform(400, 400);
     grid.setSpacing(1);
@@ -80,6 +86,12 @@ void decodeCopies(benchmark::State &state, StlObject &object)
         grid.addPart(&object, min, max, nullptr);
     grid.build();
     const ArrangeCandidate start(2 * Copies);
+    double arrangeBytes = 0;
+    {
+        std::unique_ptr<ArrangeCandidate> decoded = grid.decode(start);
+        grid.evaluate(*decoded);
+        arrangeBytes = allocatedHeapBytes() - heapBefore;
+    }
     double score = 0;
     for (auto _ : state) {
         std::unique_ptr<ArrangeCandidate> decoded = grid.decode(start);
@@ -96,6 +108,8 @@ void decodeCopies(benchmark::State &state, StlObject &object)
     state.counters["score"] = score;
     state.counters["grid_cells"] = double(grid.rows()) * grid.columns();
     state.counters["footprint_cells"] = footprintCells;
+    state.counters["arrange_bytes"] = arrangeBytes;
+    state.counters["over_cells_bytes"] = arrangeBytes - double(grid.rows()) * grid.columns() - footprintCells;
 }
 
 void BM_DecodeBrackets(benchmark::State &state)
