@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HugePages.h"
 #include "RecordPool.h"
 
 #include <algorithm>
@@ -42,12 +43,13 @@ private:
     void refill()
     {
         const std::size_t count = m_blocks.empty() ? FirstBatch : std::min(2 * m_blocks.size(), LargestBatch);
-        m_blocks.assign(count, nullptr);
+        // The pool writes every entry.
+        m_blocks.resize(count);
         m_next = count;
         Record::allocateRecords(count, m_blocks.data());
         m_next = 0;
     }
 
-    std::vector<void *> m_blocks;
+    Platform::UnwrittenList<void *> m_blocks;
     std::size_t m_next = 0;
 };
