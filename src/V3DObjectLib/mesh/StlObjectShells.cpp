@@ -207,9 +207,17 @@ std::uint32_t stepAcross(const StlTriangle &e, int f)
     return 2 * std::uint32_t(l->index()) + (winding == Winding::Inconsistent ? 1 : 0);
 }
 
-// The fill of one shell, as fillShell makes it, in triangle indices.
+// The fill of one shell, as fillShell makes it, in triangle indices. Both lists have
+// room for every triangle from the start: one shell may take them all, and growing
+// lists of megabytes would copy them over and over.
 struct FlatShell
 {
+    explicit FlatShell(std::uint32_t triangles)
+    {
+        Platform::reserveOnHugePages(main, triangles);
+        Platform::reserveOnHugePages(inverted, triangles);
+    }
+
     std::vector<std::uint32_t> main;
     std::vector<std::uint32_t> inverted;
     bool open = false;
@@ -408,7 +416,7 @@ bool StlObject::canFillOnSideArray() const
 void StlObject::fillShellsOnSideArray(bool withProgress)
 {
     FlatFill flat(m_triangles, m_triangleCount);
-    FlatShell fill;
+    FlatShell fill(m_triangleCount);
     for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
         if (withProgress)
             reportProgress(static_cast<int>(i), static_cast<int>(m_triangleCount));
