@@ -1287,8 +1287,9 @@ private:
     StlShell *buildShellFrom(StlTriangle *seed, bool addToList, std::deque<StlTriangle *> &queue);
     // Whether buildShells may fill on a side array: every triangle present, numbered by its position.
     bool canFillOnSideArray() const;
-    // buildShells' fills, in the same order and with the same lists, over one word per slot.
-    void fillShellsOnSideArray(bool withProgress);
+    // buildShells' fills, in the same order and with the same lists, over one word per slot;
+    // false, with nothing built, when a neighbour across an edge is not in the array.
+    bool fillShellsOnSideArray(bool withProgress);
     bool listShell(StlShell *shell, bool refuseDuplicate, bool atBack);
     // Steps of basicCut (profilecut/StlObjectBasicCut.cpp): the object's triangles that
     // the curtains cross split, the split ones to removed; after a cut that cut nothing,

@@ -187,8 +187,9 @@ constexpr std::uint32_t MostFlatFillTriangles = 0x7ffffffeu;
 
 enum FlatState : std::uint8_t { Unreached = 0, ReachedMain = 1, ReachedInverted = 2 };
 
-// What fillShell does across slot f of e.
-std::uint32_t stepAcross(const StlTriangle &e, int f)
+// What fillShell does across slot f of e; a neighbour that is not the array's entry at
+// its index makes the mesh unfit for the side array.
+std::uint32_t stepAcross(const StlTriangle &e, int f, StlTriangle *const *triangles, std::uint32_t count, bool &fits)
 {
     const StlEdge *g = e.edge(f);
     if (!g)
@@ -204,6 +205,10 @@ std::uint32_t stepAcross(const StlTriangle &e, int f)
     const Winding winding = windingAcross(*l, e.vertex(f), e.vertex((f + 1) % 3));
     if (winding == Winding::Unjoined)
         return NoStep;
+    if (std::uint32_t(l->index()) >= count || triangles[l->index()] != l) {
+        fits = false;
+        return NoStep;
+    }
     return 2 * std::uint32_t(l->index()) + (winding == Winding::Inconsistent ? 1 : 0);
 }
 
@@ -230,16 +235,22 @@ public:
         : m_steps(Platform::unwrittenListOnHugePages<std::uint32_t>(3 * std::size_t(count))),
           m_state(count, Unreached), m_queue(Platform::unwrittenListOnHugePages<std::uint32_t>(count))
     {
-        Parallel::forEach(
-            count,
-            [&](std::size_t i) {
-                const StlTriangle &t = *triangles[i];
-                for (int f = 0; f < 3; ++f)
-                    m_steps[3 * i + std::size_t(f)] = t.isDeleted() ? NoStep : stepAcross(t, f);
-            },
-            3 * CornerReadWeight);
+        const std::vector<char> fit = Parallel::eachBlockGives<char>(
+            Parallel::blocksFor(count, 3 * CornerReadWeight), [&](std::size_t begin, std::size_t end) {
+                bool fits = true;
+                for (std::size_t i = begin; i < end; ++i) {
+                    const StlTriangle &t = *triangles[i];
+                    for (int f = 0; f < 3; ++f)
+                        m_steps[3 * i + std::size_t(f)] =
+                            t.isDeleted() ? NoStep : stepAcross(t, f, triangles, count, fits);
+                }
+                return char(fits ? 1 : 0);
+            });
+        m_fits = std::all_of(fit.begin(), fit.end(), [](char blockFits) { return blockFits != 0; });
     }
 
+    // False when a neighbour lies outside the array: the records' fill would enter it.
+    bool fits() const { return m_fits; }
     bool isReached(std::uint32_t i) const { return m_state[i] != Unreached; }
 
     // Main-class triangles go to the front of the queue, inverted ones to its back: the
@@ -287,6 +298,7 @@ private:
     Platform::UnwrittenList<std::uint32_t> m_steps;
     std::vector<std::uint8_t> m_state;
     Platform::UnwrittenList<std::uint32_t> m_queue;
+    bool m_fits = true;
 };
 
 // The shell's lists from the fill's indices, its triangles told their shell and class;
@@ -377,9 +389,7 @@ int StlObject::buildShells(bool withProgress)
         }
     });
 
-    if (canFillOnSideArray()) {
-        fillShellsOnSideArray(withProgress);
-    } else {
+    if (!canFillOnSideArray() || !fillShellsOnSideArray(withProgress)) {
         std::deque<StlTriangle *> queue;
         for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
             if (withProgress)
@@ -413,9 +423,11 @@ bool StlObject::canFillOnSideArray() const
     return std::all_of(fit.begin(), fit.end(), [](char blockFits) { return blockFits != 0; });
 }
 
-void StlObject::fillShellsOnSideArray(bool withProgress)
+bool StlObject::fillShellsOnSideArray(bool withProgress)
 {
     FlatFill flat(m_triangles, m_triangleCount);
+    if (!flat.fits())
+        return false;
     FlatShell fill(m_triangleCount);
     for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
         if (withProgress)
@@ -430,6 +442,7 @@ void StlObject::fillShellsOnSideArray(bool withProgress)
         else
             m_shells.push_front(shell);
     }
+    return true;
 }
 
 // --- the shell list ------------------------------------------------------------------
