@@ -364,7 +364,7 @@ ShellBuild shellBuildOf(const ShellObject &o)
 TEST(StlShellTest, SideArrayFillMatchesTheRecordFill)
 {
     ShellObject o;
-    MeshShapes::addShape(o, MeshShapes::sphere({0, 0, 0}, 5, 48, 64));
+    MeshShapes::addShape(o, MeshShapes::sphere({0, 0, 0}, 5, 96, 128));
     const std::uint32_t sphere = o.triangleCount();
     addCube(o, Point3d(10, 0, 0), 2, true);
     MeshShape grid = MeshShapes::grid(6);
