@@ -1285,6 +1285,11 @@ private:
     StlTriangle *takeTriangleRecord(StlVertex *a, StlVertex *b);
     // buildShellFrom with the caller's work queue, so that building many shells reuses one.
     StlShell *buildShellFrom(StlTriangle *seed, bool addToList, std::deque<StlTriangle *> &queue);
+    // Whether buildShells may fill on a side array: every triangle present, numbered by its position.
+    bool canFillOnSideArray() const;
+    // buildShells' fills, in the same order and with the same lists, over one word per slot;
+    // false, with nothing built, when a neighbour across an edge is not in the array.
+    bool fillShellsOnSideArray(bool withProgress);
     bool listShell(StlShell *shell, bool refuseDuplicate, bool atBack);
     // Steps of basicCut (profilecut/StlObjectBasicCut.cpp): the object's triangles that
     // the curtains cross split, the split ones to removed; after a cut that cut nothing,

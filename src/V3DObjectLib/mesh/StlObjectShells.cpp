@@ -160,6 +160,176 @@ int fillShell(StlShell &shell, StlTriangle *seed, std::deque<StlTriangle *> &que
     return marked;
 }
 
+// The shell's closing steps once its lists are filled: counts, box, statistics.
+void finishFilledShell(StlShell &shell, int marked)
+{
+    shell.setMarkedCount(marked);
+    setBoxOfListedTriangles(shell);
+    shell.updateStatistics();
+    shell.setDirty();
+}
+
+// --- the whole mesh's fill on a side array -------------------------------------------
+//
+// fillShell waits on memory at every step: each neighbour's record, read to learn
+// whether it was reached, is a cache miss in a mesh of millions. What a step needs of a
+// slot (which neighbour the fill may enter across it and how the two are wound) depends
+// on the mesh alone, so it is computed first for every slot on the cores, into one word
+// per slot. The fill itself then runs in the same order over those words and a byte per
+// triangle, and the records are written once, per shell, on the cores.
+
+// A slot's word: 2 · neighbour index + 1 when the neighbour is wound the other way, or
+// one of these.
+constexpr std::uint32_t NoStep = 0xffffffffu;
+constexpr std::uint32_t BorderStep = 0xfffffffeu;
+// The neighbour index must leave both values free.
+constexpr std::uint32_t MostFlatFillTriangles = 0x7ffffffeu;
+
+enum FlatState : std::uint8_t { Unreached = 0, ReachedMain = 1, ReachedInverted = 2 };
+
+// What fillShell does across slot f of e; a neighbour that is not the array's entry at
+// its index makes the mesh unfit for the side array.
+std::uint32_t stepAcross(const StlTriangle &e, int f, StlTriangle *const *triangles, std::uint32_t count, bool &fits)
+{
+    const StlEdge *g = e.edge(f);
+    if (!g)
+        return NoStep;
+    const EdgeKind kind = g->kind();
+    if (kind == EdgeKind::Border)
+        return BorderStep;
+    if (kind != EdgeKind::Regular && kind != EdgeKind::Crease)
+        return NoStep;
+    const StlTriangle *l = g->otherTriangle(&e);
+    if (!l || l->isDeleted())
+        return NoStep;
+    const Winding winding = windingAcross(*l, e.vertex(f), e.vertex((f + 1) % 3));
+    if (winding == Winding::Unjoined)
+        return NoStep;
+    if (std::uint32_t(l->index()) >= count || triangles[l->index()] != l) {
+        fits = false;
+        return NoStep;
+    }
+    return 2 * std::uint32_t(l->index()) + (winding == Winding::Inconsistent ? 1 : 0);
+}
+
+// The fill of one shell, as fillShell makes it, in triangle indices. Both lists have
+// room for every triangle from the start: one shell may take them all, and growing
+// lists of megabytes would copy them over and over.
+struct FlatShell
+{
+    explicit FlatShell(std::uint32_t triangles)
+    {
+        Platform::reserveOnHugePages(main, triangles);
+        Platform::reserveOnHugePages(inverted, triangles);
+    }
+
+    std::vector<std::uint32_t> main;
+    std::vector<std::uint32_t> inverted;
+    bool open = false;
+};
+
+class FlatFill
+{
+public:
+    FlatFill(StlTriangle *const *triangles, std::uint32_t count)
+        : m_steps(Platform::unwrittenListOnHugePages<std::uint32_t>(3 * std::size_t(count))),
+          m_state(count, Unreached), m_queue(Platform::unwrittenListOnHugePages<std::uint32_t>(count))
+    {
+        const std::vector<char> fit = Parallel::eachBlockGives<char>(
+            Parallel::blocksFor(count, 3 * CornerReadWeight), [&](std::size_t begin, std::size_t end) {
+                bool fits = true;
+                for (std::size_t i = begin; i < end; ++i) {
+                    const StlTriangle &t = *triangles[i];
+                    for (int f = 0; f < 3; ++f)
+                        m_steps[3 * i + std::size_t(f)] =
+                            t.isDeleted() ? NoStep : stepAcross(t, f, triangles, count, fits);
+                }
+                return char(fits ? 1 : 0);
+            });
+        m_fits = std::all_of(fit.begin(), fit.end(), [](char blockFits) { return blockFits != 0; });
+    }
+
+    // False when a neighbour lies outside the array: the records' fill would enter it.
+    bool fits() const { return m_fits; }
+    bool isReached(std::uint32_t i) const { return m_state[i] != Unreached; }
+
+    // Main-class triangles go to the front of the queue, inverted ones to its back: the
+    // queue is a ring, and no triangle enters it twice.
+    void fill(std::uint32_t seed, FlatShell &shell)
+    {
+        shell.main.clear();
+        shell.inverted.clear();
+        shell.open = false;
+        const std::size_t size = m_queue.size();
+        std::size_t head = 0, length = 1;
+        m_queue[0] = seed;
+        m_state[seed] = ReachedMain;
+        shell.main.push_back(seed);
+        while (length > 0) {
+            const std::uint32_t e = m_queue[head];
+            head = head + 1 == size ? 0 : head + 1;
+            --length;
+            const bool eInverted = m_state[e] == ReachedInverted;
+            for (std::size_t f = 0; f < 3; ++f) {
+                const std::uint32_t step = m_steps[3 * std::size_t(e) + f];
+                if (step >= BorderStep) {
+                    shell.open = shell.open || step == BorderStep;
+                    continue;
+                }
+                const std::uint32_t l = step >> 1;
+                if (m_state[l] != Unreached)
+                    continue;
+                const bool inverted = eInverted != ((step & 1) != 0);
+                m_state[l] = inverted ? ReachedInverted : ReachedMain;
+                if (inverted) {
+                    shell.inverted.push_back(l);
+                    m_queue[head + length < size ? head + length : head + length - size] = l;
+                } else {
+                    shell.main.push_back(l);
+                    head = head == 0 ? size - 1 : head - 1;
+                    m_queue[head] = l;
+                }
+                ++length;
+            }
+        }
+    }
+
+private:
+    Platform::UnwrittenList<std::uint32_t> m_steps;
+    std::vector<std::uint8_t> m_state;
+    Platform::UnwrittenList<std::uint32_t> m_queue;
+    bool m_fits = true;
+};
+
+// The shell's lists from the fill's indices, its triangles told their shell and class;
+// returns the number of marked triangles.
+int listFlatShell(StlShell &shell, const FlatShell &fill, StlTriangle *const *triangles)
+{
+    int marked = 0;
+    for (const bool inverted : {false, true}) {
+        const std::vector<std::uint32_t> &order = inverted ? fill.inverted : fill.main;
+        StlShell::TriangleList &list = inverted ? shell.invertedTriangles() : shell.triangles();
+        Platform::reserveOnHugePages(list, order.size());
+        list.resize(order.size());
+        const std::vector<int> counts = Parallel::eachBlockGives<int>(
+            Parallel::blocksFor(order.size(), CornerReadWeight), [&](std::size_t begin, std::size_t end) {
+                int count = 0;
+                for (std::size_t i = begin; i < end; ++i) {
+                    StlTriangle *t = triangles[order[i]];
+                    list[i] = t;
+                    t->setInverted(inverted);
+                    t->setShell(&shell);
+                    count += t->isMarked() ? 1 : 0;
+                }
+                return count;
+            });
+        for (const int count : counts)
+            marked += count;
+    }
+    shell.setOpen(fill.open);
+    return marked;
+}
+
 } // namespace
 
 // --- building shells ----------------------------------------------------------------
@@ -177,10 +347,7 @@ StlShell *StlObject::buildShellFrom(StlTriangle *seed, bool addToList, std::dequ
     // Should an allocation fail during the fill, the half-built shell stays alive
     // (unlisted), because its triangles already point at it.
     auto *shell = new StlShell(this);
-    shell->setMarkedCount(fillShell(*shell, seed, queue));
-    setBoxOfListedTriangles(*shell);
-    shell->updateStatistics();
-    shell->setDirty();
+    finishFilledShell(*shell, fillShell(*shell, seed, queue));
     if (addToList) {
         if (shell->isNoise())
             m_shells.push_back(shell);
@@ -222,13 +389,15 @@ int StlObject::buildShells(bool withProgress)
         }
     });
 
-    std::deque<StlTriangle *> queue;
-    for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
-        if (withProgress)
-            reportProgress(static_cast<int>(i), static_cast<int>(m_triangleCount));
-        StlTriangle *t = m_triangles[i];
-        if (t && !t->isDeleted() && t->passState() == 0)
-            buildShellFrom(t, true, queue);
+    if (!canFillOnSideArray() || !fillShellsOnSideArray(withProgress)) {
+        std::deque<StlTriangle *> queue;
+        for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
+            if (withProgress)
+                reportProgress(static_cast<int>(i), static_cast<int>(m_triangleCount));
+            StlTriangle *t = m_triangles[i];
+            if (t && !t->isDeleted() && t->passState() == 0)
+                buildShellFrom(t, true, queue);
+        }
     }
     clearTriangleStateBits();
 
@@ -238,6 +407,42 @@ int StlObject::buildShells(bool withProgress)
     m_shellsChecked = true;
     m_normalsChecked = true;
     return 0;
+}
+
+bool StlObject::canFillOnSideArray() const
+{
+    if (m_triangleCount > MostFlatFillTriangles)
+        return false;
+    const std::vector<char> fit = Parallel::eachBlockGives<char>(
+        Parallel::blocksFor(m_triangleCount), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                if (!m_triangles[i] || std::size_t(m_triangles[i]->index()) != i)
+                    return char(0);
+            return char(1);
+        });
+    return std::all_of(fit.begin(), fit.end(), [](char blockFits) { return blockFits != 0; });
+}
+
+bool StlObject::fillShellsOnSideArray(bool withProgress)
+{
+    FlatFill flat(m_triangles, m_triangleCount);
+    if (!flat.fits())
+        return false;
+    FlatShell fill(m_triangleCount);
+    for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
+        if (withProgress)
+            reportProgress(static_cast<int>(i), static_cast<int>(m_triangleCount));
+        if (m_triangles[i]->isDeleted() || flat.isReached(i))
+            continue;
+        flat.fill(i, fill);
+        auto *shell = new StlShell(this);
+        finishFilledShell(*shell, listFlatShell(*shell, fill, m_triangles));
+        if (shell->isNoise())
+            m_shells.push_back(shell);
+        else
+            m_shells.push_front(shell);
+    }
+    return true;
 }
 
 // --- the shell list ------------------------------------------------------------------

@@ -57,6 +57,14 @@ std::int64_t lineCount(double low, double high, double cell)
     return cells >= 0 && cells < Largest ? static_cast<std::int64_t>(cells) + 2 : std::numeric_limits<std::int64_t>::max();
 }
 
+// The keys sorted, each once.
+std::vector<std::uint64_t> inOrderOnce(std::vector<std::uint64_t> keys)
+{
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
 } // namespace
 
 void ContourGrid::Region::unite(const Region &other)
@@ -115,6 +123,8 @@ void ContourGrid::build()
     m_inside.assign(nodes, 0);
     m_rowCells.assign(nodes, ContourGridCell());
     m_columnCells.assign(nodes, ContourGridCell());
+    m_rowCellsMade.clear();
+    m_columnCellsMade.clear();
     m_touched = Region();
 }
 
@@ -123,15 +133,17 @@ void ContourGrid::reset()
     const Region &r = m_touched;
     for (std::int32_t row = r.lowRow; row <= r.highRow; ++row) {
         const std::size_t first = std::size_t(row) * std::size_t(nx) + std::size_t(r.lowColumn);
-        const std::size_t count = std::size_t(r.highColumn - r.lowColumn + 1);
-        std::fill_n(m_inside.begin() + std::ptrdiff_t(first), count, std::uint8_t(0));
-        std::fill_n(m_rowCells.begin() + std::ptrdiff_t(first), count, ContourGridCell());
+        std::fill_n(m_inside.begin() + std::ptrdiff_t(first), std::size_t(r.highColumn - r.lowColumn + 1),
+                    std::uint8_t(0));
     }
-    for (std::int32_t column = r.lowColumn; column <= r.highColumn; ++column) {
-        const std::size_t first = std::size_t(column) * std::size_t(ny) + std::size_t(r.lowRow);
-        std::fill_n(m_columnCells.begin() + std::ptrdiff_t(first), std::size_t(r.highRow - r.lowRow + 1),
-                    ContourGridCell());
-    }
+    for (const std::uint64_t key : m_rowCellsMade)
+        rowCellAt(std::int32_t(key / std::uint64_t(nx)), nx - 1 - std::int32_t(key % std::uint64_t(nx))) =
+            ContourGridCell();
+    for (const std::uint64_t key : m_columnCellsMade)
+        columnCellAt(std::int32_t(key / std::uint64_t(ny)), ny - 1 - std::int32_t(key % std::uint64_t(ny))) =
+            ContourGridCell();
+    m_rowCellsMade.clear();
+    m_columnCellsMade.clear();
     m_touched = Region();
 }
 
@@ -186,7 +198,7 @@ bool ContourGrid::makeVertex(ContourGridCell &cell, double x, double y)
         return false;
     // A vertex still here was made for this layer and not handed out: it is replaced.
     delete cell.vertex;
-    cell.vertex = new StlVertex(x, y, z);
+    cell.vertex = m_vertexRecords ? new (m_vertexRecords->take()) StlVertex(x, y, z) : new StlVertex(x, y, z);
     cell.crossing = ContourGridCell::NoCrossing;
     return true;
 }
@@ -199,8 +211,10 @@ void ContourGrid::fillRows()
         for (std::int32_t column = minColumn - 1; column <= maxColumn; ++column) {
             ContourGridCell &cell = rowCellAt(row, column);
             const double crossing = cell.crossing;
-            if (makeVertex(cell, crossing, y))
+            if (makeVertex(cell, crossing, y)) {
                 inside = !inside;
+                m_rowCellsMade.push_back(rowOrderKey(row, column));
+            }
             if (inside)
                 m_inside[std::size_t(row) * std::size_t(nx) + std::size_t(column + 1)] = fillValue;
         }
@@ -213,7 +227,8 @@ void ContourGrid::makeColumnVertices()
         const double x = columnLineX(column);
         for (std::int32_t row = minRow - 1; row <= maxRow; ++row) {
             ContourGridCell &cell = columnCellAt(column, row);
-            makeVertex(cell, x, cell.crossing);
+            if (makeVertex(cell, x, cell.crossing))
+                m_columnCellsMade.push_back(columnOrderKey(column, row));
         }
     }
 }
@@ -261,13 +276,14 @@ void ContourGrid::rasterise(const std::vector<SlicePoint *> &points)
 
 void ContourGrid::collectVertices(std::deque<StlVertex *> &out) const
 {
-    const Region r = m_touched.within(0, ny - 1, 0, nx - 1);
-    for (std::int32_t row = r.lowRow; row <= r.highRow; ++row)
-        for (std::int32_t column = std::min(r.highColumn, nx - 2); column >= r.lowColumn; --column)
-            if (StlVertex *v = rowCell(row, column).vertex)
-                out.push_back(v);
-    for (std::int32_t column = r.lowColumn; column <= r.highColumn; ++column)
-        for (std::int32_t row = std::min(r.highRow, ny - 2); row >= r.lowRow; --row)
-            if (StlVertex *v = columnCell(column, row).vertex)
-                out.push_back(v);
+    for (const std::uint64_t key : inOrderOnce(m_rowCellsMade)) {
+        const auto column = nx - 1 - std::int32_t(key % std::uint64_t(nx));
+        if (column <= nx - 2)
+            out.push_back(rowCell(std::int32_t(key / std::uint64_t(nx)), column).vertex);
+    }
+    for (const std::uint64_t key : inOrderOnce(m_columnCellsMade)) {
+        const auto row = ny - 1 - std::int32_t(key % std::uint64_t(ny));
+        if (row <= ny - 2)
+            out.push_back(columnCell(std::int32_t(key / std::uint64_t(ny)), row).vertex);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ContourGridCell.h"
+#include "RecordBatch.h"
 
 #include <cstdint>
 #include <deque>
@@ -60,6 +61,9 @@ public:
 
     void setMinimum(double x, double y);
     void setMaximum(double x, double y);
+    // Vertices are made in blocks of this batch, which outlives the grid's use; null
+    // (the default) takes them from the pool one at a time.
+    void setVertexRecords(RecordBatch<StlVertex> *records) { m_vertexRecords = records; }
 
     // The line counts build would give the stored bounds and cell, in 64 bits, before
     // anything is allocated: half a cell of margin below, one line beyond the maximum.
@@ -70,8 +74,9 @@ public:
     // (the caller checks with lineCountsFor). Throws std::bad_alloc.
     void build();
     // Every node outside, every cell without vertex and crossing; vertices are not
-    // deleted (collectVertices gave them away). Only the touched region is cleared, the
-    // rest being clear already.
+    // deleted (collectVertices gave them away). Only the touched region's nodes and the
+    // cells that were given a vertex are cleared: the rest is clear already, since
+    // rasterise turns every crossing it keeps into a vertex.
     void reset();
     // One closed ring whose last point repeats its first. Fewer than three points change
     // nothing; a ring with a point that is not finite or not inside the grid's bounds is
@@ -79,7 +84,9 @@ public:
     // one cell cancel; nodes between crossings along each row get fillValue.
     void rasterise(const std::vector<SlicePoint *> &points);
     // Appends the vertex of every cell that has one: row by row, each row from column
-    // nx − 2 down to 0, then column by column, each from row ny − 2 down to 0.
+    // nx − 2 down to 0, then column by column, each from row ny − 2 down to 0. The cells
+    // given a vertex since the last reset are listed as they are made, so only they are
+    // read, in that order.
     void collectVertices(std::deque<StlVertex *> &out) const;
     // The nodes and cells the contours rasterised since the last reset may have changed:
     // every node outside it is outside the solid, every cell outside it holds neither a
@@ -111,6 +118,11 @@ private:
     std::vector<ContourGridCell> m_rowCells;       // ny rows of nx cells
     std::vector<ContourGridCell> m_columnCells;    // nx columns of ny cells
     Region m_touched;
+    RecordBatch<StlVertex> *m_vertexRecords = nullptr;
+    // The cells given a vertex since the last reset, by their place in collectVertices'
+    // order (rowOrderKey, columnOrderKey); a cell given a second vertex is listed twice.
+    std::vector<std::uint64_t> m_rowCellsMade;
+    std::vector<std::uint64_t> m_columnCellsMade;
 
     ContourGridCell &rowCellAt(std::int32_t row, std::int32_t column)
     {
@@ -119,6 +131,14 @@ private:
     ContourGridCell &columnCellAt(std::int32_t column, std::int32_t row)
     {
         return m_columnCells[std::size_t(column) * std::size_t(ny) + std::size_t(row)];
+    }
+    std::uint64_t rowOrderKey(std::int32_t row, std::int32_t column) const
+    {
+        return std::uint64_t(row) * std::uint64_t(nx) + std::uint64_t(nx - 1 - column);
+    }
+    std::uint64_t columnOrderKey(std::int32_t column, std::int32_t row) const
+    {
+        return std::uint64_t(column) * std::uint64_t(ny) + std::uint64_t(ny - 1 - row);
     }
     bool ringFitsGrid(const std::vector<SlicePoint *> &points) const;
     void crossColumnLines(double xPrev, double yPrev, double x, double y, std::int32_t from, std::int32_t to);

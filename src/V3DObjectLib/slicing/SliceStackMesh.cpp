@@ -3,6 +3,7 @@
 #include "ContourGrid.h"
 #include "MarchingCubesTable.h"
 #include "MemoryCheckHook.h"
+#include "RecordBatch.h"
 #include "Progress.h"
 #include "SliceContour.h"
 #include "SliceLayer.h"
@@ -15,7 +16,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <string>
 #include <utility>
@@ -177,15 +177,16 @@ private:
     void makeTriangles();
     void makeCubeTriangles(int mask, const std::array<StlVertex *, 12> &edges);
     std::array<StlVertex *, 12> cubeEdges(std::int32_t row, std::int32_t column) const;
-    void handOverVertices();
 
     StlObject &m_object;
+    // The records come in batches, which the pool backs on the cores.
+    RecordBatch<StlVertex> m_vertexRecords;
+    RecordBatch<StlTriangle> m_triangleRecords;
     ContourGrid m_grids[2];
     ContourGrid *m_previous = &m_grids[0];
     ContourGrid *m_current = &m_grids[1];
     std::vector<StlVertex *> m_vertical; // ny rows of nx, per layer pair
     ContourGrid::Region m_verticalRegion; // where m_vertical may hold vertices
-    std::deque<StlVertex *> m_queue;
     std::vector<SlicePoint *> m_closedRing;
     std::uint64_t m_trianglesMade = 0;
 };
@@ -197,6 +198,7 @@ LayerMesher::LayerMesher(StlObject &object, const Point3d &low, const Point3d &h
         grid.setMinimum(low.x, low.y);
         grid.setMaximum(high.x, high.y);
         grid.build();
+        grid.setVertexRecords(&m_vertexRecords);
     }
     m_vertical.assign(std::size_t(m_grids[0].nx) * std::size_t(m_grids[0].ny), nullptr);
 }
@@ -277,9 +279,10 @@ void LayerMesher::makeVerticalVertex(std::int32_t row, std::int32_t column, doub
     const double above = distanceToCrossings(*m_current, row, column);
     // The surface lies nearer the layer whose contour passes nearer the node.
     const double share = below + above > 0 ? below / (below + above) : 0.5;
-    auto *v = new StlVertex(m_current->columnLineX(column), m_current->rowLineY(row), m_previous->z + spacing * share);
+    auto *v = new (m_vertexRecords.take())
+        StlVertex(m_current->columnLineX(column), m_current->rowLineY(row), m_previous->z + spacing * share);
     m_vertical[std::size_t(row) * std::size_t(m_current->nx) + std::size_t(column)] = v;
-    m_queue.push_back(v);
+    m_object.vertices().push_back(v);
 }
 
 std::array<StlVertex *, 12> LayerMesher::cubeEdges(std::int32_t r, std::int32_t c) const
@@ -304,7 +307,7 @@ void LayerMesher::makeCubeTriangles(int mask, const std::array<StlVertex *, 12> 
         if (!a || !b || !c)
             continue;
         // The table's triangles face the inside; wound the other way they face out.
-        m_object.appendTriangle(new StlTriangle(nullptr, a, c, b));
+        m_object.appendTriangle(new (m_triangleRecords.take()) StlTriangle(nullptr, a, c, b));
         ++m_trianglesMade;
     }
 }
@@ -335,13 +338,6 @@ void LayerMesher::makeTriangles()
     }
 }
 
-void LayerMesher::handOverVertices()
-{
-    std::deque<StlVertex *> &vertices = m_object.vertices();
-    vertices.insert(vertices.end(), m_queue.begin(), m_queue.end());
-    m_queue.clear();
-}
-
 void LayerMesher::addLayer(const LayerStep &step)
 {
     m_current->z = step.z;
@@ -349,16 +345,14 @@ void LayerMesher::addLayer(const LayerStep &step)
         rasterise(*step.layer);
     makeVerticalVertices(step.spacing);
     makeTriangles();
-    m_current->collectVertices(m_queue);
-    handOverVertices();
+    m_current->collectVertices(m_object.vertices());
     std::swap(m_previous, m_current);
     m_current->reset();
 }
 
 void LayerMesher::handOverUnfinished()
 {
-    m_current->collectVertices(m_queue);
-    handOverVertices();
+    m_current->collectVertices(m_object.vertices());
     m_current->reset();
 }
 

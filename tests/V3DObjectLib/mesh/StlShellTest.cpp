@@ -1,6 +1,7 @@
 #include "MeshConsistency.h"
 #include "MeshShapes.h"
 #include "MeshTestSupport.h"
+#include "ParallelLoop.h"
 #include "Progress.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
@@ -314,6 +315,94 @@ TEST(StlShellTest, FillStopsAtNonManifoldEdgesAndMarksOpenShells)
         EXPECT_TRUE(o.m_shells[i]->isNoise());
     }
     EXPECT_EQ(o.noiseShellCount(), 3);
+    expectConsistentShells(o);
+}
+
+namespace {
+
+// What a shell build leaves, shell by shell in list order: the lists as triangle
+// indices, the open flag, the marked count and the volume.
+struct ShellBuild
+{
+    std::vector<std::vector<int>> mainLists, invertedLists;
+    std::vector<bool> open;
+    std::vector<int> marked;
+    std::vector<double> volumes;
+
+    bool operator==(const ShellBuild &o) const
+    {
+        return mainLists == o.mainLists && invertedLists == o.invertedLists && open == o.open && marked == o.marked
+               && volumes == o.volumes;
+    }
+};
+
+ShellBuild shellBuildOf(const ShellObject &o)
+{
+    ShellBuild build;
+    const auto indices = [](const StlShell::TriangleList &list) {
+        std::vector<int> out;
+        for (const StlTriangle *t : list)
+            out.push_back(t->index());
+        return out;
+    };
+    for (const StlShell *shell : o.m_shells) {
+        build.mainLists.push_back(indices(shell->triangles()));
+        build.invertedLists.push_back(indices(shell->invertedTriangles()));
+        build.open.push_back(shell->isOpen());
+        build.marked.push_back(shell->markedCount());
+        build.volumes.push_back(shell->volume());
+    }
+    return build;
+}
+
+} // namespace
+
+// A whole-mesh build fills on a side array when every triangle is numbered by its
+// position, and through the records otherwise: both give the same shells, lists and
+// orders. The mesh mixes what steers a fill: flipped, deleted and marked triangles, a fin
+// on a non-manifold edge, an open sheet, and enough triangles for the cores.
+TEST(StlShellTest, SideArrayFillMatchesTheRecordFill)
+{
+    ShellObject o;
+    MeshShapes::addShape(o, MeshShapes::sphere({0, 0, 0}, 5, 96, 128));
+    const std::uint32_t sphere = o.triangleCount();
+    addCube(o, Point3d(10, 0, 0), 2, true);
+    MeshShape grid = MeshShapes::grid(6);
+    for (Point3d &p : grid.positions)
+        p = {p.x - 20, p.y, p.z};
+    MeshShapes::addShape(o, grid);
+    for (std::uint32_t i = 0; i < sphere; ++i) {
+        StlTriangle *t = o.triangleAt(i);
+        if (i % 7 == 3)
+            flipTriangle(t);
+        if (i % 11 == 5)
+            t->setMarked(true);
+        if (i % 97 == 40) {
+            t->setDeleted(true);
+            o.addLiveTriangles(-1);
+        }
+    }
+    // A fin on the cube's first edge.
+    StlTriangle *cubeFirst = o.triangleAt(sphere);
+    auto *tip = new StlVertex(13, 5, 5);
+    o.addVertex(tip);
+    o.appendTriangle(new StlTriangle(nullptr, cubeFirst->vertex(0), cubeFirst->vertex(1), tip));
+    o.buildEdges(false);
+    ASSERT_TRUE(Parallel::runsOnCores(3 * o.triangleCount()));
+
+    // Triangle 0 numbered out of place turns the build to the record fill.
+    o.triangleAt(0)->setIndex(-1);
+    o.buildShells(false);
+    o.triangleAt(0)->setIndex(0);
+    const ShellBuild byRecords = shellBuildOf(o);
+    o.buildShells(false);
+    const ShellBuild bySideArray = shellBuildOf(o);
+
+    ASSERT_GE(byRecords.mainLists.size(), 4u);
+    EXPECT_TRUE(std::any_of(byRecords.invertedLists.begin(), byRecords.invertedLists.end(),
+                            [](const std::vector<int> &list) { return !list.empty(); }));
+    EXPECT_TRUE(std::count(byRecords.open.begin(), byRecords.open.end(), true) >= 2);
+    EXPECT_TRUE(bySideArray == byRecords);
     expectConsistentShells(o);
 }
 

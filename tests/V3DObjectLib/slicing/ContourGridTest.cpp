@@ -235,6 +235,17 @@ std::string untouchedStateOutsideRegion(const ContourGrid &grid)
     return dirty == 0 ? "" : std::to_string(dirty) + " nodes or cells changed outside the region";
 }
 
+// Cells still holding a crossing anywhere: rasterise turns every crossing it keeps into a
+// vertex, which is what lets reset clear only the cells given one.
+int crossingsLeft(const ContourGrid &grid)
+{
+    int left = 0;
+    for (std::int32_t row = 0; row < grid.ny; ++row)
+        for (std::int32_t column = 0; column < grid.nx; ++column)
+            left += grid.rowCell(row, column).hasCrossing() + grid.columnCell(column, row).hasCrossing();
+    return left;
+}
+
 // collectVertices' order, walking the whole grid.
 std::deque<StlVertex *> everyVertexInOrder(const ContourGrid &grid)
 {
@@ -266,6 +277,9 @@ TEST(ContourGrid, TouchedRegionHoldsAllThatContoursChange)
         {"a ring within one column strip", {makeContour({{3.7, 1.2}, {4.3, 1.3}, {4.2, 8.8}, {3.7, 1.2}})}},
         {"a ring within one row strip", {makeContour({{1.2, 5.7}, {15.3, 6.0}, {8.8, 6.3}, {1.2, 5.7}})}},
         {"an open star", {starRing(10, 6, 3.9, 1.2, 6, true, true)}},
+        // The second square's right side crosses rows in the cells of the first's: those
+        // cells are given a second vertex.
+        {"two squares sharing cells", {squareRing(2.2, 2.2, 6.4, 6.4, true), squareRing(4.3, 4.3, 6.6, 8.6, true)}},
         {"the whole grid", {squareRing(0.01, 0.01, 17.99, 17.99, true)}},
     };
     for (const Case &c : cases) {
@@ -277,6 +291,7 @@ TEST(ContourGrid, TouchedRegionHoldsAllThatContoursChange)
             rasterise(grid, ring);
         }
         EXPECT_EQ(untouchedStateOutsideRegion(grid), "");
+        EXPECT_EQ(crossingsLeft(grid), 0);
         OwnedVertices vertices{collected(grid)};
         EXPECT_EQ(vertices.list, everyVertexInOrder(grid));
         // A reset clears the whole grid, and the next layer starts from an empty region.
