@@ -14,6 +14,7 @@
 class MappedFile;
 class PlyBody;
 class QIODevice;
+class SplitVertexNumbers;
 class SplittingFilePly;
 class StlTriangle;
 class StlVertex;
@@ -114,11 +115,11 @@ private:
     int glanceBody(bool binary, const char *function);
     bool glanceVertices(PlyBody &body, const PlyElement &element, bool binary, const char *function);
     int splitBody(bool binary, const char *function);
-    bool splitFaces(MappedFile &file, PlyBody &body, const PlyElement &face, bool binary, SplitParts &parts,
-                    std::vector<std::uint32_t> &vertexCounts, const char *function);
-    // Each part's faces, then its header with the real counts in place, then the parts
-    // closed: false, logged, when a write fell short.
-    bool closeSplitPartFiles(SplitParts &parts, bool binary, const std::vector<std::uint32_t> &vertexCounts,
+    bool splitFaces(MappedFile &file, PlyBody &body, const PlyElement &face, bool binary,
+                    SplitVertexNumbers &numbers, const char *function);
+    // Each part's vertices and faces, then its header with the real counts in place, then
+    // the parts closed: false, logged, when a write fell short.
+    bool closeSplitPartFiles(SplitParts &parts, bool binary, const SplitVertexNumbers &numbers,
                              const char *function);
 
     // A vertex as the file gives it; its record is made when a polygon needs it or, for

@@ -2,18 +2,19 @@
 //
 // The glance keeps the vertices (as the loader reads them: x, y and z by name) in one array,
 // and where the face data starts. The split reads the faces once: each triangle goes to the
-// part its centroid falls in, a vertex is written to a part the first time a face of that part
-// uses it (so a vertex shared by two parts is written to both), and the part's faces, held as
-// part-local numbers, follow once the source is read. Each part's header, written first with
-// padded zero counts, then gets its real counts in place.
+// part its centroid falls in, and the part numbers a vertex the first time one of its faces
+// uses it (so a vertex shared by two parts belongs to both). Once the source is read, each
+// part's vertices, in the order of their numbers, and its faces follow its header, formatted
+// on the cores; the header, written first with padded zero counts, then gets the real
+// counts in place.
 #include "PlyFileHandling.h"
 
 #include "FileLog.h"
 #include "HugePages.h"
 #include "MemoryCheckHook.h"
-#include "PartVertexNumbers.h"
 #include "PlyReading.h"
 #include "Progress.h"
+#include "SplitVertexNumbers.h"
 #include "SplittingFilePly.h"
 
 #include <algorithm>
@@ -28,42 +29,45 @@ namespace {
 // How much of the source a split reads between giving its pages back.
 constexpr std::size_t ReleaseStep = std::size_t(16) << 20;
 
-void appendPoint(SplitPartFile &part, const Point3d &p, bool binary)
+// Light items a line of a part costs to format (see ParallelLoop.h).
+constexpr std::size_t TextPointWeight = 150;
+constexpr std::size_t TextFaceWeight = 40;
+constexpr std::size_t BinaryRecordWeight = 4;
+
+void appendPoint(std::string &out, const Point3d &p, bool binary)
 {
     const float xyz[3] = {float(p.x), float(p.y), float(p.z)};
     if (binary) {
-        part.append(xyz, sizeof xyz); // the host's byte order, as the part's header declares
+        out.append(reinterpret_cast<const char *>(xyz), sizeof xyz); // the host's byte order, as the part's header declares
         return;
     }
     for (int k = 0; k < 3; ++k) {
         if (k > 0)
-            part.append(" ");
-        part.appendNumber(xyz[k]);
+            out += ' ';
+        appendDefaultNotation(out, xyz[k]);
     }
-    part.append("\n");
+    out += '\n';
 }
 
-void appendFaces(SplitPartFile &part, const std::vector<std::uint32_t> &corners, bool binary)
+void appendFace(std::string &out, const std::uint32_t *corners, bool binary)
 {
-    for (std::size_t i = 0; i + 2 < corners.size(); i += 3) {
-        if (binary) {
-            unsigned char record[13] = {3};
-            for (int c = 0; c < 3; ++c) {
-                const auto number = static_cast<std::int32_t>(corners[i + std::size_t(c)]);
-                std::memcpy(record + 1 + 4 * c, &number, sizeof number);
-            }
-            part.append(record, sizeof record);
-            continue;
-        }
-        char text[48] = {'3'};
-        char *p = text + 1;
+    if (binary) {
+        unsigned char record[13] = {3};
         for (int c = 0; c < 3; ++c) {
-            *p++ = ' ';
-            p = std::to_chars(p, text + sizeof text, corners[i + std::size_t(c)]).ptr;
+            const auto number = static_cast<std::int32_t>(corners[c]);
+            std::memcpy(record + 1 + 4 * c, &number, sizeof number);
         }
-        *p++ = '\n';
-        part.append(text, std::size_t(p - text));
+        out.append(reinterpret_cast<const char *>(record), sizeof record);
+        return;
     }
+    char text[48] = {'3'};
+    char *p = text + 1;
+    for (int c = 0; c < 3; ++c) {
+        *p++ = ' ';
+        p = std::to_chars(p, text + sizeof text, corners[c]).ptr;
+    }
+    *p++ = '\n';
+    out.append(text, std::size_t(p - text));
 }
 
 } // namespace
@@ -270,31 +274,30 @@ int PlyFileHandling::splitBody(bool binary, const char *function)
     SplitParts parts;
     if (!openSplitPartFiles(parts, binary))
         return 2;
-    std::vector<std::uint32_t> vertexCounts;
     try {
-        if (!splitFaces(file, body, *face, binary, parts, vertexCounts, function))
+        SplitVertexNumbers numbers(split.points.size(), split.partCount);
+        if (!splitFaces(file, body, *face, binary, numbers, function))
             return 0;
+        return closeSplitPartFiles(parts, binary, numbers, function) ? 1 : 2;
     } catch (const std::bad_alloc &) {
         PLY_LOG(function, "-ERROR###");
         split.partFaces.clear();
         return 3;
     }
-    return closeSplitPartFiles(parts, binary, vertexCounts, function) ? 1 : 2;
 }
 
 bool PlyFileHandling::splitFaces(MappedFile &file, PlyBody &body, const PlyElement &face, bool binary,
-                                 SplitParts &parts, std::vector<std::uint32_t> &vertexCounts, const char *function)
+                                 SplitVertexNumbers &numbers, const char *function)
 {
     SplittingFilePly &split = splitting();
     const ValueReader values{body, binary};
     const int indexList = findIndexList(face);
     const auto glanced = static_cast<std::int64_t>(split.points.size());
-    std::vector<PartVertexNumbers> numbers(split.partCount);
     // Each part about its share of the vertices, with a face per two of them over again: most
     // parts then never grow their lists.
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
+    for (std::size_t i = 0; i < split.partCount; ++i) {
         const double share = double(split.partSizes[i]) / double(std::max<std::size_t>(split.points.size(), 1));
-        numbers[i].reserve(std::size_t(1.1 * split.partSizes[i]));
+        numbers.reserve(i, std::size_t(1.1 * split.partSizes[i]));
         Platform::reserveOnHugePages(split.partFaces[i], std::size_t(3.3 * share * face.count));
     }
     PercentProgress progress(face.count);
@@ -327,9 +330,7 @@ bool PlyFileHandling::splitFaces(MappedFile &file, PlyBody &body, const PlyEleme
                                                         std::uint32_t(corners[2]));
             for (const std::int64_t corner : corners) {
                 bool isNew = false;
-                split.partFaces[part].push_back(numbers[part].numberOf(std::uint32_t(corner), isNew));
-                if (isNew)
-                    appendPoint(*parts[part], split.points[std::size_t(corner)], binary);
+                split.partFaces[part].push_back(numbers.numberOf(part, std::uint32_t(corner), isNew));
             }
         }
         progress.report(item);
@@ -338,13 +339,10 @@ bool PlyFileHandling::splitFaces(MappedFile &file, PlyBody &body, const PlyEleme
             file.releaseBefore(file.data() + split.faceDataOffset + releasedAt);
         }
     }
-    vertexCounts.clear();
-    for (const PartVertexNumbers &part : numbers)
-        vertexCounts.push_back(part.size());
     return true;
 }
 
-bool PlyFileHandling::closeSplitPartFiles(SplitParts &parts, bool binary, const std::vector<std::uint32_t> &vertexCounts,
+bool PlyFileHandling::closeSplitPartFiles(SplitParts &parts, bool binary, const SplitVertexNumbers &numbers,
                                           const char *function)
 {
     SplittingFilePly &split = splitting();
@@ -352,11 +350,15 @@ bool PlyFileHandling::closeSplitPartFiles(SplitParts &parts, bool binary, const 
     bool stored = true;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         SplitPartFile &part = *parts[i];
+        const std::vector<std::uint32_t> &vertices = numbers.verticesOf(i);
         const std::vector<std::uint32_t> &corners = split.partFaces[i];
         split.partSizes[i] = static_cast<std::uint32_t>(corners.size() / 3);
-        appendFaces(part, corners, binary);
+        part.appendFormatted(vertices.size(), binary ? BinaryRecordWeight : TextPointWeight,
+                             [&](std::string &out, std::size_t k) { appendPoint(out, split.points[vertices[k]], binary); });
+        part.appendFormatted(split.partSizes[i], binary ? BinaryRecordWeight : TextFaceWeight,
+                             [&](std::string &out, std::size_t k) { appendFace(out, &corners[3 * k], binary); });
         PlyHeader header;
-        prepareHeader(binary, vertexCounts[i], split.partSizes[i], header);
+        prepareHeader(binary, std::uint32_t(vertices.size()), split.partSizes[i], header);
         std::string text;
         writeHeader(header, text);
         part.rewriteAt(0, text.data(), text.size());
