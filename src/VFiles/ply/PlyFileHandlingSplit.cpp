@@ -298,7 +298,7 @@ bool PlyFileHandling::splitFaces(MappedFile &file, PlyBody &body, const PlyEleme
     for (std::size_t i = 0; i < split.partCount; ++i) {
         const double share = double(split.partSizes[i]) / double(std::max<std::size_t>(split.points.size(), 1));
         numbers.reserve(i, std::size_t(1.1 * split.partSizes[i]));
-        Platform::reserveOnHugePages(split.partFaces[i], std::size_t(3.3 * share * face.count));
+        SplitVertexNumbers::reserveBacked(split.partFaces[i], std::size_t(3.3 * share * face.count));
     }
     PercentProgress progress(face.count);
     std::size_t releasedAt = 0;

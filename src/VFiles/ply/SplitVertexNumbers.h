@@ -21,14 +21,26 @@ class SplitVertexNumbers
 public:
     // Throws std::bad_alloc.
     SplitVertexNumbers(std::size_t sourceVertices, std::size_t parts)
-        : m_firstNumber(Platform::listOnHugePages(sourceVertices, Unmet)),
-          m_firstPart(Platform::listOnHugePages(sourceVertices, std::uint16_t(0))), m_later(parts),
-          m_laterNumber(parts), m_vertices(parts)
+        : m_later(parts), m_laterNumber(parts), m_vertices(parts)
     {
+        reserveBacked(m_firstNumber, sourceVertices);
+        m_firstNumber.resize(sourceVertices, Unmet);
+        reserveBacked(m_firstPart, sourceVertices);
+        m_firstPart.resize(sourceVertices, 0);
     }
 
     // Room for count vertices in the part's list without growing. Throws std::bad_alloc.
-    void reserve(std::size_t part, std::size_t count) { Platform::reserveOnHugePages(m_vertices[part], count); }
+    void reserve(std::size_t part, std::size_t count) { reserveBacked(m_vertices[part], count); }
+
+    // Room for count elements in the list, on huge pages backed with memory now, several
+    // pieces at once: a list of megabytes filled soon spends less on page faults that way.
+    // Throws std::bad_alloc.
+    template <typename T>
+    static void reserveBacked(std::vector<T> &list, std::size_t count)
+    {
+        Platform::reserveOnHugePages(list, count);
+        Platform::prefaultPages(list.data(), list.capacity() * sizeof(T));
+    }
 
     // The part's number of the source vertex (below sourceVertices), and whether it was new
     // (numbered now). Throws std::bad_alloc.

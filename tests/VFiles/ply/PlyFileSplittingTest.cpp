@@ -3,6 +3,7 @@
 #include "FileHandlingFactory.h"
 #include "FixtureFiles.h"
 #include "MeshShapes.h"
+#include "ParallelLoop.h"
 #include "PlyFixtureWriter.h"
 #include "SplitFolderFixture.h"
 #include "SplittingFilePly.h"
@@ -115,6 +116,28 @@ TEST_F(PlyFileSplittingTest, PartsReloadAndDeclareWhatTheyHold)
         }
         EXPECT_EQ(triangles, sphere.faces.size());
         EXPECT_NEAR(area, whole.area(), k.areaTolerance * whole.area());
+    }
+}
+
+TEST_F(PlyFileSplittingTest, PartsWrittenOnTheCoresEqualThoseWrittenInOne)
+{
+    // Each part holds more vertices and faces than one round of formatting takes.
+    const MeshShape sphere = MeshShapes::sphere({1, 2, 3}, 10, 421, 400);
+    for (const PlyFixtureFormat format : {PlyFixtureFormat::Ascii, PlyFixtureFormat::BigEndian}) {
+        SCOPED_TRACE(format == PlyFixtureFormat::Ascii ? "text" : "binary");
+        const QString source = fileWith(plyFile(sphere, format));
+        std::vector<QByteArray> written[2];
+        for (const bool serial : {true, false}) {
+            Parallel::forceSerial(serial);
+            const Outcome outcome = glanceAndSplit(source, 2);
+            Parallel::forceSerial(false);
+            ASSERT_EQ(outcome.split, 1) << logText().toStdString();
+            ASSERT_EQ(outcome.partSizes.size(), 2u);
+            EXPECT_EQ(outcome.partSizes[0] + outcome.partSizes[1], sphere.faces.size());
+            for (int i = 1; i <= 2; ++i)
+                written[serial].push_back(readFile(partPath(i)));
+        }
+        EXPECT_TRUE(written[0] == written[1]);
     }
 }
 
