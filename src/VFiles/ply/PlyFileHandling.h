@@ -113,7 +113,14 @@ private:
 
     SplittingFilePly &splitting() const;
     int glanceBody(bool binary, const char *function);
-    bool glanceVertices(PlyBody &body, const PlyElement &element, bool binary, const char *function);
+    // The vertices from where body stands (at, in memory), their box and its axis.
+    bool glanceVertices(PlyBody &body, const unsigned char *at, const PlyElement &element, bool binary,
+                        const char *function);
+    bool glanceVerticesInOrder(PlyBody &body, const PlyElement &element, bool binary, const char *function);
+    // A text element without lists read in pieces on the cores, body then moved past it;
+    // false, with body where it stood and nothing logged, where the element does not read
+    // whole (the read in order then says why).
+    bool glanceTextVerticesOnCores(PlyBody &body, const unsigned char *at, const PlyElement &element);
     int splitBody(bool binary, const char *function);
     bool splitFaces(MappedFile &file, PlyBody &body, const PlyElement &face, bool binary,
                     SplitVertexNumbers &numbers, const char *function);

@@ -12,6 +12,7 @@
 #include "FileLog.h"
 #include "HugePages.h"
 #include "MemoryCheckHook.h"
+#include "ParallelLoop.h"
 #include "PlyReading.h"
 #include "Progress.h"
 #include "SplitVertexNumbers.h"
@@ -21,6 +22,8 @@
 #include <charconv>
 #include <cstring>
 #include <new>
+#include <numeric>
+#include <string_view>
 
 #define PLY_LOG(function, ...) writeFileLog(__TIMESTAMP__, __FILE__, __LINE__, function, __VA_ARGS__)
 
@@ -33,6 +36,11 @@ constexpr std::size_t ReleaseStep = std::size_t(16) << 20;
 constexpr std::size_t TextPointWeight = 150;
 constexpr std::size_t TextFaceWeight = 40;
 constexpr std::size_t BinaryRecordWeight = 4;
+constexpr std::size_t BoxPointWeight = 6;
+// Light items a word of text costs to read as a number.
+constexpr std::size_t TextWordWeight = 30;
+// Pieces of a text body per thread: more even out pieces of uneven cost.
+constexpr int PiecesPerThread = 4;
 
 void appendPoint(std::string &out, const Point3d &p, bool binary)
 {
@@ -68,6 +76,75 @@ void appendFace(std::string &out, const std::uint32_t *corners, bool binary)
     }
     *p++ = '\n';
     out.append(text, std::size_t(p - text));
+}
+
+// A text body cut into pieces of whole words, to be read on the cores: piece k runs from
+// start[k] to start[k + 1], and firstWord[k] words of the body lie before it (the last entry
+// is the body's count of words).
+struct TextPieces
+{
+    std::vector<const unsigned char *> start;
+    std::vector<std::uint64_t> firstWord;
+
+    std::size_t count() const { return start.size() - 1; }
+    // One block per piece.
+    Parallel::Blocks blocks() const
+    {
+        Parallel::Blocks each;
+        each.starts.resize(start.size());
+        std::iota(each.starts.begin(), each.starts.end(), std::size_t(0));
+        return each;
+    }
+};
+
+TextPieces cutIntoPieces(const unsigned char *begin, const unsigned char *end)
+{
+    TextPieces pieces;
+    const Parallel::Blocks cuts = Parallel::blocksFor(std::size_t(end - begin), 1, PiecesPerThread);
+    pieces.start.push_back(begin);
+    for (std::size_t b = 1; b < cuts.count(); ++b) {
+        // On past the word the cut falls in, or the next one: to a blank or the end.
+        const unsigned char *from = std::max(pieces.start.back(), begin + cuts.begin(b));
+        PlyBody rest(from, end, false);
+        std::string_view word;
+        rest.nextWord(word);
+        pieces.start.push_back(from + rest.offset());
+    }
+    pieces.start.push_back(end);
+    const std::vector<std::uint64_t> words = Parallel::eachBlockGives<std::uint64_t>(
+        pieces.blocks(), [&](std::size_t k, std::size_t) {
+            PlyBody text(pieces.start[k], pieces.start[k + 1], false);
+            std::string_view word;
+            std::uint64_t count = 0;
+            while (text.nextWord(word))
+                ++count;
+            return count;
+        });
+    pieces.firstWord.assign(1, 0);
+    for (const std::uint64_t count : words)
+        pieces.firstWord.push_back(pieces.firstWord.back() + count);
+    return pieces;
+}
+
+double &coordinate(Point3d &point, int axis)
+{
+    return axis == 0 ? point.x : axis == 1 ? point.y : point.z;
+}
+
+// The box of the points; points that are not finite do not count.
+FacetBox boxOf(const std::vector<Point3d> &points)
+{
+    const std::vector<FacetBox> boxes = Parallel::eachBlockGives<FacetBox>(
+        Parallel::blocksFor(points.size(), BoxPointWeight), [&](std::size_t begin, std::size_t end) {
+            FacetBox box;
+            for (std::size_t i = begin; i < end; ++i)
+                box.include(points[i]);
+            return box;
+        });
+    FacetBox box;
+    for (const FacetBox &part : boxes)
+        box.include(part);
+    return box;
 }
 
 } // namespace
@@ -133,7 +210,7 @@ int PlyFileHandling::glanceBody(bool binary, const char *function)
             continue;
         }
         try {
-            if (!glanceVertices(body, element, binary, function))
+            if (!glanceVertices(body, file.data() + _header.headerEnd + body.offset(), element, binary, function))
                 return 0;
         } catch (const std::bad_alloc &) {
             PLY_LOG(function, "-ERROR###");
@@ -146,17 +223,35 @@ int PlyFileHandling::glanceBody(bool binary, const char *function)
     return 0;
 }
 
-bool PlyFileHandling::glanceVertices(PlyBody &body, const PlyElement &element, bool binary, const char *function)
+bool PlyFileHandling::glanceVertices(PlyBody &body, const unsigned char *at, const PlyElement &element, bool binary,
+                                     const char *function)
 {
     SplittingFilePly &split = splitting();
     if (memoryCheckRefuses(std::uint64_t(element.count) * sizeof(Point3d)))
         throw std::bad_alloc();
     Platform::reserveOnHugePages(split.points, element.count);
     Platform::prefaultPages(split.points.data(), split.points.capacity() * sizeof(Point3d));
+    const std::uint64_t words = std::uint64_t(element.count) * element.properties.size();
+    const bool onCores = !binary && !hasLists(element) && Parallel::runsOnCores(words, TextWordWeight);
+    if (!onCores || !glanceTextVerticesOnCores(body, at, element)) {
+        split.points.clear();
+        if (!glanceVerticesInOrder(body, element, binary, function))
+            return false;
+    }
+    const FacetBox box = boxOf(split.points);
+    split.boxMin = box.isEmpty() ? Point3d() : box.min;
+    split.boxMax = box.isEmpty() ? Point3d() : box.max;
+    split.axis = static_cast<std::uint16_t>((split.boxMax - split.boxMin).dominantAxis());
+    return true;
+}
+
+bool PlyFileHandling::glanceVerticesInOrder(PlyBody &body, const PlyElement &element, bool binary,
+                                            const char *function)
+{
+    SplittingFilePly &split = splitting();
     const std::vector<int> roles = vertexRolesByProperty(element);
     const ValueReader values{body, binary};
     PercentProgress progress(element.count);
-    FacetBox box;
     for (std::uint32_t item = 0; item < element.count; ++item) {
         double position[3] = {0, 0, 0};
         for (std::size_t p = 0; p < roles.size(); ++p) {
@@ -170,14 +265,47 @@ bool PlyFileHandling::glanceVertices(PlyBody &body, const PlyElement &element, b
             }
         }
         // Single precision, as the loader keeps coordinates.
-        const Point3d point{float(position[0]), float(position[1]), float(position[2])};
-        split.points.push_back(point);
-        box.include(point);
+        split.points.push_back({float(position[0]), float(position[1]), float(position[2])});
         progress.report(item);
     }
-    split.boxMin = box.isEmpty() ? Point3d() : box.min;
-    split.boxMax = box.isEmpty() ? Point3d() : box.max;
-    split.axis = static_cast<std::uint16_t>((split.boxMax - split.boxMin).dominantAxis());
+    return true;
+}
+
+bool PlyFileHandling::glanceTextVerticesOnCores(PlyBody &body, const unsigned char *at, const PlyElement &element)
+{
+    SplittingFilePly &split = splitting();
+    const std::vector<int> roles = vertexRolesByProperty(element);
+    const std::uint64_t words = std::uint64_t(element.count) * roles.size();
+    const TextPieces pieces = cutIntoPieces(at, at + body.bytesLeft());
+    if (words == 0 || pieces.firstWord.back() < words)
+        return false;
+    split.points.resize(element.count);
+    // Per piece: where its last word of the element ends, null where a word is no number.
+    std::vector<const unsigned char *> ends(pieces.count(), nullptr);
+    Parallel::forEachBlock(pieces.blocks(), [&](std::size_t k, std::size_t, std::size_t) {
+        const std::uint64_t last = std::min(words, pieces.firstWord[k + 1]);
+        PlyBody text(pieces.start[k], pieces.start[k + 1], false);
+        for (std::uint64_t w = pieces.firstWord[k]; w < last; ++w) {
+            const int role = roles[std::size_t(w % roles.size())];
+            double value = 0;
+            std::string_view word;
+            if (role >= 0 && role < 3 ? !text.readWordNumber(value) : !text.nextWord(word))
+                return;
+            if (role >= 0 && role < 3)
+                coordinate(split.points[std::size_t(w / roles.size())], role) = float(value);
+        }
+        ends[k] = pieces.start[k] + text.offset();
+    });
+    std::size_t lastPiece = 0;
+    for (std::size_t k = 0; k < pieces.count(); ++k) {
+        if (pieces.firstWord[k] >= words)
+            break;
+        if (!ends[k])
+            return false; // read again in order, which says where and why
+        lastPiece = k;
+    }
+    body.takeBytes(std::size_t(ends[lastPiece] - at));
+    reportProgress(100, 100);
     return true;
 }
 

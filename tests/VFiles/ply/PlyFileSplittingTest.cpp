@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <numeric>
 
@@ -29,6 +31,28 @@ MeshShape rowOfTriangles(const std::vector<std::array<int, 3>> &faces)
         shape.positions.push_back({double(i), double(i % 2), 0});
     shape.faces = faces;
     return shape;
+}
+
+// A text PLY file of count vertices (x, a colour word, y, z) and a face, whose words are
+// parted by blanks of every kind, a line holding one to three vertices or breaking inside
+// one; the word at badWord, when given, is no number.
+QByteArray scatteredText(int count, int badWord = -1)
+{
+    QByteArray text = "ply\nformat ascii 1.0\nelement vertex " + QByteArray::number(count)
+                      + "\nproperty float x\nproperty uchar red\nproperty float y\nproperty float z\n"
+                        "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
+    const char *const blanks[] = {" ", "\n", "\t", "  ", "\r\n", " \n ", "\v"};
+    for (int w = 0; w < 4 * count; ++w) {
+        const int vertex = w / 4;
+        if (w == badWord)
+            text += "1.5x";
+        else if (w % 4 == 1)
+            text += QByteArray::number(vertex % 256);
+        else
+            text += QByteArray::number(std::sin(vertex * 0.37 + w % 4) * (vertex % 97 + 1), 'g', 9);
+        text += blanks[(w * 7 + vertex) % 7];
+    }
+    return text + "3 0 1 2\n";
 }
 
 class PlyFileSplittingTest : public SplitFolderFixture
@@ -138,6 +162,56 @@ TEST_F(PlyFileSplittingTest, PartsWrittenOnTheCoresEqualThoseWrittenInOne)
                 written[serial].push_back(readFile(partPath(i)));
         }
         EXPECT_TRUE(written[0] == written[1]);
+    }
+}
+
+TEST_F(PlyFileSplittingTest, GlanceOnTheCoresReadsWhatTheReadInOrderReads)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        int glance;
+    };
+    const std::vector<Case> cases = {
+        {"a vertex a line", plyFile(MeshShapes::sphere({1, 2, 3}, 10, 201, 200), PlyFixtureFormat::Ascii), 1},
+        {"words parted anyhow", scatteredText(40000), 1},
+        {"a word that is no number", scatteredText(40000, 4 * 31234 + 2), 0},
+        {"fewer words than vertices need", scatteredText(40000).replace("vertex 40000", "vertex 40002"), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = fileWith(c.bytes);
+        struct Glanced
+        {
+            int result;
+            std::vector<Point3d> points;
+            Point3d boxMin, boxMax;
+            std::int64_t faceDataOffset;
+            QByteArray logged; // from its first error on: a log line starts with the time
+        } glanced[2];
+        for (const bool serial : {true, false}) {
+            restartLog();
+            Parallel::forceSerial(serial);
+            PlyFileHandling handler(path, nullptr);
+            const int result = handler.glanceLoading();
+            Parallel::forceSerial(false);
+            const auto &split = static_cast<const SplittingFilePly &>(*handler.splittingFile());
+            glanced[serial] = {result, split.points, split.boxMin, split.boxMax, split.faceDataOffset,
+                               logText().mid(logText().indexOf("ERROR"))};
+        }
+        EXPECT_EQ(glanced[0].result, c.glance) << glanced[0].logged.toStdString();
+        EXPECT_EQ(glanced[0].result, glanced[1].result);
+        ASSERT_EQ(glanced[0].points.size(), glanced[1].points.size());
+        EXPECT_EQ(std::memcmp(glanced[0].points.data(), glanced[1].points.data(),
+                              glanced[0].points.size() * sizeof(Point3d)),
+                  0);
+        EXPECT_EQ(glanced[0].logged, glanced[1].logged);
+        if (c.glance == 1) {
+            EXPECT_EQ(glanced[0].faceDataOffset, glanced[1].faceDataOffset);
+            EXPECT_EQ(glanced[0].boxMin, glanced[1].boxMin);
+            EXPECT_EQ(glanced[0].boxMax, glanced[1].boxMax);
+        }
     }
 }
 
