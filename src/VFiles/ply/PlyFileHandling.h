@@ -122,8 +122,15 @@ private:
     // whole (the read in order then says why).
     bool glanceTextVerticesOnCores(PlyBody &body, const unsigned char *at, const PlyElement &element);
     int splitBody(bool binary, const char *function);
+    // The parts' face lists emptied, room reserved in them and in numbers.
+    void prepareSplitParts(const PlyElement &face, SplitVertexNumbers &numbers);
     bool splitFaces(MappedFile &file, PlyBody &body, const PlyElement &face, bool binary,
                     SplitVertexNumbers &numbers, const char *function);
+    // A text face element of triangles read in pieces on the cores from at, and numbered in
+    // order; false, with nothing logged, where a piece does not read whole (the read in
+    // order then says why); the parts' lists and numbers must then start again.
+    bool splitTextFacesOnCores(MappedFile &file, const unsigned char *at, const PlyElement &face,
+                               SplitVertexNumbers &numbers);
     // Each part's vertices and faces, then its header with the real counts in place, then
     // the parts closed: false, logged, when a write fell short.
     bool closeSplitPartFiles(SplitParts &parts, bool binary, const SplitVertexNumbers &numbers,

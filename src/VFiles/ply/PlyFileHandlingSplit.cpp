@@ -19,6 +19,7 @@
 #include "SplittingFilePly.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <charconv>
 #include <cstring>
 #include <new>
@@ -145,6 +146,59 @@ FacetBox boxOf(const std::vector<Point3d> &points)
     for (const FacetBox &part : boxes)
         box.include(part);
     return box;
+}
+
+// A text face element of triangles whose faces hold scalars and one index list: perFace
+// words a face (a word per property, three more for the list's corners).
+struct TextFaceLayout
+{
+    std::uint64_t perFace;
+    std::uint64_t listProperty;
+    std::uint64_t words; // of the whole element
+};
+
+// What one piece of text gives: the faces that begin in it, as corners and parts.
+struct PieceFaces
+{
+    std::vector<std::uint32_t> corners; // three per face
+    std::vector<std::uint16_t> parts;
+};
+
+// The faces that begin in piece k, read on into the next piece for the last one; false
+// where a face is no triangle of glanced vertices (the read in order then says why).
+bool readPieceFaces(const TextPieces &pieces, std::size_t k, const unsigned char *end, const TextFaceLayout &layout,
+                    const SplittingFilePly &split, PieceFaces &out)
+{
+    out.corners.clear();
+    out.parts.clear();
+    const std::uint64_t stop = std::min(pieces.firstWord[k + 1], layout.words);
+    PlyBody text(pieces.start[k], end, false);
+    std::string_view word;
+    std::uint64_t w = pieces.firstWord[k];
+    for (; w % layout.perFace != 0 && w < stop; ++w)
+        text.nextWord(word); // the rest of a face that began before
+    const auto glanced = static_cast<std::int64_t>(split.points.size());
+    for (; w < stop; w += layout.perFace) {
+        std::uint32_t corners[3];
+        for (std::uint64_t p = 0; p + 3 < layout.perFace; ++p) {
+            if (p != layout.listProperty) {
+                if (!text.nextWord(word))
+                    return false;
+                continue;
+            }
+            std::int64_t value = 0;
+            if (!text.readWordInteger(value) || value != 3)
+                return false;
+            for (std::uint32_t &corner : corners) {
+                if (!text.readWordInteger(value) || value < 0 || value >= glanced)
+                    return false;
+                corner = std::uint32_t(value);
+            }
+        }
+        out.corners.insert(out.corners.end(), corners, corners + 3);
+        out.parts.push_back(split.partOfFace(corners[0], corners[1], corners[2]));
+    }
+    return true;
 }
 
 } // namespace
@@ -414,20 +468,40 @@ int PlyFileHandling::splitBody(bool binary, const char *function)
     }
 }
 
-bool PlyFileHandling::splitFaces(MappedFile &file, PlyBody &body, const PlyElement &face, bool binary,
-                                 SplitVertexNumbers &numbers, const char *function)
+void PlyFileHandling::prepareSplitParts(const PlyElement &face, SplitVertexNumbers &numbers)
 {
     SplittingFilePly &split = splitting();
-    const ValueReader values{body, binary};
-    const int indexList = findIndexList(face);
-    const auto glanced = static_cast<std::int64_t>(split.points.size());
     // Each part about its share of the vertices, with a face per two of them over again: most
     // parts then never grow their lists.
     for (std::size_t i = 0; i < split.partCount; ++i) {
         const double share = double(split.partSizes[i]) / double(std::max<std::size_t>(split.points.size(), 1));
         numbers.reserve(i, std::size_t(1.1 * split.partSizes[i]));
+        split.partFaces[i].clear();
         SplitVertexNumbers::reserveBacked(split.partFaces[i], std::size_t(3.3 * share * face.count));
     }
+}
+
+bool PlyFileHandling::splitFaces(MappedFile &file, PlyBody &body, const PlyElement &face, bool binary,
+                                 SplitVertexNumbers &numbers, const char *function)
+{
+    SplittingFilePly &split = splitting();
+    prepareSplitParts(face, numbers);
+    const int indexList = findIndexList(face);
+    const bool onCores = !binary && indexList >= 0
+                         && std::count_if(face.properties.begin(), face.properties.end(),
+                                          [](const PlyProperty &property) { return property.isList != 0; })
+                                == 1
+                         && Parallel::runsOnCores(face.count, TextFaceWeight);
+    if (onCores) {
+        const unsigned char *at = file.data() + split.faceDataOffset + body.offset();
+        if (splitTextFacesOnCores(file, at, face, numbers))
+            return true;
+        // Read again in order from the start, which says where and why.
+        numbers = SplitVertexNumbers(split.points.size(), split.partCount);
+        prepareSplitParts(face, numbers);
+    }
+    const ValueReader values{body, binary};
+    const auto glanced = static_cast<std::int64_t>(split.points.size());
     PercentProgress progress(face.count);
     std::size_t releasedAt = 0;
     for (std::uint32_t item = 0; item < face.count; ++item) {
@@ -466,6 +540,49 @@ bool PlyFileHandling::splitFaces(MappedFile &file, PlyBody &body, const PlyEleme
             releasedAt = body.offset();
             file.releaseBefore(file.data() + split.faceDataOffset + releasedAt);
         }
+    }
+    return true;
+}
+
+bool PlyFileHandling::splitTextFacesOnCores(MappedFile &file, const unsigned char *at, const PlyElement &face,
+                                            SplitVertexNumbers &numbers)
+{
+    SplittingFilePly &split = splitting();
+    const std::uint64_t perFace = face.properties.size() + 3;
+    const TextFaceLayout layout{perFace, std::uint64_t(findIndexList(face)), perFace * face.count};
+    const unsigned char *end = file.data() + file.size();
+    const TextPieces pieces = cutIntoPieces(at, end);
+    if (pieces.firstWord.back() < layout.words)
+        return false;
+    // A round of pieces is read on the cores, then numbered in order: what is read at once
+    // stays a fraction of the faces.
+    const std::size_t perRound = std::size_t(Parallel::threadCount());
+    std::vector<PieceFaces> read(perRound);
+    std::vector<char> whole(perRound);
+    PercentProgress progress(face.count);
+    std::uint32_t faces = 0;
+    for (std::size_t first = 0; first < pieces.count() && pieces.firstWord[first] < layout.words; first += perRound) {
+        Parallel::Blocks round;
+        round.starts.resize(std::min(perRound, pieces.count() - first) + 1);
+        std::iota(round.starts.begin(), round.starts.end(), std::size_t(0));
+        Parallel::forEachBlock(round, [&](std::size_t b, std::size_t, std::size_t) {
+            whole[b] = readPieceFaces(pieces, first + b, end, layout, split, read[b]);
+        });
+        for (std::size_t b = 0; b < round.count(); ++b) {
+            if (!whole[b])
+                return false;
+            const PieceFaces &piece = read[b];
+            for (std::size_t f = 0; f < piece.parts.size(); ++f) {
+                const std::uint16_t part = piece.parts[f];
+                for (int c = 0; c < 3; ++c) {
+                    bool isNew = false;
+                    split.partFaces[part].push_back(numbers.numberOf(part, piece.corners[3 * f + std::size_t(c)], isNew));
+                }
+            }
+            faces += std::uint32_t(piece.parts.size());
+        }
+        progress.report(faces);
+        file.releaseBefore(pieces.start[first + round.count()]);
     }
     return true;
 }

@@ -33,14 +33,18 @@ MeshShape rowOfTriangles(const std::vector<std::array<int, 3>> &faces)
     return shape;
 }
 
-// A text PLY file of count vertices (x, a colour word, y, z) and a face, whose words are
-// parted by blanks of every kind, a line holding one to three vertices or breaking inside
-// one; the word at badWord, when given, is no number.
-QByteArray scatteredText(int count, int badWord = -1)
+// A text PLY file of count vertices (x, a colour word, y, z) and faces triangles (a flag,
+// the corners, a quality), whose words are parted by blanks of every kind, a line holding
+// one to three items or breaking inside one. The vertex word at badWord, when given, is no
+// number; the face at badFace, when given, is the text badText.
+QByteArray scatteredText(int count, int faces = 1, int badWord = -1, int badFace = -1, const char *badText = "")
 {
     QByteArray text = "ply\nformat ascii 1.0\nelement vertex " + QByteArray::number(count)
                       + "\nproperty float x\nproperty uchar red\nproperty float y\nproperty float z\n"
-                        "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
+                        "element face "
+                      + QByteArray::number(faces)
+                      + "\nproperty uchar flag\nproperty list uchar int vertex_indices\nproperty float quality\n"
+                        "end_header\n";
     const char *const blanks[] = {" ", "\n", "\t", "  ", "\r\n", " \n ", "\v"};
     for (int w = 0; w < 4 * count; ++w) {
         const int vertex = w / 4;
@@ -52,7 +56,17 @@ QByteArray scatteredText(int count, int badWord = -1)
             text += QByteArray::number(std::sin(vertex * 0.37 + w % 4) * (vertex % 97 + 1), 'g', 9);
         text += blanks[(w * 7 + vertex) % 7];
     }
-    return text + "3 0 1 2\n";
+    for (int f = 0; f < faces; ++f) {
+        const int first = (f * 7919) % (count - 2);
+        if (f == badFace)
+            text += badText;
+        else
+            text += QByteArray::number(f % 2) + blanks[f % 7] + "3 " + QByteArray::number(first) + blanks[(f + 3) % 7]
+                    + QByteArray::number(first + 1) + " " + QByteArray::number(first + 2) + blanks[(f + 5) % 7]
+                    + "0.5";
+        text += blanks[(f + 1) % 7];
+    }
+    return text;
 }
 
 class PlyFileSplittingTest : public SplitFolderFixture
@@ -176,7 +190,7 @@ TEST_F(PlyFileSplittingTest, GlanceOnTheCoresReadsWhatTheReadInOrderReads)
     const std::vector<Case> cases = {
         {"a vertex a line", plyFile(MeshShapes::sphere({1, 2, 3}, 10, 201, 200), PlyFixtureFormat::Ascii), 1},
         {"words parted anyhow", scatteredText(40000), 1},
-        {"a word that is no number", scatteredText(40000, 4 * 31234 + 2), 0},
+        {"a word that is no number", scatteredText(40000, 1, 4 * 31234 + 2), 0},
         {"fewer words than vertices need", scatteredText(40000).replace("vertex 40000", "vertex 40002"), 0},
     };
     for (const Case &c : cases) {
@@ -212,6 +226,45 @@ TEST_F(PlyFileSplittingTest, GlanceOnTheCoresReadsWhatTheReadInOrderReads)
             EXPECT_EQ(glanced[0].boxMin, glanced[1].boxMin);
             EXPECT_EQ(glanced[0].boxMax, glanced[1].boxMax);
         }
+    }
+}
+
+TEST_F(PlyFileSplittingTest, SplitOnTheCoresWritesWhatTheSplitInOrderWrites)
+{
+    const int faces = 90000;
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        int split;
+    };
+    const std::vector<Case> cases = {
+        {"faces parted anyhow", scatteredText(30000, faces), 1},
+        {"a quad late on", scatteredText(30000, faces, -1, 77777, "1 4 5 6 7 8 0.5"), 0},
+        {"a corner past the vertices", scatteredText(30000, faces, -1, 40000, "0 3 1 2 30000 0.5"), 0},
+        {"a corner that is no number", scatteredText(30000, faces, -1, 50, "0 3 1 2 two 0.5"), 0},
+        {"fewer faces than declared", scatteredText(30000, faces).replace("face 90000", "face 90001"), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = fileWith(c.bytes);
+        int results[2];
+        QByteArray logged[2];
+        std::vector<QByteArray> written[2];
+        for (const bool serial : {true, false}) {
+            restartLog();
+            Parallel::forceSerial(serial);
+            results[serial] = glanceAndSplit(source, 3).split;
+            Parallel::forceSerial(false);
+            logged[serial] = logText().mid(logText().indexOf("ERROR")); // a log line starts with the time
+            for (int i = 1; i <= 3; ++i)
+                written[serial].push_back(readFile(partPath(i)));
+        }
+        EXPECT_EQ(results[1], c.split) << logged[1].toStdString();
+        EXPECT_EQ(results[0], results[1]);
+        EXPECT_EQ(logged[0], logged[1]);
+        if (c.split == 1)
+            EXPECT_TRUE(written[0] == written[1]);
     }
 }
 
