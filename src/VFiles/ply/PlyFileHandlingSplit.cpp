@@ -19,8 +19,8 @@
 #include "SplittingFilePly.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <numeric>
@@ -47,7 +47,8 @@ void appendPoint(std::string &out, const Point3d &p, bool binary)
 {
     const float xyz[3] = {float(p.x), float(p.y), float(p.z)};
     if (binary) {
-        out.append(reinterpret_cast<const char *>(xyz), sizeof xyz); // the host's byte order, as the part's header declares
+        // The host's byte order, as the part's header declares.
+        out.append(reinterpret_cast<const char *>(xyz), sizeof xyz);
         return;
     }
     for (int k = 0; k < 3; ++k) {
@@ -487,11 +488,9 @@ bool PlyFileHandling::splitFaces(MappedFile &file, PlyBody &body, const PlyEleme
     SplittingFilePly &split = splitting();
     prepareSplitParts(face, numbers);
     const int indexList = findIndexList(face);
-    const bool onCores = !binary && indexList >= 0
-                         && std::count_if(face.properties.begin(), face.properties.end(),
-                                          [](const PlyProperty &property) { return property.isList != 0; })
-                                == 1
-                         && Parallel::runsOnCores(face.count, TextFaceWeight);
+    const auto lists = std::count_if(face.properties.begin(), face.properties.end(),
+                                     [](const PlyProperty &property) { return property.isList != 0; });
+    const bool onCores = !binary && indexList >= 0 && lists == 1 && Parallel::runsOnCores(face.count, TextFaceWeight);
     if (onCores) {
         const unsigned char *at = file.data() + split.faceDataOffset + body.offset();
         if (splitTextFacesOnCores(file, at, face, numbers))
@@ -576,7 +575,8 @@ bool PlyFileHandling::splitTextFacesOnCores(MappedFile &file, const unsigned cha
                 const std::uint16_t part = piece.parts[f];
                 for (int c = 0; c < 3; ++c) {
                     bool isNew = false;
-                    split.partFaces[part].push_back(numbers.numberOf(part, piece.corners[3 * f + std::size_t(c)], isNew));
+                    const std::uint32_t corner = piece.corners[3 * f + std::size_t(c)];
+                    split.partFaces[part].push_back(numbers.numberOf(part, corner, isNew));
                 }
             }
             faces += std::uint32_t(piece.parts.size());
@@ -599,7 +599,9 @@ bool PlyFileHandling::closeSplitPartFiles(SplitParts &parts, bool binary, const 
         const std::vector<std::uint32_t> &corners = split.partFaces[i];
         split.partSizes[i] = static_cast<std::uint32_t>(corners.size() / 3);
         part.appendFormatted(vertices.size(), binary ? BinaryRecordWeight : TextPointWeight,
-                             [&](std::string &out, std::size_t k) { appendPoint(out, split.points[vertices[k]], binary); });
+                             [&](std::string &out, std::size_t k) {
+                                 appendPoint(out, split.points[vertices[k]], binary);
+                             });
         part.appendFormatted(split.partSizes[i], binary ? BinaryRecordWeight : TextFaceWeight,
                              [&](std::string &out, std::size_t k) { appendFace(out, &corners[3 * k], binary); });
         PlyHeader header;
