@@ -40,8 +40,8 @@ constexpr std::size_t BinaryRecordWeight = 4;
 constexpr std::size_t BoxPointWeight = 6;
 // Light items a word of text costs to read as a number.
 constexpr std::size_t TextWordWeight = 30;
-// Pieces of a text body per thread: more even out pieces of uneven cost.
-constexpr int PiecesPerThread = 4;
+// Pieces of a text body per thread: more keep less of the body in memory at once.
+constexpr int PiecesPerThread = 16;
 
 void appendPoint(std::string &out, const Point3d &p, bool binary)
 {
@@ -80,52 +80,76 @@ void appendFace(std::string &out, const std::uint32_t *corners, bool binary)
     out.append(text, std::size_t(p - text));
 }
 
-// A text body cut into pieces of whole words, to be read on the cores: piece k runs from
-// start[k] to start[k + 1], and firstWord[k] words of the body lie before it (the last entry
-// is the body's count of words).
+// A text body cut into pieces of whole words, read on the cores a round of pieces at a time
+// (see readInRounds): piece k runs from start[k] to start[k + 1], and firstWord[k] words of
+// the body lie before it, known once the rounds up to piece k have been counted.
 struct TextPieces
 {
     std::vector<const unsigned char *> start;
     std::vector<std::uint64_t> firstWord;
 
-    std::size_t count() const { return start.size() - 1; }
-    // One block per piece.
-    Parallel::Blocks blocks() const
+    TextPieces(const unsigned char *begin, const unsigned char *end)
     {
-        Parallel::Blocks each;
-        each.starts.resize(start.size());
-        std::iota(each.starts.begin(), each.starts.end(), std::size_t(0));
-        return each;
+        const Parallel::Blocks cuts = Parallel::blocksFor(std::size_t(end - begin), 1, PiecesPerThread);
+        start.push_back(begin);
+        for (std::size_t b = 1; b < cuts.count(); ++b) {
+            // On past the word the cut falls in, or the next one: to a blank or the end.
+            const unsigned char *from = std::max(start.back(), begin + cuts.begin(b));
+            PlyBody rest(from, end, false);
+            std::string_view word;
+            rest.nextWord(word);
+            start.push_back(from + rest.offset());
+        }
+        start.push_back(end);
+        firstWord.assign(start.size(), 0);
+    }
+
+    std::size_t count() const { return start.size() - 1; }
+
+    std::uint64_t wordsIn(std::size_t k) const
+    {
+        PlyBody text(start[k], start[k + 1], false);
+        std::string_view word;
+        std::uint64_t words = 0;
+        while (text.nextWord(word))
+            ++words;
+        return words;
     }
 };
 
-TextPieces cutIntoPieces(const unsigned char *begin, const unsigned char *end)
+// One block each for n pieces.
+Parallel::Blocks eachOf(std::size_t n)
 {
-    TextPieces pieces;
-    const Parallel::Blocks cuts = Parallel::blocksFor(std::size_t(end - begin), 1, PiecesPerThread);
-    pieces.start.push_back(begin);
-    for (std::size_t b = 1; b < cuts.count(); ++b) {
-        // On past the word the cut falls in, or the next one: to a blank or the end.
-        const unsigned char *from = std::max(pieces.start.back(), begin + cuts.begin(b));
-        PlyBody rest(from, end, false);
-        std::string_view word;
-        rest.nextWord(word);
-        pieces.start.push_back(from + rest.offset());
+    Parallel::Blocks each;
+    each.starts.resize(n + 1);
+    std::iota(each.starts.begin(), each.starts.end(), std::size_t(0));
+    return each;
+}
+
+// Walks the pieces a round of one piece per thread at a time, so that only a round's text
+// need be in memory, until the first `words` words are passed: counts the round's words on
+// the cores, runs read(slot, k) on the cores for each piece k of the round (slot: its place
+// in the round), then take(first, end) on the calling thread for the round's pieces
+// [first, end). False when take answers false or the body holds fewer words.
+template <typename Read, typename Take>
+bool readInRounds(TextPieces &pieces, std::uint64_t words, Read read, Take take)
+{
+    const std::size_t perRound = std::size_t(Parallel::threadCount());
+    std::size_t counted = 0; // firstWord is known up to this piece
+    while (counted < pieces.count() && pieces.firstWord[counted] < words) {
+        const std::size_t first = counted;
+        const std::size_t end = std::min(first + perRound, pieces.count());
+        const Parallel::Blocks round = eachOf(end - first);
+        const std::vector<std::uint64_t> counts = Parallel::eachBlockGives<std::uint64_t>(
+            round, [&](std::size_t slot, std::size_t) { return pieces.wordsIn(first + slot); });
+        for (std::size_t slot = 0; slot < counts.size(); ++slot)
+            pieces.firstWord[first + slot + 1] = pieces.firstWord[first + slot] + counts[slot];
+        counted = end;
+        Parallel::forEachBlock(round, [&](std::size_t slot, std::size_t, std::size_t) { read(slot, first + slot); });
+        if (!take(first, end))
+            return false;
     }
-    pieces.start.push_back(end);
-    const std::vector<std::uint64_t> words = Parallel::eachBlockGives<std::uint64_t>(
-        pieces.blocks(), [&](std::size_t k, std::size_t) {
-            PlyBody text(pieces.start[k], pieces.start[k + 1], false);
-            std::string_view word;
-            std::uint64_t count = 0;
-            while (text.nextWord(word))
-                ++count;
-            return count;
-        });
-    pieces.firstWord.assign(1, 0);
-    for (const std::uint64_t count : words)
-        pieces.firstWord.push_back(pieces.firstWord.back() + count);
-    return pieces;
+    return pieces.firstWord[counted] >= words;
 }
 
 double &coordinate(Point3d &point, int axis)
@@ -331,13 +355,16 @@ bool PlyFileHandling::glanceTextVerticesOnCores(PlyBody &body, const unsigned ch
     SplittingFilePly &split = splitting();
     const std::vector<int> roles = vertexRolesByProperty(element);
     const std::uint64_t words = std::uint64_t(element.count) * roles.size();
-    const TextPieces pieces = cutIntoPieces(at, at + body.bytesLeft());
-    if (words == 0 || pieces.firstWord.back() < words)
+    if (words == 0)
         return false;
     split.points.resize(element.count);
-    // Per piece: where its last word of the element ends, null where a word is no number.
-    std::vector<const unsigned char *> ends(pieces.count(), nullptr);
-    Parallel::forEachBlock(pieces.blocks(), [&](std::size_t k, std::size_t, std::size_t) {
+    TextPieces pieces(at, at + body.bytesLeft());
+    // Per piece of a round: where its last word of the element ends, null where a word is no
+    // number.
+    std::vector<const unsigned char *> ends(std::size_t(Parallel::threadCount()));
+    const unsigned char *vertexEnd = at;
+    const auto read = [&](std::size_t slot, std::size_t k) {
+        ends[slot] = nullptr;
         const std::uint64_t last = std::min(words, pieces.firstWord[k + 1]);
         PlyBody text(pieces.start[k], pieces.start[k + 1], false);
         for (std::uint64_t w = pieces.firstWord[k]; w < last; ++w) {
@@ -349,17 +376,19 @@ bool PlyFileHandling::glanceTextVerticesOnCores(PlyBody &body, const unsigned ch
             if (role >= 0 && role < 3)
                 coordinate(split.points[std::size_t(w / roles.size())], role) = float(value);
         }
-        ends[k] = pieces.start[k] + text.offset();
-    });
-    std::size_t lastPiece = 0;
-    for (std::size_t k = 0; k < pieces.count(); ++k) {
-        if (pieces.firstWord[k] >= words)
-            break;
-        if (!ends[k])
-            return false; // read again in order, which says where and why
-        lastPiece = k;
-    }
-    body.takeBytes(std::size_t(ends[lastPiece] - at));
+        ends[slot] = pieces.start[k] + text.offset();
+    };
+    const auto take = [&](std::size_t first, std::size_t end) {
+        for (std::size_t k = first; k < end && pieces.firstWord[k] < words; ++k) {
+            if (!ends[k - first])
+                return false; // read again in order, which says where and why
+            vertexEnd = ends[k - first];
+        }
+        return true;
+    };
+    if (!readInRounds(pieces, words, read, take))
+        return false;
+    body.takeBytes(std::size_t(vertexEnd - at));
     reportProgress(100, 100);
     return true;
 }
@@ -550,27 +579,20 @@ bool PlyFileHandling::splitTextFacesOnCores(MappedFile &file, const unsigned cha
     const std::uint64_t perFace = face.properties.size() + 3;
     const TextFaceLayout layout{perFace, std::uint64_t(findIndexList(face)), perFace * face.count};
     const unsigned char *end = file.data() + file.size();
-    const TextPieces pieces = cutIntoPieces(at, end);
-    if (pieces.firstWord.back() < layout.words)
-        return false;
-    // A round of pieces is read on the cores, then numbered in order: what is read at once
-    // stays a fraction of the faces.
-    const std::size_t perRound = std::size_t(Parallel::threadCount());
-    std::vector<PieceFaces> read(perRound);
-    std::vector<char> whole(perRound);
+    TextPieces pieces(at, end);
+    // A round's faces are read on the cores, then numbered in order.
+    std::vector<PieceFaces> read(std::size_t(Parallel::threadCount()));
+    std::vector<char> whole(read.size());
     PercentProgress progress(face.count);
     std::uint32_t faces = 0;
-    for (std::size_t first = 0; first < pieces.count() && pieces.firstWord[first] < layout.words; first += perRound) {
-        Parallel::Blocks round;
-        round.starts.resize(std::min(perRound, pieces.count() - first) + 1);
-        std::iota(round.starts.begin(), round.starts.end(), std::size_t(0));
-        Parallel::forEachBlock(round, [&](std::size_t b, std::size_t, std::size_t) {
-            whole[b] = readPieceFaces(pieces, first + b, end, layout, split, read[b]);
-        });
-        for (std::size_t b = 0; b < round.count(); ++b) {
-            if (!whole[b])
+    const auto readPiece = [&](std::size_t slot, std::size_t k) {
+        whole[slot] = readPieceFaces(pieces, k, end, layout, split, read[slot]);
+    };
+    const auto number = [&](std::size_t first, std::size_t last) {
+        for (std::size_t slot = 0; slot < last - first; ++slot) {
+            if (!whole[slot])
                 return false;
-            const PieceFaces &piece = read[b];
+            const PieceFaces &piece = read[slot];
             for (std::size_t f = 0; f < piece.parts.size(); ++f) {
                 const std::uint16_t part = piece.parts[f];
                 for (int c = 0; c < 3; ++c) {
@@ -582,9 +604,10 @@ bool PlyFileHandling::splitTextFacesOnCores(MappedFile &file, const unsigned cha
             faces += std::uint32_t(piece.parts.size());
         }
         progress.report(faces);
-        file.releaseBefore(pieces.start[first + round.count()]);
-    }
-    return true;
+        file.releaseBefore(pieces.start[last]);
+        return true;
+    };
+    return readInRounds(pieces, layout.words, readPiece, number);
 }
 
 bool PlyFileHandling::closeSplitPartFiles(SplitParts &parts, bool binary, const SplitVertexNumbers &numbers,
