@@ -82,17 +82,33 @@ void appendFace(std::string &out, const std::uint32_t *corners, bool binary)
 
 // A text body cut into pieces of whole words, read on the cores a round of pieces at a time
 // (see readInRounds): piece k runs from start[k] to start[k + 1], and firstWord[k] words of
-// the body lie before it, known once the rounds up to piece k have been counted.
+// the body lie before it, both known once the rounds up to piece k have come. The body is
+// not touched ahead of the rounds: a page of a mapped file, once read, stays in memory.
 struct TextPieces
 {
-    std::vector<const unsigned char *> start;
+    const unsigned char *begin;
+    const unsigned char *end;
+    Parallel::Blocks cuts;
+    std::vector<const unsigned char *> start; // known so far
     std::vector<std::uint64_t> firstWord;
 
-    TextPieces(const unsigned char *begin, const unsigned char *end)
+    TextPieces(const unsigned char *from, const unsigned char *to)
+        : begin(from), end(to), cuts(Parallel::blocksFor(std::size_t(to - from), 1, PiecesPerThread)),
+          start(1, from), firstWord(cuts.count() + 1, 0)
     {
-        const Parallel::Blocks cuts = Parallel::blocksFor(std::size_t(end - begin), 1, PiecesPerThread);
-        start.push_back(begin);
-        for (std::size_t b = 1; b < cuts.count(); ++b) {
+    }
+
+    std::size_t count() const { return cuts.count(); }
+
+    // The starts up to that of piece k (the end of piece k - 1).
+    void cutUpTo(std::size_t k)
+    {
+        while (start.size() <= k) {
+            const std::size_t b = start.size();
+            if (b == count()) {
+                start.push_back(end);
+                continue;
+            }
             // On past the word the cut falls in, or the next one: to a blank or the end.
             const unsigned char *from = std::max(start.back(), begin + cuts.begin(b));
             PlyBody rest(from, end, false);
@@ -100,11 +116,7 @@ struct TextPieces
             rest.nextWord(word);
             start.push_back(from + rest.offset());
         }
-        start.push_back(end);
-        firstWord.assign(start.size(), 0);
     }
-
-    std::size_t count() const { return start.size() - 1; }
 
     std::uint64_t wordsIn(std::size_t k) const
     {
@@ -139,6 +151,7 @@ bool readInRounds(TextPieces &pieces, std::uint64_t words, Read read, Take take)
     while (counted < pieces.count() && pieces.firstWord[counted] < words) {
         const std::size_t first = counted;
         const std::size_t end = std::min(first + perRound, pieces.count());
+        pieces.cutUpTo(end);
         const Parallel::Blocks round = eachOf(end - first);
         const std::vector<std::uint64_t> counts = Parallel::eachBlockGives<std::uint64_t>(
             round, [&](std::size_t slot, std::size_t) { return pieces.wordsIn(first + slot); });
