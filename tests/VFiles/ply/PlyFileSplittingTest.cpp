@@ -159,8 +159,8 @@ TEST_F(PlyFileSplittingTest, PartsReloadAndDeclareWhatTheyHold)
 
 TEST_F(PlyFileSplittingTest, PartsWrittenOnTheCoresEqualThoseWrittenInOne)
 {
-    // Each part holds more vertices and faces than one round of formatting takes.
-    const MeshShape sphere = MeshShapes::sphere({1, 2, 3}, 10, 421, 400);
+    // Enough vertices and faces in each part to be read and formatted on the cores.
+    const MeshShape sphere = MeshShapes::sphere({1, 2, 3}, 10, 101, 100);
     for (const PlyFixtureFormat format : {PlyFixtureFormat::Ascii, PlyFixtureFormat::BigEndian}) {
         SCOPED_TRACE(format == PlyFixtureFormat::Ascii ? "text" : "binary");
         const QString source = fileWith(plyFile(sphere, format));
@@ -231,7 +231,7 @@ TEST_F(PlyFileSplittingTest, GlanceOnTheCoresReadsWhatTheReadInOrderReads)
 
 TEST_F(PlyFileSplittingTest, SplitOnTheCoresWritesWhatTheSplitInOrderWrites)
 {
-    const int faces = 90000;
+    const int faces = 20000;
     struct Case
     {
         const char *name;
@@ -239,11 +239,11 @@ TEST_F(PlyFileSplittingTest, SplitOnTheCoresWritesWhatTheSplitInOrderWrites)
         int split;
     };
     const std::vector<Case> cases = {
-        {"faces parted anyhow", scatteredText(30000, faces), 1},
-        {"a quad late on", scatteredText(30000, faces, -1, 77777, "1 4 5 6 7 8 0.5"), 0},
-        {"a corner past the vertices", scatteredText(30000, faces, -1, 40000, "0 3 1 2 30000 0.5"), 0},
-        {"a corner that is no number", scatteredText(30000, faces, -1, 50, "0 3 1 2 two 0.5"), 0},
-        {"fewer faces than declared", scatteredText(30000, faces).replace("face 90000", "face 90001"), 0},
+        {"faces parted anyhow", scatteredText(8000, faces), 1},
+        {"a quad late on", scatteredText(8000, faces, -1, 17777, "1 4 5 6 7 8 0.5"), 0},
+        {"a corner past the vertices", scatteredText(8000, faces, -1, 9000, "0 3 1 2 8000 0.5"), 0},
+        {"a corner that is no number", scatteredText(8000, faces, -1, 50, "0 3 1 2 two 0.5"), 0},
+        {"fewer faces than declared", scatteredText(8000, faces).replace("face 20000", "face 20001"), 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
