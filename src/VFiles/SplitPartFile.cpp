@@ -147,10 +147,15 @@ void SplitPartFile::appendNumber(double value)
         flush();
 }
 
+void SplitPartFile::write(const void *bytes, std::size_t byteCount)
+{
+    m_ok = m_file.write(bytes, static_cast<std::int64_t>(byteCount)) && m_ok;
+}
+
 void SplitPartFile::flush()
 {
     if (!m_buffer.empty())
-        m_ok = m_file.write(m_buffer.data(), static_cast<std::int64_t>(m_buffer.size())) && m_ok;
+        write(m_buffer.data(), m_buffer.size());
     m_buffer.clear();
 }
 

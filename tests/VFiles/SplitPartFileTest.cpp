@@ -1,5 +1,10 @@
 #include "SplitPartFile.h"
 
+#include "FixtureFiles.h"
+#include "ParallelLoop.h"
+
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -7,6 +12,7 @@
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <new>
 #include <string>
 
 namespace {
@@ -74,4 +80,50 @@ TEST(SplitPartFile, DefaultNotationWritesWhatPrintfWrites)
                 ADD_FAILURE() << value << ": " << defaultNotation(value) << " against " << printfNotation(value);
     }
     EXPECT_EQ(wrong, 0);
+}
+
+TEST(SplitPartFile, FormattedItemsArriveInOrderOnTheCoresAsInOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Items of uneven length, some longer than the buffer, over several rounds.
+    const auto format = [](std::string &out, std::size_t i) {
+        out += std::to_string(i);
+        out.append(i % 5000 == 7 ? 6000 : i % 3, 'x');
+        out += '\n';
+    };
+    const std::size_t count = 150001;
+    std::string expected = "head\n";
+    for (std::size_t i = 0; i < count; ++i)
+        format(expected, i);
+    for (const bool serial : {true, false}) {
+        SCOPED_TRACE(serial ? "in one" : "on the cores");
+        Parallel::forceSerial(serial);
+        const QString path = dir.filePath(QStringLiteral("part.txt"));
+        {
+            SplitPartFile part(4096);
+            ASSERT_TRUE(part.open(path));
+            part.append("head\n");
+            part.appendFormatted(count, 50, format);
+            EXPECT_TRUE(part.close());
+        }
+        Parallel::forceSerial(false);
+        EXPECT_TRUE(readFile(path).toStdString() == expected);
+    }
+}
+
+TEST(SplitPartFile, AFormattingFailureReachesTheCaller)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SplitPartFile part(4096);
+    ASSERT_TRUE(part.open(dir.filePath(QStringLiteral("part.txt"))));
+    EXPECT_THROW(part.appendFormatted(100000, 50,
+                                      [](std::string &out, std::size_t i) {
+                                          if (i == 70000)
+                                              throw std::bad_alloc();
+                                          out += 'x';
+                                      }),
+                 std::bad_alloc);
+    part.close();
 }

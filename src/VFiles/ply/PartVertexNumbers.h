@@ -16,11 +16,11 @@ public:
     // would take fresh memory of its own. Throws std::bad_alloc.
     void reserve(std::size_t count)
     {
-        std::size_t slots = m_slots.empty() ? FirstSlots : m_slots.size();
-        while (slots < 2 * count)
-            slots *= 2;
-        if (slots > m_slots.size())
-            rehash(slots);
+        std::size_t slotCount = m_slots.empty() ? FirstSlots : m_slots.size();
+        while (slotCount < 2 * count)
+            slotCount *= 2;
+        if (slotCount > m_slots.size())
+            rehash(slotCount);
     }
 
     // The part's number of the source vertex, and whether it was new (numbered now).

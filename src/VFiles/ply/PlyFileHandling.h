@@ -14,6 +14,7 @@
 class MappedFile;
 class PlyBody;
 class QIODevice;
+class SplitVertexNumbers;
 class SplittingFilePly;
 class StlTriangle;
 class StlVertex;
@@ -112,13 +113,27 @@ private:
 
     SplittingFilePly &splitting() const;
     int glanceBody(bool binary, const char *function);
-    bool glanceVertices(PlyBody &body, const PlyElement &element, bool binary, const char *function);
+    // The vertices from where body stands (at, in memory), their box and its axis.
+    bool glanceVertices(PlyBody &body, const unsigned char *at, const PlyElement &element, bool binary,
+                        const char *function);
+    bool glanceVerticesInOrder(PlyBody &body, const PlyElement &element, bool binary, const char *function);
+    // A text element without lists read in pieces on the cores, body then moved past it;
+    // false, with body where it stood and nothing logged, where the element does not read
+    // whole (the read in order then says why).
+    bool glanceTextVerticesOnCores(PlyBody &body, const unsigned char *at, const PlyElement &element);
     int splitBody(bool binary, const char *function);
-    bool splitFaces(MappedFile &file, PlyBody &body, const PlyElement &face, bool binary, SplitParts &parts,
-                    std::vector<std::uint32_t> &vertexCounts, const char *function);
-    // Each part's faces, then its header with the real counts in place, then the parts
-    // closed: false, logged, when a write fell short.
-    bool closeSplitPartFiles(SplitParts &parts, bool binary, const std::vector<std::uint32_t> &vertexCounts,
+    // The parts' face lists emptied, room reserved in them and in numbers.
+    void prepareSplitParts(const PlyElement &face, SplitVertexNumbers &numbers);
+    bool splitFaces(MappedFile &file, PlyBody &body, const PlyElement &face, bool binary,
+                    SplitVertexNumbers &numbers, const char *function);
+    // A text face element of triangles read in pieces on the cores from at, and numbered in
+    // order; false, with nothing logged, where a piece does not read whole (the read in
+    // order then says why); the parts' lists and numbers must then start again.
+    bool splitTextFacesOnCores(MappedFile &file, const unsigned char *at, const PlyElement &face,
+                               SplitVertexNumbers &numbers);
+    // Each part's vertices and faces, then its header with the real counts in place, then
+    // the parts closed: false, logged, when a write fell short.
+    bool closeSplitPartFiles(SplitParts &parts, bool binary, const SplitVertexNumbers &numbers,
                              const char *function);
 
     // A vertex as the file gives it; its record is made when a polygon needs it or, for

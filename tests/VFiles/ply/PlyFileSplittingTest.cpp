@@ -3,6 +3,7 @@
 #include "FileHandlingFactory.h"
 #include "FixtureFiles.h"
 #include "MeshShapes.h"
+#include "ParallelLoop.h"
 #include "PlyFixtureWriter.h"
 #include "SplitFolderFixture.h"
 #include "SplittingFilePly.h"
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <numeric>
 
@@ -28,6 +31,42 @@ MeshShape rowOfTriangles(const std::vector<std::array<int, 3>> &faces)
         shape.positions.push_back({double(i), double(i % 2), 0});
     shape.faces = faces;
     return shape;
+}
+
+// A text PLY file of count vertices (x, a colour word, y, z) and faces triangles (a flag,
+// the corners, a quality), whose words are parted by blanks of every kind, a line holding
+// one to three items or breaking inside one. The vertex word at badWord, when given, is no
+// number; the face at badFace, when given, is the text badText.
+QByteArray scatteredText(int count, int faces = 1, int badWord = -1, int badFace = -1, const char *badText = "")
+{
+    QByteArray text = "ply\nformat ascii 1.0\nelement vertex " + QByteArray::number(count)
+                      + "\nproperty float x\nproperty uchar red\nproperty float y\nproperty float z\n"
+                        "element face "
+                      + QByteArray::number(faces)
+                      + "\nproperty uchar flag\nproperty list uchar int vertex_indices\nproperty float quality\n"
+                        "end_header\n";
+    const char *const blanks[] = {" ", "\n", "\t", "  ", "\r\n", " \n ", "\v"};
+    for (int w = 0; w < 4 * count; ++w) {
+        const int vertex = w / 4;
+        if (w == badWord)
+            text += "1.5x";
+        else if (w % 4 == 1)
+            text += QByteArray::number(vertex % 256);
+        else
+            text += QByteArray::number(std::sin(vertex * 0.37 + w % 4) * (vertex % 97 + 1), 'g', 9);
+        text += blanks[(w * 7 + vertex) % 7];
+    }
+    for (int f = 0; f < faces; ++f) {
+        const int first = (f * 7919) % (count - 2);
+        if (f == badFace)
+            text += badText;
+        else
+            text += QByteArray::number(f % 2) + blanks[f % 7] + "3 " + QByteArray::number(first) + blanks[(f + 3) % 7]
+                    + QByteArray::number(first + 1) + " " + QByteArray::number(first + 2) + blanks[(f + 5) % 7]
+                    + "0.5";
+        text += blanks[(f + 1) % 7];
+    }
+    return text;
 }
 
 class PlyFileSplittingTest : public SplitFolderFixture
@@ -115,6 +154,117 @@ TEST_F(PlyFileSplittingTest, PartsReloadAndDeclareWhatTheyHold)
         }
         EXPECT_EQ(triangles, sphere.faces.size());
         EXPECT_NEAR(area, whole.area(), k.areaTolerance * whole.area());
+    }
+}
+
+TEST_F(PlyFileSplittingTest, PartsWrittenOnTheCoresEqualThoseWrittenInOne)
+{
+    // Enough vertices and faces in each part to be read and formatted on the cores.
+    const MeshShape sphere = MeshShapes::sphere({1, 2, 3}, 10, 101, 100);
+    for (const PlyFixtureFormat format : {PlyFixtureFormat::Ascii, PlyFixtureFormat::BigEndian}) {
+        SCOPED_TRACE(format == PlyFixtureFormat::Ascii ? "text" : "binary");
+        const QString source = fileWith(plyFile(sphere, format));
+        std::vector<QByteArray> written[2];
+        for (const bool serial : {true, false}) {
+            Parallel::forceSerial(serial);
+            const Outcome outcome = glanceAndSplit(source, 2);
+            Parallel::forceSerial(false);
+            ASSERT_EQ(outcome.split, 1) << logText().toStdString();
+            ASSERT_EQ(outcome.partSizes.size(), 2u);
+            EXPECT_EQ(outcome.partSizes[0] + outcome.partSizes[1], sphere.faces.size());
+            for (int i = 1; i <= 2; ++i)
+                written[serial].push_back(readFile(partPath(i)));
+        }
+        EXPECT_TRUE(written[0] == written[1]);
+    }
+}
+
+TEST_F(PlyFileSplittingTest, GlanceOnTheCoresReadsWhatTheReadInOrderReads)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        int glance;
+    };
+    const std::vector<Case> cases = {
+        {"a vertex a line", plyFile(MeshShapes::sphere({1, 2, 3}, 10, 201, 200), PlyFixtureFormat::Ascii), 1},
+        {"words parted anyhow", scatteredText(40000), 1},
+        {"a word that is no number", scatteredText(40000, 1, 4 * 31234 + 2), 0},
+        {"fewer words than vertices need", scatteredText(40000).replace("vertex 40000", "vertex 40002"), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = fileWith(c.bytes);
+        struct Glanced
+        {
+            int result;
+            std::vector<Point3d> points;
+            Point3d boxMin, boxMax;
+            std::int64_t faceDataOffset;
+            QByteArray logged; // from its first error on: a log line starts with the time
+        } glanced[2];
+        for (const bool serial : {true, false}) {
+            restartLog();
+            Parallel::forceSerial(serial);
+            PlyFileHandling handler(path, nullptr);
+            const int result = handler.glanceLoading();
+            Parallel::forceSerial(false);
+            const auto &split = static_cast<const SplittingFilePly &>(*handler.splittingFile());
+            glanced[serial] = {result, split.points, split.boxMin, split.boxMax, split.faceDataOffset,
+                               logText().mid(logText().indexOf("ERROR"))};
+        }
+        EXPECT_EQ(glanced[0].result, c.glance) << glanced[0].logged.toStdString();
+        EXPECT_EQ(glanced[0].result, glanced[1].result);
+        ASSERT_EQ(glanced[0].points.size(), glanced[1].points.size());
+        EXPECT_EQ(std::memcmp(glanced[0].points.data(), glanced[1].points.data(),
+                              glanced[0].points.size() * sizeof(Point3d)),
+                  0);
+        EXPECT_EQ(glanced[0].logged, glanced[1].logged);
+        if (c.glance == 1) {
+            EXPECT_EQ(glanced[0].faceDataOffset, glanced[1].faceDataOffset);
+            EXPECT_EQ(glanced[0].boxMin, glanced[1].boxMin);
+            EXPECT_EQ(glanced[0].boxMax, glanced[1].boxMax);
+        }
+    }
+}
+
+TEST_F(PlyFileSplittingTest, SplitOnTheCoresWritesWhatTheSplitInOrderWrites)
+{
+    const int faces = 20000;
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        int split;
+    };
+    const std::vector<Case> cases = {
+        {"faces parted anyhow", scatteredText(8000, faces), 1},
+        {"a quad late on", scatteredText(8000, faces, -1, 17777, "1 4 5 6 7 8 0.5"), 0},
+        {"a corner past the vertices", scatteredText(8000, faces, -1, 9000, "0 3 1 2 8000 0.5"), 0},
+        {"a corner that is no number", scatteredText(8000, faces, -1, 50, "0 3 1 2 two 0.5"), 0},
+        {"fewer faces than declared", scatteredText(8000, faces).replace("face 20000", "face 20001"), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = fileWith(c.bytes);
+        int results[2];
+        QByteArray logged[2];
+        std::vector<QByteArray> written[2];
+        for (const bool serial : {true, false}) {
+            restartLog();
+            Parallel::forceSerial(serial);
+            results[serial] = glanceAndSplit(source, 3).split;
+            Parallel::forceSerial(false);
+            logged[serial] = logText().mid(logText().indexOf("ERROR")); // a log line starts with the time
+            for (int i = 1; i <= 3; ++i)
+                written[serial].push_back(readFile(partPath(i)));
+        }
+        EXPECT_EQ(results[1], c.split) << logged[1].toStdString();
+        EXPECT_EQ(results[0], results[1]);
+        EXPECT_EQ(logged[0], logged[1]);
+        if (c.split == 1)
+            EXPECT_TRUE(written[0] == written[1]);
     }
 }
 
