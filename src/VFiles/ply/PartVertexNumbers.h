@@ -12,17 +12,6 @@ class PartVertexNumbers
 public:
     std::uint32_t size() const { return m_count; }
 
-    // Room for count numbers without growing, made in one step: each step of doubling
-    // would take fresh memory of its own. Throws std::bad_alloc.
-    void reserve(std::size_t count)
-    {
-        std::size_t slotCount = m_slots.empty() ? FirstSlots : m_slots.size();
-        while (slotCount < 2 * count)
-            slotCount *= 2;
-        if (slotCount > m_slots.size())
-            rehash(slotCount);
-    }
-
     // The part's number of the source vertex, and whether it was new (numbered now).
     // Throws std::bad_alloc.
     std::uint32_t numberOf(std::uint32_t source, bool &isNew)

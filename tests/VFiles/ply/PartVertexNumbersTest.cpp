@@ -11,21 +11,18 @@ TEST(PartVertexNumbers, NumbersVerticesInTheOrderAPartMeetsThem)
     struct Case
     {
         const char *name;
-        std::size_t reserved;
         std::uint32_t sourceVertices;
     };
     const Case cases[] = {
-        {"nothing reserved, many growths", 0, 200000},
-        {"reserved for all", 150000, 200000},
-        {"reserved for a few", 10, 5000},
-        {"high vertex numbers", 1000, 4000000000u},
+        {"many growths", 200000},
+        {"a few vertices met often", 5000},
+        {"high vertex numbers", 4000000000u},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         // The obvious numbering: a map from source vertex to the count when it was first met.
         std::unordered_map<std::uint32_t, std::uint32_t> expected;
         PartVertexNumbers numbers;
-        numbers.reserve(c.reserved);
         std::mt19937 random(7);
         std::uniform_int_distribution<std::uint32_t> vertex(0, c.sourceVertices - 1);
         int wrong = 0;
