@@ -57,8 +57,6 @@ void cornerDirections(const HoleNode &node, const Point3d *m, Point3d &in, Point
 
 } // namespace
 
-Point3d HoleNode::position() const { return m_vertex->position(); }
-
 void HoleNode::addShare()
 {
     if (!m_share)

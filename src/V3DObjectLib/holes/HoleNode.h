@@ -2,10 +2,9 @@
 
 #include "Point3d.h"
 #include "RecordPool.h"
+#include "StlVertex.h"
 
 #include <memory>
-
-class StlVertex;
 
 // One corner of a hole loop: a mesh vertex, its two neighbours on the ring, and the
 // values the ear choice reads, the cosine of the interior angle and a reflex flag. Loops
@@ -26,8 +25,8 @@ public:
 
     StlVertex *point() const { return m_vertex; }
     void setPoint(StlVertex *vertex) { m_vertex = vertex; }
-    // The vertex's position.
-    Point3d position() const;
+    // The vertex's position; inline, as every loop measure reads it per node.
+    Point3d position() const { return m_vertex->position(); }
 
     HoleNode *next() const { return m_next; }
     void setNext(HoleNode *n) { m_next = n; }

@@ -216,6 +216,14 @@ void RecordPool::release(void *block)
     releaseLocked(block);
 }
 
+void RecordPool::releaseMany(std::size_t n, void *const *blocks)
+{
+    std::lock_guard<SpinLock> lock(m_lock);
+    for (std::size_t i = 0; i < n; ++i)
+        if (blocks[i])
+            releaseLocked(blocks[i]);
+}
+
 void RecordPool::releaseLocked(void *block)
 {
     auto *chunk = reinterpret_cast<Chunk *>(reinterpret_cast<std::uintptr_t>(block) & ~(ChunkBytes - 1));
