@@ -42,6 +42,8 @@ void HoleLoop::setBox(const Point3d &min, const Point3d &max, double size)
 // One trip to the pool for the whole ring, as in building.
 void HoleLoop::freeListedNodes()
 {
+    if (m_nodes.empty())
+        return;
     for (HoleNode *n : m_nodes)
         if (n)
             n->~HoleNode();

@@ -60,7 +60,7 @@ void cornerDirections(const HoleNode &node, const Point3d *m, Point3d &in, Point
 void HoleNode::addShare()
 {
     if (!m_share)
-        m_share = std::make_shared<int>(0);
+        m_share = HoleShare::startAtZero();
     ++*m_share;
 }
 

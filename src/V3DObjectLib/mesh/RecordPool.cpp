@@ -133,6 +133,16 @@ void *RecordPool::allocate()
 
 void RecordPool::allocateMany(std::size_t n, void **blocks)
 {
+    {
+        // A few blocks (a hole loop's nodes) nearly always fit the first chunk: one trip
+        // through the lock then, where the reserve below takes it twice.
+        std::lock_guard<SpinLock> lock(m_lock);
+        if (m_available && m_blocksPerChunk - m_available->live >= n) {
+            for (std::size_t taken = 0; taken < n; ++taken)
+                blocks[taken] = allocateLocked();
+            return;
+        }
+    }
     reserve(n);
     std::lock_guard<SpinLock> lock(m_lock);
     std::size_t taken = 0;
