@@ -39,10 +39,15 @@ void HoleLoop::setBox(const Point3d &min, const Point3d &max, double size)
     m_boxSize = size;
 }
 
+// One trip to the pool for the whole ring, as in building.
 void HoleLoop::freeListedNodes()
 {
+    if (m_nodes.empty())
+        return;
     for (HoleNode *n : m_nodes)
-        delete n;
+        if (n)
+            n->~HoleNode();
+    HoleNode::releaseRecords(m_nodes.size(), reinterpret_cast<void *const *>(m_nodes.data()));
     m_nodes.clear();
 }
 
@@ -99,9 +104,11 @@ void HoleLoop::buildNodes(const Sequence &vertices, bool evaluate)
     if (n < 3)
         return;
     freeListedNodes();
-    m_nodes.resize(n);
     // One trip to the pool for the whole ring: reduction builds millions of small loops.
+    // The list takes the blocks only once all are there (the pool takes none on failure).
+    m_nodes.reserve(n);
     HoleNode::allocateRecords(n, reinterpret_cast<void **>(m_nodes.data()));
+    m_nodes.resizeForOverwrite(n);
     for (std::size_t k = 0; k < n; ++k) {
         m_nodes[k] = new (m_nodes[k]) HoleNode(vertices[k]);
         if (k > 0)
@@ -119,7 +126,7 @@ void HoleLoop::buildNodes(const Sequence &vertices, bool evaluate)
     };
     for (std::size_t e = 1; e < n; ++e) {
         const Point3d m = vertexNormal(*vertices[e]);
-        Point3d out = vertices[(e + 1) % n]->position() - vertices[e]->position();
+        Point3d out = vertices[e + 1 < n ? e + 1 : 0]->position() - vertices[e]->position();
         out.removeComponentAlong(m);
         out.normalize();
         judge(m_nodes[e], out, m);

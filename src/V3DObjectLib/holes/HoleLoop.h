@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HoleNode.h"
+#include "HoleNodeList.h"
 #include "Point3d.h"
 #include "RecordPool.h"
 
@@ -26,9 +27,9 @@ class StlVertex;
 // The operations that start at node 0 answer neutrally on an empty loop: no box, false,
 // 0, null, no file.
 //
-// The node list is a vector rather than a deque: reduction makes millions of six-node
-// loops, and an empty deque alone takes some 650 bytes. Normal and centre are held by
-// value, absent until computed or set.
+// The node list is no deque: reduction makes millions of six-node loops, and an empty
+// deque alone takes some 650 bytes. It holds a vertex fan's ring inside the loop record
+// (HoleNodeList.h). Normal and centre are held by value, absent until computed or set.
 //
 // Member functions are grouped by topic: HoleLoop.cpp holds the record, building,
 // rebuildFrom, node updates, flags and shells; HoleLoopGeometry.cpp centre, normal, area
@@ -43,7 +44,7 @@ class StlVertex;
 class HoleLoop : public PooledRecord<HoleLoop, 64>
 {
 public:
-    using NodeList = std::vector<HoleNode *>;
+    using NodeList = HoleNodeList;
     using Chain = std::deque<StlVertex *>;
 
     // --- record (HoleLoop.cpp) -----------------------------------------------------

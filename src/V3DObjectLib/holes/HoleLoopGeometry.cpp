@@ -30,6 +30,17 @@ constexpr double OnBoundary = 1e-6;
 
 Point3d normalOrZero(const std::optional<Point3d> &n) { return n ? *n : Point3d(); }
 
+// Point3d::normalize for a vector whose length was just taken, without taking the root
+// again: the fan measures every triangle's length and direction.
+void normalizeKnownLength(Point3d &d, double length)
+{
+    const double squared = d.squaredLength();
+    if (squared < 1e-15)
+        d = Point3d();
+    else if (std::fabs(squared - 1) >= 1e-12)
+        d /= length;
+}
+
 int signOf(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 // One edge P → Q against the ray from (vi, vj) towards +i: 1 crossing, 0 none, -1 the
@@ -80,7 +91,7 @@ void HoleLoop::computeCenterAndNormal()
     Point3d reference = u.cross(w);
     double area = reference.length();
     double referenceLength = area;
-    reference.normalize();
+    normalizeKnownLength(reference, area);
     Point3d normal = reference;
     bool planar = true;
     std::size_t count = 3;
@@ -93,8 +104,8 @@ void HoleLoop::computeCenterAndNormal()
         w = pk - p0;
         Point3d d = u.cross(w);
         const double g = d.length();
-        d.normalize();
         if (g > FanSkip) {
+            normalizeKnownLength(d, g);
             if (referenceLength < NoReference) {
                 referenceLength = g;
                 reference = d;

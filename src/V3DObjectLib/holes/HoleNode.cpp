@@ -57,12 +57,10 @@ void cornerDirections(const HoleNode &node, const Point3d *m, Point3d &in, Point
 
 } // namespace
 
-Point3d HoleNode::position() const { return m_vertex->position(); }
-
 void HoleNode::addShare()
 {
     if (!m_share)
-        m_share = std::make_shared<int>(0);
+        m_share = HoleShare::startAtZero();
     ++*m_share;
 }
 

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "HoleShare.h"
 #include "Point3d.h"
 #include "RecordPool.h"
-
-#include <memory>
-
-class StlVertex;
+#include "StlVertex.h"
 
 // One corner of a hole loop: a mesh vertex, its two neighbours on the ring, and the
 // values the ear choice reads, the cosine of the interior angle and a reflex flag. Loops
@@ -26,8 +24,8 @@ public:
 
     StlVertex *point() const { return m_vertex; }
     void setPoint(StlVertex *vertex) { m_vertex = vertex; }
-    // The vertex's position.
-    Point3d position() const;
+    // The vertex's position; inline, as every loop measure reads it per node.
+    Point3d position() const { return m_vertex->position(); }
 
     HoleNode *next() const { return m_next; }
     void setNext(HoleNode *n) { m_next = n; }
@@ -47,8 +45,8 @@ public:
     void setReflex(bool on) { m_reflex = on; }
 
     // A copy of the shared handle (null when absent).
-    std::shared_ptr<int> attachment() const { return m_share; }
-    void setAttachment(std::shared_ptr<int> share) { m_share = std::move(share); }
+    HoleShare attachment() const { return m_share; }
+    void setAttachment(HoleShare share) { m_share = std::move(share); }
     // Creates the counter at 0 when absent, then adds 1.
     void addShare();
     // The counter's value, 0 when absent.
@@ -71,6 +69,6 @@ private:
     HoleNode *m_next = nullptr;
     HoleNode *m_prev = nullptr;
     double m_cosine = 0;
-    std::shared_ptr<int> m_share;
+    HoleShare m_share;
     bool m_reflex = true;
 };

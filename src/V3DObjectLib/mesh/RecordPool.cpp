@@ -133,6 +133,16 @@ void *RecordPool::allocate()
 
 void RecordPool::allocateMany(std::size_t n, void **blocks)
 {
+    {
+        // A few blocks (a hole loop's nodes) nearly always fit the first chunk: one trip
+        // through the lock then, where the reserve below takes it twice.
+        std::lock_guard<SpinLock> lock(m_lock);
+        if (m_available && m_blocksPerChunk - m_available->live >= n) {
+            for (std::size_t taken = 0; taken < n; ++taken)
+                blocks[taken] = allocateLocked();
+            return;
+        }
+    }
     reserve(n);
     std::lock_guard<SpinLock> lock(m_lock);
     std::size_t taken = 0;
@@ -214,6 +224,14 @@ void RecordPool::release(void *block)
         return;
     std::lock_guard<SpinLock> lock(m_lock);
     releaseLocked(block);
+}
+
+void RecordPool::releaseMany(std::size_t n, void *const *blocks)
+{
+    std::lock_guard<SpinLock> lock(m_lock);
+    for (std::size_t i = 0; i < n; ++i)
+        if (blocks[i])
+            releaseLocked(blocks[i]);
 }
 
 void RecordPool::releaseLocked(void *block)

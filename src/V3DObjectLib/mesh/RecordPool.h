@@ -34,6 +34,8 @@ public:
     // Takes n blocks at once into blocks[0, n), for a caller that makes many records
     // side by side. Throws std::bad_alloc, having taken none.
     void allocateMany(std::size_t n, void **blocks);
+    // Gives back blocks[0, n) at once, for a caller that frees many records together.
+    void releaseMany(std::size_t n, void *const *blocks);
 
     std::size_t blockSize() const { return m_blockSize; }
     std::size_t liveBlocks() const;
@@ -111,6 +113,8 @@ public:
     static void reserveRecords(std::size_t count) { pool().reserve(count); }
     // Room for count records, to be made with placement new and deleted as usual.
     static void allocateRecords(std::size_t count, void **blocks) { pool().allocateMany(count, blocks); }
+    // Gives back the blocks of count records already destroyed (their destructors run).
+    static void releaseRecords(std::size_t count, void *const *blocks) { pool().releaseMany(count, blocks); }
 
 private:
     static RecordPool &pool()

@@ -152,7 +152,7 @@ TEST(HoleLoopChainTest, AClosedChainInsideIsBridgedToTheNearestVisibleNode)
     EXPECT_EQ(ringXY(o.loop), (Ring{"10,10", "6,6", "6,4", "4,4", "4,6", "6,6", "10,10", "0,10", "0,0", "10,0"}));
     EXPECT_EQ(checkLoopConsistency(o.loop), "");
     EXPECT_EQ(checkLoopConsistency(*inner), "");
-    const std::vector<HoleNode *> &ring = o.loop.nodes();
+    const HoleLoop::NodeList &ring = o.loop.nodes();
     EXPECT_EQ(ring[0]->shareCount(), 1);
     EXPECT_EQ(ring[1]->shareCount(), 1);
     EXPECT_EQ(ring[6]->shareCount(), 1);

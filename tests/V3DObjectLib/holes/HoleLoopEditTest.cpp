@@ -59,7 +59,7 @@ TEST(HoleLoopMergeTest, WithoutABridgeNothingChangesAndTheCallerKeepsTheInnerLoo
         NestedSquares s;
         HoleNode *innerNode = s.inner.nodes()[2];
         const Ring before = ringXY(s.outer);
-        std::vector<HoleNode *> innerNodes = s.inner.nodes();
+        std::vector<HoleNode *> innerNodes(s.inner.nodes().begin(), s.inner.nodes().end());
         if (c.emptyInner)
             s.inner.releaseNodes();
         EXPECT_FALSE(s.outer.mergeInnerLoop(&s.inner, innerNode, c.v));

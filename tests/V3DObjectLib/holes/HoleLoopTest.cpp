@@ -90,7 +90,7 @@ TEST(HoleLoopRecordTest, DeleteChainAndReleaseFreeEachNodeOnce)
     {
         HoleLoop loop(nullptr);
         loop.buildFromPoints(vertices.add({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
-        kept = loop.nodes();
+        kept.assign(loop.nodes().begin(), loop.nodes().end());
         loop.releaseNodes();
         EXPECT_TRUE(loop.isEmpty());
     }

@@ -126,6 +126,31 @@ TEST(RecordPoolTest, ManyBlocksAtOnceAreDistinctAndReleasedAsUsual)
     EXPECT_LE(pool.reservedBytes(), RecordPool::ChunkBytes);
 }
 
+// Blocks given back together, across chunks and with a null entry skipped, leave the pool
+// as single releases would: nothing live, the spare chunks kept and reused.
+TEST(RecordPoolTest, ManyBlocksGoBackAtOnce)
+{
+    RecordPool pool(96, 2);
+    const std::size_t perChunk = RecordPool::ChunkBytes / 96;
+    std::vector<void *> blocks(3 * perChunk + 5);
+    pool.allocateMany(blocks.size(), blocks.data());
+    std::set<std::uintptr_t> chunks;
+    for (void *b : blocks)
+        chunks.insert(chunkOf(b));
+
+    const std::size_t half = blocks.size() / 2;
+    pool.releaseMany(half, blocks.data());
+    EXPECT_EQ(pool.liveBlocks(), blocks.size() - half);
+    blocks.push_back(nullptr);
+    pool.releaseMany(blocks.size() - half, blocks.data() + half);
+    EXPECT_EQ(pool.liveBlocks(), 0u);
+    EXPECT_EQ(pool.reservedBytes(), 2 * RecordPool::ChunkBytes);
+
+    void *again = pool.allocate();
+    EXPECT_EQ(chunks.count(chunkOf(again)), 1u);
+    pool.release(again);
+}
+
 TEST(RecordPoolTest, ThreadsShareOnePool)
 {
     RecordPool pool(104);
