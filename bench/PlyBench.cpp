@@ -113,6 +113,29 @@ void BM_PlyLoadEdgesShells(benchmark::State &state)
 }
 BENCHMARK(BM_PlyLoadEdgesShells)->Arg(LittleEndian)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The body read alone: the header, then the element data into the reader's arrays, before
+// any mesh record is made. It is what the floor below is set against.
+void BM_PlyReadBody(benchmark::State &state)
+{
+    if (!writeSphereFiles()) {
+        state.SkipWithError("the sphere files could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto object = std::make_unique<StlObject>();
+        auto handler = std::make_unique<PlyFileHandling>(fileOf(state.range(0)), object.get());
+        state.ResumeTiming();
+        if (!handler->readBody())
+            state.SkipWithError("the sphere's body was not read");
+        state.PauseTiming();
+        handler.reset();
+        object.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PlyReadBody)->Arg(LittleEndian)->Arg(BigEndian)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // The floor a binary body read is measured against: the same file in 1 MiB blocks.
 void BM_PlyReadFileInBlocks(benchmark::State &state)
 {
