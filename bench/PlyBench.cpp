@@ -70,7 +70,10 @@ QString fileOf(std::int64_t format)
     return spherePath(format == Ascii ? "ascii.ply" : format == LittleEndian ? "little.ply" : "big.ply");
 }
 
-void BM_PlyLoadSphere(benchmark::State &state)
+// Times step(handler, object) on a fresh object and handler each round; making and
+// freeing them is not timed.
+template <typename Step>
+void timeOnFreshHandlers(benchmark::State &state, const char *failure, Step step)
 {
     if (!writeSphereFiles()) {
         state.SkipWithError("the sphere files could not be written");
@@ -79,15 +82,24 @@ void BM_PlyLoadSphere(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto object = std::make_unique<StlObject>();
+        auto handler = std::make_unique<PlyFileHandling>(fileOf(state.range(0)), object.get());
         state.ResumeTiming();
-        PlyFileHandling handler(fileOf(state.range(0)), object.get());
-        if (handler.load() != 1)
-            state.SkipWithError("the sphere was not read");
-        benchmark::DoNotOptimize(object->triangleCount());
+        if (!step(*handler, *object))
+            state.SkipWithError(failure);
         state.PauseTiming();
+        handler.reset();
         object.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_PlyLoadSphere(benchmark::State &state)
+{
+    timeOnFreshHandlers(state, "the sphere was not read", [](PlyFileHandling &handler, StlObject &object) {
+        const bool loaded = handler.load() == 1;
+        benchmark::DoNotOptimize(object.triangleCount());
+        return loaded;
+    });
 }
 BENCHMARK(BM_PlyLoadSphere)->Arg(Ascii)->Arg(LittleEndian)->Arg(BigEndian)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -117,22 +129,8 @@ BENCHMARK(BM_PlyLoadEdgesShells)->Arg(LittleEndian)->Unit(benchmark::kMillisecon
 // any mesh record is made. It is what the floor below is set against.
 void BM_PlyReadBody(benchmark::State &state)
 {
-    if (!writeSphereFiles()) {
-        state.SkipWithError("the sphere files could not be written");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto object = std::make_unique<StlObject>();
-        auto handler = std::make_unique<PlyFileHandling>(fileOf(state.range(0)), object.get());
-        state.ResumeTiming();
-        if (!handler->readBody())
-            state.SkipWithError("the sphere's body was not read");
-        state.PauseTiming();
-        handler.reset();
-        object.reset();
-        state.ResumeTiming();
-    }
+    timeOnFreshHandlers(state, "the sphere's body was not read",
+                        [](PlyFileHandling &handler, StlObject &) { return handler.readBody(); });
 }
 BENCHMARK(BM_PlyReadBody)->Arg(LittleEndian)->Arg(BigEndian)->Unit(benchmark::kMillisecond)->Iterations(5);
 

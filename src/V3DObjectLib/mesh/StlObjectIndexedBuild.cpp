@@ -18,6 +18,9 @@ namespace {
 constexpr std::size_t TriangleWeight = 24;
 // A vertex's share of listing its triangles, in light items.
 constexpr std::size_t CornerListWeight = 16;
+// The shares are worked out this many triangles at a time, so that a few megabytes of
+// them are used again and again rather than a list of them all taken fresh.
+constexpr std::size_t ShareWindow = std::size_t(1) << 18;
 
 // A triangle's share of the sums: twice its area and six times its volume about the
 // reference; both 0 for a deleted one.
@@ -60,19 +63,24 @@ void StlObject::addIndexedTriangles(const std::vector<std::uint32_t> &corners, c
     const std::uint32_t first = m_triangleCount;
     reserveTriangles(first + std::uint32_t(count));
     StlTriangle::allocateRecords(count, reinterpret_cast<void **>(m_triangles + first));
-    Platform::UnwrittenList<IndexedShare> shares = Platform::unwrittenListOnHugePages<IndexedShare>(count);
-    Parallel::forEach(
-        count,
-        [&](std::size_t k) {
-            auto *triangle = new (m_triangles[first + k]) StlTriangle();
-            triangle->setIndex(static_cast<int>(first + k));
-            for (int i = 0; i < 3; ++i)
-                triangle->setVertex(i, m_vertices[corners[3 * k + std::size_t(i)]]);
-            shares[k] = measureIndexedTriangle(*triangle, reference);
-        },
-        TriangleWeight);
-    for (const IndexedShare &share : shares)
-        countFacet(share.doubleArea, share.sixVolume);
+    Platform::UnwrittenList<IndexedShare> shares =
+        Platform::unwrittenListOnHugePages<IndexedShare>(std::min(count, ShareWindow));
+    for (std::size_t from = 0; from < count; from += ShareWindow) {
+        const std::size_t n = std::min(ShareWindow, count - from);
+        Parallel::forEach(
+            n,
+            [&](std::size_t j) {
+                const std::size_t k = from + j;
+                auto *triangle = new (m_triangles[first + k]) StlTriangle();
+                triangle->setIndex(static_cast<int>(first + k));
+                for (int i = 0; i < 3; ++i)
+                    triangle->setVertex(i, m_vertices[corners[3 * k + std::size_t(i)]]);
+                shares[j] = measureIndexedTriangle(*triangle, reference);
+            },
+            TriangleWeight);
+        for (std::size_t j = 0; j < n; ++j)
+            countFacet(shares[j].doubleArea, shares[j].sixVolume);
+    }
     m_triangleCount = first + std::uint32_t(count);
     listTrianglesAtCorners(corners, first);
 }

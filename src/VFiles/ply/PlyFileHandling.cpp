@@ -379,6 +379,7 @@ bool PlyFileHandling::readFloatPositions(PlyBody &body, const PlyElement &elemen
     const unsigned char *items = body.current();
     const bool swap = _swapBytes;
     try {
+        Platform::reserveOnHugePages(m_vertexData, base + count);
         m_vertexData.resize(base + count);
     } catch (const std::bad_alloc &) {
         PLY_LOG(function, "-ERROR###");
