@@ -679,14 +679,14 @@ TEST_F(PlyFileHandlingTest, LargeBinaryFilesLoadOnTheCoresAsOnOne)
         Parallel::forceSerial(true);
         TestLog::restart();
         const LoadedMesh serial = loadedMesh(path);
-        const QByteArray serialLog = TestLog::text().toUtf8();
+        const QByteArray serialLog = TestLog::text();
         Parallel::forceSerial(false);
         TestLog::restart();
         const LoadedMesh cores = loadedMesh(path);
         EXPECT_EQ(cores.result, c.expected);
         EXPECT_EQ(serial.result, c.expected);
-        EXPECT_EQ(countLines(TestLog::text().toUtf8(), "ERROR"), c.expected == 1 ? 0 : 1);
-        EXPECT_EQ(countLines(TestLog::text().toUtf8(), "ERROR"), countLines(serialLog, "ERROR"));
+        EXPECT_EQ(countLines(TestLog::text(), "ERROR"), c.expected == 1 ? 0 : 1);
+        EXPECT_EQ(countLines(TestLog::text(), "ERROR"), countLines(serialLog, "ERROR"));
         EXPECT_EQ(cores.positions, serial.positions);
         EXPECT_EQ(cores.vertexTriangles, serial.vertexTriangles);
         EXPECT_EQ(cores.triangles, serial.triangles);
