@@ -678,15 +678,20 @@ TEST_F(PlyFileHandlingTest, LargeBinaryFilesLoadOnTheCoresAsOnOne)
                                       + "\nproperty list uchar int vertex_indices\nend_header\n" + body.bytes());
         Parallel::forceSerial(true);
         TestLog::restart();
-        const LoadedMesh serial = loadedMesh(path);
+        LoadedMesh serial = loadedMesh(path);
         const QByteArray serialLog = TestLog::text();
         Parallel::forceSerial(false);
         TestLog::restart();
-        const LoadedMesh cores = loadedMesh(path);
+        LoadedMesh cores = loadedMesh(path);
         EXPECT_EQ(cores.result, c.expected);
         EXPECT_EQ(serial.result, c.expected);
         EXPECT_EQ(countLines(TestLog::text(), "ERROR"), c.expected == 1 ? 0 : 1);
         EXPECT_EQ(countLines(TestLog::text(), "ERROR"), countLines(serialLog, "ERROR"));
+        // Vertex 0 is not a number on both, which no equality takes.
+        ASSERT_EQ(cores.positions.size(), serial.positions.size());
+        EXPECT_TRUE(std::isnan(cores.positions[0].x) && std::isnan(serial.positions[0].x));
+        cores.positions.erase(cores.positions.begin());
+        serial.positions.erase(serial.positions.begin());
         EXPECT_EQ(cores.positions, serial.positions);
         EXPECT_EQ(cores.vertexTriangles, serial.vertexTriangles);
         EXPECT_EQ(cores.triangles, serial.triangles);
