@@ -70,7 +70,10 @@ QString fileOf(std::int64_t format)
     return spherePath(format == Ascii ? "ascii.ply" : format == LittleEndian ? "little.ply" : "big.ply");
 }
 
-void BM_PlyLoadSphere(benchmark::State &state)
+// Times step(handler, object) on a fresh object and handler each round; making and
+// freeing them is not timed.
+template <typename Step>
+void timeOnFreshHandlers(benchmark::State &state, const char *failure, Step step)
 {
     if (!writeSphereFiles()) {
         state.SkipWithError("the sphere files could not be written");
@@ -79,15 +82,24 @@ void BM_PlyLoadSphere(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto object = std::make_unique<StlObject>();
+        auto handler = std::make_unique<PlyFileHandling>(fileOf(state.range(0)), object.get());
         state.ResumeTiming();
-        PlyFileHandling handler(fileOf(state.range(0)), object.get());
-        if (handler.load() != 1)
-            state.SkipWithError("the sphere was not read");
-        benchmark::DoNotOptimize(object->triangleCount());
+        if (!step(*handler, *object))
+            state.SkipWithError(failure);
         state.PauseTiming();
+        handler.reset();
         object.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_PlyLoadSphere(benchmark::State &state)
+{
+    timeOnFreshHandlers(state, "the sphere was not read", [](PlyFileHandling &handler, StlObject &object) {
+        const bool loaded = handler.load() == 1;
+        benchmark::DoNotOptimize(object.triangleCount());
+        return loaded;
+    });
 }
 BENCHMARK(BM_PlyLoadSphere)->Arg(Ascii)->Arg(LittleEndian)->Arg(BigEndian)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -112,6 +124,15 @@ void BM_PlyLoadEdgesShells(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PlyLoadEdgesShells)->Arg(LittleEndian)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The body read alone: the header, then the element data into the reader's arrays, before
+// any mesh record is made. It is what the floor below is set against.
+void BM_PlyReadBody(benchmark::State &state)
+{
+    timeOnFreshHandlers(state, "the sphere's body was not read",
+                        [](PlyFileHandling &handler, StlObject &) { return handler.readBody(); });
+}
+BENCHMARK(BM_PlyReadBody)->Arg(LittleEndian)->Arg(BigEndian)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The floor a binary body read is measured against: the same file in 1 MiB blocks.
 void BM_PlyReadFileInBlocks(benchmark::State &state)

@@ -1171,8 +1171,6 @@ protected:
     void reserveTriangles(std::uint32_t needed);
     // A built facet's share of the live count, area and volume sums.
     void countFacet(double doubleArea, double sixVolume);
-    // An indexed triangle's unit normal and share of the sums, or its deleted bit.
-    void measureIndexedTriangle(StlTriangle &triangle, const Point3d &reference);
     void reserveEdges(std::uint32_t needed);
 
 private:

@@ -17,6 +17,8 @@ public:
 
     std::size_t bytesLeft() const { return std::size_t(m_end - m_p); }
     std::size_t offset() const { return std::size_t(m_p - m_begin); }
+    // The next byte, for a reader that takes a run of items in place before passing it.
+    const unsigned char *current() const { return m_p; }
 
     // --- binary ---------------------------------------------------------------------
 

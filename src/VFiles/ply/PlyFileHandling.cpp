@@ -3,6 +3,7 @@
 #include "FileLog.h"
 #include "HoleLoop.h"
 #include "HoleLoopQueue.h"
+#include "ParallelLoop.h"
 #include "PlyBody.h"
 #include "PlyReading.h"
 #include "SplittingFilePly.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #define PLY_LOG(function, ...) writeFileLog(__TIMESTAMP__, __FILE__, __LINE__, function, __VA_ARGS__)
@@ -19,6 +21,30 @@
 namespace {
 
 constexpr unsigned ImportingTask = 11;
+// Work per item, in the parallel loop's light items: a vertex's three values and its box,
+// a triangle's count and three checked indices, a vertex's share of walking all corners.
+constexpr std::size_t VertexItemWeight = 4;
+constexpr std::size_t TriangleItemWeight = 4;
+constexpr std::size_t FirstUseWeight = 16;
+// A binary triangle of the plain layout: the count byte, then three 32-bit indices.
+constexpr std::size_t PlainTriangleBytes = 13;
+constexpr std::uint32_t NoCorner = UINT32_MAX;
+
+// A 32-bit value of the body as its bits, in the host's order.
+std::uint32_t wordAt(const unsigned char *bytes, bool swap)
+{
+    std::uint32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return swap ? __builtin_bswap32(word) : word;
+}
+
+float floatAt(const unsigned char *bytes, bool swap)
+{
+    const std::uint32_t word = wordAt(bytes, swap);
+    float value;
+    std::memcpy(&value, &word, sizeof value);
+    return value;
+}
 
 // A value of the vertex element that a reader takes, at its offset in a binary item.
 struct WantedValue
@@ -77,6 +103,29 @@ bool forEachIndexList(const ValueReader &values, const PlyElement &element, cons
     return true;
 }
 
+// Three float coordinates and no colour in items of fixed size: the layout of most binary
+// files, whose positions are then taken in place.
+bool hasFloatPositionsOnly(const PlyElement &element, const std::vector<int> &roles)
+{
+    if (hasLists(element))
+        return false;
+    int positions = 0;
+    for (std::size_t p = 0; p < roles.size(); ++p) {
+        if (roles[p] >= 3 || (roles[p] >= 0 && element.properties[p].type != PlyFloat))
+            return false;
+        positions += roles[p] >= 0 ? 1 : 0;
+    }
+    return positions == 3;
+}
+
+// What a block of vertices read on the cores found: the box of its finite vertices and
+// the first of them (its end when there is none).
+struct VertexBlock
+{
+    FacetBox box;
+    std::size_t firstFinite;
+};
+
 } // namespace
 
 PlyFileHandling::PlyFileHandling()
@@ -89,6 +138,12 @@ PlyFileHandling::PlyFileHandling(const QString &filePath, StlObject *stlObj) : P
 {
     _filePath = filePath;
     _stlObj = stlObj;
+}
+
+PlyFileHandling::~PlyFileHandling()
+{
+    for (StlVertex *record : m_vertices)
+        delete record;
 }
 
 bool PlyFileHandling::parseHeader(const unsigned char *data, std::int64_t size, const char *function)
@@ -134,22 +189,45 @@ int PlyFileHandling::loadBinaryFile()
 
 int PlyFileHandling::loadBody(BodyKind accepted, const char *function)
 {
+    MappedFile file;
+    if (!openBody(file, accepted, function))
+        return 0;
+    callProgressSink(-2, ImportingTask, _stlObj->filePath());
+    const bool read = readElements(file, function);
+    const bool handed = handVerticesToObject(function);
+    const int result = read && handed && finishLoad(function) ? 1 : 0;
+    callProgressSink(-1, 0);
+    return result;
+}
+
+bool PlyFileHandling::readBody()
+{
+    static const char *const function = "PlyFileHandling::readBody";
+    MappedFile file;
+    return openBody(file, BodyKind::Any, function) && readElements(file, function);
+}
+
+bool PlyFileHandling::openBody(MappedFile &file, BodyKind accepted, const char *function)
+{
     if (!_stlObj) {
         PLY_LOG(function, "ERROR: no mesh object to load into");
-        return 0;
+        return false;
     }
-    MappedFile file;
     if (!file.open(_filePath, function))
-        return 0;
+        return false;
     _fileSize = file.size();
     if (!parseHeader(file.data(), file.size(), function))
-        return 0;
+        return false;
     const bool binary = _header.isBinary();
     if ((accepted == BodyKind::Text && binary) || (accepted == BodyKind::Binary && !binary)) {
         PLY_LOG(function, "ERROR: the file's format is %s", binary ? "binary" : "ascii");
-        return 0;
+        return false;
     }
+    return true;
+}
 
+bool PlyFileHandling::readElements(const MappedFile &file, const char *function)
+{
     std::uint64_t faces = 0;
     for (const PlyElement &element : _header.elements)
         if (isNamed(element, "face"))
@@ -158,25 +236,19 @@ int PlyFileHandling::loadBody(BodyKind accepted, const char *function)
     m_bodySize = file.size() - _header.headerEnd;
     m_progress = PercentProgress(m_bodySize);
     PlyBody body(file.data() + _header.headerEnd, file.data() + file.size(), _swapBytes);
-    callProgressSink(-2, ImportingTask, _stlObj->filePath());
     bool read = true;
     try {
         // The face counts were checked against the body's size, so they can be backed.
-        _stlObj->startFacets(static_cast<std::uint32_t>(std::min<std::uint64_t>(faces, UINT32_MAX)));
-        _stlObj->reserveFacetMemory(static_cast<std::uint32_t>(std::min<std::uint64_t>(faces, UINT32_MAX)));
-        m_corners.reserve(3 * std::size_t(std::min<std::uint64_t>(faces, UINT32_MAX)));
+        Platform::reserveOnHugePages(m_corners, 3 * std::size_t(std::min<std::uint64_t>(faces, UINT32_MAX)));
     } catch (const std::bad_alloc &) {
         PLY_LOG(function, "-ERROR###");
         read = false;
     }
     for (std::size_t i = 0; read && i < _header.elements.size(); ++i)
-        read = readElement(body, _header.elements[i], binary);
+        read = readElement(body, _header.elements[i], _header.isBinary());
     _position = static_cast<std::uint32_t>(std::min<std::int64_t>(_header.headerEnd + std::int64_t(body.offset()),
                                                                    UINT32_MAX));
-    read = handVerticesToObject(function) && read;
-    const int result = read && finishLoad(function) ? 1 : 0;
-    callProgressSink(-1, 0);
-    return result;
+    return read;
 }
 
 bool PlyFileHandling::readElement(PlyBody &body, const PlyElement &element, bool binary)
@@ -225,6 +297,8 @@ bool PlyFileHandling::readBinaryVertex(PlyBody &body, const PlyElement &element)
 bool PlyFileHandling::readVertices(PlyBody &body, const PlyElement &element, bool binary, const char *function)
 {
     const std::vector<int> roles = vertexRolesByProperty(element);
+    if (binary && hasFloatPositionsOnly(element, roles))
+        return readFloatPositions(body, element, roles, function);
     const ValueReader values{body, binary};
     // Binary items of fixed size are taken whole, and only the values wanted are decoded.
     const bool fixedSize = binary && !hasLists(element);
@@ -259,7 +333,6 @@ bool PlyFileHandling::readVertices(PlyBody &body, const PlyElement &element, boo
     };
     bool read = true;
     try {
-        StlVertex::reserveRecords(element.count);
         m_vertexData.reserve(m_vertexData.size() + element.count);
         bool haveReference = !m_box.isEmpty();
         for (std::uint32_t item = 0; read && item < element.count; ++item) {
@@ -292,6 +365,62 @@ bool PlyFileHandling::readVertices(PlyBody &body, const PlyElement &element, boo
     return read;
 }
 
+bool PlyFileHandling::readFloatPositions(PlyBody &body, const PlyElement &element, const std::vector<int> &roles,
+                                         const char *function)
+{
+    const std::vector<WantedValue> wanted = wantedValues(element, roles);
+    std::size_t offset[3] = {0, 0, 0};
+    for (const WantedValue &value : wanted)
+        offset[value.role] = value.offset;
+    const std::size_t itemSize = std::size_t(fixedItemSize(element));
+    // The items the body holds whole: a shorter body fails at the first one missing.
+    const std::size_t count = std::min<std::size_t>(element.count, body.bytesLeft() / itemSize);
+    const std::size_t base = m_vertexData.size();
+    const unsigned char *items = body.current();
+    const bool swap = _swapBytes;
+    try {
+        Platform::reserveOnHugePages(m_vertexData, base + count);
+        m_vertexData.resize(base + count);
+    } catch (const std::bad_alloc &) {
+        PLY_LOG(function, "-ERROR###");
+        return false;
+    }
+    const std::vector<VertexBlock> blocks = Parallel::eachBlockGives<VertexBlock>(
+        Parallel::blocksFor(count, VertexItemWeight), [&](std::size_t begin, std::size_t end) {
+            VertexBlock block{FacetBox(), end};
+            for (std::size_t i = begin; i < end; ++i) {
+                const unsigned char *item = items + i * itemSize;
+                VertexData &vertex = m_vertexData[base + i];
+                for (int k = 0; k < 3; ++k)
+                    vertex.position[k] = floatAt(item + offset[k], swap);
+                std::fill(vertex.colour, vertex.colour + 3, std::uint8_t(255));
+                const Point3d p(vertex.position[0], vertex.position[1], vertex.position[2]);
+                block.box.include(p);
+                if (block.firstFinite == end && !block.box.isEmpty())
+                    block.firstFinite = i;
+            }
+            return block;
+        });
+    // Joined in file order: the first finite vertex is the first block's that has one.
+    bool haveReference = !m_box.isEmpty();
+    for (const VertexBlock &block : blocks) {
+        m_box.include(block.box);
+        if (!haveReference && !block.box.isEmpty()) {
+            const VertexData &first = m_vertexData[base + block.firstFinite];
+            m_reference = Point3d(first.position[0], first.position[1], first.position[2]);
+            haveReference = true;
+        }
+    }
+    body.takeBytes(count * itemSize);
+    reportBodyProgress(body);
+    m_vertices.resize(m_vertexData.size(), nullptr);
+    if (count == element.count)
+        return true;
+    PLY_LOG(function, "ERROR: element vertex, item %u: the data ends or holds a word that is no number",
+            static_cast<unsigned>(count));
+    return false;
+}
+
 StlVertex *PlyFileHandling::vertexRecord(std::size_t i)
 {
     if (!m_vertices[i])
@@ -308,22 +437,57 @@ void PlyFileHandling::makeVertexRecord(std::size_t i, void *memory)
     m_vertices[i] = record;
 }
 
+std::vector<std::uint32_t> PlyFileHandling::verticesInFirstUse() const
+{
+    // Each core finds the first corner of every vertex of its own range, walking all
+    // corners; then each block of corners keeps, in order, those that are a vertex's first.
+    const std::size_t vertexCount = m_vertices.size();
+    if (m_corners.size() >= NoCorner)
+        throw std::bad_alloc();
+    Platform::UnwrittenList<std::uint32_t> firstCorner = Platform::unwrittenListOnHugePages<std::uint32_t>(vertexCount);
+    Parallel::forEachBlock(Parallel::blocksFor(vertexCount, FirstUseWeight),
+                           [&](std::size_t, std::size_t begin, std::size_t end) {
+                               std::fill(firstCorner.begin() + std::ptrdiff_t(begin),
+                                         firstCorner.begin() + std::ptrdiff_t(end), NoCorner);
+                               for (std::size_t c = 0; c < m_corners.size(); ++c) {
+                                   const std::size_t v = m_corners[c] - m_firstVertexIndex;
+                                   if (v >= begin && v < end && firstCorner[v] == NoCorner)
+                                       firstCorner[v] = static_cast<std::uint32_t>(c);
+                               }
+                           });
+    const auto startsRecord = [&](std::size_t c) {
+        const std::size_t v = m_corners[c] - m_firstVertexIndex;
+        return firstCorner[v] == c && !m_vertices[v];
+    };
+    const Parallel::Blocks cornerBlocks = Parallel::blocksFor(m_corners.size());
+    const std::vector<std::size_t> firstOutput =
+        Parallel::firstOutputOfBlocks(cornerBlocks, [&](std::size_t begin, std::size_t end) {
+            std::size_t starts = 0;
+            for (std::size_t c = begin; c < end; ++c)
+                starts += startsRecord(c) ? 1 : 0;
+            return starts;
+        });
+    std::vector<std::uint32_t> order(firstOutput.back());
+    Parallel::forEachBlock(cornerBlocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
+        std::size_t next = firstOutput[b];
+        for (std::size_t c = begin; c < end; ++c)
+            if (startsRecord(c))
+                order[next++] = m_corners[c] - m_firstVertexIndex;
+    });
+    for (std::size_t v = 0; v < vertexCount; ++v)
+        if (firstCorner[v] == NoCorner && !m_vertices[v])
+            order.push_back(static_cast<std::uint32_t>(v));
+    return order;
+}
+
 bool PlyFileHandling::handVerticesToObject(const char *function)
 {
     bool made = true;
     try {
-        const auto missing = static_cast<std::size_t>(std::count(m_vertices.begin(), m_vertices.end(), nullptr));
-        std::vector<void *> memory(missing);
-        StlVertex::allocateRecords(missing, memory.data());
-        std::size_t next = 0;
-        const auto make = [&](std::size_t i) {
-            if (!m_vertices[i])
-                makeVertexRecord(i, memory[next++]);
-        };
-        for (const std::uint32_t corner : m_corners)
-            make(corner - m_firstVertexIndex);
-        for (std::size_t i = 0; i < m_vertices.size(); ++i)
-            make(i);
+        const std::vector<std::uint32_t> order = verticesInFirstUse();
+        std::vector<void *> memory(order.size());
+        StlVertex::allocateRecords(memory.size(), memory.data());
+        Parallel::forEach(order.size(), [&](std::size_t j) { makeVertexRecord(order[j], memory[j]); });
     } catch (const std::bad_alloc &) {
         PLY_LOG(function, "-ERROR###");
         made = false;
@@ -333,7 +497,7 @@ bool PlyFileHandling::handVerticesToObject(const char *function)
         m_vertices.erase(std::remove(m_vertices.begin(), m_vertices.end(), nullptr), m_vertices.end());
     _stlObj->setVertices(m_vertices);
     std::vector<StlVertex *>().swap(m_vertices);
-    std::vector<VertexData>().swap(m_vertexData);
+    decltype(m_vertexData)().swap(m_vertexData);
     return made;
 }
 
@@ -386,8 +550,48 @@ bool PlyFileHandling::readFaces(PlyBody &body, const PlyElement &element, bool b
     });
 }
 
+bool PlyFileHandling::readTrianglesOnCores(PlyBody &body, const PlyElement &element)
+{
+    const std::size_t count = element.count;
+    const std::size_t vertexCount = m_vertices.size();
+    // Indices are compared as unsigned words: a negative int then fails as the walk fails it.
+    if (body.bytesLeft() / PlainTriangleBytes < count || vertexCount > std::size_t(INT32_MAX))
+        return false;
+    const std::size_t base = m_corners.size();
+    m_corners.resize(base + 3 * count);
+    const unsigned char *items = body.current();
+    const bool swap = _swapBytes;
+    const std::uint32_t first = m_firstVertexIndex;
+    const std::vector<char> whole = Parallel::eachBlockGives<char>(
+        Parallel::blocksFor(count, TriangleItemWeight), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                const unsigned char *item = items + i * PlainTriangleBytes;
+                if (item[0] != 3)
+                    return char(0);
+                for (std::size_t c = 0; c < 3; ++c) {
+                    const std::uint32_t index = wordAt(item + 1 + 4 * c, swap);
+                    if (index >= vertexCount)
+                        return char(0);
+                    m_corners[base + 3 * i + c] = first + index;
+                }
+            }
+            return char(1);
+        });
+    if (std::find(whole.begin(), whole.end(), char(0)) != whole.end()) {
+        m_corners.resize(base);
+        return false;
+    }
+    body.takeBytes(count * PlainTriangleBytes);
+    reportBodyProgress(body);
+    return true;
+}
+
 bool PlyFileHandling::readPlainBinaryFaces(PlyBody &body, const PlyElement &element, const char *function)
 {
+    // Most files hold triangles only; the walk below takes the others, and names the
+    // fault of a file that holds one.
+    if (readTrianglesOnCores(body, element))
+        return true;
     const std::int32_t itemType = element.properties[0].listItemType;
     std::vector<std::int64_t> corners;
     try {
@@ -514,6 +718,9 @@ bool PlyFileHandling::finishLoad(const char *function)
     if (m_unfinishedPolygons > 0)
         PLY_LOG(function, "WARNING: %u polygon faces could not be triangulated whole", m_unfinishedPolygons);
     try {
+        const auto triangles = static_cast<std::uint32_t>(m_corners.size() / 3);
+        _stlObj->startFacets(triangles);
+        _stlObj->reserveFacetMemory(triangles);
         _stlObj->addIndexedTriangles(m_corners, m_reference);
         std::vector<std::uint32_t>().swap(m_corners);
         _stlObj->shrinkTriangleArray();

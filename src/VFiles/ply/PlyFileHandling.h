@@ -2,6 +2,7 @@
 
 #include "FacetBox.h"
 #include "FileHandling.h"
+#include "HugePages.h"
 #include "PercentProgress.h"
 #include "PlyHeader.h"
 #include "Point3d.h"
@@ -32,8 +33,14 @@ class PlyFileHandling : public FileHandling
 public:
     PlyFileHandling();
     PlyFileHandling(const QString &filePath, StlObject *stlObj);
+    // Frees the vertex records a body read made and no load handed to the object.
+    ~PlyFileHandling() override;
 
     int load() override;
+    // The first step of a load on its own: the header, then the element data into the
+    // reader's arrays, before the mesh's records are made (polygons aside, whose corners
+    // are triangulated as they come). False, logged, when the file cannot be read so.
+    bool readBody();
     // 330 bytes per face of the last face element; 0 when the header cannot be read.
     std::int64_t estimateMemory(VBaseStream *stream = nullptr) override;
     int loadAsciiFile() override;
@@ -80,11 +87,21 @@ private:
     // Which bodies a load accepts.
     enum class BodyKind { Any, Text, Binary };
     int loadBody(BodyKind accepted, const char *function);
+    // The file mapped and its header read, of a kind the load accepts; false, logged.
+    bool openBody(MappedFile &file, BodyKind accepted, const char *function);
+    // Every element of the mapped body, in header order, into the reader's arrays.
+    bool readElements(const MappedFile &file, const char *function);
     bool readElement(PlyBody &body, const PlyElement &element, bool binary);
     bool readVertices(PlyBody &body, const PlyElement &element, bool binary, const char *function);
+    // Binary vertices of three float coordinates and no colour, read on the cores.
+    bool readFloatPositions(PlyBody &body, const PlyElement &element, const std::vector<int> &roles,
+                            const char *function);
     bool readFaces(PlyBody &body, const PlyElement &element, bool binary, const char *function);
     // Binary faces of a uchar count and int or uint indices only.
     bool readPlainBinaryFaces(PlyBody &body, const PlyElement &element, const char *function);
+    // Plain binary faces that are all triangles naming vertices that exist, read on the
+    // cores; false, having read nothing, when one is not.
+    bool readTrianglesOnCores(PlyBody &body, const PlyElement &element);
 
     bool readAsciiVertex(PlyBody &body, const PlyElement &element);
     bool readBinaryVertex(PlyBody &body, const PlyElement &element);
@@ -148,11 +165,14 @@ private:
     StlVertex *vertexRecord(std::size_t i);
     // The record of the file's vertex i, made in memory from the vertex pool.
     void makeVertexRecord(std::size_t i, void *memory);
+    // The file vertices that have no record yet, in the order the faces first name them,
+    // then those no face names, in file order.
+    std::vector<std::uint32_t> verticesInFirstUse() const;
     // Every vertex record made and handed to the object, which owns them even when making
     // them failed (false, logged under function).
     bool handVerticesToObject(const char *function);
 
-    std::vector<VertexData> m_vertexData; // the vertex element's, in file order
+    Platform::UnwrittenList<VertexData> m_vertexData; // the vertex element's, in file order
     std::vector<StlVertex *> m_vertices;  // their records, null until made
     Point3d m_reference;                 // the first finite vertex: volumes are taken about it
     FacetBox m_box;                      // of the finite vertices

@@ -6,6 +6,7 @@
 #include "StlObject.h"
 #include "FixtureFiles.h"
 #include "MeshShapes.h"
+#include "ParallelLoop.h"
 #include "PlyFixtureWriter.h"
 #include "TestLog.h"
 #include "StlTriangle.h"
@@ -576,4 +577,136 @@ TEST_F(PlyFileHandlingTest, PlainBinaryLayoutsReadLikeTheWalkedOnes)
     EXPECT_EQ(positionsOf(*fast), positionsOf(*slow));
     EXPECT_EQ(fast->triangleCount(), sphere.faces.size());
     EXPECT_DOUBLE_EQ(fast->area(), slow->area());
+}
+
+namespace {
+
+// Everything a load leaves in the mesh that the cores could get wrong: each vertex's
+// position and triangles in list order, each triangle's corners, normal and deleted bit,
+// the sums and the box.
+struct LoadedMesh
+{
+    int result = 0;
+    std::vector<Point3d> positions;
+    std::vector<std::vector<int>> vertexTriangles;
+    std::vector<Corners> triangles;
+    std::vector<Point3d> normals;
+    std::vector<bool> deleted;
+    double area = 0;
+    double volume = 0;
+    std::uint32_t live = 0;
+    Point3d boxMin, boxMax;
+    std::string consistency;
+};
+
+LoadedMesh loadedMesh(const QString &path)
+{
+    StlObject object;
+    PlyFileHandling handler(path, &object);
+    LoadedMesh mesh;
+    mesh.result = handler.load();
+    mesh.positions = positionsOf(object);
+    for (const StlVertex *v : object.vertices()) {
+        std::vector<int> listed;
+        for (std::uint32_t i = 0; i < v->triangleCount(); ++i)
+            listed.push_back(v->triangleAt(i)->index());
+        mesh.vertexTriangles.push_back(listed);
+    }
+    if (mesh.result != 1)
+        return mesh;
+    mesh.triangles = trianglesOf(object);
+    for (std::uint32_t i = 0; i < object.triangleCount(); ++i) {
+        Point3d normal;
+        object.triangleAt(i)->getNormal(normal);
+        mesh.normals.push_back(normal);
+        mesh.deleted.push_back(object.triangleAt(i)->isDeleted());
+    }
+    mesh.area = object.area();
+    mesh.volume = object.volume();
+    mesh.live = object.liveTriangleCount();
+    mesh.boxMin = *object.boundingBoxMin();
+    mesh.boxMax = *object.boundingBoxMax();
+    object.buildEdges(false);
+    object.buildShells(false);
+    mesh.consistency = checkMeshConsistency(object);
+    return mesh;
+}
+
+} // namespace
+
+// Binary files large enough to be read and built on the cores give, bit for bit, the mesh
+// and the log that one thread gives, also where a late face leaves the plain layout or
+// names a vertex that is not there, and with a first vertex that is not finite.
+TEST_F(PlyFileHandlingTest, LargeBinaryFilesLoadOnTheCoresAsOnOne)
+{
+    const MeshShape sphere = MeshShapes::sphere({1, -2, 3}, 5, 100, 200);
+    const int last = int(sphere.faces.size()) - 1;
+    const int vertexCount = int(sphere.positions.size());
+    struct Case
+    {
+        const char *name;
+        bool bigEndian;
+        std::vector<int> lastFace; // replaces the sphere's last face
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"little-endian", false, {}, 1},
+        {"big-endian", true, {}, 1},
+        {"a last quad", false, {sphere.faces[last][0], sphere.faces[last][1], sphere.faces[last][2], 0}, 1},
+        {"a last index past the vertices", true, {0, 1, vertexCount}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BinaryBody body(c.bigEndian);
+        for (int v = 0; v < vertexCount; ++v) {
+            const Point3d &p = sphere.positions[std::size_t(v)];
+            const float nan = std::numeric_limits<float>::quiet_NaN();
+            body << (v == 0 ? nan : float(p.x)) << float(p.y) << float(p.z);
+        }
+        for (int f = 0; f <= last; ++f) {
+            std::vector<int> face(sphere.faces[std::size_t(f)].begin(), sphere.faces[std::size_t(f)].end());
+            if (f == last && !c.lastFace.empty())
+                face = c.lastFace;
+            body << std::uint8_t(face.size());
+            for (const int corner : face)
+                body << std::int32_t(corner);
+        }
+        const QString path = fileWith(QByteArray("ply\nformat ") + (c.bigEndian ? "binary_big_endian" : "binary_little_endian")
+                                      + " 1.0\nelement vertex " + QByteArray::number(vertexCount)
+                                      + "\nproperty float x\nproperty float y\nproperty float z\nelement face "
+                                      + QByteArray::number(last + 1)
+                                      + "\nproperty list uchar int vertex_indices\nend_header\n" + body.bytes());
+        Parallel::forceSerial(true);
+        TestLog::restart();
+        LoadedMesh serial = loadedMesh(path);
+        const QByteArray serialLog = TestLog::text();
+        Parallel::forceSerial(false);
+        TestLog::restart();
+        LoadedMesh cores = loadedMesh(path);
+        EXPECT_EQ(cores.result, c.expected);
+        EXPECT_EQ(serial.result, c.expected);
+        EXPECT_EQ(countLines(TestLog::text(), "ERROR"), c.expected == 1 ? 0 : 1);
+        EXPECT_EQ(countLines(TestLog::text(), "ERROR"), countLines(serialLog, "ERROR"));
+        // Vertex 0 is not a number on both, which no equality takes.
+        ASSERT_EQ(cores.positions.size(), serial.positions.size());
+        EXPECT_TRUE(std::isnan(cores.positions[0].x) && std::isnan(serial.positions[0].x));
+        cores.positions.erase(cores.positions.begin());
+        serial.positions.erase(serial.positions.begin());
+        EXPECT_EQ(cores.positions, serial.positions);
+        EXPECT_EQ(cores.vertexTriangles, serial.vertexTriangles);
+        EXPECT_EQ(cores.triangles, serial.triangles);
+        EXPECT_EQ(cores.normals, serial.normals);
+        EXPECT_EQ(cores.deleted, serial.deleted);
+        EXPECT_EQ(cores.area, serial.area);
+        EXPECT_EQ(cores.volume, serial.volume);
+        EXPECT_EQ(cores.live, serial.live);
+        EXPECT_EQ(cores.boxMin, serial.boxMin);
+        EXPECT_EQ(cores.boxMax, serial.boxMax);
+        if (c.expected == 1) {
+            // The vertex that is not finite deletes its fan and stays out of the box.
+            EXPECT_LT(cores.live, cores.triangles.size());
+            EXPECT_TRUE(std::isfinite(cores.boxMin.x) && std::isfinite(cores.boxMax.x));
+            EXPECT_EQ(cores.consistency, "");
+        }
+    }
 }
