@@ -140,16 +140,19 @@ bool StlObject::borderCrossesCutter(const Perforator &perforator) const
 
 StlShell *StlObject::appendWallPatch(const std::deque<StlTriangle *> &patch, std::vector<StlShell *> &shells)
 {
-    std::vector<StlTriangle *> alreadyListed;
+    std::vector<StlTriangle *> whole, alreadyListed;
     for (StlTriangle *t : patch) {
         t->flipOrientation();
         t->setPassState(0);
         // Pieces of cut cutter triangles were made in the array; whole ones join it now.
-        if (triangleAt(static_cast<std::uint32_t>(t->index())) == t)
+        if (triangleAt(static_cast<std::uint32_t>(t->index())) == t) {
             alreadyListed.push_back(t);
-        else
-            appendTriangle(t);
+        } else {
+            appendToTriangleArray(t);
+            whole.push_back(t);
+        }
     }
+    insertTriangleRangeIntoOctree(whole);
     insertTriangleRangeIntoOctree(alreadyListed);
 
     const StlShell *cutterShell = patch.front()->shell();
