@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 class StlEdge;
@@ -141,11 +142,19 @@ public:
     // 1 all corners classify 0 or 1, -1 none does, 0 otherwise.
     int classifyTriangle(const StlTriangle &t) const;
     bool triangleInside(const StlTriangle &t) const;
+    // Corner verdicts of triangleInside by vertex.
+    using CornerVerdicts = std::unordered_map<const StlVertex *, bool>;
+    // triangleInside, each corner classified once over the calls sharing `known` (the
+    // pieces of a split share most corners; the cutter must not change meanwhile).
+    bool triangleInside(const StlTriangle &t, CornerVerdicts &known) const;
     // The cutter grown by half the cell's diagonal contains the cell's centre.
     bool cellMayTouch(const Point3d &origin, double size) const;
 
     // --- drilling steps (PerforatorDrilling.cpp) -----------------------------------------
 
+    // The boxes of the cutter triangles for visitTriangle, taken before the walk (the
+    // cutter does not move during it).
+    void measureCutterTriangles();
     // Step of the octree walk: a triangle inside goes to the removed list and out of the
     // object; any other is crossed with every cutter triangle whose box meets its own.
     void visitTriangle(StlTriangle *t, std::vector<VertexPairRecord> &lonePoints);
@@ -196,6 +205,8 @@ private:
     };
     bool placeAlongAxis(const Point3d &p, AxialPlace &place) const;
     int classifyInBand(const Point3d &p, bool onCap) const;
+    // The corner classifies 0 or 1.
+    bool cornerInside(const StlVertex &v) const;
     bool crossesDisc(const Point3d &a, const Point3d &b, const Point3d &centre, double radius) const;
     bool lateralRootCrosses(const Point3d &a, const Point3d &b, const double *roots, int count) const;
     // Takes t out of the mesh: out of the object when it sits in its array, else only
@@ -236,6 +247,14 @@ private:
     Point3d m_cutterMin;
     Point3d m_cutterMax;
     std::vector<StlTriangle *> m_cutterTriangles; // owned until they join the object's array
+    // Box of each cutter triangle by position, the maximum corner raised by 1e-6
+    // (measureCutterTriangles).
+    struct CutterBox
+    {
+        Point3d min;
+        Point3d max;
+    };
+    std::vector<CutterBox> m_cutterBoxes;
     std::deque<StlEdge *> m_cutterEdges;          // owned until handed over
     std::vector<StlVertex *> m_baseRing;          // owned until handed over
     std::vector<StlVertex *> m_farRing;

@@ -224,10 +224,24 @@ int Perforator::classifyTriangle(const StlTriangle &t) const
 bool Perforator::triangleInside(const StlTriangle &t) const
 {
     for (int k = 0; k < 3; ++k)
-        if (classifyPoint(t.vertex(k)->position()) < 0)
+        if (!cornerInside(*t.vertex(k)))
             return false;
     return true;
 }
+
+bool Perforator::triangleInside(const StlTriangle &t, CornerVerdicts &known) const
+{
+    for (int k = 0; k < 3; ++k) {
+        const auto verdict = known.try_emplace(t.vertex(k), false);
+        if (verdict.second)
+            verdict.first->second = cornerInside(*t.vertex(k));
+        if (!verdict.first->second)
+            return false;
+    }
+    return true;
+}
+
+bool Perforator::cornerInside(const StlVertex &v) const { return classifyPoint(v.position()) >= 0; }
 
 bool Perforator::cellMayTouch(const Point3d &origin, double size) const
 {

@@ -81,6 +81,7 @@ int StlObject::drillHole(Perforator &perforator, std::vector<StlTriangle *> &rem
     if (!m_octree || !perforator.hasCutter() || perforator.object() != this)
         return 1;
     perforator.lendRingVerticesTo(*this);
+    perforator.measureCutterTriangles();
     std::vector<VertexPairRecord> lonePoints;
     std::vector<StlTriangle *> hits;
     PerforatorWalk walk(perforator);
@@ -192,8 +193,9 @@ StlShell *StlObject::appendWallPatch(const std::deque<StlTriangle *> &patch, std
 void StlObject::sortHitPieces(const std::vector<StlTriangle *> &pieces, Perforator &perforator)
 {
     std::vector<StlTriangle *> staying;
+    Perforator::CornerVerdicts corners;
     for (StlTriangle *p : pieces) {
-        if (perforator.triangleInside(*p)) {
+        if (perforator.triangleInside(*p, corners)) {
             perforator.appendToRemovedList(p);
             if (StlShell *shell = p->shell())
                 shell->decreaseTriangleCount(1);
