@@ -2,10 +2,10 @@
 
 #include "Point3d.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <set>
-#include <unordered_map>
 #include <vector>
 
 class StlEdge;
@@ -142,10 +142,24 @@ public:
     // 1 all corners classify 0 or 1, -1 none does, 0 otherwise.
     int classifyTriangle(const StlTriangle &t) const;
     bool triangleInside(const StlTriangle &t) const;
-    // Corner verdicts of triangleInside by vertex.
-    using CornerVerdicts = std::unordered_map<const StlVertex *, bool>;
-    // triangleInside, each corner classified once over the calls sharing `known` (the
-    // pieces of a split share most corners; the cutter must not change meanwhile).
+    // The last few corner verdicts of triangleInside. The pieces of one split triangle
+    // come one after another and share most of their corners; a few slots catch those
+    // without a table of every vertex.
+    class CornerVerdicts
+    {
+    public:
+        // The verdict kept for v, or null.
+        const bool *find(const StlVertex *v) const;
+        void keep(const StlVertex *v, bool inside);
+
+    private:
+        static constexpr int Slots = 16;
+        std::array<const StlVertex *, Slots> m_vertices{};
+        std::array<bool, Slots> m_inside{};
+        int m_next = 0;
+    };
+    // triangleInside, a corner kept in `known` not classified again (the cutter must not
+    // change between the calls).
     bool triangleInside(const StlTriangle &t, CornerVerdicts &known) const;
     // The cutter grown by half the cell's diagonal contains the cell's centre.
     bool cellMayTouch(const Point3d &origin, double size) const;

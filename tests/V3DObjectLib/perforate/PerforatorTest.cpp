@@ -227,7 +227,6 @@ TEST(PerforatorTest, SharedCornerVerdictsGiveTheAnswersOfSingleTriangles)
             const StlTriangle &t = pieces[reversed ? pieces.size() - 1 - n : n];
             EXPECT_EQ(p.triangleInside(t, known), p.triangleInside(t));
         }
-        EXPECT_LE(known.size(), 8u);
     }
     int inside = 0;
     for (const StlTriangle &t : pieces)
