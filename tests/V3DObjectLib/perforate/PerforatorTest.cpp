@@ -210,7 +210,8 @@ TEST(PerforatorTest, SharedCornerVerdictsGiveTheAnswersOfSingleTriangles)
     CutterOnObject cylinder({1, 1, 10});
     const Perforator &p = cylinder.perforator;
     const StlTriangle &side = *p.cutterTriangles().front();
-    StlVertex in1({0, 0, 1}), in2({0.5, 0, 1}), in3({0, 0.5, 2}), out1({5, 0, 1}), out2({3, 2, 2});
+    StlVertex in1(Point3d(0, 0, 1)), in2(Point3d(0.5, 0, 1)), in3(Point3d(0, 0.5, 2));
+    StlVertex out1(Point3d(5, 0, 1)), out2(Point3d(3, 2, 2));
     StlVertex on0(side.vertex(0)->position()), on1(side.vertex(1)->position()), on2(side.vertex(2)->position());
     const std::vector<std::array<StlVertex *, 3>> corners = {
         {&in1, &in2, &in3}, {&in1, &in2, &out1}, {&out1, &in3, &in2}, {&out1, &out2, &in1},
