@@ -169,8 +169,9 @@ public:
     // The boxes of the cutter triangles for visitTriangle, taken before the walk (the
     // cutter does not move during it).
     void measureCutterTriangles();
-    // Step of the octree walk: a triangle inside goes to the removed list and out of the
-    // object; any other is crossed with every cutter triangle whose box meets its own.
+    // Step of the octree walk, after measureCutterTriangles: a triangle inside goes to the
+    // removed list and out of the object; any other is crossed with every cutter triangle
+    // whose box meets its own.
     void visitTriangle(StlTriangle *t, std::vector<VertexPairRecord> &lonePoints);
     // The ring vertices join the object's vertex list (not its octree), so that the split
     // code may build pieces on them.
