@@ -41,22 +41,41 @@ bool isUsableCube(double cell, const Point3d &corner, double side)
 // The cube grown by 1e-6 holds the point.
 bool cubeHolds(const Point3d &corner, double side, const Point3d &p) { return compareToBox(p, corner, side) >= 0; }
 
+// The size an array reaches growing from `first` slots by `step` until it holds `needed`.
+std::uint64_t steppedCapacity(std::uint32_t capacity, std::uint64_t needed, std::uint32_t first, std::uint32_t step)
+{
+    const std::uint64_t start = capacity == 0 ? first : capacity;
+    if (start >= needed)
+        return start;
+    return start + (needed - start + step - 1) / step * step;
+}
+
+// Grows the array to the stepped size for `needed` entries; false when memory is short
+// or the size does not fit, and the array then keeps what it held.
+template <typename T>
+bool reserveItems(T **&array, std::uint32_t &capacity, std::uint64_t needed, std::uint32_t first, std::uint32_t step)
+{
+    if (needed <= capacity)
+        return true;
+    const std::uint64_t grown = steppedCapacity(capacity, needed, first, step);
+    if (grown > std::numeric_limits<std::uint32_t>::max())
+        return false;
+    void *block = array ? memRealloc(array, grown * sizeof(T *)) : memAlloc(grown * sizeof(T *));
+    if (!block)
+        return false;
+    array = static_cast<T **>(block);
+    capacity = static_cast<std::uint32_t>(grown);
+    return true;
+}
+
 // Appends item, growing the array from `first` slots by `step`; 1 when memory is
 // short, and the array then keeps what it held.
 template <typename T>
 int appendItem(T **&array, std::uint32_t &count, std::uint32_t &capacity, T *item, std::uint32_t first,
                std::uint32_t step)
 {
-    if (count == capacity) {
-        const std::uint64_t grown = capacity == 0 ? first : std::uint64_t(capacity) + step;
-        if (grown > std::numeric_limits<std::uint32_t>::max())
-            return 1;
-        void *block = array ? memRealloc(array, grown * sizeof(T *)) : memAlloc(grown * sizeof(T *));
-        if (!block)
-            return 1;
-        array = static_cast<T **>(block);
-        capacity = static_cast<std::uint32_t>(grown);
-    }
+    if (!reserveItems(array, capacity, std::uint64_t(count) + 1, first, step))
+        return 1;
     array[count++] = item;
     return 0;
 }
@@ -290,6 +309,66 @@ int MeshOctree::insertTriangleWithin(double cell, const Point3d &corner, double 
     }
     setLeaf(false);
     return -1;
+}
+
+struct MeshOctree::RangedTriangle
+{
+    StlTriangle *triangle;
+    TriangleRanges ranges;
+};
+
+void MeshOctree::insertTriangles(double cell, const Point3d &corner, double side,
+                                 const std::vector<StlTriangle *> &triangles)
+{
+    std::vector<RangedTriangle> ranged;
+    ranged.reserve(triangles.size());
+    for (StlTriangle *t : triangles)
+        if (t && hasFiniteCorners(*t))
+            ranged.push_back({t, TriangleRanges(*t)});
+    std::vector<const RangedTriangle *> items;
+    items.reserve(ranged.size());
+    for (const RangedTriangle &r : ranged)
+        items.push_back(&r);
+    if (!items.empty())
+        insertTrianglesWithin(cell, corner, side, items);
+}
+
+bool MeshOctree::reserveTriangleSlots(std::uint64_t needed)
+{
+    return reserveItems(m_triangles, m_triangleCapacity, needed, FirstTriangleSlots, TriangleSlotStep);
+}
+
+void MeshOctree::insertTrianglesWithin(double cell, const Point3d &corner, double side,
+                                       const std::vector<const RangedTriangle *> &items)
+{
+    if (!isUsableCube(cell, corner, side))
+        return;
+    if (isLeaf() && side < cell) {
+        const std::uint64_t needed = std::uint64_t(m_triangleCount) + items.size();
+        // A leaf that splits on the way takes them one at a time, the later ones going to
+        // its new children as they would.
+        const bool splits = needed > SplitThreshold && depth() < MaxSplitDepth;
+        if (splits || !reserveTriangleSlots(needed)) {
+            for (const RangedTriangle *item : items)
+                insertTriangleWithin(cell, corner, side, item->triangle, item->ranges);
+            return;
+        }
+        for (const RangedTriangle *item : items)
+            addTriangle(item->triangle);
+        m_flags |= StoredBit;
+        return;
+    }
+    std::vector<const RangedTriangle *> inChild;
+    for (int i = 0; i < 8; ++i) {
+        const Point3d c = childCorner(corner, side, i);
+        inChild.clear();
+        for (const RangedTriangle *item : items)
+            if (item->ranges.overlap(*item->triangle, c, side / 2))
+                inChild.push_back(item);
+        if (!inChild.empty())
+            childOrNew(i, 0)->insertTrianglesWithin(cell, c, side / 2, inChild);
+    }
+    setLeaf(false);
 }
 
 void MeshOctree::splitLeaf(const Point3d &corner, double side)

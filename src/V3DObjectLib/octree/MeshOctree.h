@@ -97,6 +97,11 @@ public:
     // 1 when stored in this node, -1 when handed to the children or refused (a missing
     // or non-finite corner, an unusable cube or cell size).
     int insertTriangle(double cell, const Point3d &corner, double side, StlTriangle *triangle);
+    // insertTriangle on each triangle of the list in order, giving the same nodes, leaf
+    // orders and array sizes, in one descent: a leaf that receives many of them grows
+    // its array once. The wall of a drilled hole is thousands of long triangles that
+    // all cross one column of leaves. Null and unusable triangles are passed over.
+    void insertTriangles(double cell, const Point3d &corner, double side, const std::vector<StlTriangle *> &triangles);
     // Append to the node's array: 0, or 1 when memory is short (nothing added).
     int addVertex(StlVertex *vertex);
     int addTriangle(StlTriangle *triangle);
@@ -356,6 +361,13 @@ private:
     struct TriangleRanges;
     int insertTriangleWithin(double cell, const Point3d &corner, double side, StlTriangle *triangle,
                              const TriangleRanges &ranges);
+    // A triangle of insertTriangles with its ranges.
+    struct RangedTriangle;
+    void insertTrianglesWithin(double cell, const Point3d &corner, double side,
+                               const std::vector<const RangedTriangle *> &items);
+    // The leaf's array grown at once to the size its steps reach for `needed` entries;
+    // false when memory is short or the count would not fit.
+    bool reserveTriangleSlots(std::uint64_t needed);
     void setDepth(int depth);
     // The child slot i, created as a leaf of the given depth when absent; the node
     // stops being a leaf.

@@ -111,7 +111,6 @@ int StlObject::insertTrianglesIntoOctree(const std::deque<StlTriangle *> &triang
 
 void StlObject::insertTriangleRangeIntoOctree(const std::vector<StlTriangle *> &triangles)
 {
-    for (StlTriangle *t : triangles)
-        if (t)
-            addTriangleToOctree(t);
+    if (m_octree)
+        m_octree->insertTriangles(m_octreeCellSize, m_octreeOrigin, m_octreeSize, triangles);
 }

@@ -87,6 +87,7 @@ void Perforator::reset()
     delete m_cutterShell;
     m_cutterShell = nullptr;
     m_cutterPieces.clear();
+    m_cutterBoxes.clear();
 }
 
 void Perforator::freeCutterTriangles()

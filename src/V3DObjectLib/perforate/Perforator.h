@@ -2,6 +2,7 @@
 
 #include "Point3d.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <set>
@@ -141,13 +142,36 @@ public:
     // 1 all corners classify 0 or 1, -1 none does, 0 otherwise.
     int classifyTriangle(const StlTriangle &t) const;
     bool triangleInside(const StlTriangle &t) const;
+    // The last few corner verdicts of triangleInside. The pieces of one split triangle
+    // come one after another and share most of their corners; a few slots catch those
+    // without a table of every vertex.
+    class CornerVerdicts
+    {
+    public:
+        // The verdict kept for v, or null.
+        const bool *find(const StlVertex *v) const;
+        void keep(const StlVertex *v, bool inside);
+
+    private:
+        static constexpr int Slots = 16;
+        std::array<const StlVertex *, Slots> m_vertices{};
+        std::array<bool, Slots> m_inside{};
+        int m_next = 0;
+    };
+    // triangleInside, a corner kept in `known` not classified again (the cutter must not
+    // change between the calls).
+    bool triangleInside(const StlTriangle &t, CornerVerdicts &known) const;
     // The cutter grown by half the cell's diagonal contains the cell's centre.
     bool cellMayTouch(const Point3d &origin, double size) const;
 
     // --- drilling steps (PerforatorDrilling.cpp) -----------------------------------------
 
-    // Step of the octree walk: a triangle inside goes to the removed list and out of the
-    // object; any other is crossed with every cutter triangle whose box meets its own.
+    // The boxes of the cutter triangles for visitTriangle, taken before the walk (the
+    // cutter does not move during it).
+    void measureCutterTriangles();
+    // Step of the octree walk, after measureCutterTriangles: a triangle inside goes to the
+    // removed list and out of the object; any other is crossed with every cutter triangle
+    // whose box meets its own.
     void visitTriangle(StlTriangle *t, std::vector<VertexPairRecord> &lonePoints);
     // The ring vertices join the object's vertex list (not its octree), so that the split
     // code may build pieces on them.
@@ -196,6 +220,8 @@ private:
     };
     bool placeAlongAxis(const Point3d &p, AxialPlace &place) const;
     int classifyInBand(const Point3d &p, bool onCap) const;
+    // The corner classifies 0 or 1.
+    bool cornerInside(const StlVertex &v) const;
     bool crossesDisc(const Point3d &a, const Point3d &b, const Point3d &centre, double radius) const;
     bool lateralRootCrosses(const Point3d &a, const Point3d &b, const double *roots, int count) const;
     // Takes t out of the mesh: out of the object when it sits in its array, else only
@@ -236,6 +262,14 @@ private:
     Point3d m_cutterMin;
     Point3d m_cutterMax;
     std::vector<StlTriangle *> m_cutterTriangles; // owned until they join the object's array
+    // Box of each cutter triangle by position, the maximum corner raised by 1e-6
+    // (measureCutterTriangles).
+    struct CutterBox
+    {
+        Point3d min;
+        Point3d max;
+    };
+    std::vector<CutterBox> m_cutterBoxes;
     std::deque<StlEdge *> m_cutterEdges;          // owned until handed over
     std::vector<StlVertex *> m_baseRing;          // owned until handed over
     std::vector<StlVertex *> m_farRing;

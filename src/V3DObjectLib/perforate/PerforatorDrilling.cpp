@@ -1,5 +1,6 @@
 #include "Perforator.h"
 
+#include "GeometryTests3d.h"
 #include "StlEdge.h"
 #include "StlObject.h"
 #include "StlShell.h"
@@ -20,6 +21,9 @@ namespace {
 
 constexpr int VisitedState = 1;
 constexpr std::size_t PatchTestTriangles = 5;
+// Boxes this near meet, as StlTriangle::boxesOverlap has it; raising both maximum corners
+// by it gives that test's very comparisons.
+constexpr double BoxSlack = 1e-6;
 
 StlTriangle *acrossEdge(const StlEdge &e, const StlTriangle *t)
 {
@@ -79,9 +83,22 @@ void Perforator::visitTriangle(StlTriangle *t, std::vector<VertexPairRecord> &lo
         m_object->discardTriangle(t);
         return;
     }
-    for (StlTriangle *c : m_cutterTriangles)
-        if (c->boxesOverlap(*t))
-            c->recordIntersectionWith(t, lonePoints);
+    // The boxes of StlTriangle::boxesOverlap, with the cutter's read once per drilling.
+    Point3d low, high;
+    t->bounds(low, high);
+    high = high.plusScalar(BoxSlack);
+    for (std::size_t i = 0; i < m_cutterTriangles.size(); ++i)
+        if (boxesOverlap(m_cutterBoxes[i].min, m_cutterBoxes[i].max, low, high))
+            m_cutterTriangles[i]->recordIntersectionWith(t, lonePoints);
+}
+
+void Perforator::measureCutterTriangles()
+{
+    m_cutterBoxes.resize(m_cutterTriangles.size());
+    for (std::size_t i = 0; i < m_cutterTriangles.size(); ++i) {
+        m_cutterTriangles[i]->bounds(m_cutterBoxes[i].min, m_cutterBoxes[i].max);
+        m_cutterBoxes[i].max = m_cutterBoxes[i].max.plusScalar(BoxSlack);
+    }
 }
 
 void Perforator::lendRingVerticesTo(StlObject &object)

@@ -224,10 +224,41 @@ int Perforator::classifyTriangle(const StlTriangle &t) const
 bool Perforator::triangleInside(const StlTriangle &t) const
 {
     for (int k = 0; k < 3; ++k)
-        if (classifyPoint(t.vertex(k)->position()) < 0)
+        if (!cornerInside(*t.vertex(k)))
             return false;
     return true;
 }
+
+bool Perforator::triangleInside(const StlTriangle &t, CornerVerdicts &known) const
+{
+    for (int k = 0; k < 3; ++k) {
+        const StlVertex *v = t.vertex(k);
+        const bool *kept = known.find(v);
+        const bool inside = kept ? *kept : cornerInside(*v);
+        if (!kept)
+            known.keep(v, inside);
+        if (!inside)
+            return false;
+    }
+    return true;
+}
+
+const bool *Perforator::CornerVerdicts::find(const StlVertex *v) const
+{
+    for (int i = 0; i < Slots; ++i)
+        if (m_vertices[i] == v)
+            return &m_inside[i];
+    return nullptr;
+}
+
+void Perforator::CornerVerdicts::keep(const StlVertex *v, bool inside)
+{
+    m_vertices[m_next] = v;
+    m_inside[m_next] = inside;
+    m_next = (m_next + 1) % Slots;
+}
+
+bool Perforator::cornerInside(const StlVertex &v) const { return classifyPoint(v.position()) >= 0; }
 
 bool Perforator::cellMayTouch(const Point3d &origin, double size) const
 {

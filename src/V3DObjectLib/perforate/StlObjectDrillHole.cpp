@@ -81,6 +81,7 @@ int StlObject::drillHole(Perforator &perforator, std::vector<StlTriangle *> &rem
     if (!m_octree || !perforator.hasCutter() || perforator.object() != this)
         return 1;
     perforator.lendRingVerticesTo(*this);
+    perforator.measureCutterTriangles();
     std::vector<VertexPairRecord> lonePoints;
     std::vector<StlTriangle *> hits;
     PerforatorWalk walk(perforator);
@@ -140,16 +141,19 @@ bool StlObject::borderCrossesCutter(const Perforator &perforator) const
 
 StlShell *StlObject::appendWallPatch(const std::deque<StlTriangle *> &patch, std::vector<StlShell *> &shells)
 {
-    std::vector<StlTriangle *> alreadyListed;
+    std::vector<StlTriangle *> whole, alreadyListed;
     for (StlTriangle *t : patch) {
         t->flipOrientation();
         t->setPassState(0);
         // Pieces of cut cutter triangles were made in the array; whole ones join it now.
-        if (triangleAt(static_cast<std::uint32_t>(t->index())) == t)
+        if (triangleAt(static_cast<std::uint32_t>(t->index())) == t) {
             alreadyListed.push_back(t);
-        else
-            appendTriangle(t);
+        } else {
+            appendToTriangleArray(t);
+            whole.push_back(t);
+        }
     }
+    insertTriangleRangeIntoOctree(whole);
     insertTriangleRangeIntoOctree(alreadyListed);
 
     const StlShell *cutterShell = patch.front()->shell();
@@ -189,8 +193,9 @@ StlShell *StlObject::appendWallPatch(const std::deque<StlTriangle *> &patch, std
 void StlObject::sortHitPieces(const std::vector<StlTriangle *> &pieces, Perforator &perforator)
 {
     std::vector<StlTriangle *> staying;
+    Perforator::CornerVerdicts corners;
     for (StlTriangle *p : pieces) {
-        if (perforator.triangleInside(*p)) {
+        if (perforator.triangleInside(*p, corners)) {
             perforator.appendToRemovedList(p);
             if (StlShell *shell = p->shell())
                 shell->decreaseTriangleCount(1);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 using MeshFixtures::OctreeObject;
@@ -351,6 +352,93 @@ TEST(MeshOctreeBuildTest, EveryLeafHoldsExactlyTheTrianglesOverlappingItsCube)
     }
     // Every cell a long sliver crosses is a leaf holding it.
     EXPECT_GT(leavesHolding(tree.root, tree.corner, tree.side, triangles.front()).size(), 1u);
+}
+
+// The two trees have the same nodes, and every leaf the same triangles in the same order
+// in an array of the same size.
+void expectSameTree(const MeshOctree &a, const MeshOctree &b, const std::string &path = "root")
+{
+    SCOPED_TRACE(path);
+    ASSERT_EQ(a.isLeaf(), b.isLeaf());
+    EXPECT_EQ(a.depth(), b.depth());
+    ASSERT_EQ(a.triangleCount(), b.triangleCount());
+    EXPECT_EQ(a.triangleCapacity(), b.triangleCapacity());
+    EXPECT_TRUE(std::equal(a.triangles(), a.triangles() + a.triangleCount(), b.triangles()));
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_EQ(a.child(i) == nullptr, b.child(i) == nullptr) << "child " << i;
+        if (a.child(i))
+            expectSameTree(*a.child(i), *b.child(i), path + "/" + std::to_string(i));
+    }
+}
+
+TEST(MeshOctreeBuildTest, InsertingAListGivesTheTreeOfInsertingOneByOne)
+{
+    // Each case fills two trees alike with `before`, then one takes `list` triangle by
+    // triangle and the other as one list. Leaves receiving many long slivers, a leaf
+    // that splits part way through the list, a crowd that splits down to the deepest
+    // level, and triangles the tree refuses.
+    struct Case
+    {
+        const char *name;
+        Point3d corner;
+        double side;
+        double cell;
+        std::function<void(OctreeObject &, std::vector<StlTriangle *> &before, std::vector<StlTriangle *> &list)> fill;
+    };
+    const auto slivers = [](OctreeObject &mesh, std::vector<StlTriangle *> &before, std::vector<StlTriangle *> &list) {
+        std::mt19937 random{5};
+        std::uniform_real_distribution<double> u(-3.9, 3.9);
+        for (int n = 0; n < 30; ++n) {
+            const Point3d a(u(random), u(random), u(random));
+            before.push_back(mesh.addTriangle(nullptr, a, a + Point3d(0.1, 0, 0), a + Point3d(0, 0.1, 0)));
+        }
+        // A fan of long slivers from one short edge, as the wall of a hole is cut.
+        for (int n = 0; n < 60; ++n) {
+            const double x = -0.5 + n / 60.0;
+            list.push_back(mesh.addTriangle(nullptr, {-0.5, -3.8, 0.3}, {0.5, -3.8, 0.3}, {x, 3.8, -0.2}));
+        }
+        list.push_back(mesh.addTriangle(nullptr, {-2, -2, 0}, {2, -2, 0}, {0, 2, 0})); // in cell faces
+        list.push_back(nullptr);
+        list.push_back(mesh.addTriangle(nullptr, {NaN, 0, 0}, {1, 0, 0}, {0, 1, 0}));
+    };
+    const auto filling = [](int already, int more) {
+        return [already, more](OctreeObject &mesh, std::vector<StlTriangle *> &before, std::vector<StlTriangle *> &list) {
+            for (int n = 0; n < already + more; ++n) {
+                const Point3d p{(n % 8 + 0.3) / 8, (n / 8 % 8 + 0.3) / 8, (n / 64 % 6 + 0.3) / 6};
+                StlTriangle *t = mesh.addTriangle(nullptr, p, p + Point3d(0.02, 0, 0), p + Point3d(0, 0.02, 0));
+                (n < already ? before : list).push_back(t);
+            }
+        };
+    };
+    const auto crowd = [](OctreeObject &mesh, std::vector<StlTriangle *> &, std::vector<StlTriangle *> &list) {
+        const Point3d p{1.0 / 3, 1.0 / 3, 1.0 / 3};
+        StlVertex *a = mesh.addVertex(p);
+        StlVertex *b = mesh.addVertex(p + Point3d(1e-9, 0, 0));
+        StlVertex *c = mesh.addVertex(p + Point3d(0, 1e-9, 0));
+        for (int n = 0; n < 400; ++n)
+            list.push_back(mesh.addTriangle(nullptr, a, b, c));
+    };
+    const Case cases[] = {
+        {"long slivers through many leaves", {-4, -4, -4}, 8, 3, slivers},
+        {"a leaf that splits part way", {0, 0, 0}, 1, 2, filling(340, 20)},
+        {"a leaf that fills to the limit", {0, 0, 0}, 1, 2, filling(300, 50)},
+        {"a crowd down to the deepest level", {0, 0, 0}, 1, 2, crowd},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OctreeObject mesh;
+        std::vector<StlTriangle *> before, list;
+        c.fill(mesh, before, list);
+        MeshOctree oneByOne, asList;
+        for (StlTriangle *t : before) {
+            oneByOne.insertTriangle(c.cell, c.corner, c.side, t);
+            asList.insertTriangle(c.cell, c.corner, c.side, t);
+        }
+        for (StlTriangle *t : list)
+            oneByOne.insertTriangle(c.cell, c.corner, c.side, t);
+        asList.insertTriangles(c.cell, c.corner, c.side, list);
+        expectSameTree(oneByOne, asList);
+    }
 }
 
 TEST(MeshOctreeBuildTest, ArraysGrowInSmallSteps)

@@ -7,9 +7,11 @@
 #include "StlTriangle.h"
 #include "StlVertex.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +201,38 @@ TEST(PerforatorTest, TriangleClassification)
     EXPECT_EQ(classify({0, 0, 1}, {0.5, 0, 1}, {0, 0.5, 2}), 1);
     EXPECT_EQ(classify({0, 0, 1}, {5, 0, 1}, {0, 0.5, 2}), 0);
     EXPECT_EQ(classify({3, 0, 1}, {5, 0, 1}, {3, 2, 2}), -1);
+}
+
+TEST(PerforatorTest, SharedCornerVerdictsGiveTheAnswersOfSingleTriangles)
+{
+    // Pieces share corners, inside, outside and on the cutter surface; a verdict kept
+    // from one piece must answer for the next, in either order.
+    CutterOnObject cylinder({1, 1, 10});
+    const Perforator &p = cylinder.perforator;
+    const StlTriangle &side = *p.cutterTriangles().front();
+    StlVertex in1(Point3d(0, 0, 1)), in2(Point3d(0.5, 0, 1)), in3(Point3d(0, 0.5, 2));
+    StlVertex out1(Point3d(5, 0, 1)), out2(Point3d(3, 2, 2));
+    StlVertex on0(side.vertex(0)->position()), on1(side.vertex(1)->position()), on2(side.vertex(2)->position());
+    const std::vector<std::array<StlVertex *, 3>> corners = {
+        {&in1, &in2, &in3}, {&in1, &in2, &out1}, {&out1, &in3, &in2}, {&out1, &out2, &in1},
+        {&on0, &on1, &on2}, {&on0, &on1, &in1}, {&on2, &out2, &on1}, {&in3, &on0, &on2},
+    };
+    std::vector<StlTriangle> pieces(corners.size());
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            pieces[i].setVertex(k, corners[i][k]);
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "in order");
+        Perforator::CornerVerdicts known;
+        for (std::size_t n = 0; n < pieces.size(); ++n) {
+            const StlTriangle &t = pieces[reversed ? pieces.size() - 1 - n : n];
+            EXPECT_EQ(p.triangleInside(t, known), p.triangleInside(t));
+        }
+    }
+    int inside = 0;
+    for (const StlTriangle &t : pieces)
+        inside += p.triangleInside(t) ? 1 : 0;
+    EXPECT_EQ(inside, 4); // the inside triple, the surface triple and the two mixing them
 }
 
 TEST(PerforatorTest, SegmentCrossings)
