@@ -92,18 +92,29 @@ void BM_MirrorSphere(benchmark::State &state)
 BENCHMARK(BM_MirrorSphere)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The duplicate: copyTo, then the copy's edges and shells, against the source's own build
-// of edges and shells and three memcpys of its records.
+// of edges and shells and three memcpys of its records (every record of the source,
+// between two buffers touched beforehand). Each round reads a fresh source and times its
+// build, as the driver's build_ms, so that the three figures come from one round.
 void BM_CopySphere(benchmark::State &state)
 {
     const QByteArray data = sphereStlFor(1000000);
-    std::unique_ptr<StlObject> source = importSphere(data);
-    if (!source) {
-        state.SkipWithError("the sphere was not read");
-        return;
-    }
-    const double triangles = source->liveTriangleCount();
-    std::vector<double> copyMs, copyPeak, buildMs, buildPeak, plain;
+    std::vector<double> sourceBuildMs, sourcePeak, copyMs, copyPeak, buildMs, buildPeak, plain, sourceBytes;
     for (auto _ : state) {
+        state.PauseTiming();
+        auto source = std::make_unique<StlObject>();
+        MemoryStream stream(data);
+        if (source->readBinaryStl(stream) != 1) {
+            state.SkipWithError("the sphere was not read");
+            break;
+        }
+        const double triangles = source->liveTriangleCount();
+        state.ResumeTiming();
+        measure(
+            [&] {
+                source->buildEdges(false);
+                source->buildShells(false);
+            },
+            sourceBuildMs, sourcePeak, triangles);
         auto copy = std::make_unique<StlObject>();
         measure([&] { source->copyTo(*copy, true); }, copyMs, copyPeak, triangles);
         measure(
@@ -117,14 +128,17 @@ void BM_CopySphere(benchmark::State &state)
             state.SkipWithError("the copy is not the sphere");
         copy.reset();
         plain.push_back(memcpyMs(recordBytes(*source)));
+        sourceBytes.push_back(double(recordBytes(*source)) / triangles);
+        source.reset();
         state.ResumeTiming();
     }
+    state.counters["build_ms"] = median(sourceBuildMs);
     state.counters["copy_to_ms"] = median(copyMs);
     state.counters["copy_build_ms"] = median(buildMs);
     state.counters["copy_ms"] = median(copyMs) + median(buildMs);
     state.counters["records_memcpy_ms"] = median(plain);
     state.counters["copy_bytes_per_triangle"] = median(copyPeak);
-    state.counters["source_bytes_per_triangle"] = double(recordBytes(*source)) / triangles;
+    state.counters["source_bytes_per_triangle"] = median(sourceBytes);
 }
 BENCHMARK(BM_CopySphere)->Unit(benchmark::kMillisecond)->Iterations(5);
 

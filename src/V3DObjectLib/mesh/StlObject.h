@@ -1183,8 +1183,9 @@ private:
     // corners; shells by position (each listed source shell numbered by its position);
     // the target's vertex or shell that stands for a source one, null when there is none;
     // the triangles cloned in their places, reflected on mirrorAxis unless it is
-    // negative, cloneTriangleAt giving the clone's filing word; the live clones filed in
-    // their shells in triangle order, with their intersection records.
+    // negative, their corners from cornerVertex (freed once listed), cloneTriangleAt
+    // giving the clone's filing word; the live clones filed in their shells in triangle
+    // order, with their intersection records.
     void prepareCopyTarget(StlObject &target) const;
     void copyMeasuresTo(StlObject &target) const;
     void copyProblemCountsTo(StlObject &target) const;
@@ -1193,9 +1194,10 @@ private:
     void copyShellsTo(StlObject &target) const;
     StlVertex *copiedVertexOf(const StlVertex *v) const;
     StlShell *copiedShellOf(const StlTriangle *t, const StlObject &target) const;
-    void cloneTrianglesInto(StlObject &target, int mirrorAxis, const std::vector<std::uint32_t> &cornerVertex,
+    void cloneTrianglesInto(StlObject &target, int mirrorAxis, std::vector<std::uint32_t> cornerVertex,
                             PercentProgress &progress) const;
-    std::uint32_t cloneTriangleAt(std::uint32_t i, StlObject &target, int mirrorAxis) const;
+    std::uint32_t cloneTriangleAt(std::uint32_t i, StlObject &target, int mirrorAxis,
+                                  const std::vector<std::uint32_t> &cornerVertex) const;
     // Vertex cornerVertex[c] lists triangle firstTriangle + c / 3, every vertex its
     // triangles in triangle order; NoCorner entries list nothing. Ranges of vertices are
     // listed on the cores.

@@ -10,8 +10,10 @@
 #include "StlTriangle.h"
 #include "StlVertex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 // Whole-mesh copies for duplicates, mirrored copies and the working copy of the
 // triangle reduction. Vertices and triangles are copied by index: the source's
@@ -21,16 +23,16 @@
 // sit at that position (no shell, or a shell taken out of the list) is copied without
 // one, so that a stale index never files it under another shell.
 //
-// A copy is a few passes over flat arrays: on the cores the corners as vertex indices,
-// the vertices and triangles cloned and the clones listed at their corners; on one
-// thread the ranks of the vertex records (one pass over the corners) and the filing into
-// the shells' lists, whose order is the triangle order, over one word per triangle. The
-// vertex records are laid out in the order the corners first name them, as the weld laid
-// out the source's: vertex indices follow the weld's sort, and records in index order
-// would scatter the corners of neighbouring triangles, which every later pass over the
-// copy (its edge and shell builds first) pays for at each corner. Large arrays take huge
-// pages and the records come from the pool at once, since fresh pages fault slowly one by
-// one.
+// A copy is a few passes over flat arrays, all on the cores: the corners as vertex
+// indices, the ranks of the vertex records, the vertices and triangles cloned, the clones
+// listed at their corners and filed in their shells' lists (whose order is the triangle
+// order) from one word per triangle. Only the intersection records and the progress stay
+// on one thread, reading that word. The vertex records are laid out in the order the
+// corners first name them, as the weld laid out the source's: vertex indices follow the
+// weld's sort, and records in index order would scatter the corners of neighbouring
+// triangles, which every later pass over the copy (its edge and shell builds first) pays
+// for at each corner. Large arrays take huge pages and the records come from the pool at
+// once, since fresh pages fault slowly one by one.
 
 namespace {
 
@@ -43,27 +45,158 @@ constexpr int MirroredCopySpan = 70;
 constexpr std::size_t RecordCopyWeight = 16;
 
 // A clone's filing word: whether it is live, whether its source has an intersection
-// record to copy, and the position of its shell in the target's list plus one (0: it
-// joins none).
+// record to copy, whether it is turned over, and the position of its shell in the
+// target's list plus one (0: it joins none).
 constexpr std::uint32_t LiveBit = 1u << 31;
 constexpr std::uint32_t HasRecordBit = 1u << 30;
-constexpr std::uint32_t ShellNumberMask = HasRecordBit - 1;
+constexpr std::uint32_t InvertedFilingBit = 1u << 29;
+constexpr std::uint32_t ShellNumberMask = InvertedFilingBit - 1;
+
+// Scanning the corners for one range of vertices costs about this many light items per
+// corner (a compare and, rarely, a store).
+constexpr std::size_t CornerScanWeight = 2;
+
+// The first corner naming each vertex (none for a vertex no corner names). Each core
+// walks all corners and keeps those of its own range of vertices, so that no two write
+// one entry and each range sees its corners in order.
+std::vector<std::uint32_t> firstCornerOfEachVertex(const std::vector<std::uint32_t> &cornerVertex,
+                                                   std::size_t vertexCount, std::uint32_t none)
+{
+    std::vector<std::uint32_t> first = Platform::listOnHugePages<std::uint32_t>(vertexCount, none);
+    const std::size_t cornersPerVertex = cornerVertex.size() / std::max<std::size_t>(vertexCount, 1);
+    const Parallel::Blocks ranges =
+        Parallel::blocksFor(vertexCount, CornerScanWeight * std::max<std::size_t>(cornersPerVertex, 1));
+    Parallel::forEachBlock(ranges, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t c = 0; c < cornerVertex.size(); ++c) {
+            const std::uint32_t v = cornerVertex[c];
+            if (v != none && v >= begin && v < end && first[v] == none)
+                first[v] = static_cast<std::uint32_t>(c);
+        }
+    });
+    return first;
+}
 
 // The place of each vertex among the copy's records: the vertices named by corners in
-// the order of their first corners, then the others in index order. One pass over the
-// corners; the ranks are a few megabytes and stay in the cache.
+// the order of their first corners, then the others in index order. A vertex's rank is
+// the number of first corners before its own, counted and then filled block by block.
 std::vector<std::uint32_t> ranksInCornerOrder(const std::vector<std::uint32_t> &cornerVertex, std::size_t vertexCount,
                                               std::uint32_t none)
 {
+    const std::vector<std::uint32_t> first = firstCornerOfEachVertex(cornerVertex, vertexCount, none);
+    const auto isFirstCorner = [&](std::size_t c) {
+        return cornerVertex[c] != none && first[cornerVertex[c]] == c;
+    };
     std::vector<std::uint32_t> rank = Platform::listOnHugePages<std::uint32_t>(vertexCount, none);
-    std::uint32_t next = 0;
-    for (const std::uint32_t v : cornerVertex)
-        if (v != none && rank[v] == none)
-            rank[v] = next++;
+    const Parallel::Blocks blocks = Parallel::blocksFor(cornerVertex.size(), CornerScanWeight);
+    const std::vector<std::size_t> firstRank =
+        Parallel::firstOutputOfBlocks(blocks, [&](std::size_t begin, std::size_t end) {
+            std::size_t named = 0;
+            for (std::size_t c = begin; c < end; ++c)
+                named += isFirstCorner(c) ? 1 : 0;
+            return named;
+        });
+    Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
+        auto next = static_cast<std::uint32_t>(firstRank[b]);
+        for (std::size_t c = begin; c < end; ++c)
+            if (isFirstCorner(c))
+                rank[cornerVertex[c]] = next++;
+    });
+    auto next = static_cast<std::uint32_t>(firstRank.back());
     for (std::uint32_t &r : rank)
         if (r == none)
             r = next++;
     return rank;
+}
+
+// Filing the live clones in their shells on the cores keeps a table of counts per block
+// and shell; above this many shells per triangle of a block the table costs more than
+// filing them one by one.
+constexpr std::size_t TrianglesPerShellOfABlock = 16;
+
+// A block's clones of one shell: how many of each inverted state it files, and the state
+// of the first (NoneFiled while it files none).
+struct BlockShellCount
+{
+    static constexpr std::uint8_t NoneFiled = 2;
+    std::uint32_t count[2] = {0, 0};
+    std::uint8_t firstInverted = NoneFiled;
+};
+
+// The list at n entries for the fill to overwrite. Its room, reserved beforehand, is backed
+// on the cores first: sizing it writes every entry, and one thread meeting each fresh page
+// there costs more than the fill itself.
+void sizeUnfilledList(StlShell::TriangleList &list, std::size_t n)
+{
+    if (n <= list.capacity())
+        Platform::prefaultPages(list.data(), n * sizeof(StlTriangle *));
+    list.resize(n);
+}
+
+bool filesInShell(std::uint32_t word)
+{
+    return (word & LiveBit) && (word & ShellNumberMask);
+}
+
+// What StlShell::addTriangle gives the clones filed one by one in triangle order, on the
+// cores: a shell's main list holds the clones in the inverted state of its first clone,
+// the other list the rest, each in triangle order. Count per block and shell, place each
+// block's run in the lists, fill. False, having done nothing, when it does not pay.
+bool fileClonesOnCores(const std::uint32_t *filing, StlTriangle *const *clones, std::size_t count,
+                       const std::deque<StlShell *> &shells)
+{
+    const Parallel::Blocks blocks = Parallel::blocksFor(count, RecordCopyWeight);
+    if (blocks.count() < 2 || shells.size() * blocks.count() * TrianglesPerShellOfABlock > count)
+        return false;
+    const std::size_t shellCount = shells.size();
+    std::vector<BlockShellCount> counts(blocks.count() * shellCount);
+    Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
+        BlockShellCount *row = &counts[b * shellCount];
+        for (std::size_t i = begin; i < end; ++i) {
+            if (!filesInShell(filing[i]))
+                continue;
+            BlockShellCount &c = row[(filing[i] & ShellNumberMask) - 1];
+            const std::uint8_t inverted = (filing[i] & InvertedFilingBit) ? 1 : 0;
+            if (c.firstInverted == BlockShellCount::NoneFiled)
+                c.firstInverted = inverted;
+            ++c.count[inverted];
+        }
+    });
+    // Each shell's main state, and block by block the first position in each list, the
+    // counts turned into positions in place (count[k]: the list of state k).
+    std::vector<std::uint8_t> mainInverted(shellCount, BlockShellCount::NoneFiled);
+    for (std::size_t s = 0; s < shellCount; ++s) {
+        std::uint32_t filed[2] = {0, 0};
+        for (std::size_t b = 0; b < blocks.count(); ++b) {
+            BlockShellCount &c = counts[b * shellCount + s];
+            if (mainInverted[s] == BlockShellCount::NoneFiled)
+                mainInverted[s] = c.firstInverted;
+            for (int k = 0; k < 2; ++k) {
+                const std::uint32_t n = c.count[k];
+                c.count[k] = filed[k];
+                filed[k] += n;
+            }
+        }
+        if (mainInverted[s] == BlockShellCount::NoneFiled)
+            continue;
+        StlShell &shell = *shells[s];
+        sizeUnfilledList(shell.triangles(), filed[mainInverted[s]]);
+        sizeUnfilledList(shell.invertedTriangles(), filed[1 - mainInverted[s]]);
+        shell.setTriangleCount(shell.triangleCount() + filed[0] + filed[1]);
+        shell.setDirty();
+    }
+    Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
+        BlockShellCount *next = &counts[b * shellCount];
+        for (std::size_t i = begin; i < end; ++i) {
+            if (!filesInShell(filing[i]))
+                continue;
+            const std::size_t s = (filing[i] & ShellNumberMask) - 1;
+            const std::uint8_t inverted = (filing[i] & InvertedFilingBit) ? 1 : 0;
+            StlShell::TriangleList &list =
+                inverted == mainInverted[s] ? shells[s]->triangles() : shells[s]->invertedTriangles();
+            list[next[s].count[inverted]++] = clones[i];
+        }
+    });
+    return true;
 }
 
 } // namespace
@@ -113,8 +246,9 @@ void StlObject::copyVerticesTo(StlObject &target, const std::vector<std::uint32_
         rank.size(),
         [&](std::size_t i) { (new (records[rank[i]]) StlVertex)->copyWithoutTriangles(*m_vertices[i]); },
         RecordCopyWeight);
-    for (const std::uint32_t r : rank)
-        target.m_vertices.push_back(static_cast<StlVertex *>(records[r]));
+    target.m_vertices.resize(rank.size());
+    Parallel::forEach(rank.size(),
+                      [&](std::size_t i) { target.m_vertices[i] = static_cast<StlVertex *>(records[rank[i]]); });
 }
 
 void StlObject::copyShellsTo(StlObject &target) const
@@ -142,7 +276,8 @@ StlShell *StlObject::copiedShellOf(const StlTriangle *t, const StlObject &target
     return target.m_shells[shell->index()];
 }
 
-std::uint32_t StlObject::cloneTriangleAt(std::uint32_t i, StlObject &target, int mirrorAxis) const
+std::uint32_t StlObject::cloneTriangleAt(std::uint32_t i, StlObject &target, int mirrorAxis,
+                                        const std::vector<std::uint32_t> &cornerVertex) const
 {
     const StlTriangle *t = m_triangles[i];
     StlTriangle *clone = t->cloneForCopy(target.m_triangles[i]);
@@ -151,30 +286,33 @@ std::uint32_t StlObject::cloneTriangleAt(std::uint32_t i, StlObject &target, int
     // A reflection turns the winding over, so slots 1 and 2 exchange to keep it facing out.
     const int source[3] = {0, mirrorAxis < 0 ? 1 : 2, mirrorAxis < 0 ? 2 : 1};
     for (int slot = 0; slot < 3; ++slot)
-        clone->setVertex(slot, target.copiedVertexOf(t->vertex(source[slot])));
+        clone->setVertex(slot, target.vertexAt(cornerVertex[3 * std::size_t(i) + std::size_t(source[slot])]));
     if (mirrorAxis >= 0)
         if (Point3d *n = clone->normal())
             axisCoordinate(*n, mirrorAxis) = -axisCoordinate(*n, mirrorAxis);
     if (t->isDeleted())
         return 0;
-    const StlShell *shell = copiedShellOf(t, target);
-    return LiveBit | (t->hasIntersectionRecord() ? HasRecordBit : 0) | (shell ? t->shell()->index() + 1 : 0);
+    StlShell *shell = copiedShellOf(t, target);
+    clone->setShell(shell);
+    return LiveBit | (t->hasIntersectionRecord() ? HasRecordBit : 0) | (t->isInverted() ? InvertedFilingBit : 0) |
+           (shell ? t->shell()->index() + 1 : 0);
 }
 
 void StlObject::fileClonesInShells(StlObject &target, const std::uint32_t *filing, PercentProgress &progress) const
 {
+    const bool filed = fileClonesOnCores(filing, target.m_triangles, m_triangleCount, target.m_shells);
     for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
         if (!(filing[i] & LiveBit))
             continue;
-        if (const std::uint32_t shell = filing[i] & ShellNumberMask)
-            target.m_shells[shell - 1]->addTriangle(target.m_triangles[i], false);
+        if (!filed && filesInShell(filing[i]))
+            target.m_shells[(filing[i] & ShellNumberMask) - 1]->addTriangle(target.m_triangles[i], false);
         if (filing[i] & HasRecordBit)
             m_triangles[i]->copyIntersectionRecordTo(*target.m_triangles[i], target);
         progress.report(i);
     }
 }
 
-void StlObject::cloneTrianglesInto(StlObject &target, int mirrorAxis, const std::vector<std::uint32_t> &cornerVertex,
+void StlObject::cloneTrianglesInto(StlObject &target, int mirrorAxis, std::vector<std::uint32_t> cornerVertex,
                                    PercentProgress &progress) const
 {
     // A new array on huge pages; it clears the area and volume, which the caller copies after.
@@ -184,9 +322,13 @@ void StlObject::cloneTrianglesInto(StlObject &target, int mirrorAxis, const std:
     Platform::UnwrittenList<std::uint32_t> filing = Platform::unwrittenListOnHugePages<std::uint32_t>(m_triangleCount);
     Parallel::forEach(
         m_triangleCount,
-        [&](std::size_t i) { filing[i] = cloneTriangleAt(static_cast<std::uint32_t>(i), target, mirrorAxis); },
+        [&](std::size_t i) {
+            filing[i] = cloneTriangleAt(static_cast<std::uint32_t>(i), target, mirrorAxis, cornerVertex);
+        },
         RecordCopyWeight);
     target.listTrianglesAtCorners(cornerVertex, 0);
+    // Gone before the shells' lists fill, which is when the copy holds the most.
+    cornerVertex = std::vector<std::uint32_t>();
     target.m_triangleCount = m_triangleCount;
     target.m_liveTriangles = m_liveTriangles;
     fileClonesInShells(target, filing.data(), progress);
@@ -205,13 +347,13 @@ int StlObject::copyTo(StlObject &target, bool closeProgress) const
     if (!m_triangles)
         return 0;
     copyProblemCountsTo(target);
-    const std::vector<std::uint32_t> cornerVertex = cornerVertexIndices();
+    std::vector<std::uint32_t> cornerVertex = cornerVertexIndices();
     copyVerticesTo(target, cornerVertex);
     callProgressSink(0, CopyingTask, nameW());
     copyShellsTo(target);
     callProgressSink(1, 0);
     PercentProgress progress(m_triangleCount);
-    cloneTrianglesInto(target, -1, cornerVertex, progress);
+    cloneTrianglesInto(target, -1, std::move(cornerVertex), progress);
     copyMeasuresTo(target);
     if (closeProgress)
         reportProgressDone();
@@ -235,7 +377,7 @@ int StlObject::mirroredCopyTo(StlObject &target, int axis, double coordinate) co
     if (!m_triangles)
         return 0;
     copyProblemCountsTo(target);
-    const std::vector<std::uint32_t> cornerVertex = cornerVertexIndices();
+    std::vector<std::uint32_t> cornerVertex = cornerVertexIndices();
     copyVerticesTo(target, cornerVertex);
     for (StlVertex *v : target.m_vertices) {
         double &k = axis == 0 ? v->x : (axis == 1 ? v->y : v->z);
@@ -246,7 +388,7 @@ int StlObject::mirroredCopyTo(StlObject &target, int axis, double coordinate) co
     for (StlShell *shell : target.m_shells)
         shell->mirrorBox(axis, a);
     PercentProgress progress(m_triangleCount, MirroredCopySpan, CopyingTask, blankProgressText);
-    cloneTrianglesInto(target, axis, cornerVertex, progress);
+    cloneTrianglesInto(target, axis, std::move(cornerVertex), progress);
     copyMeasuresTo(target);
     progress.report(m_triangleCount);
     return 0;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace {
@@ -137,57 +138,84 @@ std::vector<std::vector<int>> shellLists(const StlObject &o)
     return lists;
 }
 
-// Two spheres, some of their triangles turned over (the inverted lists), some
-// deleted, and a vertex no triangle uses, large enough for the cores. The shells' lists
-// must hold what filing each live triangle in order one by one gives, and every vertex
-// must keep its index and position, wherever its record now lies.
+// Meshes large enough for the cores, some of their triangles turned over (the inverted
+// lists), some deleted, and a vertex no triangle uses: two spheres, which the cores file
+// from a table per shell, and so many small cubes that filing them one by one pays more.
+// The shells' lists must hold what filing each live triangle in order one by one gives,
+// and every vertex must keep its index and position, wherever its record now lies.
 TEST(StlObjectCopy, CopiesOnTheCoresFileTheShellsAsOneByOne)
 {
-    CopyObject source;
-    MeshShapes::addShape(source, MeshShapes::sphere({0, 0, 0}, 10, 60, 120));
-    MeshShapes::addShape(source, MeshShapes::sphere({30, 0, 0}, 5, 40, 80));
-    for (std::uint32_t i = 0; i < source.triangleCount(); i += 41)
-        source.triangleAt(i)->reverseWinding();
-    source.addVertex(new StlVertex(100, 100, 100));
-    connectEdges(source);
-    source.buildShells(false);
-    ASSERT_EQ(source.shells().size(), 2u);
-    for (std::uint32_t i = 0; i < source.triangleCount(); i += 97)
-        source.removeTriangle(source.triangleAt(i), true);
+    struct Case
+    {
+        const char *name;
+        std::function<void(CopyObject &)> addShapes;
+        std::size_t shells;
+        std::size_t turnedShells; // at least this many with an inverted list
+    };
+    const Case cases[] = {
+        {"two spheres",
+         [](CopyObject &o) {
+             MeshShapes::addShape(o, MeshShapes::sphere({0, 0, 0}, 10, 60, 120));
+             MeshShapes::addShape(o, MeshShapes::sphere({30, 0, 0}, 5, 40, 80));
+         },
+         2, 2},
+        {"many cubes",
+         [](CopyObject &o) {
+             for (int k = 0; k < 600; ++k)
+                 MeshShapes::addShape(o, MeshShapes::cube(1, {3.0 * (k % 30), 3.0 * (k / 30), 0}));
+         },
+         600, 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyObject source;
+        c.addShapes(source);
+        for (std::uint32_t i = 0; i < source.triangleCount(); i += 41)
+            source.triangleAt(i)->reverseWinding();
+        source.addVertex(new StlVertex(100, 100, 100));
+        connectEdges(source);
+        source.buildShells(false);
+        ASSERT_EQ(source.shells().size(), c.shells);
+        for (std::uint32_t i = 0; i < source.triangleCount(); i += 97)
+            source.removeTriangle(source.triangleAt(i), true);
 
-    CopyObject oneByOne;
-    source.copyTo(oneByOne, true);
-    for (StlShell *shell : oneByOne.m_shells) {
-        shell->triangles().clear();
-        shell->invertedTriangles().clear();
-        shell->setTriangleCount(0);
-    }
-    for (std::uint32_t i = 0; i < oneByOne.triangleCount(); ++i)
-        if (StlTriangle *t = oneByOne.triangleAt(i); !t->isDeleted())
-            t->shell()->addTriangle(t, false);
-    const std::vector<std::vector<int>> expected = shellLists(oneByOne);
-    ASSERT_EQ(expected.size(), 4u);
-    ASSERT_FALSE(expected[1].empty() || expected[3].empty());
-    oneByOne.buildEdges(false);
-    EXPECT_EQ(checkMeshConsistency(oneByOne), "");
-
-    for (const bool serial : {false, true}) {
-        SCOPED_TRACE(serial ? "one thread" : "on the cores");
-        Parallel::forceSerial(serial);
-        CopyObject copy;
-        source.copyTo(copy, true);
-        Parallel::forceSerial(false);
-        EXPECT_EQ(shellLists(copy), expected);
-        ASSERT_EQ(copy.vertices().size(), source.vertices().size());
-        for (std::size_t v = 0; v < source.vertices().size(); ++v) {
-            EXPECT_EQ(copy.vertices()[v]->index(), static_cast<int>(v));
-            EXPECT_EQ(copy.vertices()[v]->position(), source.vertices()[v]->position());
+        CopyObject oneByOne;
+        source.copyTo(oneByOne, true);
+        for (StlShell *shell : oneByOne.m_shells) {
+            shell->triangles().clear();
+            shell->invertedTriangles().clear();
+            shell->setTriangleCount(0);
         }
-        EXPECT_EQ(copy.vertices().back()->triangleCount(), 0u);
-        copy.buildEdges(false);
-        EXPECT_EQ(checkMeshConsistency(copy), "");
+        for (std::uint32_t i = 0; i < oneByOne.triangleCount(); ++i)
+            if (StlTriangle *t = oneByOne.triangleAt(i); !t->isDeleted())
+                t->shell()->addTriangle(t, false);
+        const std::vector<std::vector<int>> expected = shellLists(oneByOne);
+        ASSERT_EQ(expected.size(), 2 * c.shells);
+        std::size_t turned = 0;
+        for (std::size_t k = 1; k < expected.size(); k += 2)
+            turned += expected[k].empty() ? 0 : 1;
+        ASSERT_GE(turned, c.turnedShells);
+        oneByOne.buildEdges(false);
+        EXPECT_EQ(checkMeshConsistency(oneByOne), "");
+
+        for (const bool serial : {false, true}) {
+            SCOPED_TRACE(serial ? "one thread" : "on the cores");
+            Parallel::forceSerial(serial);
+            CopyObject copy;
+            source.copyTo(copy, true);
+            Parallel::forceSerial(false);
+            EXPECT_EQ(shellLists(copy), expected);
+            ASSERT_EQ(copy.vertices().size(), source.vertices().size());
+            for (std::size_t v = 0; v < source.vertices().size(); ++v) {
+                EXPECT_EQ(copy.vertices()[v]->index(), static_cast<int>(v));
+                EXPECT_EQ(copy.vertices()[v]->position(), source.vertices()[v]->position());
+            }
+            EXPECT_EQ(copy.vertices().back()->triangleCount(), 0u);
+            copy.buildEdges(false);
+            EXPECT_EQ(checkMeshConsistency(copy), "");
+        }
+        EXPECT_EQ(checkMeshConsistency(source), "");
     }
-    EXPECT_EQ(checkMeshConsistency(source), "");
 }
 
 TEST(StlObjectCopy, TrianglesOfUnlistedOrMissingShellsAreCopiedWithoutOne)
