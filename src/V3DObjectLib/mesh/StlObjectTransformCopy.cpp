@@ -1,6 +1,7 @@
 #include "StlObject.h"
 
 #include "AxisMirror.h"
+#include "FirstCorners.h"
 #include "HugePages.h"
 #include "ParallelLoop.h"
 #include "PercentProgress.h"
@@ -52,29 +53,8 @@ constexpr std::uint32_t HasRecordBit = 1u << 30;
 constexpr std::uint32_t InvertedFilingBit = 1u << 29;
 constexpr std::uint32_t ShellNumberMask = InvertedFilingBit - 1;
 
-// Scanning the corners for one range of vertices costs about this many light items per
-// corner (a compare and, rarely, a store).
+// Counting a corner that may be a vertex's first costs about this many light items.
 constexpr std::size_t CornerScanWeight = 2;
-
-// The first corner naming each vertex (none for a vertex no corner names). Each core
-// walks all corners and keeps those of its own range of vertices, so that no two write
-// one entry and each range sees its corners in order.
-std::vector<std::uint32_t> firstCornerOfEachVertex(const std::vector<std::uint32_t> &cornerVertex,
-                                                   std::size_t vertexCount, std::uint32_t none)
-{
-    std::vector<std::uint32_t> first = Platform::listOnHugePages<std::uint32_t>(vertexCount, none);
-    const std::size_t cornersPerVertex = cornerVertex.size() / std::max<std::size_t>(vertexCount, 1);
-    const Parallel::Blocks ranges =
-        Parallel::blocksFor(vertexCount, CornerScanWeight * std::max<std::size_t>(cornersPerVertex, 1));
-    Parallel::forEachBlock(ranges, [&](std::size_t, std::size_t begin, std::size_t end) {
-        for (std::size_t c = 0; c < cornerVertex.size(); ++c) {
-            const std::uint32_t v = cornerVertex[c];
-            if (v != none && v >= begin && v < end && first[v] == none)
-                first[v] = static_cast<std::uint32_t>(c);
-        }
-    });
-    return first;
-}
 
 // The place of each vertex among the copy's records: the vertices named by corners in
 // the order of their first corners, then the others in index order. A vertex's rank is
@@ -82,7 +62,7 @@ std::vector<std::uint32_t> firstCornerOfEachVertex(const std::vector<std::uint32
 std::vector<std::uint32_t> ranksInCornerOrder(const std::vector<std::uint32_t> &cornerVertex, std::size_t vertexCount,
                                               std::uint32_t none)
 {
-    const std::vector<std::uint32_t> first = firstCornerOfEachVertex(cornerVertex, vertexCount, none);
+    const std::vector<std::uint32_t> first = firstCornerOfEachVertex(cornerVertex, 0, vertexCount, none);
     const auto isFirstCorner = [&](std::size_t c) {
         return cornerVertex[c] != none && first[cornerVertex[c]] == c;
     };

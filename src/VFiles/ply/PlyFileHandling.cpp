@@ -1,6 +1,7 @@
 #include "PlyFileHandling.h"
 
 #include "FileLog.h"
+#include "FirstCorners.h"
 #include "HoleLoop.h"
 #include "HoleLoopQueue.h"
 #include "ParallelLoop.h"
@@ -22,10 +23,9 @@ namespace {
 
 constexpr unsigned ImportingTask = 11;
 // Work per item, in the parallel loop's light items: a vertex's three values and its box,
-// a triangle's count and three checked indices, a vertex's share of walking all corners.
+// a triangle's count and three checked indices.
 constexpr std::size_t VertexItemWeight = 4;
 constexpr std::size_t TriangleItemWeight = 4;
-constexpr std::size_t FirstUseWeight = 16;
 // A binary triangle of the plain layout: the count byte, then three 32-bit indices.
 constexpr std::size_t PlainTriangleBytes = 13;
 constexpr std::uint32_t NoCorner = UINT32_MAX;
@@ -439,22 +439,13 @@ void PlyFileHandling::makeVertexRecord(std::size_t i, void *memory)
 
 std::vector<std::uint32_t> PlyFileHandling::verticesInFirstUse() const
 {
-    // Each core finds the first corner of every vertex of its own range, walking all
-    // corners; then each block of corners keeps, in order, those that are a vertex's first.
+    // The first corner of every vertex; then each block of corners keeps, in order, those
+    // that are a vertex's first.
     const std::size_t vertexCount = m_vertices.size();
     if (m_corners.size() >= NoCorner)
         throw std::bad_alloc();
-    Platform::UnwrittenList<std::uint32_t> firstCorner = Platform::unwrittenListOnHugePages<std::uint32_t>(vertexCount);
-    Parallel::forEachBlock(Parallel::blocksFor(vertexCount, FirstUseWeight),
-                           [&](std::size_t, std::size_t begin, std::size_t end) {
-                               std::fill(firstCorner.begin() + std::ptrdiff_t(begin),
-                                         firstCorner.begin() + std::ptrdiff_t(end), NoCorner);
-                               for (std::size_t c = 0; c < m_corners.size(); ++c) {
-                                   const std::size_t v = m_corners[c] - m_firstVertexIndex;
-                                   if (v >= begin && v < end && firstCorner[v] == NoCorner)
-                                       firstCorner[v] = static_cast<std::uint32_t>(c);
-                               }
-                           });
+    const std::vector<std::uint32_t> firstCorner =
+        firstCornerOfEachVertex(m_corners, m_firstVertexIndex, vertexCount, NoCorner);
     const auto startsRecord = [&](std::size_t c) {
         const std::size_t v = m_corners[c] - m_firstVertexIndex;
         return firstCorner[v] == c && !m_vertices[v];
