@@ -374,7 +374,7 @@ bool PlyFileHandling::glanceTextVerticesOnCores(PlyBody &body, const unsigned ch
     TextPieces pieces(at, at + body.bytesLeft());
     // Per piece of a round: where its last word of the element ends, null where a word is no
     // number.
-    std::vector<const unsigned char *> ends(std::size_t(Parallel::threadCount()));
+    std::vector<const unsigned char *> ends(static_cast<std::size_t>(Parallel::threadCount()));
     const unsigned char *vertexEnd = at;
     const auto read = [&](std::size_t slot, std::size_t k) {
         ends[slot] = nullptr;
@@ -594,7 +594,7 @@ bool PlyFileHandling::splitTextFacesOnCores(MappedFile &file, const unsigned cha
     const unsigned char *end = file.data() + file.size();
     TextPieces pieces(at, end);
     // A round's faces are read on the cores, then numbered in order.
-    std::vector<PieceFaces> read(std::size_t(Parallel::threadCount()));
+    std::vector<PieceFaces> read(static_cast<std::size_t>(Parallel::threadCount()));
     std::vector<char> whole(read.size());
     PercentProgress progress(face.count);
     std::uint32_t faces = 0;
