@@ -153,6 +153,8 @@ void MeshOctree::setDepth(int depth)
 
 MeshOctree *MeshOctree::childOrNew(int i, int depth)
 {
+    if (!m_children)
+        m_children = new MeshOctree *[8]();
     if (!m_children[i]) {
         m_children[i] = new MeshOctree;
         m_children[i]->setDepth(depth);
@@ -163,10 +165,12 @@ MeshOctree *MeshOctree::childOrNew(int i, int depth)
 
 void MeshOctree::deleteChildren()
 {
-    for (MeshOctree *&child : m_children) {
-        delete child;
-        child = nullptr;
-    }
+    if (!m_children)
+        return;
+    for (int i = 0; i < 8; ++i)
+        delete m_children[i];
+    delete[] m_children;
+    m_children = nullptr;
 }
 
 // --- building and upkeep ----------------------------------------------------------
@@ -213,9 +217,9 @@ StlVertex *MeshOctree::findVertex(const Point3d &corner, double side, const Poin
     }
     for (int i = 0; i < 8; ++i) {
         const Point3d c = childCorner(corner, side, i);
-        if (!m_children[i] || !cubeHolds(c, side / 2, point))
+        if (!child(i) || !cubeHolds(c, side / 2, point))
             continue;
-        if (StlVertex *found = m_children[i]->findVertex(c, side / 2, point))
+        if (StlVertex *found = child(i)->findVertex(c, side / 2, point))
             return found;
     }
     return nullptr;
@@ -413,12 +417,11 @@ void MeshOctree::cloneNode(MeshOctree &destination, const StlObject &destination
     }
     destination.setLeaf(false);
     for (int i = 0; i < 8; ++i) {
-        if (!m_children[i])
+        if (!child(i))
             continue;
-        auto *copy = new MeshOctree;
+        MeshOctree *copy = destination.childOrNew(i, 0);
         copy->m_parent = &destination;
-        destination.m_children[i] = copy;
-        m_children[i]->cloneNode(*copy, destinationObject);
+        child(i)->cloneNode(*copy, destinationObject);
     }
 }
 
@@ -437,9 +440,9 @@ void MeshOctree::clearItems(int type)
 void MeshOctree::purgeDeleted()
 {
     if (!isLeaf()) {
-        for (MeshOctree *child : m_children)
-            if (child)
-                child->purgeDeleted();
+        for (int i = 0; i < 8; ++i)
+            if (child(i))
+                child(i)->purgeDeleted();
         return;
     }
     // Scanning from the end, the last entry fills each freed slot.
@@ -461,8 +464,8 @@ void MeshOctree::setSearchState(const Point3d &corner, double side, int state, b
     if (!recursive || isLeaf())
         return;
     for (int i = 0; i < 8; ++i)
-        if (m_children[i])
-            m_children[i]->setSearchState(childCorner(corner, side, i), side / 2, state, true);
+        if (child(i))
+            child(i)->setSearchState(childCorner(corner, side, i), side / 2, state, true);
 }
 
 void MeshOctree::countLeaves(int &count) const
@@ -471,7 +474,7 @@ void MeshOctree::countLeaves(int &count) const
         ++count;
         return;
     }
-    for (const MeshOctree *child : m_children)
-        if (child)
-            child->countLeaves(count);
+    for (int i = 0; i < 8; ++i)
+        if (child(i))
+            child(i)->countLeaves(count);
 }

@@ -68,7 +68,7 @@ public:
     // Set on nodes made by cloneNode, null otherwise.
     MeshOctree *parent() const { return m_parent; }
     // Null where absent; i is 0 to 7.
-    MeshOctree *child(int i) const { return m_children[i]; }
+    MeshOctree *child(int i) const { return m_children ? m_children[i] : nullptr; }
 
     std::uint32_t vertexCount() const { return m_vertexCount; }
     std::uint32_t vertexCapacity() const { return m_vertexCapacity; }
@@ -386,7 +386,9 @@ private:
     std::uint32_t m_triangleCount = 0;
     std::uint32_t m_triangleCapacity = 0;
     MeshOctree *m_parent = nullptr;
-    MeshOctree *m_children[8] = {};
+    // The eight child slots, made with the first child: most nodes are leaves, and a
+    // leaf without them is half the size.
+    MeshOctree **m_children = nullptr;
     StlVertex **m_vertices = nullptr;   // memAlloc block
     StlTriangle **m_triangles = nullptr; // memAlloc block
 };

@@ -98,8 +98,8 @@ void MeshOctree::nearestTriangle(const Point3d &corner, double side, const Point
     }
     for (int i = 0; i < 8; ++i) {
         const Point3d c = childCorner(corner, side, i);
-        if (m_children[i] && grownCubeHolds(c, side / 2, best, point))
-            m_children[i]->nearestTriangle(c, side / 2, point, best, triangle);
+        if (child(i) && grownCubeHolds(c, side / 2, best, point))
+            child(i)->nearestTriangle(c, side / 2, point, best, triangle);
     }
 }
 
@@ -114,8 +114,8 @@ bool MeshOctree::projectsIntoTriangle(const Point3d &corner, double side, const 
     }
     for (int i = 0; i < 8; ++i) {
         const Point3d c = childCorner(corner, side, i);
-        if (m_children[i] && grownCubeHolds(c, side / 2, tolerance, point)
-            && m_children[i]->projectsIntoTriangle(c, side / 2, point, tolerance))
+        if (child(i) && grownCubeHolds(c, side / 2, tolerance, point)
+            && child(i)->projectsIntoTriangle(c, side / 2, point, tolerance))
             return true;
     }
     return false;
@@ -157,8 +157,8 @@ void MeshOctree::rayHit(const Point3d &corner, double side, const Point3d &start
     }
     for (int i = 0; i < 8; ++i) {
         const Point3d c = childCorner(corner, side, i);
-        if (m_children[i] && lineIntersectsCube(start, direction, c, side / 2))
-            m_children[i]->rayHit(c, side / 2, start, direction, best);
+        if (child(i) && lineIntersectsCube(start, direction, c, side / 2))
+            child(i)->rayHit(c, side / 2, start, direction, best);
     }
 }
 
@@ -191,12 +191,12 @@ bool MeshOctree::triangleNearSegment(const Point3d &corner, double side, const P
     const double half = side / 2;
     const double radius = half * HalfDiagonalFactor;
     for (int i = 0; i < 8; ++i) {
-        if (!m_children[i])
+        if (!child(i))
             continue;
         const Point3d c = childCorner(corner, side, i);
         const Point3d centre = c.plusScalar(half / 2);
         if (pointLineSquaredDistance(start, centre, direction) <= radius * radius
-            && m_children[i]->triangleNearSegment(c, half, start, direction, excluded, triangle, hit, found,
+            && child(i)->triangleNearSegment(c, half, start, direction, excluded, triangle, hit, found,
                                                   bestSquared))
             found = true;
     }
@@ -220,8 +220,8 @@ void MeshOctree::nearestFootPoint(const Point3d &corner, double side, double rad
     if (!grownCubeHolds(corner, side, radius, point))
         return;
     for (int i = 0; i < 8; ++i)
-        if (m_children[i])
-            m_children[i]->nearestFootPoint(childCorner(corner, side, i), side / 2, radius, point, bestSquared, foot);
+        if (child(i))
+            child(i)->nearestFootPoint(childCorner(corner, side, i), side / 2, radius, point, bestSquared, foot);
 }
 
 void MeshOctree::closestVertexToLine(const Point3d &corner, double side, const Point3d &linePoint,
@@ -243,14 +243,14 @@ void MeshOctree::closestVertexToLine(const Point3d &corner, double side, const P
     // No vertex of a child lies nearer to the line than its centre less its half diagonal.
     const double half = side / 2;
     for (int i = 0; i < 8; ++i) {
-        if (!m_children[i])
+        if (!child(i))
             continue;
         const Point3d c = childCorner(corner, side, i);
         const double centreDistance =
             std::sqrt(std::max(0.0, pointLineSquaredDistance(linePoint, c.plusScalar(half / 2), direction)));
         if (centreDistance - half * HalfDiagonalFactor >= std::sqrt(bestSquared))
             continue;
-        m_children[i]->closestVertexToLine(c, half, linePoint, direction, bestSquared, vertex);
+        child(i)->closestVertexToLine(c, half, linePoint, direction, bestSquared, vertex);
     }
 }
 
@@ -273,9 +273,9 @@ std::uint32_t MeshOctree::closestTriangle(const Point3d &corner, double side, co
     }
     for (int i = 0; i < 8; ++i) {
         const Point3d c = childCorner(corner, side, i);
-        if (!m_children[i] || !grownCubeHolds(c, side / 2, 0.001, point))
+        if (!child(i) || !grownCubeHolds(c, side / 2, 0.001, point))
             continue;
-        if (const std::uint32_t surface = m_children[i]->closestTriangle(c, side / 2, point))
+        if (const std::uint32_t surface = child(i)->closestTriangle(c, side / 2, point))
             return surface;
     }
     return 0;
@@ -297,8 +297,8 @@ void MeshOctree::lowestSurfaceHeightAt(const Point3d &corner, double side, const
     }
     for (int i = 0; i < 8; ++i) {
         const Point3d c = childCorner(corner, side, i);
-        if (m_children[i] && grownSquareHolds(c, side / 2, 0.00001, point))
-            m_children[i]->lowestSurfaceHeightAt(c, side / 2, point, surface, best);
+        if (child(i) && grownSquareHolds(c, side / 2, 0.00001, point))
+            child(i)->lowestSurfaceHeightAt(c, side / 2, point, surface, best);
     }
 }
 
@@ -317,8 +317,8 @@ void MeshOctree::downFacingHitAbove(const Point3d &corner, double side, const Po
     }
     for (int i = 0; i < 8; ++i) {
         const Point3d c = childCorner(corner, side, i);
-        if (m_children[i] && grownSquareHolds(c, side / 2, 0.00001, point) && c.z + side / 2 > point.z - 0.001)
-            m_children[i]->downFacingHitAbove(c, side / 2, point, best);
+        if (child(i) && grownSquareHolds(c, side / 2, 0.00001, point) && c.z + side / 2 > point.z - 0.001)
+            child(i)->downFacingHitAbove(c, side / 2, point, best);
     }
 }
 
@@ -338,8 +338,8 @@ void MeshOctree::upFacingHitBetween(const Point3d &corner, double side, const Po
     }
     for (int i = 0; i < 8; ++i) {
         const Point3d c = childCorner(corner, side, i);
-        if (m_children[i] && grownSquareHolds(c, side / 2, 0.00001, point) && c.z < upper)
-            m_children[i]->upFacingHitBetween(c, side / 2, point, upper, best);
+        if (child(i) && grownSquareHolds(c, side / 2, 0.00001, point) && c.z < upper)
+            child(i)->upFacingHitBetween(c, side / 2, point, upper, best);
     }
 }
 
@@ -367,8 +367,8 @@ void MeshOctree::hitsWithinRadius(const Point3d &corner, double side, std::uint3
     }
     for (int i = 0; i < 8; ++i) {
         const Point3d c = childCorner(corner, side, i);
-        if (m_children[i] && c.z < upper && grownSquareHolds(c, side / 2, radius + 0.00001, point))
-            m_children[i]->hitsWithinRadius(c, side / 2, excludedSurface, point, radius, upper, best);
+        if (child(i) && c.z < upper && grownSquareHolds(c, side / 2, radius + 0.00001, point))
+            child(i)->hitsWithinRadius(c, side / 2, excludedSurface, point, radius, upper, best);
     }
 }
 
@@ -386,8 +386,8 @@ bool MeshOctree::segmentHitOnSurface(const Point3d &corner, double side, std::ui
     // The triangles are raised by lift, so the cubes that may hold them are lowered.
     for (int i = 0; i < 8; ++i) {
         const Point3d c = childCorner(corner, side, i);
-        if (m_children[i] && segmentTouchesCube(first, last, c - Point3d(0, 0, lift), side / 2)
-            && m_children[i]->segmentHitOnSurface(c, side / 2, surface, first, last, lift, hit))
+        if (child(i) && segmentTouchesCube(first, last, c - Point3d(0, 0, lift), side / 2)
+            && child(i)->segmentHitOnSurface(c, side / 2, surface, first, last, lift, hit))
             return true;
     }
     return false;
@@ -400,7 +400,7 @@ bool MeshOctree::rayBlocked(const Point3d &excludedCorner, double excludedSide, 
         return m_triangleCount > 0 && leafHitByRay(start, direction);
     const double half = side / 2;
     for (int i = 0; i < 8; ++i) {
-        if (!m_children[i])
+        if (!child(i))
             continue;
         const Point3d c = childCorner(corner, side, i);
         if (c == excludedCorner && half == excludedSide)
@@ -413,7 +413,7 @@ bool MeshOctree::rayBlocked(const Point3d &excludedCorner, double excludedSide, 
                 continue;
         }
         if (rayIntersectsCube(start, direction, c, half)
-            && m_children[i]->rayBlocked(excludedCorner, excludedSide, start, direction, c, half, faceFlag))
+            && child(i)->rayBlocked(excludedCorner, excludedSide, start, direction, c, half, faceFlag))
             return true;
     }
     return false;
@@ -443,8 +443,8 @@ bool MeshOctree::collectRayHits(const Point3d &corner, double side, const Point3
     }
     for (int i = 0; i < 8; ++i) {
         const Point3d c = childCorner(corner, side, i);
-        if (m_children[i] && rayIntersectsCube(start, direction, c, side / 2)
-            && m_children[i]->collectRayHits(c, side / 2, start, direction, collector) && !collector)
+        if (child(i) && rayIntersectsCube(start, direction, c, side / 2)
+            && child(i)->collectRayHits(c, side / 2, start, direction, collector) && !collector)
             return true;
     }
     return collector && !collector->empty();
@@ -459,8 +459,8 @@ bool MeshOctree::overlapsSquare(double squareSide, float squareX, float squareY,
     if (isLeaf() || side < squareSide)
         return true;
     for (int i = 0; i < 8; ++i)
-        if (m_children[i]
-            && m_children[i]->overlapsSquare(squareSide, squareX, squareY, side / 2, childCorner(corner, side, i)))
+        if (child(i)
+            && child(i)->overlapsSquare(squareSide, squareX, squareY, side / 2, childCorner(corner, side, i)))
             return true;
     return false;
 }
@@ -476,7 +476,7 @@ bool MeshOctree::leafInPolygon(const Point3d &corner, double side, const std::ve
         return pointInPolygonProjected(centre, polygon.data(), polygon.size(), normal);
     }
     for (int i = 0; i < 8; ++i)
-        if (m_children[i] && m_children[i]->leafInPolygon(childCorner(corner, side, i), side / 2, polygon, normal))
+        if (child(i) && child(i)->leafInPolygon(childCorner(corner, side, i), side / 2, polygon, normal))
             return true;
     return false;
 }
@@ -495,8 +495,8 @@ void MeshOctree::walkAbove(const Point3d &corner, double side, const Point3d &po
     const Point2D plan(point.x, point.y);
     for (int i = 0; i < 8; ++i) {
         const Point3d c = childCorner(corner, side, i);
-        if (m_children[i] && c.z + half > point.z && pointInRect2D(plan, Point2D(c.x, c.y), half, half))
-            m_children[i]->walkAbove(c, half, point, collect);
+        if (child(i) && c.z + half > point.z && pointInRect2D(plan, Point2D(c.x, c.y), half, half))
+            child(i)->walkAbove(c, half, point, collect);
     }
 }
 
@@ -565,8 +565,8 @@ bool MeshOctree::segmentHitWalk(const Point3d &corner, double side, const StlShe
     }
     for (int i = 0; i < 8; ++i) {
         const Point3d c = childCorner(corner, side, i);
-        if (m_children[i] && segmentTouchesCube(a, b, c, side / 2)
-            && m_children[i]->segmentHitWalk(c, side / 2, shell, a, b, distance, hit))
+        if (child(i) && segmentTouchesCube(a, b, c, side / 2)
+            && child(i)->segmentHitWalk(c, side / 2, shell, a, b, distance, hit))
             found = true;
     }
     return found;
@@ -599,8 +599,8 @@ void MeshOctree::verticalHitInShell(const Point3d &corner, double side, const Po
     }
     for (int i = 0; i < 8; ++i) {
         const Point3d c = childCorner(corner, side, i);
-        if (m_children[i] && grownSquareHolds(c, side / 2, 0.00001, point))
-            m_children[i]->verticalHitInShell(c, side / 2, point, shell, distance);
+        if (child(i) && grownSquareHolds(c, side / 2, 0.00001, point))
+            child(i)->verticalHitInShell(c, side / 2, point, shell, distance);
     }
 }
 
@@ -622,8 +622,8 @@ bool MeshOctree::collectNear(const Point3d &corner, double side, const Point3d &
     }
     for (int i = 0; i < 8; ++i) {
         const Point3d c = childCorner(corner, side, i);
-        if (m_children[i] && grownCubeHolds(c, side / 2, radius, point)
-            && m_children[i]->collectNear(c, side / 2, point, radius, found))
+        if (child(i) && grownCubeHolds(c, side / 2, radius, point)
+            && child(i)->collectNear(c, side / 2, point, radius, found))
             appended = true;
     }
     return appended;

@@ -183,8 +183,8 @@ void MeshOctree::collectLeaves(const Point3d &corner, double side, std::vector<C
         return;
     }
     for (int i = 0; i < 8; ++i)
-        if (m_children[i])
-            m_children[i]->collectLeaves(childCorner(corner, side, i), side / 2, out);
+        if (child(i))
+            child(i)->collectLeaves(childCorner(corner, side, i), side / 2, out);
 }
 
 void MeshOctree::forEachPairList(const Point3d &corner, double side, const PairListTest &test) const
@@ -275,8 +275,8 @@ int MeshOctree::collectForPlanarCut(const Point3d &corner, double side, PlaneCut
     }
     for (int i = 0; i < 8; ++i) {
         const Point3d c = childCorner(corner, side, i);
-        if (m_children[i] && cubeStraddlesPlane(cutter.planePoint(), cutter.planeNormal(), c, side / 2))
-            m_children[i]->collectForPlanarCut(c, side / 2, cutter);
+        if (child(i) && cubeStraddlesPlane(cutter.planePoint(), cutter.planeNormal(), c, side / 2))
+            child(i)->collectForPlanarCut(c, side / 2, cutter);
     }
     return 0;
 }
@@ -297,8 +297,8 @@ int MeshOctree::collectPerforated(PerforatingCutter &perforator, const Point3d &
     }
     for (int i = 0; i < 8; ++i) {
         const Point3d c = childCorner(corner, side, i);
-        if (m_children[i] && perforator.reachesCube(c, side / 2))
-            m_children[i]->collectPerforated(perforator, c, side / 2, lonePoints, out);
+        if (child(i) && perforator.reachesCube(c, side / 2))
+            child(i)->collectPerforated(perforator, c, side / 2, lonePoints, out);
     }
     return 0;
 }

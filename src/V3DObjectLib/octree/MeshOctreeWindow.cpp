@@ -175,7 +175,7 @@ void MeshOctree::markInWindow(const WindowPass &pass, const Point3d &corner, dou
     const Point3d towardsScene = pass.viewDirection.negated();
     const double half = side / 2;
     for (int i = 0; i < 8; ++i) {
-        MeshOctree *child = m_children[i];
+        MeshOctree *child = this->child(i);
         if (!child || child->searchState() == Settled)
             continue;
         const Point3d c = childCorner(corner, side, i);
@@ -199,8 +199,8 @@ void MeshOctree::markWindowCell(const WindowPass &pass, const Point3d &corner, d
     }
     if (!isLeaf()) {
         for (int i = 0; i < 8; ++i)
-            if (m_children[i] && m_children[i]->searchState() != Settled)
-                m_children[i]->markWindowCell(pass, childCorner(corner, side, i), side / 2, switches);
+            if (child(i) && child(i)->searchState() != Settled)
+                child(i)->markWindowCell(pass, childCorner(corner, side, i), side / 2, switches);
         return;
     }
     if (!switches.trianglePass && blockedInOwnTree(pass, cellCentre(corner, side), corner, side, true)) {

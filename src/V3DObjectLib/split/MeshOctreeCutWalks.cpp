@@ -132,8 +132,8 @@ void MeshOctree::forEachLeafTouching(const Point3d &corner, double side, const S
     }
     for (int i = 0; i < 8; ++i) {
         const Point3d c = childCorner(corner, side, i);
-        if (m_children[i] && triangle.overlapsBox(c, side / 2))
-            m_children[i]->forEachLeafTouching(c, side / 2, triangle, visit);
+        if (child(i) && triangle.overlapsBox(c, side / 2))
+            child(i)->forEachLeafTouching(c, side / 2, triangle, visit);
     }
 }
 
@@ -220,8 +220,8 @@ int MeshOctree::collectCutPairs(const Point3d &corner, double side, StlObject &o
     other.getBoundingBox(low, high);
     for (int i = 0; i < 8; ++i) {
         const Point3d c = childCorner(corner, side, i);
-        if (m_children[i] && boxesOverlap(c, c.plusScalar(side / 2), low, high))
-            m_children[i]->collectCutPairs(c, side / 2, other, lonePoints, out);
+        if (child(i) && boxesOverlap(c, c.plusScalar(side / 2), low, high))
+            child(i)->collectCutPairs(c, side / 2, other, lonePoints, out);
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "VLOG.h"
 
 #include <exception>
+#include <malloc.h>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -75,6 +76,7 @@ int StlObject::removeInnerParts(bool markedOnly)
     }
     for (StlShell *shell : m_shells)
         shell->removeSubShells();
+    malloc_trim(0);
     return removeShellOverlaps(markedOnly);
 }
 
