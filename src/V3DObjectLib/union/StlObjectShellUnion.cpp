@@ -76,6 +76,9 @@ int StlObject::removeInnerParts(bool markedOnly)
     }
     for (StlShell *shell : m_shells)
         shell->removeSubShells();
+    // The pieces' lists of every shell, megabytes on a large mesh, were alive together
+    // and are scattered through the heap now: the large blocks of the shell rebuild that
+    // follows cannot reuse them, so their pages go back.
     malloc_trim(0);
     return removeShellOverlaps(markedOnly);
 }
