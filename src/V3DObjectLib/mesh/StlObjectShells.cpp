@@ -212,12 +212,20 @@ std::uint32_t stepAcross(const StlTriangle &e, int f, StlTriangle *const *triang
     return 2 * std::uint32_t(l->index()) + (winding == Winding::Inconsistent ? 1 : 0);
 }
 
-// The fill of one shell, as fillShell makes it, in triangle indices. Both lists have
-// room for every triangle from the start: one shell may take them all, and growing
-// lists of megabytes would copy them over and over.
-struct FlatShell
+// The fills of all shells, as fillShell makes them, in triangle indices: shell k's lists
+// run from the previous shell's ends to its own. Both lists have room for every triangle
+// from the start: one shell may take them all, and growing lists of megabytes would copy
+// them over and over.
+struct FlatShells
 {
-    explicit FlatShell(std::uint32_t triangles)
+    struct Ends
+    {
+        std::size_t main;
+        std::size_t inverted;
+        bool open;
+    };
+
+    explicit FlatShells(std::uint32_t triangles)
     {
         Platform::reserveOnHugePages(main, triangles);
         Platform::reserveOnHugePages(inverted, triangles);
@@ -225,7 +233,7 @@ struct FlatShell
 
     std::vector<std::uint32_t> main;
     std::vector<std::uint32_t> inverted;
-    bool open = false;
+    std::vector<Ends> ends;
 };
 
 class FlatFill
@@ -253,18 +261,16 @@ public:
     bool fits() const { return m_fits; }
     bool isReached(std::uint32_t i) const { return m_state[i] != Unreached; }
 
-    // Main-class triangles go to the front of the queue, inverted ones to its back: the
-    // queue is a ring, and no triangle enters it twice.
-    void fill(std::uint32_t seed, FlatShell &shell)
+    // One more shell, from seed. Main-class triangles go to the front of the queue,
+    // inverted ones to its back: the queue is a ring, and no triangle enters it twice.
+    void fill(std::uint32_t seed, FlatShells &shells)
     {
-        shell.main.clear();
-        shell.inverted.clear();
-        shell.open = false;
+        bool open = false;
         const std::size_t size = m_queue.size();
         std::size_t head = 0, length = 1;
         m_queue[0] = seed;
         m_state[seed] = ReachedMain;
-        shell.main.push_back(seed);
+        shells.main.push_back(seed);
         while (length > 0) {
             const std::uint32_t e = m_queue[head];
             head = head + 1 == size ? 0 : head + 1;
@@ -273,7 +279,7 @@ public:
             for (std::size_t f = 0; f < 3; ++f) {
                 const std::uint32_t step = m_steps[3 * std::size_t(e) + f];
                 if (step >= BorderStep) {
-                    shell.open = shell.open || step == BorderStep;
+                    open = open || step == BorderStep;
                     continue;
                 }
                 const std::uint32_t l = step >> 1;
@@ -282,16 +288,17 @@ public:
                 const bool inverted = eInverted != ((step & 1) != 0);
                 m_state[l] = inverted ? ReachedInverted : ReachedMain;
                 if (inverted) {
-                    shell.inverted.push_back(l);
+                    shells.inverted.push_back(l);
                     m_queue[head + length < size ? head + length : head + length - size] = l;
                 } else {
-                    shell.main.push_back(l);
+                    shells.main.push_back(l);
                     head = head == 0 ? size - 1 : head - 1;
                     m_queue[head] = l;
                 }
                 ++length;
             }
         }
+        shells.ends.push_back({shells.main.size(), shells.inverted.size(), open});
     }
 
 private:
@@ -301,18 +308,22 @@ private:
     bool m_fits = true;
 };
 
-// The shell's lists from the fill's indices, its triangles told their shell and class;
-// returns the number of marked triangles.
-int listFlatShell(StlShell &shell, const FlatShell &fill, StlTriangle *const *triangles)
+// The lists of fill k, its triangles told their shell and class; returns the number of
+// marked triangles.
+int listFlatShell(StlShell &shell, const FlatShells &fills, std::size_t k, StlTriangle *const *triangles)
 {
+    const FlatShells::Ends &ends = fills.ends[k];
     int marked = 0;
     for (const bool inverted : {false, true}) {
-        const std::vector<std::uint32_t> &order = inverted ? fill.inverted : fill.main;
+        const std::vector<std::uint32_t> &all = inverted ? fills.inverted : fills.main;
+        const std::size_t first = k == 0 ? 0 : (inverted ? fills.ends[k - 1].inverted : fills.ends[k - 1].main);
+        const std::uint32_t *order = all.data() + first;
+        const std::size_t size = (inverted ? ends.inverted : ends.main) - first;
         StlShell::TriangleList &list = inverted ? shell.invertedTriangles() : shell.triangles();
-        Platform::reserveOnHugePages(list, order.size());
-        list.resize(order.size());
+        Platform::reserveOnHugePages(list, size);
+        list.resize(size);
         const std::vector<int> counts = Parallel::eachBlockGives<int>(
-            Parallel::blocksFor(order.size(), CornerReadWeight), [&](std::size_t begin, std::size_t end) {
+            Parallel::blocksFor(size, CornerReadWeight), [&](std::size_t begin, std::size_t end) {
                 int count = 0;
                 for (std::size_t i = begin; i < end; ++i) {
                     StlTriangle *t = triangles[order[i]];
@@ -326,7 +337,7 @@ int listFlatShell(StlShell &shell, const FlatShell &fill, StlTriangle *const *tr
         for (const int count : counts)
             marked += count;
     }
-    shell.setOpen(fill.open);
+    shell.setOpen(ends.open);
     return marked;
 }
 
@@ -425,18 +436,22 @@ bool StlObject::canFillOnSideArray() const
 
 bool StlObject::fillShellsOnSideArray(bool withProgress)
 {
-    FlatFill flat(m_triangles, m_triangleCount);
-    if (!flat.fits())
-        return false;
-    FlatShell fill(m_triangleCount);
-    for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
-        if (withProgress)
-            reportProgress(static_cast<int>(i), static_cast<int>(m_triangleCount));
-        if (m_triangles[i]->isDeleted() || flat.isReached(i))
-            continue;
-        flat.fill(i, fill);
+    FlatShells fills(m_triangleCount);
+    {
+        // The side words go before the shells' lists are written, which take as much again.
+        FlatFill flat(m_triangles, m_triangleCount);
+        if (!flat.fits())
+            return false;
+        for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
+            if (withProgress)
+                reportProgress(static_cast<int>(i), static_cast<int>(m_triangleCount));
+            if (!m_triangles[i]->isDeleted() && !flat.isReached(i))
+                flat.fill(i, fills);
+        }
+    }
+    for (std::size_t k = 0; k < fills.ends.size(); ++k) {
         auto *shell = new StlShell(this);
-        finishFilledShell(*shell, listFlatShell(*shell, fill, m_triangles));
+        finishFilledShell(*shell, listFlatShell(*shell, fills, k, m_triangles));
         if (shell->isNoise())
             m_shells.push_back(shell);
         else

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -355,6 +356,18 @@ ShellBuild shellBuildOf(const ShellObject &o)
     return build;
 }
 
+// The shells built through the records, then on the side array: triangle 0 numbered out
+// of place turns the build to the record fill.
+std::pair<ShellBuild, ShellBuild> buildsByRecordsAndSideArray(ShellObject &o)
+{
+    o.triangleAt(0)->setIndex(-1);
+    o.buildShells(false);
+    o.triangleAt(0)->setIndex(0);
+    ShellBuild byRecords = shellBuildOf(o);
+    o.buildShells(false);
+    return {std::move(byRecords), shellBuildOf(o)};
+}
+
 } // namespace
 
 // A whole-mesh build fills on a side array when every triangle is numbered by its
@@ -390,18 +403,47 @@ TEST(StlShellTest, SideArrayFillMatchesTheRecordFill)
     o.buildEdges(false);
     ASSERT_TRUE(Parallel::runsOnCores(3 * o.triangleCount()));
 
-    // Triangle 0 numbered out of place turns the build to the record fill.
-    o.triangleAt(0)->setIndex(-1);
-    o.buildShells(false);
-    o.triangleAt(0)->setIndex(0);
-    const ShellBuild byRecords = shellBuildOf(o);
-    o.buildShells(false);
-    const ShellBuild bySideArray = shellBuildOf(o);
+    const auto [byRecords, bySideArray] = buildsByRecordsAndSideArray(o);
 
     ASSERT_GE(byRecords.mainLists.size(), 4u);
     EXPECT_TRUE(std::any_of(byRecords.invertedLists.begin(), byRecords.invertedLists.end(),
                             [](const std::vector<int> &list) { return !list.empty(); }));
     EXPECT_TRUE(std::count(byRecords.open.begin(), byRecords.open.end(), true) >= 2);
+    EXPECT_TRUE(bySideArray == byRecords);
+    expectConsistentShells(o);
+}
+
+// The side array's fills are all made before any shell is listed, each shell's lists a
+// stretch of two shared ones: later shells, with inverted triangles and a border of their
+// own, keep exactly their own triangles, as the record fill gives them.
+TEST(StlShellTest, SideArrayFillListsEveryShellFromItsOwnStretch)
+{
+    ShellObject o;
+    for (int k = 0; k < 3; ++k)
+        addCube(o, Point3d(3 * k, 0, 0), 1);
+    flipTriangle(o.triangleAt(12 + 5));
+    flipTriangle(o.triangleAt(24 + 4));
+    flipTriangle(o.triangleAt(24 + 7));
+    o.triangleAt(24 + 9)->setDeleted(true);
+    o.addLiveTriangles(-1);
+    auto *a = new StlVertex(20, 0, 0), *b = new StlVertex(21, 0, 0), *c = new StlVertex(20, 1, 0);
+    for (StlVertex *v : {a, b, c})
+        o.addVertex(v);
+    o.appendTriangle(new StlTriangle(nullptr, a, b, c));
+    o.buildEdges(false);
+
+    const auto [byRecords, bySideArray] = buildsByRecordsAndSideArray(o);
+
+    // Listed front first: the cubes in reverse order of their fills, the noise at the back.
+    ASSERT_EQ(bySideArray.mainLists.size(), 4u);
+    const std::vector<std::size_t> mainSizes{9, 11, 12, 1}, invertedSizes{2, 1, 0, 0};
+    const std::vector<bool> open{true, false, false, true};
+    for (std::size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(bySideArray.mainLists[k].size(), mainSizes[k]);
+        EXPECT_EQ(bySideArray.invertedLists[k].size(), invertedSizes[k]);
+        EXPECT_EQ(bySideArray.open[k], open[k]);
+    }
     EXPECT_TRUE(bySideArray == byRecords);
     expectConsistentShells(o);
 }
