@@ -9,6 +9,8 @@
 #include <new>
 #include <vector>
 
+#include <sys/mman.h>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 // Free blocks are poisoned so that a use after delete is still caught inside a chunk.
@@ -37,6 +39,17 @@ std::size_t roundedBlockSize(std::size_t size)
     const std::size_t align = alignof(std::max_align_t) < 8 ? alignof(std::max_align_t) : 8;
     size = size < sizeof(void *) ? sizeof(void *) : size;
     return (size + align - 1) / align * align;
+}
+
+// Explicitly: memory the heap grows into keeps the huge-page advice of the block below
+// it, a reserved chunk for one.
+void backPageByPage(void *chunk)
+{
+#ifdef MADV_NOHUGEPAGE
+    ::madvise(chunk, RecordPool::ChunkBytes, MADV_NOHUGEPAGE);
+#else
+    (void)chunk;
+#endif
 }
 
 } // namespace
@@ -77,12 +90,15 @@ void *RecordPool::blockAt(Chunk *chunk, std::size_t i) const
     return reinterpret_cast<char *>(chunk) + HeaderBytes + i * m_blockSize;
 }
 
+// A chunk made on demand is backed page by page: a huge page is wholly resident from its
+// first touch, and a few records made one at a time (a drilling's crossing points, a hole
+// fill's nodes) would hold 2 MiB a pool. Bulk builds take their chunks through reserve.
 RecordPool::Chunk *RecordPool::newChunk()
 {
     void *memory = std::aligned_alloc(ChunkBytes, ChunkBytes);
     if (!memory)
         throw std::bad_alloc();
-    Platform::adviseHugePages(memory, ChunkBytes);
+    backPageByPage(memory);
     return chunkAt(memory);
 }
 

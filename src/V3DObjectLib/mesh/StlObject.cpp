@@ -21,13 +21,14 @@ constexpr std::size_t EdgeAttachWeight = 16;
 // An array of this many bytes or more that realloc moved leaves a hole behind.
 constexpr std::size_t LargeArrayBytes = std::size_t(1) << 20;
 
-// Resizes a plain pointer array to exactly newCapacity entries; new entries are null.
-// Once the heap has freed large blocks, the allocator keeps arrays of many megabytes in
-// the heap instead of mapping them, and a move by realloc leaves the old block resident:
-// an array grown a quarter at a time through a million appends would leave four times
-// its size behind. Freed pages are handed back whenever a large array moved.
+// Resizes a plain pointer array to exactly newCapacity entries, the new entries left
+// unwritten. Once the heap has freed large blocks, the allocator keeps arrays of many
+// megabytes in the heap instead of mapping them, and a move by realloc leaves the old
+// block resident: an array grown a quarter at a time through a million appends would
+// leave four times its size behind. Freed pages are handed back whenever a large array
+// moved.
 template <typename T>
-void resizePointerArray(T **&array, std::uint32_t &capacity, std::uint32_t newCapacity)
+void reallocatePointerArray(T **&array, std::uint32_t &capacity, std::uint32_t newCapacity)
 {
     const bool large = std::size_t(capacity) * sizeof(T *) >= LargeArrayBytes;
     const auto oldAddress = reinterpret_cast<std::uintptr_t>(array);
@@ -36,10 +37,18 @@ void resizePointerArray(T **&array, std::uint32_t &capacity, std::uint32_t newCa
         throw std::bad_alloc();
     if (large && reinterpret_cast<std::uintptr_t>(grown) != oldAddress)
         malloc_trim(0);
-    if (newCapacity > capacity)
-        std::fill(grown + capacity, grown + newCapacity, nullptr);
     array = grown;
     capacity = newCapacity;
+}
+
+// As reallocatePointerArray, the new entries null.
+template <typename T>
+void resizePointerArray(T **&array, std::uint32_t &capacity, std::uint32_t newCapacity)
+{
+    const std::uint32_t oldCapacity = capacity;
+    reallocatePointerArray(array, capacity, newCapacity);
+    if (newCapacity > oldCapacity)
+        std::fill(array + oldCapacity, array + newCapacity, nullptr);
 }
 
 // Frees a plain pointer array, and the records it points at when deleteRecords; count
@@ -224,10 +233,12 @@ void StlObject::reserveTriangles(std::uint32_t needed)
         resizePointerArray(m_triangles, m_triangleCapacity, grownCapacity(m_triangleCapacity, needed));
 }
 
+// No slot past the edge count is read (a build's growth leaves them unwritten too), so a
+// large array's growth by a quarter costs only the pages its new edges fill.
 void StlObject::reserveEdges(std::uint32_t needed)
 {
     if (needed > m_edgeCapacity)
-        resizePointerArray(m_edges, m_edgeCapacity, grownCapacity(m_edgeCapacity, needed));
+        reallocatePointerArray(m_edges, m_edgeCapacity, grownCapacity(m_edgeCapacity, needed));
 }
 
 void StlObject::appendTriangle(StlTriangle *t)

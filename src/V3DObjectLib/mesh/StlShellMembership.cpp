@@ -5,9 +5,14 @@
 #include "StlObject.h"
 #include "StlTriangle.h"
 
+#include <malloc.h>
+
 using namespace ShellListWalks;
 
 namespace {
+
+// A list of this many bytes or more that grew leaves a hole behind (see resizePointerArray).
+constexpr std::size_t LargeListBytes = std::size_t(1) << 20;
 
 // A triangle is listed by the shell it points at unless a walk took it out after its
 // deletion: live triangles always sit in their shell, and removing one leaves it listed.
@@ -25,7 +30,13 @@ int StlShell::addTriangle(StlTriangle *t, bool refuseDuplicate)
         return 0;
     const bool toInverted = (!m_invertedTriangles.empty() && t->isInverted() == classBit(m_invertedTriangles)) ||
                             (!m_triangles.empty() && t->isInverted() != classBit(m_triangles));
-    (toInverted ? m_invertedTriangles : m_triangles).push_back(t);
+    TriangleList &list = toInverted ? m_invertedTriangles : m_triangles;
+    const bool movesLargeList =
+        list.size() == list.capacity() && list.capacity() * sizeof(StlTriangle *) >= LargeListBytes;
+    list.push_back(t);
+    // The heap keeps a large list's old block resident after the move; its pages go back.
+    if (movesLargeList)
+        malloc_trim(0);
     t->setUnlisted(false);
     ++m_triangleCount;
     t->setShell(this);

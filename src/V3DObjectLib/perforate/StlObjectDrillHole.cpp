@@ -80,6 +80,9 @@ int StlObject::drillHole(Perforator &perforator, std::vector<StlTriangle *> &rem
 {
     if (!m_octree || !perforator.hasCutter() || perforator.object() != this)
         return 1;
+    // The drilling adds edges: a full array grows now, while the drilling holds nothing
+    // else, so that the copy its move makes does not come on top of the drilling's memory.
+    reserveEdges(m_edgeCount + 1);
     perforator.lendRingVerticesTo(*this);
     perforator.measureCutterTriangles();
     std::vector<VertexPairRecord> lonePoints;
