@@ -18,6 +18,7 @@
 #include "PlanarCutter.h"
 
 #include "StlObject.h"
+#include "StlEdge.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
@@ -85,6 +86,18 @@ std::vector<StlTriangle *> hideLiveTriangles(const std::vector<StlShell *> &shel
     return hidden;
 }
 
+// Records and array entries for the copies of `triangles` triangles of closed shells (half
+// as many vertices, half as many again edges), taken before the copy: the fresh pages are
+// then cleared on the cores, and the arrays grow once rather than a quarter at a time.
+void reserveForCopies(StlObject &part, std::size_t triangles)
+{
+    const std::size_t edges = triangles + triangles / 2;
+    StlTriangle::reserveRecords(triangles);
+    StlEdge::reserveRecords(edges);
+    StlVertex::reserveRecords(triangles / 2);
+    part.reserveArraysFor(static_cast<std::uint32_t>(triangles), static_cast<std::uint32_t>(edges));
+}
+
 // The shells of source copied into part, not flipped, triangle for triangle and vertex for
 // vertex as StlObject::copyShellInto copies them one shell at a time: the upper half of a
 // large mesh passes through here, so each source vertex is found or added once, at its
@@ -98,6 +111,7 @@ void copyShellsInto(StlObject &part, const StlObject &source, const std::vector<
     std::size_t listed = 0;
     for (const StlShell *shell : shells)
         listed += shell ? shell->triangleCount() : 0;
+    reserveForCopies(part, listed);
     std::vector<StlTriangle *> triangles, made;
     triangles.reserve(listed);
     made.reserve(std::min(listed, OctreeBatch));
@@ -122,11 +136,11 @@ void copyShellsInto(StlObject &part, const StlObject &source, const std::vector<
         if (StlTriangle *copy = part.createTriangleInShell(corners[0], corners[1], corners[2], nullptr))
             made.push_back(copy);
         if (made.size() == OctreeBatch) {
-            part.insertTriangleRangeIntoOctree(made);
+            part.insertTriangleRangeOnCores(made);
             made.clear();
         }
     }
-    part.insertTriangleRangeIntoOctree(made);
+    part.insertTriangleRangeOnCores(made);
 }
 
 void append(std::vector<StlShell *> &to, const std::vector<StlShell *> &shells)
