@@ -98,12 +98,19 @@ void reserveForCopies(StlObject &part, std::size_t triangles)
     part.reserveArraysFor(static_cast<std::uint32_t>(triangles), static_cast<std::uint32_t>(edges));
 }
 
-// The shells of source copied into part, not flipped, triangle for triangle and vertex for
-// vertex as StlObject::copyShellInto copies them one shell at a time: the upper half of a
-// large mesh passes through here, so each source vertex is found or added once, at its
-// first corner, rather than once per corner. The copies enter the octree in batches, in
-// the order they were made.
-void copyShellsInto(StlObject &part, const StlObject &source, const std::vector<StlShell *> &shells)
+void append(std::vector<StlShell *> &to, const std::vector<StlShell *> &shells)
+{
+    to.insert(to.end(), shells.begin(), shells.end());
+}
+
+} // namespace
+
+// Triangle for triangle and vertex for vertex as StlObject::copyShellInto copies one shell:
+// the upper half of a large mesh passes through here, so each source vertex is found or
+// added once, at its first corner, rather than once per corner, and the copies enter the
+// octree in batches, in the order they were made, filled on the cores.
+void PlanarCutter::copyShellsInto(StlObject &part, const StlObject &source, const std::vector<StlShell *> &shells,
+                                  bool inverted)
 {
     // Without the octree every corner would become a vertex of its own.
     if (!part.hasOctree())
@@ -130,11 +137,16 @@ void copyShellsInto(StlObject &part, const StlObject &source, const std::vector<
     for (StlTriangle *t : triangles) {
         if (t->isDeleted())
             continue;
+        // Turned there and back, as copyShellInto turns it: its edges are classed again.
+        if (inverted)
+            t->flipOrientation();
         StlVertex *corners[3];
         for (int i = 0; i < 3; ++i)
             corners[i] = copyOf(t->vertex(i));
         if (StlTriangle *copy = part.createTriangleInShell(corners[0], corners[1], corners[2], nullptr))
             made.push_back(copy);
+        if (inverted)
+            t->flipOrientation();
         if (made.size() == OctreeBatch) {
             part.insertTriangleRangeOnCores(made);
             made.clear();
@@ -142,13 +154,6 @@ void copyShellsInto(StlObject &part, const StlObject &source, const std::vector<
     }
     part.insertTriangleRangeOnCores(made);
 }
-
-void append(std::vector<StlShell *> &to, const std::vector<StlShell *> &shells)
-{
-    to.insert(to.end(), shells.begin(), shells.end());
-}
-
-} // namespace
 
 void PlanarCutter::splitSurfaceTriangles()
 {
@@ -181,7 +186,7 @@ void PlanarCutter::separatePartsSimple(std::vector<StlShell *> &sourceShells, st
     report(83, false);
     append(caps, newShells);
     append(moved, sourceShells);
-    copyShellsInto(*newObject, *source, sourceShells);
+    copyShellsInto(*newObject, *source, sourceShells, false);
     report(84, false);
 }
 
@@ -220,7 +225,7 @@ void PlanarCutter::separatePartsWithClearance(std::vector<StlShell *> &sourceShe
     std::vector<StlShell *> between;
     moveShellsWhere(sourceShells, between, [this](StlShell *shell) { return isShellUnderSurface(shell); });
     report(83, false);
-    copyShellsInto(*newObject, *source, sourceShells);
+    copyShellsInto(*newObject, *source, sourceShells, false);
     newShells = firstPieces;
     report(84, false);
 }

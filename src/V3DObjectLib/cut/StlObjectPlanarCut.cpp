@@ -80,7 +80,7 @@ bool StlObject::planarCut(PlanarCutter &cutter, std::deque<StlTriangle *> &remov
     cutter.separateParts(pieces, newShells, caps, moved);
     callProgressSink(85, PlanarCutter::ProgressTask);
     for (std::size_t i = 0; i < caps.size(); ++i) {
-        copyShellInto(caps[i], true);
+        PlanarCutter::copyShellsInto(*this, *cutter.newObject, {caps[i]}, true);
         callProgressSink(static_cast<int>(85 + (10 * i) / caps.size()), PlanarCutter::ProgressTask);
     }
     for (std::uint32_t i = before; i < m_triangleCount; ++i)
