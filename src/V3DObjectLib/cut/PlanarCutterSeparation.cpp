@@ -35,7 +35,7 @@ constexpr double OnPlaneTolerance = 1e-6;
 constexpr double LeanAlongX = 1.3e-5;
 constexpr double LeanAlongY = 0.7e-5;
 // Copied triangles handed to the octree at a time: enough for the cores to share out.
-constexpr std::size_t OctreeBatch = 32768;
+constexpr std::size_t OctreeBatch = 65536;
 
 // The centroid of the shell's largest live triangle, the first of equal ones (main list,
 // then inverted list); false for a shell without live triangles.
