@@ -17,8 +17,8 @@
 
 #include "PlanarCutter.h"
 
-#include "StlObject.h"
 #include "StlEdge.h"
+#include "StlObject.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
