@@ -163,6 +163,11 @@ public:
     // Deletes from the new object the triangles of the discarded surface pieces and
     // empties the discard list.
     void discardOutsidePieces();
+    // Copies the live triangles of source's shells into part, which needs its octree, in
+    // list order (turned when inverted), exactly as StlObject::copyShellInto would one
+    // shell after the other, its vertices shared through part's octree.
+    static void copyShellsInto(StlObject &part, const StlObject &source, const std::vector<StlShell *> &shells,
+                               bool inverted);
 
     // --- the record -----------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 
 #include "PlanarCutter.h"
 
+#include "StlEdge.h"
 #include "StlObject.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
@@ -33,8 +34,8 @@ constexpr double OnPlaneTolerance = 1e-6;
 // ray does, so that a ray along a cut line still meets one of the triangles beside it.
 constexpr double LeanAlongX = 1.3e-5;
 constexpr double LeanAlongY = 0.7e-5;
-// Copied triangles handed to the octree at a time.
-constexpr std::size_t OctreeBatch = 4096;
+// Copied triangles handed to the octree at a time: enough for the cores to share out.
+constexpr std::size_t OctreeBatch = 65536;
 
 // The centroid of the shell's largest live triangle, the first of equal ones (main list,
 // then inverted list); false for a shell without live triangles.
@@ -85,12 +86,31 @@ std::vector<StlTriangle *> hideLiveTriangles(const std::vector<StlShell *> &shel
     return hidden;
 }
 
-// The shells of source copied into part, not flipped, triangle for triangle and vertex for
-// vertex as StlObject::copyShellInto copies them one shell at a time: the upper half of a
-// large mesh passes through here, so each source vertex is found or added once, at its
-// first corner, rather than once per corner. The copies enter the octree in batches, in
-// the order they were made.
-void copyShellsInto(StlObject &part, const StlObject &source, const std::vector<StlShell *> &shells)
+// Records and array entries for the copies of `triangles` triangles of closed shells (half
+// as many vertices, half as many again edges), taken before the copy: the fresh pages are
+// then cleared on the cores, and the arrays grow once rather than a quarter at a time.
+void reserveForCopies(StlObject &part, std::size_t triangles)
+{
+    const std::size_t edges = triangles + triangles / 2;
+    StlTriangle::reserveRecords(triangles);
+    StlEdge::reserveRecords(edges);
+    StlVertex::reserveRecords(triangles / 2);
+    part.reserveArraysFor(static_cast<std::uint32_t>(triangles), static_cast<std::uint32_t>(edges));
+}
+
+void append(std::vector<StlShell *> &to, const std::vector<StlShell *> &shells)
+{
+    to.insert(to.end(), shells.begin(), shells.end());
+}
+
+} // namespace
+
+// Triangle for triangle and vertex for vertex as StlObject::copyShellInto copies one shell:
+// the upper half of a large mesh passes through here, so each source vertex is found or
+// added once, at its first corner, rather than once per corner, and the copies enter the
+// octree in batches, in the order they were made, filled on the cores.
+void PlanarCutter::copyShellsInto(StlObject &part, const StlObject &source, const std::vector<StlShell *> &shells,
+                                  bool inverted)
 {
     // Without the octree every corner would become a vertex of its own.
     if (!part.hasOctree())
@@ -98,6 +118,7 @@ void copyShellsInto(StlObject &part, const StlObject &source, const std::vector<
     std::size_t listed = 0;
     for (const StlShell *shell : shells)
         listed += shell ? shell->triangleCount() : 0;
+    reserveForCopies(part, listed);
     std::vector<StlTriangle *> triangles, made;
     triangles.reserve(listed);
     made.reserve(std::min(listed, OctreeBatch));
@@ -116,25 +137,23 @@ void copyShellsInto(StlObject &part, const StlObject &source, const std::vector<
     for (StlTriangle *t : triangles) {
         if (t->isDeleted())
             continue;
+        // Turned there and back, as copyShellInto turns it: its edges are classed again.
+        if (inverted)
+            t->flipOrientation();
         StlVertex *corners[3];
         for (int i = 0; i < 3; ++i)
             corners[i] = copyOf(t->vertex(i));
         if (StlTriangle *copy = part.createTriangleInShell(corners[0], corners[1], corners[2], nullptr))
             made.push_back(copy);
+        if (inverted)
+            t->flipOrientation();
         if (made.size() == OctreeBatch) {
-            part.insertTriangleRangeIntoOctree(made);
+            part.insertTriangleRangeOnCores(made);
             made.clear();
         }
     }
-    part.insertTriangleRangeIntoOctree(made);
+    part.insertTriangleRangeOnCores(made);
 }
-
-void append(std::vector<StlShell *> &to, const std::vector<StlShell *> &shells)
-{
-    to.insert(to.end(), shells.begin(), shells.end());
-}
-
-} // namespace
 
 void PlanarCutter::splitSurfaceTriangles()
 {
@@ -167,7 +186,7 @@ void PlanarCutter::separatePartsSimple(std::vector<StlShell *> &sourceShells, st
     report(83, false);
     append(caps, newShells);
     append(moved, sourceShells);
-    copyShellsInto(*newObject, *source, sourceShells);
+    copyShellsInto(*newObject, *source, sourceShells, false);
     report(84, false);
 }
 
@@ -206,7 +225,7 @@ void PlanarCutter::separatePartsWithClearance(std::vector<StlShell *> &sourceShe
     std::vector<StlShell *> between;
     moveShellsWhere(sourceShells, between, [this](StlShell *shell) { return isShellUnderSurface(shell); });
     report(83, false);
-    copyShellsInto(*newObject, *source, sourceShells);
+    copyShellsInto(*newObject, *source, sourceShells, false);
     newShells = firstPieces;
     report(84, false);
 }

@@ -12,6 +12,9 @@
 #include "StlShell.h"
 #include "StlTriangle.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -77,7 +80,7 @@ bool StlObject::planarCut(PlanarCutter &cutter, std::deque<StlTriangle *> &remov
     cutter.separateParts(pieces, newShells, caps, moved);
     callProgressSink(85, PlanarCutter::ProgressTask);
     for (std::size_t i = 0; i < caps.size(); ++i) {
-        copyShellInto(caps[i], true);
+        PlanarCutter::copyShellsInto(*this, *cutter.newObject, {caps[i]}, true);
         callProgressSink(static_cast<int>(85 + (10 * i) / caps.size()), PlanarCutter::ProgressTask);
     }
     for (std::uint32_t i = before; i < m_triangleCount; ++i)
@@ -104,6 +107,22 @@ void StlObject::rebuildOctreeAround(const StlObject &source, double reach)
     m_octreeCellSize = source.m_octreeCellSize;
     buildOctree(false);
     buildTriangleOctree();
+}
+
+void StlObject::reserveArraysFor(std::uint32_t triangles, std::uint32_t edges)
+{
+    const auto after = [](std::uint32_t count, std::uint32_t more) {
+        return static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(std::uint64_t(count) + more, std::numeric_limits<std::uint32_t>::max()));
+    };
+    reserveTriangles(after(m_triangleCount, triangles));
+    reserveEdges(after(m_edgeCount, edges));
+}
+
+void StlObject::insertTriangleRangeOnCores(const std::vector<StlTriangle *> &triangles)
+{
+    if (m_octree)
+        m_octree->insertTrianglesOnCores(m_octreeCellSize, m_octreeOrigin, m_octreeSize, triangles);
 }
 
 void StlObject::removeMovedShell(StlShell *shell, std::uint32_t before, std::deque<StlTriangle *> &removed)

@@ -849,6 +849,11 @@ public:
     // deleted (those made before the cut, below index `before`, into removed), and the
     // shell leaves the list and is destroyed.
     void removeMovedShell(StlShell *shell, std::uint32_t before, std::deque<StlTriangle *> &removed);
+    // Room for this many more triangles and edges in this object's arrays, taken at once
+    // before the cut copies a large part in.
+    void reserveArraysFor(std::uint32_t triangles, std::uint32_t edges);
+    // insertTriangleRangeIntoOctree, large lists filled on the cores with the same result.
+    void insertTriangleRangeOnCores(const std::vector<StlTriangle *> &triangles);
     // For the new object of a cut: a fresh octree of its vertices and live triangles over
     // the source's box grown by reach on every side, with the source's leaf size, so that
     // the shells of the source copied in later share their vertices through it as fast as

@@ -2,6 +2,7 @@
 
 #include "ElementGeometry.h"
 #include "GeometryTests3d.h"
+#include "MeshOctreeTriangleRanges.h"
 #include "PointHelpers.h"
 #include "StlObject.h"
 #include "StlTriangle.h"
@@ -21,22 +22,9 @@ constexpr std::uint32_t FirstTriangleSlots = 15;
 constexpr std::uint32_t TriangleSlotStep = 15;
 constexpr int MaxDepthCounter = 255;
 
-bool isFinite(const Point3d &p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
-bool hasFiniteCorners(const StlTriangle &t)
-{
-    for (int i = 0; i < 3; ++i)
-        if (!t.vertex(i) || !isFinite(t.vertex(i)->position()))
-            return false;
-    return true;
-}
-
-// A descent towards cells below the cell size ends only for positive finite sizes;
-// a NaN or infinite value would never get there.
-bool isUsableCube(double cell, const Point3d &corner, double side)
-{
-    return std::isfinite(cell) && cell > 0 && std::isfinite(side) && side > 0 && isFinite(corner);
-}
+using OctreeDescent::hasFiniteCorners;
+using OctreeDescent::isFinite;
+using OctreeDescent::isUsableCube;
 
 // The cube grown by 1e-6 holds the point.
 bool cubeHolds(const Point3d &corner, double side, const Point3d &p) { return compareToBox(p, corner, side) >= 0; }
@@ -78,22 +66,6 @@ int appendItem(T **&array, std::uint32_t &count, std::uint32_t &capacity, T *ite
         return 1;
     array[count++] = item;
     return 0;
-}
-
-// The box stage of StlTriangle::overlapsBox, on ranges read once: false exactly where
-// that test stops before its plane and edge axes, so a descent passes over such a
-// child without reading the corners again.
-bool rangesMeetGrownCube(const double low[3], const double high[3], const Point3d &corner, double size)
-{
-    const double slack = 0.0001 * size;
-    const double edge = size + 2 * slack;
-    const Point3d grownCorner = corner.minusScalar(slack);
-    for (int k = 0; k < 3; ++k) {
-        const double start = ElementGeometry::axisValue(grownCorner, k);
-        if (!(low[k] <= start + edge && high[k] >= start))
-            return false;
-    }
-    return true;
 }
 
 template <typename T>
@@ -252,41 +224,6 @@ StlVertex *MeshOctree::findOrAddVertex(double cell, const Point3d &corner, doubl
     return nullptr;
 }
 
-// A long triangle lands in many leaves; its ranges are read once for the whole descent,
-// and a child its box misses is passed over before the full test.
-struct MeshOctree::TriangleRanges
-{
-    explicit TriangleRanges(const StlTriangle &t)
-    {
-        for (int k = 0; k < 3; ++k) {
-            double range[2];
-            t.rangeAlong(k, range);
-            low[k] = range[0];
-            high[k] = range[1];
-        }
-    }
-    // The answer of StlTriangle::overlapsBox for the cube.
-    bool overlap(const StlTriangle &t, const Point3d &corner, double size) const
-    {
-        if (liesWithin(corner, size))
-            return true;
-        return rangesMeetGrownCube(low, high, corner, size) && t.overlapsBox(corner, size);
-    }
-    // Inside the cube itself, the triangle lies 0.0001 x size inside the grown cube that
-    // overlapsBox tests, far beyond its rounding: that test would pass.
-    bool liesWithin(const Point3d &corner, double size) const
-    {
-        for (int k = 0; k < 3; ++k) {
-            const double start = ElementGeometry::axisValue(corner, k);
-            if (!(low[k] >= start && high[k] <= start + size))
-                return false;
-        }
-        return true;
-    }
-    double low[3];
-    double high[3];
-};
-
 int MeshOctree::insertTriangle(double cell, const Point3d &corner, double side, StlTriangle *triangle)
 {
     if (!triangle || !hasFiniteCorners(*triangle))
@@ -314,12 +251,6 @@ int MeshOctree::insertTriangleWithin(double cell, const Point3d &corner, double 
     setLeaf(false);
     return -1;
 }
-
-struct MeshOctree::RangedTriangle
-{
-    StlTriangle *triangle;
-    TriangleRanges ranges;
-};
 
 void MeshOctree::insertTriangles(double cell, const Point3d &corner, double side,
                                  const std::vector<StlTriangle *> &triangles)

@@ -36,6 +36,7 @@ struct VertexPairRecord;
 // The tree takes no lock: its callers hold the owning object's mutex.
 //
 // Member functions are grouped by topic: MeshOctree.cpp (building and upkeep),
+// MeshOctreeCoreInsert.cpp (the batch insert on the cores),
 // MeshOctreeQueries.cpp (position queries over the tree), MeshOctreeWalks.cpp (pair
 // tests of the diagnostics, cut collection), MeshOctreeWindow.cpp (marking through a
 // screen window) and split/MeshOctreeCutWalks.cpp (the walks that fill cut records).
@@ -102,6 +103,10 @@ public:
     // its array once. The wall of a drilled hole is thousands of long triangles that
     // all cross one column of leaves. Null and unusable triangles are passed over.
     void insertTriangles(double cell, const Point3d &corner, double side, const std::vector<StlTriangle *> &triangles);
+    // insertTriangles with the same nodes, leaf orders and array sizes, the subtrees below
+    // the first levels filled on the cores (MeshOctreeCoreInsert.cpp).
+    void insertTrianglesOnCores(double cell, const Point3d &corner, double side,
+                                const std::vector<StlTriangle *> &triangles);
     // Append to the node's array: 0, or 1 when memory is short (nothing added).
     int addVertex(StlVertex *vertex);
     int addTriangle(StlTriangle *triangle);

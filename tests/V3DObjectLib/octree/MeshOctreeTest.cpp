@@ -441,6 +441,59 @@ TEST(MeshOctreeBuildTest, InsertingAListGivesTheTreeOfInsertingOneByOne)
     }
 }
 
+TEST(MeshOctreeBuildTest, InsertingOnTheCoresGivesTheTreeOfTheSerialInsert)
+{
+    // Lists large enough for the cores (with one thread both inserts are serial): a fine
+    // sphere into an empty tree and into one that already holds its lower half, a sphere
+    // crossing the cube's faces with a crowd that splits its leaf down to the deepest
+    // level, and refused triangles among them.
+    struct Case
+    {
+        const char *name;
+        int rings;
+        int segments;
+        Point3d centre;
+        bool lowerHalfFirst;
+        bool crowdAndRefused;
+    };
+    const Case cases[] = {
+        {"a fine sphere, empty tree", 60, 120, {0.1, -0.2, 0.3}, false, false},
+        {"the upper half into a tree with the lower half", 60, 120, {0.1, -0.2, 0.3}, true, false},
+        {"across the cube's faces, a crowd and refused triangles", 40, 80, {3.5, 3.5, -3.5}, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OctreeObject mesh;
+        MeshFixtures::addSphere(mesh, c.centre, 1.5, c.rings, c.segments);
+        std::vector<StlTriangle *> before, list;
+        for (std::uint32_t i = 0; i < mesh.triangleCount(); ++i) {
+            StlTriangle *t = mesh.triangleAt(i);
+            Point3d centroid;
+            t->centroid(centroid);
+            (c.lowerHalfFirst && centroid.z < c.centre.z ? before : list).push_back(t);
+        }
+        if (c.crowdAndRefused) {
+            const Point3d p{-1.0 / 3, 1.0 / 3, 1.0 / 3};
+            StlVertex *a = mesh.addVertex(p);
+            StlVertex *b = mesh.addVertex(p + Point3d(1e-9, 0, 0));
+            StlVertex *d = mesh.addVertex(p + Point3d(0, 1e-9, 0));
+            for (int n = 0; n < 400; ++n)
+                list.insert(list.begin() + 7 * n, mesh.addTriangle(nullptr, a, b, d));
+            list.insert(list.begin() + 100, nullptr);
+            list.push_back(mesh.addTriangle(nullptr, {NaN, 0, 0}, {1, 0, 0}, {0, 1, 0}));
+        }
+        const Point3d corner{-4, -4, -4};
+        MeshOctree serial, onCores;
+        for (StlTriangle *t : before) {
+            serial.insertTriangle(0.3, corner, 8, t);
+            onCores.insertTriangle(0.3, corner, 8, t);
+        }
+        serial.insertTriangles(0.3, corner, 8, list);
+        onCores.insertTrianglesOnCores(0.3, corner, 8, list);
+        expectSameTree(serial, onCores);
+    }
+}
+
 TEST(MeshOctreeBuildTest, ArraysGrowInSmallSteps)
 {
     OctreeObject mesh;
