@@ -48,20 +48,9 @@ std::vector<T> listOnHugePages(std::size_t n, const T &value = T())
     return list;
 }
 
-// A block for a list of megabytes that huge pages can back whole: from half a huge page
-// on, it is mapped on its own, starts on a huge-page boundary and spans whole huge pages,
-// all advised as above. The general heap places such a block a few bytes past a boundary,
-// and the huge pages it starts and ends in are then filled 4 KB at a time, which in a
-// virtual machine costs far more than the rest of the block. Smaller blocks come from the
-// heap as usual. Either kind goes back with releaseHugePageBlock and the same size.
-// Throws std::bad_alloc.
-void *allocateHugePageBlock(std::size_t bytes);
-void releaseHugePageBlock(void *block, std::size_t bytes) noexcept;
-
 // An allocator for lists whose every element is written before it is read: new elements
 // of a trivial type are left as the memory holds them, so that sizing a list of megabytes
-// costs no pass over it (the system hands out zeroed pages anyway). Its blocks are those
-// of allocateHugePageBlock.
+// costs no pass over it (the system hands out zeroed pages anyway).
 template <typename T>
 struct UnwrittenAllocator : std::allocator<T>
 {
@@ -76,14 +65,6 @@ struct UnwrittenAllocator : std::allocator<T>
     UnwrittenAllocator(const UnwrittenAllocator<U> &) noexcept
     {
     }
-
-    T *allocate(std::size_t n)
-    {
-        if (n > std::size_t(-1) / sizeof(T))
-            throw std::bad_alloc();
-        return static_cast<T *>(allocateHugePageBlock(n * sizeof(T)));
-    }
-    void deallocate(T *p, std::size_t n) noexcept { releaseHugePageBlock(p, n * sizeof(T)); }
 
     template <typename U>
     void construct(U *p) noexcept(std::is_nothrow_default_constructible<U>::value)

@@ -114,35 +114,3 @@ TEST(HugePages, ReservingMovesTheElementsOnce)
     Platform::reserveOnHugePages(list, 10); // room enough: nothing moves
     EXPECT_EQ(list.data(), data);
 }
-
-TEST(HugePages, UnwrittenListsOfMegabytesStartOnAHugePage)
-{
-    constexpr std::uintptr_t HugePage = std::uintptr_t(2) << 20;
-    struct Case
-    {
-        const char *name;
-        std::size_t elements; // of 4 bytes
-        bool onHugePageBoundary;
-    };
-    const Case cases[] = {
-        {"a few bytes", 3, false},
-        {"just under half a huge page", HugePage / 8 - 1, false},
-        {"half a huge page", HugePage / 8, true},
-        {"a huge page and one element", HugePage / 4 + 1, true},
-        {"several huge pages and a part", 5 * HugePage / 4 + 12345, true},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Platform::UnwrittenList<std::uint32_t> list = Platform::unwrittenListOnHugePages<std::uint32_t>(c.elements);
-        ASSERT_EQ(list.size(), c.elements);
-        if (c.onHugePageBoundary)
-            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(list.data()) % HugePage, 0u);
-        for (std::size_t i = 0; i < list.size(); ++i)
-            list[i] = static_cast<std::uint32_t>(i * 2654435761u);
-        // Growing moves the elements into a block of its own, the old one goes back.
-        list.resize(2 * c.elements + 1, 7);
-        for (std::size_t i = 0; i < c.elements; ++i)
-            ASSERT_EQ(list[i], static_cast<std::uint32_t>(i * 2654435761u)) << i;
-        EXPECT_EQ(list.back(), 7u);
-    }
-}
