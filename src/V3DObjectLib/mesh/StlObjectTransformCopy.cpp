@@ -1,6 +1,7 @@
 #include "StlObject.h"
 
 #include "AxisMirror.h"
+#include "FirstCorners.h"
 #include "HugePages.h"
 #include "ParallelLoop.h"
 #include "PercentProgress.h"
@@ -52,20 +53,35 @@ constexpr std::uint32_t HasRecordBit = 1u << 30;
 constexpr std::uint32_t InvertedFilingBit = 1u << 29;
 constexpr std::uint32_t ShellNumberMask = InvertedFilingBit - 1;
 
+// Counting a corner that may be a vertex's first costs about this many light items.
+constexpr std::size_t CornerScanWeight = 2;
+
 // The place of each vertex among the copy's records: the vertices named by corners in
-// the order of their first corners, then the others in index order. One pass hands each
-// vertex its rank as the corners first name it; it reads the corner list once and writes
-// within a list of a few megabytes, where splitting it over the cores made each core read
-// every corner to find the first ones of its own vertices.
-Platform::UnwrittenList<std::uint32_t> ranksInCornerOrder(const std::vector<std::uint32_t> &cornerVertex,
-                                                          std::size_t vertexCount, std::uint32_t none)
+// the order of their first corners, then the others in index order. A vertex's rank is
+// the number of first corners before its own, counted and then filled block by block.
+std::vector<std::uint32_t> ranksInCornerOrder(const std::vector<std::uint32_t> &cornerVertex, std::size_t vertexCount,
+                                              std::uint32_t none)
 {
-    Platform::UnwrittenList<std::uint32_t> rank = Platform::unwrittenListOnHugePages<std::uint32_t>(vertexCount);
-    Parallel::forEach(vertexCount, [&](std::size_t v) { rank[v] = none; });
-    std::uint32_t next = 0;
-    for (const std::uint32_t v : cornerVertex)
-        if (v != none && rank[v] == none)
-            rank[v] = next++;
+    const std::vector<std::uint32_t> first = firstCornerOfEachVertex(cornerVertex, 0, vertexCount, none);
+    const auto isFirstCorner = [&](std::size_t c) {
+        return cornerVertex[c] != none && first[cornerVertex[c]] == c;
+    };
+    std::vector<std::uint32_t> rank = Platform::listOnHugePages<std::uint32_t>(vertexCount, none);
+    const Parallel::Blocks blocks = Parallel::blocksFor(cornerVertex.size(), CornerScanWeight);
+    const std::vector<std::size_t> firstRank =
+        Parallel::firstOutputOfBlocks(blocks, [&](std::size_t begin, std::size_t end) {
+            std::size_t named = 0;
+            for (std::size_t c = begin; c < end; ++c)
+                named += isFirstCorner(c) ? 1 : 0;
+            return named;
+        });
+    Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
+        auto next = static_cast<std::uint32_t>(firstRank[b]);
+        for (std::size_t c = begin; c < end; ++c)
+            if (isFirstCorner(c))
+                rank[cornerVertex[c]] = next++;
+    });
+    auto next = static_cast<std::uint32_t>(firstRank.back());
     for (std::uint32_t &r : rank)
         if (r == none)
             r = next++;
@@ -205,7 +221,7 @@ void StlObject::copyVerticesTo(StlObject &target, const std::vector<std::uint32_
 {
     Platform::UnwrittenList<void *> records = Platform::unwrittenListOnHugePages<void *>(m_vertices.size());
     StlVertex::allocateRecords(records.size(), records.data());
-    const Platform::UnwrittenList<std::uint32_t> rank = ranksInCornerOrder(cornerVertex, records.size(), NoCorner);
+    const std::vector<std::uint32_t> rank = ranksInCornerOrder(cornerVertex, records.size(), NoCorner);
     Parallel::forEach(
         rank.size(),
         [&](std::size_t i) { (new (records[rank[i]]) StlVertex)->copyWithoutTriangles(*m_vertices[i]); },
