@@ -98,7 +98,8 @@ BENCHMARK(BM_MirrorSphere)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_CopySphere(benchmark::State &state)
 {
     const QByteArray data = sphereStlFor(1000000);
-    std::vector<double> sourceBuildMs, sourcePeak, copyMs, copyPeak, buildMs, buildPeak, plain, sourceBytes;
+    std::vector<double> sourceBuildMs, sourcePeak, copyMs, buildMs, buildPeak, plain, sourceBytes;
+    AddedMemory copyAdded;
     for (auto _ : state) {
         state.PauseTiming();
         auto source = std::make_unique<StlObject>();
@@ -116,7 +117,7 @@ void BM_CopySphere(benchmark::State &state)
             },
             sourceBuildMs, sourcePeak, triangles);
         auto copy = std::make_unique<StlObject>();
-        measure([&] { source->copyTo(*copy, true); }, copyMs, copyPeak, triangles);
+        measure([&] { source->copyTo(*copy, true); }, copyMs, copyAdded, triangles);
         measure(
             [&] {
                 copy->buildEdges(false);
@@ -137,7 +138,9 @@ void BM_CopySphere(benchmark::State &state)
     state.counters["copy_build_ms"] = median(buildMs);
     state.counters["copy_ms"] = median(copyMs) + median(buildMs);
     state.counters["records_memcpy_ms"] = median(plain);
-    state.counters["copy_bytes_per_triangle"] = median(copyPeak);
+    state.counters["copy_bytes_per_triangle"] = median(copyAdded.peak);
+    // What the copy holds once copyTo returns, its lists on the heap included.
+    state.counters["copy_kept_bytes_per_triangle"] = median(copyAdded.kept);
     state.counters["source_bytes_per_triangle"] = median(sourceBytes);
 }
 BENCHMARK(BM_CopySphere)->Unit(benchmark::kMillisecond)->Iterations(5);
