@@ -2,6 +2,9 @@
 
 #include "PlyHeader.h"
 
+#include <QIODevice>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -49,9 +52,52 @@ constexpr double IntegerLimit = 9.0e18;
 
 } // namespace
 
+PlyBody::PlyBody(QIODevice &file, std::size_t bodyBytes, bool swapBytes, std::size_t blockBytes)
+    : m_size(bodyBytes), m_swap(swapBytes), m_file(&file), m_blockBytes(std::max<std::size_t>(blockBytes, 1)),
+      m_buffer(m_blockBytes)
+{
+    m_p = m_windowBegin = m_end = m_buffer.data();
+}
+
+bool PlyBody::bringIn(std::size_t byteCount)
+{
+    if (bytesAtHand() >= byteCount)
+        return true;
+    if (!m_file || byteCount > bytesLeft())
+        return false;
+    readNextBlock(byteCount);
+    return bytesAtHand() >= byteCount;
+}
+
+void PlyBody::readNextBlock(std::size_t byteCount)
+{
+    const std::size_t atHand = bytesAtHand();
+    const std::size_t from = std::size_t(m_p - m_buffer.data());
+    m_windowOffset = offset();
+    const std::size_t room = atHand + std::max(byteCount, m_blockBytes);
+    if (m_buffer.size() < room)
+        m_buffer.resize(room);
+    std::memmove(m_buffer.data(), m_buffer.data() + from, atHand);
+    m_p = m_windowBegin = m_buffer.data();
+    m_end = m_p + atHand;
+    // A whole block while the body lasts, more when byteCount needs it.
+    const std::size_t wanted = std::min(bytesLeft() - atHand, std::max(byteCount - atHand, m_blockBytes));
+    std::size_t got = 0;
+    while (got < wanted) {
+        const qint64 read = m_file->read(reinterpret_cast<char *>(m_buffer.data() + atHand + got), qint64(wanted - got));
+        if (read <= 0)
+            break;
+        got += std::size_t(read);
+    }
+    m_end += got;
+    // A file that ends early ends the body where its bytes end.
+    if (got < wanted)
+        m_size = m_windowOffset + atHand + got;
+}
+
 const unsigned char *PlyBody::take(int size)
 {
-    if (size <= 0 || bytesLeft() < std::size_t(size))
+    if (size <= 0 || !bringIn(std::size_t(size)))
         return nullptr;
     const unsigned char *at = m_p;
     m_p += size;
@@ -60,7 +106,7 @@ const unsigned char *PlyBody::take(int size)
 
 const unsigned char *PlyBody::takeBytes(std::size_t byteCount)
 {
-    if (bytesLeft() < byteCount)
+    if (!bringIn(byteCount))
         return nullptr;
     const unsigned char *at = m_p;
     m_p += byteCount;
@@ -111,7 +157,14 @@ bool PlyBody::skip(std::uint64_t count, int size)
 {
     if (size <= 0 || count > bytesLeft() / std::size_t(size))
         return false;
-    m_p += count * std::size_t(size);
+    std::size_t passing = count * std::size_t(size);
+    while (passing > bytesAtHand()) {
+        passing -= bytesAtHand();
+        m_p = m_end;
+        if (!bringIn(std::min(passing, m_blockBytes)))
+            return false;
+    }
+    m_p += passing;
     return true;
 }
 

@@ -1,24 +1,45 @@
 #pragma once
 
+#include "HugePages.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-// The body of a PLY file in memory, read from front to back: binary values in either byte
-// order, or whitespace-separated words of text. Every read checks the bytes left, so a
-// short body ends in a failed read, never past the end.
+class QIODevice;
+
+// The body of a PLY file read from front to back: binary values in either byte order, or
+// whitespace-separated words of text. Every read checks the bytes left, so a short body
+// ends in a failed read, never past the end.
+//
+// A body is either all in memory or read from a file in blocks of BlockBytes through one
+// buffer that is used again for every block: touching each page of a mapped file, or of a
+// fresh copy of it, costs far more than the copy of a block into memory already at hand.
+// Values that straddle two blocks are carried to the front of the buffer first. A body
+// read in blocks holds binary values only: the text reads see the bytes at hand alone.
 class PlyBody
 {
 public:
+    static constexpr std::size_t BlockBytes = std::size_t(1) << 20;
+
     PlyBody(const unsigned char *begin, const unsigned char *end, bool swapBytes)
-        : m_p(begin), m_begin(begin), m_end(end), m_swap(swapBytes)
+        : m_p(begin), m_windowBegin(begin), m_end(end), m_size(std::size_t(end - begin)), m_swap(swapBytes)
     {
     }
+    // The next bodyBytes bytes of file, from where it stands, blockBytes at a time.
+    PlyBody(QIODevice &file, std::size_t bodyBytes, bool swapBytes, std::size_t blockBytes = BlockBytes);
+    // The bytes at hand may lie in the body's own buffer.
+    PlyBody(const PlyBody &) = delete;
+    PlyBody &operator=(const PlyBody &) = delete;
 
-    std::size_t bytesLeft() const { return std::size_t(m_end - m_p); }
-    std::size_t offset() const { return std::size_t(m_p - m_begin); }
-    // The next byte, for a reader that takes a run of items in place before passing it.
+    std::size_t bytesLeft() const { return m_size - offset(); }
+    std::size_t offset() const { return m_windowOffset + std::size_t(m_p - m_windowBegin); }
+    // The next byte, for a reader that takes a run of items in place before passing it:
+    // bytesAtHand() of them are in memory, the whole rest of a body in memory.
     const unsigned char *current() const { return m_p; }
+    std::size_t bytesAtHand() const { return std::size_t(m_end - m_p); }
+    // At least byteCount bytes at hand, read in when the body has them; false when it has not.
+    bool bringIn(std::size_t byteCount);
 
     // --- binary ---------------------------------------------------------------------
 
@@ -49,9 +70,18 @@ public:
 private:
     const unsigned char *take(int size);
     bool readGeneralWordInteger(std::int64_t &value);
+    // With fewer than byteCount bytes at hand: those moved to the front of the buffer and the
+    // next block read after them, the buffer grown first where byteCount would not fit; a
+    // short read ends the body.
+    void readNextBlock(std::size_t byteCount);
 
     const unsigned char *m_p;
-    const unsigned char *m_begin;
-    const unsigned char *m_end;
+    const unsigned char *m_windowBegin; // the first byte at hand or passed in this block
+    const unsigned char *m_end;         // the end of the bytes at hand
+    std::size_t m_windowOffset = 0;     // the body offset of m_windowBegin
+    std::size_t m_size;                 // of the whole body
     bool m_swap;
+    QIODevice *m_file = nullptr; // null for a body in memory
+    std::size_t m_blockBytes = 0;
+    Platform::UnwrittenList<unsigned char> m_buffer; // every byte is read in before it is read
 };

@@ -226,7 +226,7 @@ bool PlyFileHandling::openBody(MappedFile &file, BodyKind accepted, const char *
     return true;
 }
 
-bool PlyFileHandling::readElements(const MappedFile &file, const char *function)
+bool PlyFileHandling::readElements(MappedFile &file, const char *function)
 {
     std::uint64_t faces = 0;
     for (const PlyElement &element : _header.elements)
@@ -235,7 +235,15 @@ bool PlyFileHandling::readElements(const MappedFile &file, const char *function)
     m_firstVertexIndex = _stlObj->vertexCount();
     m_bodySize = file.size() - _header.headerEnd;
     m_progress = PercentProgress(m_bodySize);
-    PlyBody body(file.data() + _header.headerEnd, file.data() + file.size(), _swapBytes);
+    const bool binary = _header.isBinary();
+    // Binary bodies are read in blocks from the file (see PlyBody); text ones through the
+    // mapping, whose words may stand anywhere.
+    if (binary && !file.device().seek(_header.headerEnd)) {
+        PLY_LOG(function, "ERROR: cannot read the body of %s", _filePath.toUtf8().constData());
+        return false;
+    }
+    PlyBody body = binary ? PlyBody(file.device(), std::size_t(m_bodySize), _swapBytes)
+                          : PlyBody(file.data() + _header.headerEnd, file.data() + file.size(), _swapBytes);
     bool read = true;
     try {
         // The face counts were checked against the body's size, so they can be backed.
@@ -245,7 +253,7 @@ bool PlyFileHandling::readElements(const MappedFile &file, const char *function)
         read = false;
     }
     for (std::size_t i = 0; read && i < _header.elements.size(); ++i)
-        read = readElement(body, _header.elements[i], _header.isBinary());
+        read = readElement(body, _header.elements[i], binary);
     _position = static_cast<std::uint32_t>(std::min<std::int64_t>(_header.headerEnd + std::int64_t(body.offset()),
                                                                    UINT32_MAX));
     return read;
@@ -376,7 +384,6 @@ bool PlyFileHandling::readFloatPositions(PlyBody &body, const PlyElement &elemen
     // The items the body holds whole: a shorter body fails at the first one missing.
     const std::size_t count = std::min<std::size_t>(element.count, body.bytesLeft() / itemSize);
     const std::size_t base = m_vertexData.size();
-    const unsigned char *items = body.current();
     const bool swap = _swapBytes;
     try {
         Platform::reserveOnHugePages(m_vertexData, base + count);
@@ -385,39 +392,48 @@ bool PlyFileHandling::readFloatPositions(PlyBody &body, const PlyElement &elemen
         PLY_LOG(function, "-ERROR###");
         return false;
     }
-    const std::vector<VertexBlock> blocks = Parallel::eachBlockGives<VertexBlock>(
-        Parallel::blocksFor(count, VertexItemWeight), [&](std::size_t begin, std::size_t end) {
-            VertexBlock block{FacetBox(), end};
-            for (std::size_t i = begin; i < end; ++i) {
-                const unsigned char *item = items + i * itemSize;
-                VertexData &vertex = m_vertexData[base + i];
-                for (int k = 0; k < 3; ++k)
-                    vertex.position[k] = floatAt(item + offset[k], swap);
-                std::fill(vertex.colour, vertex.colour + 3, std::uint8_t(255));
-                const Point3d p(vertex.position[0], vertex.position[1], vertex.position[2]);
-                block.box.include(p);
-                if (block.firstFinite == end && !block.box.isEmpty())
-                    block.firstFinite = i;
-            }
-            return block;
-        });
-    // Joined in file order: the first finite vertex is the first block's that has one.
     bool haveReference = !m_box.isEmpty();
-    for (const VertexBlock &block : blocks) {
-        m_box.include(block.box);
-        if (!haveReference && !block.box.isEmpty()) {
-            const VertexData &first = m_vertexData[base + block.firstFinite];
-            m_reference = Point3d(first.position[0], first.position[1], first.position[2]);
-            haveReference = true;
+    // The items at hand on the cores, then the next ones read in, until all are read.
+    std::size_t done = 0;
+    while (done < count && body.bringIn(itemSize)) {
+        const std::size_t atHand = std::min(count - done, body.bytesAtHand() / itemSize);
+        const unsigned char *items = body.current();
+        VertexData *vertices = m_vertexData.data() + base + done;
+        const std::vector<VertexBlock> blocks = Parallel::eachBlockGives<VertexBlock>(
+            Parallel::blocksFor(atHand, VertexItemWeight), [&](std::size_t begin, std::size_t end) {
+                VertexBlock block{FacetBox(), end};
+                for (std::size_t i = begin; i < end; ++i) {
+                    const unsigned char *item = items + i * itemSize;
+                    VertexData &vertex = vertices[i];
+                    for (int k = 0; k < 3; ++k)
+                        vertex.position[k] = floatAt(item + offset[k], swap);
+                    std::fill(vertex.colour, vertex.colour + 3, std::uint8_t(255));
+                    const Point3d p(vertex.position[0], vertex.position[1], vertex.position[2]);
+                    block.box.include(p);
+                    if (block.firstFinite == end && !block.box.isEmpty())
+                        block.firstFinite = i;
+                }
+                return block;
+            });
+        // Joined in file order: the first finite vertex is the first block's that has one.
+        for (const VertexBlock &block : blocks) {
+            m_box.include(block.box);
+            if (!haveReference && !block.box.isEmpty()) {
+                const VertexData &first = vertices[block.firstFinite];
+                m_reference = Point3d(first.position[0], first.position[1], first.position[2]);
+                haveReference = true;
+            }
         }
+        body.takeBytes(atHand * itemSize);
+        done += atHand;
+        reportBodyProgress(body);
     }
-    body.takeBytes(count * itemSize);
-    reportBodyProgress(body);
+    m_vertexData.resize(base + done);
     m_vertices.resize(m_vertexData.size(), nullptr);
-    if (count == element.count)
+    if (done == element.count)
         return true;
     PLY_LOG(function, "ERROR: element vertex, item %u: the data ends or holds a word that is no number",
-            static_cast<unsigned>(count));
+            static_cast<unsigned>(done));
     return false;
 }
 
@@ -541,66 +557,74 @@ bool PlyFileHandling::readFaces(PlyBody &body, const PlyElement &element, bool b
     });
 }
 
-bool PlyFileHandling::readTrianglesOnCores(PlyBody &body, const PlyElement &element)
+std::uint32_t PlyFileHandling::readTrianglesOnCores(PlyBody &body, const PlyElement &element)
 {
     const std::size_t count = element.count;
     const std::size_t vertexCount = m_vertices.size();
     // Indices are compared as unsigned words: a negative int then fails as the walk fails it.
-    if (body.bytesLeft() / PlainTriangleBytes < count || vertexCount > std::size_t(INT32_MAX))
-        return false;
-    const std::size_t base = m_corners.size();
-    m_corners.resize(base + 3 * count);
-    const unsigned char *items = body.current();
+    if (vertexCount > std::size_t(INT32_MAX))
+        return 0;
     const bool swap = _swapBytes;
     const std::uint32_t first = m_firstVertexIndex;
-    const std::vector<char> whole = Parallel::eachBlockGives<char>(
-        Parallel::blocksFor(count, TriangleItemWeight), [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i) {
-                const unsigned char *item = items + i * PlainTriangleBytes;
-                if (item[0] != 3)
-                    return char(0);
-                for (std::size_t c = 0; c < 3; ++c) {
-                    const std::uint32_t index = wordAt(item + 1 + 4 * c, swap);
-                    if (index >= vertexCount)
+    // The triangles at hand on the cores, then the next ones read in, until a block of
+    // them holds a face that is not a triangle of vertices that exist.
+    std::size_t done = 0;
+    while (done < count && body.bringIn(PlainTriangleBytes)) {
+        const std::size_t atHand = std::min(count - done, body.bytesAtHand() / PlainTriangleBytes);
+        const unsigned char *items = body.current();
+        const std::size_t base = m_corners.size();
+        m_corners.resize(base + 3 * atHand);
+        std::uint32_t *corners = m_corners.data() + base;
+        const std::vector<char> whole = Parallel::eachBlockGives<char>(
+            Parallel::blocksFor(atHand, TriangleItemWeight), [&](std::size_t begin, std::size_t end) {
+                for (std::size_t i = begin; i < end; ++i) {
+                    const unsigned char *item = items + i * PlainTriangleBytes;
+                    if (item[0] != 3)
                         return char(0);
-                    m_corners[base + 3 * i + c] = first + index;
+                    for (std::size_t c = 0; c < 3; ++c) {
+                        const std::uint32_t index = wordAt(item + 1 + 4 * c, swap);
+                        if (index >= vertexCount)
+                            return char(0);
+                        corners[3 * i + c] = first + index;
+                    }
                 }
-            }
-            return char(1);
-        });
-    if (std::find(whole.begin(), whole.end(), char(0)) != whole.end()) {
-        m_corners.resize(base);
-        return false;
+                return char(1);
+            });
+        if (std::find(whole.begin(), whole.end(), char(0)) != whole.end()) {
+            m_corners.resize(base);
+            break;
+        }
+        body.takeBytes(atHand * PlainTriangleBytes);
+        done += atHand;
+        reportBodyProgress(body);
     }
-    body.takeBytes(count * PlainTriangleBytes);
-    reportBodyProgress(body);
-    return true;
+    return static_cast<std::uint32_t>(done);
 }
 
 bool PlyFileHandling::readPlainBinaryFaces(PlyBody &body, const PlyElement &element, const char *function)
 {
-    // Most files hold triangles only; the walk below takes the others, and names the
-    // fault of a file that holds one.
-    if (readTrianglesOnCores(body, element))
-        return true;
+    // Most files hold triangles only; the walk below takes the faces from the first block
+    // that holds another, and names the fault of a file that holds one.
+    const std::uint32_t triangles = readTrianglesOnCores(body, element);
     const std::int32_t itemType = element.properties[0].listItemType;
     std::vector<std::int64_t> corners;
     try {
         corners.reserve(MaxFaceCorners);
-        for (std::uint32_t item = 0; item < element.count; ++item) {
+        for (std::uint32_t item = triangles; item < element.count; ++item) {
             const unsigned char *count = body.takeBytes(1);
             if (!count || *count < 3) {
                 PLY_LOG(function, "ERROR: element %s, item %u: a face needs 3 to 512 corners", element.name.c_str(),
                         item);
                 return false;
             }
-            const unsigned char *indices = body.takeBytes(4 * std::size_t(*count));
+            // The next read may move the bytes at hand.
+            corners.resize(*count);
+            const unsigned char *indices = body.takeBytes(4 * corners.size());
             if (!indices) {
                 PLY_LOG(function, "ERROR: element %s, item %u: the data ends or a corner is no number",
                         element.name.c_str(), item);
                 return false;
             }
-            corners.resize(*count);
             for (std::size_t c = 0; c < corners.size(); ++c) {
                 PlyBody::integerOf(body.numberAt(indices + 4 * c, itemType), itemType, corners[c]);
                 if (!checkIndex(corners[c], element, item, function))

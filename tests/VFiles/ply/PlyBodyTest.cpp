@@ -1,8 +1,13 @@
 #include "PlyBody.h"
 
+#include "PlyHeader.h"
+
+#include <QBuffer>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,7 +25,106 @@ std::vector<std::int64_t> readIntegers(const std::string &text)
     return values;
 }
 
+// One step of a binary walk: a value of a type, a run of bytes taken whole, or skipped.
+struct Step
+{
+    enum Kind { Number, Bytes, Skip } kind;
+    std::int32_t type; // of a Number; the item size of a Skip
+    std::size_t count; // bytes of Bytes, items of Skip
+};
+
+// What a body gives for each step, in order, until a step fails: the value or the bytes,
+// where the body then stands and, with bytesLeft, what it says is left.
+std::vector<std::string> walk(PlyBody &body, const std::vector<Step> &steps, bool bytesLeft = true)
+{
+    std::vector<std::string> seen;
+    for (const Step &step : steps) {
+        std::string got;
+        double number = 0;
+        const unsigned char *bytes = nullptr;
+        bool read = false;
+        switch (step.kind) {
+        case Step::Number:
+            read = body.readNumber(step.type, number);
+            got = std::to_string(number);
+            break;
+        case Step::Bytes:
+            bytes = body.takeBytes(step.count);
+            read = bytes != nullptr;
+            if (read)
+                got.assign(reinterpret_cast<const char *>(bytes), step.count);
+            break;
+        case Step::Skip: read = body.skip(step.count, step.type); break;
+        }
+        if (!read)
+            break;
+        seen.push_back(got + " at " + std::to_string(body.offset())
+                       + (bytesLeft ? " left " + std::to_string(body.bytesLeft()) : std::string()));
+    }
+    return seen;
+}
+
 } // namespace
+
+// A binary body read from a file in blocks, through one buffer, gives what the same bytes
+// give in memory, however the blocks cut its values, and fails where the bytes end.
+TEST(PlyBody, BinaryBodiesReadInBlocksAsInMemory)
+{
+    std::string bytes;
+    for (int i = 0; i < 4000; ++i)
+        bytes.push_back(char((i * 37) ^ (i >> 3)));
+    const auto *begin = reinterpret_cast<const unsigned char *>(bytes.data());
+    std::vector<Step> steps;
+    for (int round = 0; round < 40; ++round) {
+        steps.push_back({Step::Number, PlyUChar, 0});
+        steps.push_back({Step::Number, PlyShort, 0});
+        steps.push_back({Step::Number, PlyInt, 0});
+        steps.push_back({Step::Number, PlyFloat, 0});
+        steps.push_back({Step::Number, PlyDouble, 0});
+        steps.push_back({Step::Bytes, 0, std::size_t(round % 3 == 0 ? 70 : 5)});
+        steps.push_back({Step::Skip, round % 2 == 0 ? 4 : 1, std::size_t(round)});
+    }
+    steps.push_back({Step::Bytes, 0, bytes.size()}); // more than is left: fails on both
+    for (const bool swap : {false, true}) {
+        PlyBody inMemory(begin, begin + bytes.size(), swap);
+        const std::vector<std::string> expected = walk(inMemory, steps);
+        ASSERT_EQ(expected.size(), steps.size() - 1);
+        PlyBody inMemoryAgain(begin, begin + bytes.size(), swap);
+        const std::vector<std::string> values = walk(inMemoryAgain, steps, false);
+        struct Case
+        {
+            const char *name;
+            std::size_t blockBytes;
+            std::size_t fileBytes; // what the file holds of the body it was declared with
+        };
+        const Case cases[] = {
+            {"blocks of one byte", 1, bytes.size()},
+            {"blocks that cut values", 7, bytes.size()},
+            {"blocks smaller than a run of bytes", 64, bytes.size()},
+            {"one block for all", PlyBody::BlockBytes, bytes.size()},
+            {"a file shorter than its body", 7, 1500},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (swap ? ", swapped" : ""));
+            QByteArray held(bytes.data(), int(c.fileBytes));
+            QBuffer file(&held);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            PlyBody inBlocks(file, bytes.size(), swap, c.blockBytes);
+            const bool whole = c.fileBytes == bytes.size();
+            const std::vector<std::string> seen = walk(inBlocks, steps, whole);
+            if (whole) {
+                EXPECT_EQ(seen, expected);
+                continue;
+            }
+            // The same values as far as the file's bytes go, and no further.
+            ASSERT_LT(seen.size(), values.size());
+            EXPECT_GT(seen.size(), values.size() / 4);
+            EXPECT_EQ(seen, std::vector<std::string>(values.begin(), values.begin() + std::ptrdiff_t(seen.size())));
+            EXPECT_LE(inBlocks.offset(), c.fileBytes);
+            EXPECT_EQ(inBlocks.offset() + inBlocks.bytesLeft(), c.fileBytes);
+        }
+    }
+}
 
 TEST(PlyBody, TextIntegersReadPlainDigitsAndEveryOtherNotation)
 {
