@@ -2,7 +2,9 @@
 
 #include "PlyHeader.h"
 
-#include <QIODevice>
+#include <QFileDevice>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -52,9 +54,9 @@ constexpr double IntegerLimit = 9.0e18;
 
 } // namespace
 
-PlyBody::PlyBody(QIODevice &file, std::size_t bodyBytes, bool swapBytes, std::size_t blockBytes)
-    : m_size(bodyBytes), m_swap(swapBytes), m_file(&file), m_blockBytes(std::max<std::size_t>(blockBytes, 1)),
-      m_buffer(m_blockBytes)
+PlyBody::PlyBody(QFileDevice &file, std::size_t bodyBytes, bool swapBytes, std::size_t blockBytes)
+    : m_size(bodyBytes), m_swap(swapBytes), m_file(&file), m_fileStart(file.pos()),
+      m_blockBytes(std::max<std::size_t>(blockBytes, 1)), m_buffer(m_blockBytes)
 {
     m_p = m_windowBegin = m_end = m_buffer.data();
 }
@@ -93,6 +95,21 @@ void PlyBody::readNextBlock(std::size_t byteCount)
     // A file that ends early ends the body where its bytes end.
     if (got < wanted)
         m_size = m_windowOffset + atHand + got;
+}
+
+bool PlyBody::readAt(std::size_t bodyOffset, unsigned char *into, std::size_t byteCount) const
+{
+    const int handle = m_file->handle();
+    auto at = static_cast<off_t>(m_fileStart + std::int64_t(bodyOffset));
+    while (byteCount > 0) {
+        const ssize_t got = ::pread(handle, into, byteCount, at);
+        if (got <= 0)
+            return false;
+        into += got;
+        at += got;
+        byteCount -= std::size_t(got);
+    }
+    return true;
 }
 
 const unsigned char *PlyBody::take(int size)
@@ -157,14 +174,20 @@ bool PlyBody::skip(std::uint64_t count, int size)
 {
     if (size <= 0 || count > bytesLeft() / std::size_t(size))
         return false;
-    std::size_t passing = count * std::size_t(size);
-    while (passing > bytesAtHand()) {
-        passing -= bytesAtHand();
-        m_p = m_end;
-        if (!bringIn(std::min(passing, m_blockBytes)))
-            return false;
+    const std::size_t passing = count * std::size_t(size);
+    if (passing <= bytesAtHand()) {
+        m_p += passing;
+        return true;
     }
-    m_p += passing;
+    // Past the bytes at hand: the file is read on from the body's new place, where it has one.
+    const std::size_t to = offset() + passing;
+    const std::int64_t held = std::max<std::int64_t>(m_file->size() - m_fileStart, 0);
+    if (std::int64_t(to) > held || !m_file->seek(m_fileStart + std::int64_t(to))) {
+        m_size = std::min(m_size, std::size_t(held));
+        return false;
+    }
+    m_windowOffset = to;
+    m_p = m_windowBegin = m_end = m_buffer.data();
     return true;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "HugePages.h"
+#include "ParallelLoop.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
-class QIODevice;
+class QFileDevice;
 
 // The body of a PLY file read from front to back: binary values in either byte order, or
 // whitespace-separated words of text. Every read checks the bytes left, so a short body
@@ -17,6 +20,8 @@ class QIODevice;
 // fresh copy of it, costs far more than the copy of a block into memory already at hand.
 // Values that straddle two blocks are carried to the front of the buffer first. A body
 // read in blocks holds binary values only: the text reads see the bytes at hand alone.
+// Long runs of items of one size are read on the cores instead, each thread reading its
+// pieces into a buffer of its own (eachPieceGives).
 class PlyBody
 {
 public:
@@ -27,7 +32,7 @@ public:
     {
     }
     // The next bodyBytes bytes of file, from where it stands, blockBytes at a time.
-    PlyBody(QIODevice &file, std::size_t bodyBytes, bool swapBytes, std::size_t blockBytes = BlockBytes);
+    PlyBody(QFileDevice &file, std::size_t bodyBytes, bool swapBytes, std::size_t blockBytes = BlockBytes);
     // The bytes at hand may lie in the body's own buffer.
     PlyBody(const PlyBody &) = delete;
     PlyBody &operator=(const PlyBody &) = delete;
@@ -40,6 +45,14 @@ public:
     std::size_t bytesAtHand() const { return std::size_t(m_end - m_p); }
     // At least byteCount bytes at hand, read in when the body has them; false when it has not.
     bool bringIn(std::size_t byteCount);
+    // The next count items of itemSize bytes, in pieces of whole items of about a block:
+    // result(items, begin, end) for the items begin to end - 1 of each piece, items pointing
+    // at item begin, in piece order. The pieces of a body in a file are read on the cores
+    // into a buffer per thread, those of a body in memory taken in place; the body does not
+    // move. Fewer than count results when a piece could not be read whole: the pieces before
+    // it were. Needs count whole items left. Throws std::bad_alloc.
+    template <typename T, typename Result>
+    std::vector<T> eachPieceGives(std::size_t count, std::size_t itemSize, Result result) const;
 
     // --- binary ---------------------------------------------------------------------
 
@@ -70,6 +83,9 @@ public:
 private:
     const unsigned char *take(int size);
     bool readGeneralWordInteger(std::int64_t &value);
+    // The bytes of the body from bodyOffset into memory, the file's place left as it was: any
+    // thread may call it. False when the file holds fewer.
+    bool readAt(std::size_t bodyOffset, unsigned char *into, std::size_t byteCount) const;
     // With fewer than byteCount bytes at hand: those moved to the front of the buffer and the
     // next block read after them, the buffer grown first where byteCount would not fit; a
     // short read ends the body.
@@ -81,7 +97,36 @@ private:
     std::size_t m_windowOffset = 0;     // the body offset of m_windowBegin
     std::size_t m_size;                 // of the whole body
     bool m_swap;
-    QIODevice *m_file = nullptr; // null for a body in memory
+    QFileDevice *m_file = nullptr; // null for a body in memory
+    std::int64_t m_fileStart = 0;  // where the body starts in the file
     std::size_t m_blockBytes = 0;
     Platform::UnwrittenList<unsigned char> m_buffer; // every byte is read in before it is read
 };
+
+template <typename T, typename Result>
+std::vector<T> PlyBody::eachPieceGives(std::size_t count, std::size_t itemSize, Result result) const
+{
+    const std::size_t perPiece = std::max<std::size_t>(1, (m_file ? m_blockBytes : BlockBytes) / itemSize);
+    const std::size_t pieces = (count + perPiece - 1) / perPiece;
+    std::vector<T> results(pieces);
+    std::vector<char> read(pieces, 0);
+    const std::size_t start = offset();
+    Parallel::forEachBlock(Parallel::blocksFor(pieces, Parallel::WholeBlock), [&](std::size_t, std::size_t begin,
+                                                                                 std::size_t end) {
+        Platform::UnwrittenList<unsigned char> buffer(m_file ? perPiece * itemSize : 0);
+        for (std::size_t piece = begin; piece < end; ++piece) {
+            const std::size_t first = piece * perPiece;
+            const std::size_t last = std::min(count, first + perPiece);
+            const unsigned char *items = m_p + first * itemSize;
+            if (m_file) {
+                if (!readAt(start + first * itemSize, buffer.data(), (last - first) * itemSize))
+                    continue;
+                items = buffer.data();
+            }
+            results[piece] = result(items, first, last);
+            read[piece] = 1;
+        }
+    });
+    results.resize(std::size_t(std::find(read.begin(), read.end(), char(0)) - read.begin()));
+    return results;
+}

@@ -93,15 +93,15 @@ private:
     bool readElements(MappedFile &file, const char *function);
     bool readElement(PlyBody &body, const PlyElement &element, bool binary);
     bool readVertices(PlyBody &body, const PlyElement &element, bool binary, const char *function);
-    // Binary vertices of three float coordinates and no colour, read on the cores.
+    // Binary vertices of three float coordinates and no colour, read on the cores in pieces
+    // of the body.
     bool readFloatPositions(PlyBody &body, const PlyElement &element, const std::vector<int> &roles,
                             const char *function);
     bool readFaces(PlyBody &body, const PlyElement &element, bool binary, const char *function);
     // Binary faces of a uchar count and int or uint indices only.
     bool readPlainBinaryFaces(PlyBody &body, const PlyElement &element, const char *function);
     // The leading plain binary faces that are triangles naming vertices that exist, read on
-    // the cores a block of the body at a time: their count, the body standing after them.
-    // A block that holds another face is left unread.
+    // the cores in pieces of the body: their count, the body standing after them.
     std::uint32_t readTrianglesOnCores(PlyBody &body, const PlyElement &element);
 
     bool readAsciiVertex(PlyBody &body, const PlyElement &element);

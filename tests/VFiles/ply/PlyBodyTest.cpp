@@ -2,13 +2,14 @@
 
 #include "PlyHeader.h"
 
-#include <QBuffer>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,8 +67,16 @@ std::vector<std::string> walk(PlyBody &body, const std::vector<Step> &steps, boo
 
 } // namespace
 
+// A file holding the bytes, open for reading at its start.
+void hold(QTemporaryFile &file, const std::string &bytes)
+{
+    ASSERT_TRUE(file.open());
+    ASSERT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+    ASSERT_TRUE(file.flush() && file.seek(0));
+}
+
 // A binary body read from a file in blocks, through one buffer, gives what the same bytes
-// give in memory, however the blocks cut its values, and fails where the bytes end.
+// give in memory, however the blocks cut its values, and fails where the file's bytes end.
 TEST(PlyBody, BinaryBodiesReadInBlocksAsInMemory)
 {
     std::string bytes;
@@ -85,30 +94,30 @@ TEST(PlyBody, BinaryBodiesReadInBlocksAsInMemory)
         steps.push_back({Step::Skip, round % 2 == 0 ? 4 : 1, std::size_t(round)});
     }
     steps.push_back({Step::Bytes, 0, bytes.size()}); // more than is left: fails on both
+    struct Case
+    {
+        const char *name;
+        std::size_t blockBytes;
+        std::size_t fileBytes; // what the file holds of the body it was declared with
+    };
+    const Case cases[] = {
+        {"blocks of one byte", 1, bytes.size()},
+        {"blocks that cut values", 7, bytes.size()},
+        {"blocks smaller than a run of bytes", 64, bytes.size()},
+        {"one block for all", PlyBody::BlockBytes, bytes.size()},
+        {"a file shorter than its body", 7, 1500},
+        {"a file that ends in a skip", 64, 1497},
+    };
     for (const bool swap : {false, true}) {
         PlyBody inMemory(begin, begin + bytes.size(), swap);
         const std::vector<std::string> expected = walk(inMemory, steps);
         ASSERT_EQ(expected.size(), steps.size() - 1);
         PlyBody inMemoryAgain(begin, begin + bytes.size(), swap);
         const std::vector<std::string> values = walk(inMemoryAgain, steps, false);
-        struct Case
-        {
-            const char *name;
-            std::size_t blockBytes;
-            std::size_t fileBytes; // what the file holds of the body it was declared with
-        };
-        const Case cases[] = {
-            {"blocks of one byte", 1, bytes.size()},
-            {"blocks that cut values", 7, bytes.size()},
-            {"blocks smaller than a run of bytes", 64, bytes.size()},
-            {"one block for all", PlyBody::BlockBytes, bytes.size()},
-            {"a file shorter than its body", 7, 1500},
-        };
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.name) + (swap ? ", swapped" : ""));
-            QByteArray held(bytes.data(), int(c.fileBytes));
-            QBuffer file(&held);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            QTemporaryFile file;
+            hold(file, bytes.substr(0, c.fileBytes));
             PlyBody inBlocks(file, bytes.size(), swap, c.blockBytes);
             const bool whole = c.fileBytes == bytes.size();
             const std::vector<std::string> seen = walk(inBlocks, steps, whole);
@@ -123,6 +132,62 @@ TEST(PlyBody, BinaryBodiesReadInBlocksAsInMemory)
             EXPECT_LE(inBlocks.offset(), c.fileBytes);
             EXPECT_EQ(inBlocks.offset() + inBlocks.bytesLeft(), c.fileBytes);
         }
+    }
+}
+
+// Runs of items read in pieces on the cores give every item once, in order, the body
+// standing where it stood; a file that ends early gives the whole pieces before its end.
+TEST(PlyBody, PiecesOfItemsReadOnTheCores)
+{
+    constexpr std::size_t ItemSize = 12;
+    constexpr std::size_t Items = 5000;
+    std::string bytes(3, 'h'); // a part passed before the items, as a header's rest
+    for (std::size_t i = 0; i < Items * ItemSize; ++i)
+        bytes.push_back(char(i * 131 % 251));
+    const auto joined = [&](PlyBody &body, std::size_t count) {
+        const auto pieces = body.eachPieceGives<std::string>(
+            count, ItemSize, [](const unsigned char *items, std::size_t begin, std::size_t end) {
+                return std::string(reinterpret_cast<const char *>(items), (end - begin) * ItemSize);
+            });
+        std::string all;
+        for (const std::string &piece : pieces)
+            all += piece;
+        return std::make_pair(all, pieces.size());
+    };
+    const std::string items = bytes.substr(3);
+    const auto *begin = reinterpret_cast<const unsigned char *>(bytes.data());
+    PlyBody inMemory(begin, begin + bytes.size(), false);
+    ASSERT_TRUE(inMemory.skip(3, 1));
+    EXPECT_EQ(joined(inMemory, Items).first, items);
+    EXPECT_EQ(inMemory.offset(), 3u);
+    struct Case
+    {
+        const char *name;
+        std::size_t blockBytes;
+        std::size_t fileBytes;
+        std::size_t pieces; // that come whole
+    };
+    const Case cases[] = {
+        {"pieces of one item", 1, bytes.size(), Items},
+        {"pieces of several items", 100, bytes.size(), (Items + 7) / 8},
+        {"one piece", PlyBody::BlockBytes, bytes.size(), 1},
+        {"a file that ends in the fifth piece", 960, 3 + 4 * 960 + 500, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryFile file;
+        hold(file, bytes.substr(0, c.fileBytes));
+        PlyBody body(file, bytes.size(), false, c.blockBytes);
+        ASSERT_TRUE(body.skip(3, 1));
+        const auto read = joined(body, Items);
+        EXPECT_EQ(read.second, c.pieces);
+        EXPECT_EQ(read.first, items.substr(0, read.first.size()));
+        if (c.fileBytes == bytes.size())
+            EXPECT_EQ(read.first.size(), items.size());
+        EXPECT_EQ(body.offset(), 3u);
+        std::int64_t first = 0;
+        EXPECT_TRUE(body.readInteger(PlyUChar, first));
+        EXPECT_EQ(first, std::int64_t(static_cast<unsigned char>(items[0])));
     }
 }
 
