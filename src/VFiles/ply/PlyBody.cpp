@@ -54,9 +54,10 @@ constexpr double IntegerLimit = 9.0e18;
 
 } // namespace
 
-PlyBody::PlyBody(QFileDevice &file, std::size_t bodyBytes, bool swapBytes, std::size_t blockBytes)
+PlyBody::PlyBody(QFileDevice &file, std::size_t bodyBytes, bool swapBytes, std::size_t blockBytes,
+                 std::size_t pieceBytes)
     : m_size(bodyBytes), m_swap(swapBytes), m_file(&file), m_fileStart(file.pos()),
-      m_blockBytes(std::max<std::size_t>(blockBytes, 1)), m_buffer(m_blockBytes)
+      m_blockBytes(std::max<std::size_t>(blockBytes, 1)), m_pieceBytes(pieceBytes), m_buffer(m_blockBytes)
 {
     m_p = m_windowBegin = m_end = m_buffer.data();
 }

@@ -26,13 +26,19 @@ class PlyBody
 {
 public:
     static constexpr std::size_t BlockBytes = std::size_t(1) << 20;
+    // Pieces read on the cores are smaller: a piece's buffer stays in its core's cache while
+    // it is decoded, and many pieces even out threads that a loaded machine holds back.
+    static constexpr std::size_t PieceBytes = std::size_t(1) << 18;
+    static constexpr int PiecesPerThread = 4;
 
     PlyBody(const unsigned char *begin, const unsigned char *end, bool swapBytes)
         : m_p(begin), m_windowBegin(begin), m_end(end), m_size(std::size_t(end - begin)), m_swap(swapBytes)
     {
     }
-    // The next bodyBytes bytes of file, from where it stands, blockBytes at a time.
-    PlyBody(QFileDevice &file, std::size_t bodyBytes, bool swapBytes, std::size_t blockBytes = BlockBytes);
+    // The next bodyBytes bytes of file, from where it stands, blockBytes at a time, or in
+    // pieces of pieceBytes on the cores.
+    PlyBody(QFileDevice &file, std::size_t bodyBytes, bool swapBytes, std::size_t blockBytes = BlockBytes,
+            std::size_t pieceBytes = PieceBytes);
     // The bytes at hand may lie in the body's own buffer.
     PlyBody(const PlyBody &) = delete;
     PlyBody &operator=(const PlyBody &) = delete;
@@ -45,7 +51,7 @@ public:
     std::size_t bytesAtHand() const { return std::size_t(m_end - m_p); }
     // At least byteCount bytes at hand, read in when the body has them; false when it has not.
     bool bringIn(std::size_t byteCount);
-    // The next count items of itemSize bytes, in pieces of whole items of about a block:
+    // The next count items of itemSize bytes, in pieces of whole items of about PieceBytes:
     // result(items, begin, end) for the items begin to end - 1 of each piece, items pointing
     // at item begin, in piece order. The pieces of a body in a file are read on the cores
     // into a buffer per thread, those of a body in memory taken in place; the body does not
@@ -100,19 +106,20 @@ private:
     QFileDevice *m_file = nullptr; // null for a body in memory
     std::int64_t m_fileStart = 0;  // where the body starts in the file
     std::size_t m_blockBytes = 0;
+    std::size_t m_pieceBytes = 0;
     Platform::UnwrittenList<unsigned char> m_buffer; // every byte is read in before it is read
 };
 
 template <typename T, typename Result>
 std::vector<T> PlyBody::eachPieceGives(std::size_t count, std::size_t itemSize, Result result) const
 {
-    const std::size_t perPiece = std::max<std::size_t>(1, (m_file ? m_blockBytes : BlockBytes) / itemSize);
+    const std::size_t perPiece = std::max<std::size_t>(1, (m_file ? m_pieceBytes : PieceBytes) / itemSize);
     const std::size_t pieces = (count + perPiece - 1) / perPiece;
     std::vector<T> results(pieces);
     std::vector<char> read(pieces, 0);
     const std::size_t start = offset();
-    Parallel::forEachBlock(Parallel::blocksFor(pieces, Parallel::WholeBlock), [&](std::size_t, std::size_t begin,
-                                                                                 std::size_t end) {
+    const Parallel::Blocks blocks = Parallel::blocksFor(pieces, Parallel::WholeBlock, PiecesPerThread);
+    Parallel::forEachBlock(blocks, [&](std::size_t, std::size_t begin, std::size_t end) {
         Platform::UnwrittenList<unsigned char> buffer(m_file ? perPiece * itemSize : 0);
         for (std::size_t piece = begin; piece < end; ++piece) {
             const std::size_t first = piece * perPiece;

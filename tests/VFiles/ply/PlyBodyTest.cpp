@@ -163,21 +163,21 @@ TEST(PlyBody, PiecesOfItemsReadOnTheCores)
     struct Case
     {
         const char *name;
-        std::size_t blockBytes;
+        std::size_t pieceBytes;
         std::size_t fileBytes;
         std::size_t pieces; // that come whole
     };
     const Case cases[] = {
         {"pieces of one item", 1, bytes.size(), Items},
         {"pieces of several items", 100, bytes.size(), (Items + 7) / 8},
-        {"one piece", PlyBody::BlockBytes, bytes.size(), 1},
+        {"one piece", PlyBody::PieceBytes, bytes.size(), 1},
         {"a file that ends in the fifth piece", 960, 3 + 4 * 960 + 500, 4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryFile file;
         hold(file, bytes.substr(0, c.fileBytes));
-        PlyBody body(file, bytes.size(), false, c.blockBytes);
+        PlyBody body(file, bytes.size(), false, PlyBody::BlockBytes, c.pieceBytes);
         ASSERT_TRUE(body.skip(3, 1));
         const auto read = joined(body, Items);
         EXPECT_EQ(read.second, c.pieces);
