@@ -146,7 +146,7 @@ TEST(PlyBody, PiecesOfItemsReadOnTheCores)
         bytes.push_back(char(i * 131 % 251));
     const auto joined = [&](PlyBody &body, std::size_t count) {
         const auto pieces = body.eachPieceGives<std::string>(
-            count, ItemSize, [](const unsigned char *items, std::size_t begin, std::size_t end) {
+            count, ItemSize, [&](const unsigned char *items, std::size_t begin, std::size_t end) {
                 return std::string(reinterpret_cast<const char *>(items), (end - begin) * ItemSize);
             });
         std::string all;
