@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -111,6 +112,20 @@ bool PlyBody::readAt(std::size_t bodyOffset, unsigned char *into, std::size_t by
         byteCount -= std::size_t(got);
     }
     return true;
+}
+
+unsigned char *PlyBody::pieceBuffers(std::size_t byteCount)
+{
+    constexpr std::size_t HugePage = std::size_t(2) << 20;
+    if (byteCount > m_pieceBuffersBytes) {
+        const std::size_t bytes = (byteCount + HugePage - 1) / HugePage * HugePage;
+        m_pieceBuffers.reset(static_cast<unsigned char *>(std::aligned_alloc(HugePage, bytes)));
+        m_pieceBuffersBytes = m_pieceBuffers ? bytes : 0;
+        if (!m_pieceBuffers)
+            throw std::bad_alloc();
+        Platform::adviseHugePages(m_pieceBuffers.get(), bytes);
+    }
+    return m_pieceBuffers.get();
 }
 
 const unsigned char *PlyBody::take(int size)

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -28,7 +30,7 @@ public:
     static constexpr std::size_t BlockBytes = std::size_t(1) << 20;
     // Pieces read on the cores are smaller: a piece's buffer stays in its core's cache while
     // it is decoded, and many pieces even out threads that a loaded machine holds back.
-    static constexpr std::size_t PieceBytes = std::size_t(1) << 18;
+    static constexpr std::size_t PieceBytes = std::size_t(1) << 17;
     static constexpr int PiecesPerThread = 4;
 
     PlyBody(const unsigned char *begin, const unsigned char *end, bool swapBytes)
@@ -54,11 +56,11 @@ public:
     // The next count items of itemSize bytes, in pieces of whole items of about PieceBytes:
     // result(items, begin, end) for the items begin to end - 1 of each piece, items pointing
     // at item begin, in piece order. The pieces of a body in a file are read on the cores
-    // into a buffer per thread, those of a body in memory taken in place; the body does not
-    // move. Fewer than count results when a piece could not be read whole: the pieces before
-    // it were. Needs count whole items left. Throws std::bad_alloc.
+    // into a buffer per block of pieces, those of a body in memory taken in place; the body
+    // does not move. Fewer than count results when a piece could not be read whole: the
+    // pieces before it were. Needs count whole items left. Throws std::bad_alloc.
     template <typename T, typename Result>
-    std::vector<T> eachPieceGives(std::size_t count, std::size_t itemSize, Result result) const;
+    std::vector<T> eachPieceGives(std::size_t count, std::size_t itemSize, Result result);
 
     // --- binary ---------------------------------------------------------------------
 
@@ -92,6 +94,10 @@ private:
     // The bytes of the body from bodyOffset into memory, the file's place left as it was: any
     // thread may call it. False when the file holds fewer.
     bool readAt(std::size_t bodyOffset, unsigned char *into, std::size_t byteCount) const;
+    // Room for byteCount bytes of piece buffers, kept for the body's later runs of pieces.
+    // It lies on huge pages: fresh small pages for each run of a load cost more than its
+    // reading. Throws std::bad_alloc.
+    unsigned char *pieceBuffers(std::size_t byteCount);
     // With fewer than byteCount bytes at hand: those moved to the front of the buffer and the
     // next block read after them, the buffer grown first where byteCount would not fit; a
     // short read ends the body.
@@ -108,27 +114,35 @@ private:
     std::size_t m_blockBytes = 0;
     std::size_t m_pieceBytes = 0;
     Platform::UnwrittenList<unsigned char> m_buffer; // every byte is read in before it is read
+    struct FreeMemory
+    {
+        void operator()(unsigned char *memory) const { std::free(memory); }
+    };
+    std::unique_ptr<unsigned char, FreeMemory> m_pieceBuffers;
+    std::size_t m_pieceBuffersBytes = 0;
 };
 
 template <typename T, typename Result>
-std::vector<T> PlyBody::eachPieceGives(std::size_t count, std::size_t itemSize, Result result) const
+std::vector<T> PlyBody::eachPieceGives(std::size_t count, std::size_t itemSize, Result result)
 {
     const std::size_t perPiece = std::max<std::size_t>(1, (m_file ? m_pieceBytes : PieceBytes) / itemSize);
+    const std::size_t pieceBytes = perPiece * itemSize;
     const std::size_t pieces = (count + perPiece - 1) / perPiece;
     std::vector<T> results(pieces);
     std::vector<char> read(pieces, 0);
     const std::size_t start = offset();
     const Parallel::Blocks blocks = Parallel::blocksFor(pieces, Parallel::WholeBlock, PiecesPerThread);
-    Parallel::forEachBlock(blocks, [&](std::size_t, std::size_t begin, std::size_t end) {
-        Platform::UnwrittenList<unsigned char> buffer(m_file ? perPiece * itemSize : 0);
+    unsigned char *buffers = m_file ? pieceBuffers(blocks.count() * pieceBytes) : nullptr;
+    Parallel::forEachBlock(blocks, [&](std::size_t block, std::size_t begin, std::size_t end) {
         for (std::size_t piece = begin; piece < end; ++piece) {
             const std::size_t first = piece * perPiece;
             const std::size_t last = std::min(count, first + perPiece);
             const unsigned char *items = m_p + first * itemSize;
             if (m_file) {
-                if (!readAt(start + first * itemSize, buffer.data(), (last - first) * itemSize))
+                unsigned char *buffer = buffers + block * pieceBytes;
+                if (!readAt(start + first * itemSize, buffer, (last - first) * itemSize))
                     continue;
-                items = buffer.data();
+                items = buffer;
             }
             results[piece] = result(items, first, last);
             read[piece] = 1;
