@@ -129,6 +129,8 @@ std::vector<T> PlyBody::eachPieceGives(std::size_t count, std::size_t itemSize, 
     const std::size_t pieceBytes = perPiece * itemSize;
     const std::size_t pieces = (count + perPiece - 1) / perPiece;
     std::vector<T> results(pieces);
+    if (pieces == 0)
+        return results;
     std::vector<char> read(pieces, 0);
     const std::size_t start = offset();
     const Parallel::Blocks blocks = Parallel::blocksFor(pieces, Parallel::WholeBlock, PiecesPerThread);
