@@ -22,8 +22,8 @@ class QFileDevice;
 // fresh copy of it, costs far more than the copy of a block into memory already at hand.
 // Values that straddle two blocks are carried to the front of the buffer first. A body
 // read in blocks holds binary values only: the text reads see the bytes at hand alone.
-// Long runs of items of one size are read on the cores instead, each thread reading its
-// pieces into a buffer of its own (eachPieceGives).
+// Long runs of items of one size are read on the cores instead, each block of pieces
+// read into a buffer of its own (eachPieceGives).
 class PlyBody
 {
 public:
@@ -47,12 +47,6 @@ public:
 
     std::size_t bytesLeft() const { return m_size - offset(); }
     std::size_t offset() const { return m_windowOffset + std::size_t(m_p - m_windowBegin); }
-    // The next byte, for a reader that takes a run of items in place before passing it:
-    // bytesAtHand() of them are in memory, the whole rest of a body in memory.
-    const unsigned char *current() const { return m_p; }
-    std::size_t bytesAtHand() const { return std::size_t(m_end - m_p); }
-    // At least byteCount bytes at hand, read in when the body has them; false when it has not.
-    bool bringIn(std::size_t byteCount);
     // The next count items of itemSize bytes, in pieces of whole items of about PieceBytes:
     // result(items, begin, end) for the items begin to end - 1 of each piece, items pointing
     // at item begin, in piece order. The pieces of a body in a file are read on the cores
@@ -73,6 +67,7 @@ public:
     // Passes over count values of size bytes.
     bool skip(std::uint64_t count, int size);
     // The next byteCount bytes, passed over; null, passing nothing, when fewer are left.
+    // They stay in place until the next read.
     const unsigned char *takeBytes(std::size_t byteCount);
     // One value of a known type at bytes, as readNumber reads it.
     double numberAt(const unsigned char *bytes, std::int32_t type) const;
@@ -89,6 +84,10 @@ public:
     bool readWordInteger(std::int64_t &value);
 
 private:
+    // The bytes in memory from the next one on: all the rest of a body in memory.
+    std::size_t bytesAtHand() const { return std::size_t(m_end - m_p); }
+    // At least byteCount bytes at hand, read in when the body has them; false when it has not.
+    bool bringIn(std::size_t byteCount);
     const unsigned char *take(int size);
     bool readGeneralWordInteger(std::int64_t &value);
     // The bytes of the body from bodyOffset into memory, the file's place left as it was: any

@@ -182,8 +182,9 @@ TEST(PlyBody, PiecesOfItemsReadOnTheCores)
         const auto read = joined(body, Items);
         EXPECT_EQ(read.second, c.pieces);
         EXPECT_EQ(read.first, items.substr(0, read.first.size()));
-        if (c.fileBytes == bytes.size())
+        if (c.fileBytes == bytes.size()) {
             EXPECT_EQ(read.first.size(), items.size());
+        }
         EXPECT_EQ(body.offset(), 3u);
         std::int64_t first = 0;
         EXPECT_TRUE(body.readInteger(PlyUChar, first));
