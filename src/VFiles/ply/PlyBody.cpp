@@ -2,9 +2,15 @@
 
 #include "PlyHeader.h"
 
+#include <QFileDevice>
+
+#include <unistd.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -49,9 +55,82 @@ constexpr double IntegerLimit = 9.0e18;
 
 } // namespace
 
+PlyBody::PlyBody(QFileDevice &file, std::size_t bodyBytes, bool swapBytes, std::size_t blockBytes,
+                 std::size_t pieceBytes)
+    : m_size(bodyBytes), m_swap(swapBytes), m_file(&file), m_fileStart(file.pos()),
+      m_blockBytes(std::max<std::size_t>(blockBytes, 1)), m_pieceBytes(pieceBytes), m_buffer(m_blockBytes)
+{
+    m_p = m_windowBegin = m_end = m_buffer.data();
+}
+
+bool PlyBody::bringIn(std::size_t byteCount)
+{
+    if (bytesAtHand() >= byteCount)
+        return true;
+    if (!m_file || byteCount > bytesLeft())
+        return false;
+    readNextBlock(byteCount);
+    return bytesAtHand() >= byteCount;
+}
+
+void PlyBody::readNextBlock(std::size_t byteCount)
+{
+    const std::size_t atHand = bytesAtHand();
+    const std::size_t from = std::size_t(m_p - m_buffer.data());
+    m_windowOffset = offset();
+    const std::size_t room = atHand + std::max(byteCount, m_blockBytes);
+    if (m_buffer.size() < room)
+        m_buffer.resize(room);
+    std::memmove(m_buffer.data(), m_buffer.data() + from, atHand);
+    m_p = m_windowBegin = m_buffer.data();
+    m_end = m_p + atHand;
+    // A whole block while the body lasts, more when byteCount needs it.
+    const std::size_t wanted = std::min(bytesLeft() - atHand, std::max(byteCount - atHand, m_blockBytes));
+    std::size_t got = 0;
+    while (got < wanted) {
+        const qint64 read = m_file->read(reinterpret_cast<char *>(m_buffer.data() + atHand + got), qint64(wanted - got));
+        if (read <= 0)
+            break;
+        got += std::size_t(read);
+    }
+    m_end += got;
+    // A file that ends early ends the body where its bytes end.
+    if (got < wanted)
+        m_size = m_windowOffset + atHand + got;
+}
+
+bool PlyBody::readAt(std::size_t bodyOffset, unsigned char *into, std::size_t byteCount) const
+{
+    const int handle = m_file->handle();
+    auto at = static_cast<off_t>(m_fileStart + std::int64_t(bodyOffset));
+    while (byteCount > 0) {
+        const ssize_t got = ::pread(handle, into, byteCount, at);
+        if (got <= 0)
+            return false;
+        into += got;
+        at += got;
+        byteCount -= std::size_t(got);
+    }
+    return true;
+}
+
+unsigned char *PlyBody::pieceBuffers(std::size_t byteCount)
+{
+    constexpr std::size_t HugePage = std::size_t(2) << 20;
+    if (byteCount > m_pieceBuffersBytes) {
+        const std::size_t bytes = (byteCount + HugePage - 1) / HugePage * HugePage;
+        m_pieceBuffers.reset(static_cast<unsigned char *>(std::aligned_alloc(HugePage, bytes)));
+        m_pieceBuffersBytes = m_pieceBuffers ? bytes : 0;
+        if (!m_pieceBuffers)
+            throw std::bad_alloc();
+        Platform::adviseHugePages(m_pieceBuffers.get(), bytes);
+    }
+    return m_pieceBuffers.get();
+}
+
 const unsigned char *PlyBody::take(int size)
 {
-    if (size <= 0 || bytesLeft() < std::size_t(size))
+    if (size <= 0 || !bringIn(std::size_t(size)))
         return nullptr;
     const unsigned char *at = m_p;
     m_p += size;
@@ -60,7 +139,7 @@ const unsigned char *PlyBody::take(int size)
 
 const unsigned char *PlyBody::takeBytes(std::size_t byteCount)
 {
-    if (bytesLeft() < byteCount)
+    if (!bringIn(byteCount))
         return nullptr;
     const unsigned char *at = m_p;
     m_p += byteCount;
@@ -111,7 +190,20 @@ bool PlyBody::skip(std::uint64_t count, int size)
 {
     if (size <= 0 || count > bytesLeft() / std::size_t(size))
         return false;
-    m_p += count * std::size_t(size);
+    const std::size_t passing = count * std::size_t(size);
+    if (passing <= bytesAtHand()) {
+        m_p += passing;
+        return true;
+    }
+    // Past the bytes at hand: the file is read on from the body's new place, where it has one.
+    const std::size_t to = offset() + passing;
+    const std::int64_t held = std::max<std::int64_t>(m_file->size() - m_fileStart, 0);
+    if (std::int64_t(to) > held || !m_file->seek(m_fileStart + std::int64_t(to))) {
+        m_size = std::min(m_size, std::size_t(held));
+        return false;
+    }
+    m_windowOffset = to;
+    m_p = m_windowBegin = m_end = m_buffer.data();
     return true;
 }
 

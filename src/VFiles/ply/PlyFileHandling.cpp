@@ -22,10 +22,6 @@
 namespace {
 
 constexpr unsigned ImportingTask = 11;
-// Work per item, in the parallel loop's light items: a vertex's three values and its box,
-// a triangle's count and three checked indices.
-constexpr std::size_t VertexItemWeight = 4;
-constexpr std::size_t TriangleItemWeight = 4;
 // A binary triangle of the plain layout: the count byte, then three 32-bit indices.
 constexpr std::size_t PlainTriangleBytes = 13;
 constexpr std::uint32_t NoCorner = UINT32_MAX;
@@ -118,12 +114,13 @@ bool hasFloatPositionsOnly(const PlyElement &element, const std::vector<int> &ro
     return positions == 3;
 }
 
-// What a block of vertices read on the cores found: the box of its finite vertices and
+// What a piece of vertices read on the cores found: the box of its finite vertices and
 // the first of them (its end when there is none).
 struct VertexBlock
 {
     FacetBox box;
     std::size_t firstFinite;
+    std::size_t end; // the vertex after its last
 };
 
 } // namespace
@@ -226,7 +223,7 @@ bool PlyFileHandling::openBody(MappedFile &file, BodyKind accepted, const char *
     return true;
 }
 
-bool PlyFileHandling::readElements(const MappedFile &file, const char *function)
+bool PlyFileHandling::readElements(MappedFile &file, const char *function)
 {
     std::uint64_t faces = 0;
     for (const PlyElement &element : _header.elements)
@@ -235,7 +232,15 @@ bool PlyFileHandling::readElements(const MappedFile &file, const char *function)
     m_firstVertexIndex = _stlObj->vertexCount();
     m_bodySize = file.size() - _header.headerEnd;
     m_progress = PercentProgress(m_bodySize);
-    PlyBody body(file.data() + _header.headerEnd, file.data() + file.size(), _swapBytes);
+    const bool binary = _header.isBinary();
+    // Binary bodies are read in blocks from the file (see PlyBody); text ones through the
+    // mapping, whose words may stand anywhere.
+    if (binary && !file.device().seek(_header.headerEnd)) {
+        PLY_LOG(function, "ERROR: cannot read the body of %s", _filePath.toUtf8().constData());
+        return false;
+    }
+    PlyBody body = binary ? PlyBody(file.device(), std::size_t(m_bodySize), _swapBytes)
+                          : PlyBody(file.data() + _header.headerEnd, file.data() + file.size(), _swapBytes);
     bool read = true;
     try {
         // The face counts were checked against the body's size, so they can be backed.
@@ -245,7 +250,7 @@ bool PlyFileHandling::readElements(const MappedFile &file, const char *function)
         read = false;
     }
     for (std::size_t i = 0; read && i < _header.elements.size(); ++i)
-        read = readElement(body, _header.elements[i], _header.isBinary());
+        read = readElement(body, _header.elements[i], binary);
     _position = static_cast<std::uint32_t>(std::min<std::int64_t>(_header.headerEnd + std::int64_t(body.offset()),
                                                                    UINT32_MAX));
     return read;
@@ -376,48 +381,54 @@ bool PlyFileHandling::readFloatPositions(PlyBody &body, const PlyElement &elemen
     // The items the body holds whole: a shorter body fails at the first one missing.
     const std::size_t count = std::min<std::size_t>(element.count, body.bytesLeft() / itemSize);
     const std::size_t base = m_vertexData.size();
-    const unsigned char *items = body.current();
     const bool swap = _swapBytes;
+    std::vector<VertexBlock> pieces;
     try {
         Platform::reserveOnHugePages(m_vertexData, base + count);
         m_vertexData.resize(base + count);
+        VertexData *vertices = m_vertexData.data() + base;
+        pieces = body.eachPieceGives<VertexBlock>(
+            count, itemSize, [&](const unsigned char *items, std::size_t begin, std::size_t end) {
+                // Locals only in the loop: the colour bytes it stores could alias anything else.
+                const std::size_t x = offset[0], y = offset[1], z = offset[2], size = itemSize;
+                const bool swapped = swap;
+                FacetBox box;
+                std::size_t firstFinite = end;
+                for (std::size_t i = begin; i < end; ++i, items += size) {
+                    const float position[3] = {floatAt(items + x, swapped), floatAt(items + y, swapped),
+                                               floatAt(items + z, swapped)};
+                    VertexData &vertex = vertices[i];
+                    std::copy(position, position + 3, vertex.position);
+                    std::fill(vertex.colour, vertex.colour + 3, std::uint8_t(255));
+                    box.include(Point3d(position[0], position[1], position[2]));
+                    if (firstFinite == end && !box.isEmpty())
+                        firstFinite = i;
+                }
+                return VertexBlock{box, firstFinite, end};
+            });
     } catch (const std::bad_alloc &) {
         PLY_LOG(function, "-ERROR###");
         return false;
     }
-    const std::vector<VertexBlock> blocks = Parallel::eachBlockGives<VertexBlock>(
-        Parallel::blocksFor(count, VertexItemWeight), [&](std::size_t begin, std::size_t end) {
-            VertexBlock block{FacetBox(), end};
-            for (std::size_t i = begin; i < end; ++i) {
-                const unsigned char *item = items + i * itemSize;
-                VertexData &vertex = m_vertexData[base + i];
-                for (int k = 0; k < 3; ++k)
-                    vertex.position[k] = floatAt(item + offset[k], swap);
-                std::fill(vertex.colour, vertex.colour + 3, std::uint8_t(255));
-                const Point3d p(vertex.position[0], vertex.position[1], vertex.position[2]);
-                block.box.include(p);
-                if (block.firstFinite == end && !block.box.isEmpty())
-                    block.firstFinite = i;
-            }
-            return block;
-        });
-    // Joined in file order: the first finite vertex is the first block's that has one.
+    // Joined in file order: the first finite vertex is the first piece's that has one.
     bool haveReference = !m_box.isEmpty();
-    for (const VertexBlock &block : blocks) {
-        m_box.include(block.box);
-        if (!haveReference && !block.box.isEmpty()) {
-            const VertexData &first = m_vertexData[base + block.firstFinite];
+    for (const VertexBlock &piece : pieces) {
+        m_box.include(piece.box);
+        if (!haveReference && !piece.box.isEmpty()) {
+            const VertexData &first = m_vertexData[base + piece.firstFinite];
             m_reference = Point3d(first.position[0], first.position[1], first.position[2]);
             haveReference = true;
         }
     }
-    body.takeBytes(count * itemSize);
-    reportBodyProgress(body);
+    const std::size_t done = pieces.empty() ? 0 : pieces.back().end;
+    m_vertexData.resize(base + done);
     m_vertices.resize(m_vertexData.size(), nullptr);
-    if (count == element.count)
+    body.skip(done, int(itemSize));
+    reportBodyProgress(body);
+    if (done == element.count)
         return true;
     PLY_LOG(function, "ERROR: element vertex, item %u: the data ends or holds a word that is no number",
-            static_cast<unsigned>(count));
+            static_cast<unsigned>(done));
     return false;
 }
 
@@ -541,66 +552,74 @@ bool PlyFileHandling::readFaces(PlyBody &body, const PlyElement &element, bool b
     });
 }
 
-bool PlyFileHandling::readTrianglesOnCores(PlyBody &body, const PlyElement &element)
+std::uint32_t PlyFileHandling::readTrianglesOnCores(PlyBody &body, const PlyElement &element)
 {
-    const std::size_t count = element.count;
+    const std::size_t count = std::min<std::size_t>(element.count, body.bytesLeft() / PlainTriangleBytes);
     const std::size_t vertexCount = m_vertices.size();
     // Indices are compared as unsigned words: a negative int then fails as the walk fails it.
-    if (body.bytesLeft() / PlainTriangleBytes < count || vertexCount > std::size_t(INT32_MAX))
-        return false;
-    const std::size_t base = m_corners.size();
-    m_corners.resize(base + 3 * count);
-    const unsigned char *items = body.current();
+    if (vertexCount > std::size_t(INT32_MAX))
+        return 0;
     const bool swap = _swapBytes;
     const std::uint32_t first = m_firstVertexIndex;
-    const std::vector<char> whole = Parallel::eachBlockGives<char>(
-        Parallel::blocksFor(count, TriangleItemWeight), [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i) {
-                const unsigned char *item = items + i * PlainTriangleBytes;
-                if (item[0] != 3)
-                    return char(0);
+    const std::size_t base = m_corners.size();
+    m_corners.resize(base + 3 * count);
+    std::uint32_t *corners = m_corners.data() + base;
+    // Per piece, the item after the last of its leading triangles, and its end.
+    struct Leading
+    {
+        std::size_t triangleEnd, end;
+    };
+    const std::vector<Leading> pieces = body.eachPieceGives<Leading>(
+        count, PlainTriangleBytes, [&](const unsigned char *items, std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i, items += PlainTriangleBytes) {
+                if (items[0] != 3)
+                    return Leading{i, end};
                 for (std::size_t c = 0; c < 3; ++c) {
-                    const std::uint32_t index = wordAt(item + 1 + 4 * c, swap);
+                    const std::uint32_t index = wordAt(items + 1 + 4 * c, swap);
                     if (index >= vertexCount)
-                        return char(0);
-                    m_corners[base + 3 * i + c] = first + index;
+                        return Leading{i, end};
+                    corners[3 * i + c] = first + index;
                 }
             }
-            return char(1);
+            return Leading{end, end};
         });
-    if (std::find(whole.begin(), whole.end(), char(0)) != whole.end()) {
-        m_corners.resize(base);
-        return false;
+    // The triangles up to the first piece that stopped early.
+    std::size_t done = 0;
+    for (const Leading &piece : pieces) {
+        done = piece.triangleEnd;
+        if (piece.triangleEnd != piece.end)
+            break;
     }
-    body.takeBytes(count * PlainTriangleBytes);
+    m_corners.resize(base + 3 * done);
+    body.skip(done, int(PlainTriangleBytes));
     reportBodyProgress(body);
-    return true;
+    return static_cast<std::uint32_t>(done);
 }
 
 bool PlyFileHandling::readPlainBinaryFaces(PlyBody &body, const PlyElement &element, const char *function)
 {
-    // Most files hold triangles only; the walk below takes the others, and names the
-    // fault of a file that holds one.
-    if (readTrianglesOnCores(body, element))
-        return true;
+    // Most files hold triangles only; the walk below takes the faces from the first that is
+    // not a triangle of vertices that exist, and names the fault of a file that holds one.
     const std::int32_t itemType = element.properties[0].listItemType;
     std::vector<std::int64_t> corners;
     try {
+        const std::uint32_t triangles = readTrianglesOnCores(body, element);
         corners.reserve(MaxFaceCorners);
-        for (std::uint32_t item = 0; item < element.count; ++item) {
+        for (std::uint32_t item = triangles; item < element.count; ++item) {
             const unsigned char *count = body.takeBytes(1);
             if (!count || *count < 3) {
                 PLY_LOG(function, "ERROR: element %s, item %u: a face needs 3 to 512 corners", element.name.c_str(),
                         item);
                 return false;
             }
-            const unsigned char *indices = body.takeBytes(4 * std::size_t(*count));
+            // The next read may move the bytes at hand.
+            corners.resize(*count);
+            const unsigned char *indices = body.takeBytes(4 * corners.size());
             if (!indices) {
                 PLY_LOG(function, "ERROR: element %s, item %u: the data ends or a corner is no number",
                         element.name.c_str(), item);
                 return false;
             }
-            corners.resize(*count);
             for (std::size_t c = 0; c < corners.size(); ++c) {
                 PlyBody::integerOf(body.numberAt(indices + 4 * c, itemType), itemType, corners[c]);
                 if (!checkIndex(corners[c], element, item, function))

@@ -90,18 +90,19 @@ private:
     // The file mapped and its header read, of a kind the load accepts; false, logged.
     bool openBody(MappedFile &file, BodyKind accepted, const char *function);
     // Every element of the mapped body, in header order, into the reader's arrays.
-    bool readElements(const MappedFile &file, const char *function);
+    bool readElements(MappedFile &file, const char *function);
     bool readElement(PlyBody &body, const PlyElement &element, bool binary);
     bool readVertices(PlyBody &body, const PlyElement &element, bool binary, const char *function);
-    // Binary vertices of three float coordinates and no colour, read on the cores.
+    // Binary vertices of three float coordinates and no colour, read on the cores in pieces
+    // of the body.
     bool readFloatPositions(PlyBody &body, const PlyElement &element, const std::vector<int> &roles,
                             const char *function);
     bool readFaces(PlyBody &body, const PlyElement &element, bool binary, const char *function);
     // Binary faces of a uchar count and int or uint indices only.
     bool readPlainBinaryFaces(PlyBody &body, const PlyElement &element, const char *function);
-    // Plain binary faces that are all triangles naming vertices that exist, read on the
-    // cores; false, having read nothing, when one is not.
-    bool readTrianglesOnCores(PlyBody &body, const PlyElement &element);
+    // The leading plain binary faces that are triangles naming vertices that exist, read on
+    // the cores in pieces of the body: their count, the body standing after them.
+    std::uint32_t readTrianglesOnCores(PlyBody &body, const PlyElement &element);
 
     bool readAsciiVertex(PlyBody &body, const PlyElement &element);
     bool readBinaryVertex(PlyBody &body, const PlyElement &element);

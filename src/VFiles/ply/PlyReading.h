@@ -19,6 +19,8 @@ public:
     // False, logged under function, when the file cannot be opened or is empty.
     bool open(const QString &path, const char *function);
     const unsigned char *data() const { return m_data; }
+    // The open file, for reading it in blocks rather than through the mapping.
+    QFile &device() { return m_file; }
     std::int64_t size() const { return m_size; }
     // Gives back the memory of the pages wholly before `before`, which a front-to-back pass
     // has read: a pass over a large file then keeps only a few megabytes of it resident.

@@ -7,6 +7,7 @@
 #include "FixtureFiles.h"
 #include "MeshShapes.h"
 #include "ParallelLoop.h"
+#include "PlyBody.h"
 #include "PlyFixtureWriter.h"
 #include "TestLog.h"
 #include "StlTriangle.h"
@@ -708,5 +709,83 @@ TEST_F(PlyFileHandlingTest, LargeBinaryFilesLoadOnTheCoresAsOnOne)
             EXPECT_TRUE(std::isfinite(cores.boxMin.x) && std::isfinite(cores.boxMax.x));
             EXPECT_EQ(cores.consistency, "");
         }
+    }
+}
+
+// A binary body of several blocks is read through one buffer whose blocks cut vertices and
+// faces apart: the mesh is the file's, a face that leaves the plain layout late in the file
+// is still taken, and a bad index or a file cut short fails at its own item.
+TEST_F(PlyFileHandlingTest, BinaryBodiesOfManyBlocksReadWhole)
+{
+    const MeshShape sphere = MeshShapes::sphere({1, -2, 3}, 5, 250, 400);
+    const int faceCount = int(sphere.faces.size());
+    const int vertexCount = int(sphere.positions.size());
+    // A face in the body's last block: the blocks before it are read on the cores.
+    const int late = faceCount - 1000;
+    ASSERT_GT(12 * std::size_t(vertexCount) + 13 * std::size_t(late), 3 * PlyBody::BlockBytes);
+    struct Case
+    {
+        const char *name;
+        bool bigEndian;
+        std::vector<int> lateFace; // replaces the face `late`
+        int cutBytes;              // taken off the file's end
+        int expected;
+        const char *error; // the one error line's item, or null
+    };
+    const Corners &replaced = sphere.faces[std::size_t(late)];
+    const std::string lateItem = "element face, item " + std::to_string(late) + ":";
+    const std::string cutItem = "element face, item " + std::to_string(faceCount - 2) + ":";
+    const std::vector<Case> cases = {
+        {"little-endian", false, {}, 0, 1, nullptr},
+        {"big-endian", true, {}, 0, 1, nullptr},
+        {"a late quad", false, {replaced[0], replaced[1], replaced[2], 0}, 0, 1, nullptr},
+        {"a late index past the vertices", true, {0, 1, vertexCount}, 0, 0, lateItem.c_str()},
+        {"a file cut in its second last face", false, {}, 20, 0, cutItem.c_str()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BinaryBody body(c.bigEndian);
+        for (const Point3d &p : sphere.positions)
+            body << float(p.x) << float(p.y) << float(p.z);
+        for (int f = 0; f < faceCount; ++f) {
+            std::vector<int> face(sphere.faces[std::size_t(f)].begin(), sphere.faces[std::size_t(f)].end());
+            if (f == late && !c.lateFace.empty())
+                face = c.lateFace;
+            body << std::uint8_t(face.size());
+            for (const int corner : face)
+                body << std::int32_t(corner);
+        }
+        const QByteArray file = QByteArray("ply\nformat ") + (c.bigEndian ? "binary_big_endian" : "binary_little_endian")
+                                + " 1.0\nelement vertex " + QByteArray::number(vertexCount)
+                                + "\nproperty float x\nproperty float y\nproperty float z\nelement face "
+                                + QByteArray::number(faceCount) + "\nproperty list uchar int vertex_indices\nend_header\n"
+                                + body.bytes();
+        TestLog::restart();
+        int result = 0;
+        const auto object = load(file.left(file.size() - c.cutBytes), result);
+        EXPECT_EQ(result, c.expected);
+        const QByteArray log = TestLog::text();
+        EXPECT_EQ(countLines(log, "ERROR"), c.error ? 1 : 0) << log.toStdString();
+        if (c.error) {
+            EXPECT_TRUE(log.contains(c.error)) << log.toStdString();
+            continue;
+        }
+        std::vector<Point3d> expectedPositions;
+        for (const Point3d &p : sphere.positions)
+            expectedPositions.push_back(Point3d(float(p.x), float(p.y), float(p.z)));
+        EXPECT_EQ(positionsOf(*object), expectedPositions);
+        // The quad's triangles stand where it stood; the others are the file's faces.
+        std::vector<Corners> triangles = trianglesOf(*object);
+        std::vector<Corners> expectedTriangles = sphere.faces;
+        if (!c.lateFace.empty()) {
+            const std::size_t fromQuad = triangles.size() - (expectedTriangles.size() - 1);
+            ASSERT_EQ(fromQuad, 2u);
+            triangles.erase(triangles.begin() + late, triangles.begin() + late + std::ptrdiff_t(fromQuad));
+            expectedTriangles.erase(expectedTriangles.begin() + late);
+        }
+        EXPECT_EQ(triangles, expectedTriangles);
+        object->buildEdges(false);
+        object->buildShells(false);
+        EXPECT_EQ(checkMeshConsistency(*object), "");
     }
 }
