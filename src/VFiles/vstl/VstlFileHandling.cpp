@@ -39,6 +39,8 @@ constexpr std::size_t RecordsPerRead = std::size_t(1) << 16;
 constexpr std::size_t TriangleWeight = 8;
 // So does telling whether a triangle or an edge is written (its area, its vertices' state).
 constexpr std::size_t PickWeight = 8;
+// And testing a record's indices, or an edge's or a triangle's links.
+constexpr std::size_t CheckWeight = 4;
 
 // Room for extra more entries, in memory advised for huge pages, growing at least twofold so
 // that many short lists appended one after another cost no more than one long one. Never
@@ -120,14 +122,28 @@ void logIndicesMisfit(const std::uint32_t *indices, int n, std::uint32_t vertexC
     }
 }
 
+// The first item of [0, n) that holds accepts, n when none does; looked for on the cores.
+template <typename Holds>
+std::size_t firstWhere(std::size_t n, Holds holds)
+{
+    const Parallel::Blocks blocks = Parallel::blocksFor(n, CheckWeight);
+    const std::vector<std::size_t> firsts =
+        Parallel::eachBlockGives<std::size_t>(blocks, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                if (holds(i))
+                    return i;
+            return n;
+        });
+    return firsts.empty() ? n : *std::min_element(firsts.begin(), firsts.end());
+}
+
 // The first of count records of perRecord vertex indices each whose indices do not fit;
 // count when all do.
 std::size_t firstMisfit(const std::uint32_t *indices, std::size_t count, int perRecord, std::uint32_t vertexCount)
 {
-    for (std::size_t i = 0; i < count; ++i)
-        if (!indicesFit(indices + i * std::size_t(perRecord), perRecord, vertexCount))
-            return i;
-    return count;
+    return firstWhere(count, [&](std::size_t i) {
+        return !indicesFit(indices + i * std::size_t(perRecord), perRecord, vertexCount);
+    });
 }
 
 // Appends count records of recordSize bytes to the list of their numbers, read a batch at a
@@ -514,11 +530,28 @@ int VstlFileHandling::readTriangleList(BinaryStreamReader &in, StlShell &shell, 
 void VstlFileHandling::makeTriangles()
 {
     const std::size_t count = m_corners.size() / 3;
-    // Every list's room first, so that nothing taken from the pool is left without a place.
-    for (const ListRead &read : m_lists)
-        (read.secondList ? read.shell->invertedTriangles() : read.shell->triangles()).reserve(read.count);
-    Platform::UnwrittenList<StlTriangle *> made = Platform::unwrittenListOnHugePages<StlTriangle *>(count);
-    StlTriangle::allocateRecords(count, reinterpret_cast<void **>(made.data()));
+    // Every list's room first, on huge pages (a list of megabytes filled on small ones
+    // costs a slow fault per page), then its records straight into it.
+    std::size_t taken = 0;
+    try {
+        for (const ListRead &read : m_lists) {
+            StlShell::TriangleList &list = listOf(read);
+            Platform::reserveOnHugePages(list, read.count);
+            list.resize(read.count);
+        }
+        for (; taken < m_lists.size(); ++taken)
+            StlTriangle::allocateRecords(m_lists[taken].count,
+                                         reinterpret_cast<void **>(listOf(m_lists[taken]).data()));
+    } catch (const std::bad_alloc &) {
+        // No list may keep blocks that hold no triangle yet.
+        for (std::size_t k = 0; k < m_lists.size(); ++k) {
+            StlShell::TriangleList &list = listOf(m_lists[k]);
+            if (k < taken)
+                StlTriangle::releaseRecords(list.size(), reinterpret_cast<void *const *>(list.data()));
+            list.clear();
+        }
+        throw;
+    }
     // Each triangle on the cores; its list is found among the lists' first triangles.
     Parallel::forEach(
         count,
@@ -526,7 +559,7 @@ void VstlFileHandling::makeTriangles()
             const auto after = std::upper_bound(m_lists.begin(), m_lists.end(), i,
                                                 [](std::size_t k, const ListRead &read) { return k < read.first; });
             const ListRead &read = *(after - 1);
-            auto *t = new (made[i]) StlTriangle(read.shell);
+            auto *t = new (listOf(read)[i - read.first]) StlTriangle(read.shell);
             for (int k = 0; k < 3; ++k)
                 t->setVertex(k, m_vertices[m_corners[3 * i + std::size_t(k)]]);
             t->computeNormal();
@@ -535,9 +568,6 @@ void VstlFileHandling::makeTriangles()
             t->setInverted(read.secondList);
         },
         TriangleWeight);
-    for (const ListRead &read : m_lists)
-        (read.secondList ? read.shell->invertedTriangles() : read.shell->triangles())
-            .assign(made.begin() + std::ptrdiff_t(read.first), made.begin() + std::ptrdiff_t(read.first + read.count));
     // The object's array holds the triangles in file order; the vertices list theirs in
     // that order too.
     _stlObj->rebuildTriangleArrayFromShells();
@@ -545,6 +575,11 @@ void VstlFileHandling::makeTriangles()
     // Done with: the edges and the relinking after them need the room.
     std::vector<std::uint32_t>().swap(m_corners);
     std::vector<ListRead>().swap(m_lists);
+}
+
+StlShell::TriangleList &VstlFileHandling::listOf(const ListRead &read)
+{
+    return read.secondList ? read.shell->invertedTriangles() : read.shell->triangles();
 }
 
 int VstlFileHandling::readEdges(BinaryStreamReader &in)
@@ -586,23 +621,31 @@ int VstlFileHandling::checkEdgeWeb()
 {
     static const char *const function = "VstlFileHandling::readEdges";
     StlEdge *const *edges = _stlObj->edgeArray();
-    for (std::uint32_t i = 0; i < _stlObj->edgeCount(); ++i) {
-        StlEdge *e = edges[i];
-        // An edge whose triangles were all deleted before the save comes back bare.
-        if (e->triangleCount() == 0)
-            e->setKind(EdgeKind::Retired);
+    const std::uint32_t edgeCount = _stlObj->edgeCount();
+    // An edge whose triangles were all deleted before the save comes back bare.
+    Parallel::forEach(edgeCount, [&](std::size_t i) {
+        if (edges[i]->triangleCount() == 0)
+            edges[i]->setKind(EdgeKind::Retired);
+    });
+    const std::size_t repeat = firstWhere(edgeCount, [&](std::size_t i) {
+        const StlEdge *e = edges[i];
         for (std::uint32_t k = 0; k < e->triangleCount(); ++k)
-            if (e->triangleAt(static_cast<int>(k))->edgeIndex(e) < 0) {
-                VSTL_LOG(function, "ERROR: edge %u repeats the vertex pair of another edge", i);
-                return 0;
-            }
+            if (e->triangleAt(static_cast<int>(k))->edgeIndex(e) < 0)
+                return true;
+        return false;
+    });
+    if (repeat < edgeCount) {
+        VSTL_LOG(function, "ERROR: edge %u repeats the vertex pair of another edge", unsigned(repeat));
+        return 0;
     }
-    for (std::uint32_t i = 0; i < _stlObj->triangleCount(); ++i) {
-        const StlTriangle *t = _stlObj->triangleAt(i);
-        if (!t->isDeleted() && (!t->edge(0) || !t->edge(1) || !t->edge(2))) {
-            VSTL_LOG(function, "ERROR: triangle %u lacks an edge between two of its corners", i);
-            return 0;
-        }
+    const std::uint32_t triangleCount = _stlObj->triangleCount();
+    const std::size_t lacking = firstWhere(triangleCount, [&](std::size_t i) {
+        const StlTriangle *t = _stlObj->triangleAt(static_cast<std::uint32_t>(i));
+        return !t->isDeleted() && (!t->edge(0) || !t->edge(1) || !t->edge(2));
+    });
+    if (lacking < triangleCount) {
+        VSTL_LOG(function, "ERROR: triangle %u lacks an edge between two of its corners", unsigned(lacking));
+        return 0;
     }
     return 1;
 }

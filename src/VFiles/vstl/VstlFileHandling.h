@@ -88,4 +88,5 @@ private:
     // lists they fill.
     std::vector<std::uint32_t> m_corners;
     std::vector<ListRead> m_lists;
+    static StlShell::TriangleList &listOf(const ListRead &read);
 };
