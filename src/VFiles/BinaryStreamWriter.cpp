@@ -12,6 +12,12 @@ BinaryStreamWriter::BinaryStreamWriter(VBaseStream &stream, std::size_t blockSiz
 
 void BinaryStreamWriter::write(const void *data, std::size_t byteCount)
 {
+    // A run of a block or more goes to the stream as it stands, without a copy.
+    if (byteCount >= m_block.size()) {
+        flush();
+        m_ok = m_stream.write(data, static_cast<std::int64_t>(byteCount)) && m_ok;
+        return;
+    }
     const auto *bytes = static_cast<const unsigned char *>(data);
     while (byteCount > 0) {
         if (m_used == m_block.size())

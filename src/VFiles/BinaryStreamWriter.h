@@ -7,7 +7,7 @@
 class VBaseStream;
 
 // Writes a binary file to a stream through a large block, handed to the stream whenever it
-// fills. Numbers are written little-endian, as the host stores them. A write that falls
+// fills; a run of a block or more is handed over directly. Numbers are written little-endian, as the host stores them. A write that falls
 // short is remembered, and finish tells whether every byte reached the stream.
 class BinaryStreamWriter
 {

@@ -492,6 +492,10 @@ public:
     // deleted bit and adds nothing. Each vertex lists its triangles in triangle order.
     // Throws std::bad_alloc.
     void addIndexedTriangles(const std::vector<std::uint32_t> &corners, const Point3d &reference);
+    // Vertex cornerVertex[c] lists triangle firstTriangle + c / 3, every vertex its
+    // triangles in triangle order; NoCorner entries list nothing. Ranges of vertices are
+    // listed on the cores.
+    void listTrianglesAtCorners(const std::vector<std::uint32_t> &cornerVertex, std::uint32_t firstTriangle);
 
     // --- bounding box (StlObjectBoundingBox.cpp) ----------------------------------------
 
@@ -1203,10 +1207,6 @@ private:
                             PercentProgress &progress) const;
     std::uint32_t cloneTriangleAt(std::uint32_t i, StlObject &target, int mirrorAxis,
                                   const std::vector<std::uint32_t> &cornerVertex) const;
-    // Vertex cornerVertex[c] lists triangle firstTriangle + c / 3, every vertex its
-    // triangles in triangle order; NoCorner entries list nothing. Ranges of vertices are
-    // listed on the cores.
-    void listTrianglesAtCorners(const std::vector<std::uint32_t> &cornerVertex, std::uint32_t firstTriangle);
     static constexpr std::uint32_t NoCorner = ~std::uint32_t(0);
     void fileClonesInShells(StlObject &target, const std::uint32_t *filing, PercentProgress &progress) const;
     void addTriangleToOctree(StlTriangle *t);

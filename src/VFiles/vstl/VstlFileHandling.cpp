@@ -34,23 +34,23 @@ constexpr std::uint64_t ShellRecord = 19; // three flag bytes, area, volume and 
 constexpr std::uint64_t TriangleRecord = 12;
 constexpr std::uint64_t EdgeRecord = 8;
 constexpr std::size_t ReserveLimit = std::size_t(1) << 22;
-constexpr std::size_t RecordsPerRead = 4096;
+constexpr std::size_t RecordsPerRead = std::size_t(1) << 16;
 // A triangle's normal costs a few light items of a parallel loop.
 constexpr std::size_t TriangleWeight = 8;
+// So does telling whether a triangle or an edge is written (its area, its vertices' state).
+constexpr std::size_t PickWeight = 8;
+// And testing a record's indices, or an edge's or a triangle's links.
+constexpr std::size_t CheckWeight = 4;
 
+// Room for extra more entries, in memory advised for huge pages, growing at least twofold so
+// that many short lists appended one after another cost no more than one long one. Never
+// more than ReserveLimit ahead of the records, in case a zip entry misstates its size.
 template <typename List>
-void reserveFor(List &list, std::uint32_t count)
+void reserveAhead(List &list, std::size_t extra)
 {
-    list.reserve(std::min<std::size_t>(count, ReserveLimit));
-}
-
-// n records of recordSize bytes, checked already, appended to the list of their numbers.
-template <typename Number>
-void appendRecords(std::vector<Number> &list, const unsigned char *records, std::uint32_t n, std::uint64_t recordSize)
-{
-    const std::size_t size = list.size();
-    list.resize(size + n * recordSize / sizeof(Number));
-    std::memcpy(list.data() + size, records, n * recordSize);
+    const std::size_t needed = list.size() + std::min(extra, ReserveLimit);
+    if (needed > list.capacity())
+        Platform::reserveOnHugePages(list, std::max(needed, 2 * list.capacity()));
 }
 
 bool isFinitePoint(const float *p)
@@ -58,60 +58,115 @@ bool isFinitePoint(const float *p)
     return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
-// The valid triangles of one shell list as vertex indices, appended to corners; answers how
-// many there were.
-std::uint32_t appendValidCorners(const StlObject &object, const StlShell::TriangleList &list,
-                                 std::vector<std::uint32_t> &corners)
+// The records of the items of [0, n) that keep accepts, each put(item, out) as
+// numbersPerRecord numbers, appended to records in item order; picked on the cores (count,
+// scan, fill). Answers how many were kept.
+template <typename Keep, typename Put>
+std::uint32_t appendKept(std::size_t n, std::size_t numbersPerRecord, Keep keep, Put put,
+                         Platform::UnwrittenList<std::uint32_t> &records)
 {
-    std::uint32_t count = 0;
-    for (const StlTriangle *t : list) {
-        if (!object.isValidTriangle(t))
-            continue;
-        for (int k = 0; k < 3; ++k)
-            corners.push_back(static_cast<std::uint32_t>(t->vertex(k)->index()));
-        ++count;
-    }
-    return count;
+    std::vector<std::uint8_t> kept(n);
+    const Parallel::Blocks blocks = Parallel::blocksFor(n, PickWeight);
+    const std::vector<std::size_t> first =
+        Parallel::firstOutputOfBlocks(blocks, [&](std::size_t begin, std::size_t end) {
+            std::size_t count = 0;
+            for (std::size_t i = begin; i < end; ++i) {
+                kept[i] = keep(i) ? 1 : 0;
+                count += kept[i];
+            }
+            return count;
+        });
+    const std::size_t size = records.size();
+    reserveAhead(records, first.back() * numbersPerRecord);
+    records.resize(size + first.back() * numbersPerRecord);
+    Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
+        std::uint32_t *out = records.data() + size + first[b] * numbersPerRecord;
+        for (std::size_t i = begin; i < end; ++i)
+            if (kept[i]) {
+                put(i, out);
+                out += numbersPerRecord;
+            }
+    });
+    return static_cast<std::uint32_t>(first.back());
 }
 
-// Vertex indices read for a triangle or an edge (record names it in the log): each below
-// the vertex count, none twice. Writes why not into the log and answers false.
-bool indicesFit(const std::uint32_t *indices, int n, std::uint32_t vertexCount, const char *function,
-                const std::string &record)
+// Whether n vertex indices of one triangle or edge are each below the vertex count and
+// none is named twice.
+bool indicesFit(const std::uint32_t *indices, int n, std::uint32_t vertexCount)
+{
+    for (int k = 0; k < n; ++k) {
+        if (indices[k] >= vertexCount)
+            return false;
+        for (int j = 0; j < k; ++j)
+            if (indices[j] == indices[k])
+                return false;
+    }
+    return true;
+}
+
+// Logs why the indices of a record (named in the log) do not fit.
+void logIndicesMisfit(const std::uint32_t *indices, int n, std::uint32_t vertexCount, const char *function,
+                      const std::string &record)
 {
     for (int k = 0; k < n; ++k) {
         if (indices[k] >= vertexCount) {
             VSTL_LOG(function, "ERROR: %s: vertex index %u is not below the vertex count %u", record.c_str(),
                      indices[k], vertexCount);
-            return false;
+            return;
         }
         for (int j = 0; j < k; ++j)
             if (indices[j] == indices[k]) {
                 VSTL_LOG(function, "ERROR: %s names vertex %u twice", record.c_str(), indices[k]);
-                return false;
+                return;
             }
     }
-    return true;
 }
 
-// Reads count records of recordSize bytes a batch at a time, handing each batch to take
-// (records, number of the first, how many); false when the data ends first (logged with the
-// record it ends in) or take answers false.
-template <typename Take>
-bool readRecords(BinaryStreamReader &in, std::uint32_t count, std::size_t recordSize, const char *function,
-                 const std::string &what, Take take)
+// The first item of [0, n) that holds accepts, n when none does; looked for on the cores.
+template <typename Holds>
+std::size_t firstWhere(std::size_t n, Holds holds)
 {
-    std::vector<unsigned char> batch(std::min<std::size_t>(count, RecordsPerRead) * recordSize);
+    const Parallel::Blocks blocks = Parallel::blocksFor(n, CheckWeight);
+    const std::vector<std::size_t> firsts =
+        Parallel::eachBlockGives<std::size_t>(blocks, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                if (holds(i))
+                    return i;
+            return n;
+        });
+    return firsts.empty() ? n : *std::min_element(firsts.begin(), firsts.end());
+}
+
+// The first of count records of perRecord vertex indices each whose indices do not fit;
+// count when all do.
+std::size_t firstMisfit(const std::uint32_t *indices, std::size_t count, int perRecord, std::uint32_t vertexCount)
+{
+    return firstWhere(count, [&](std::size_t i) {
+        return !indicesFit(indices + i * std::size_t(perRecord), perRecord, vertexCount);
+    });
+}
+
+// Appends count records of recordSize bytes to the list of their numbers, read a batch at a
+// time straight into it, so that the list grows only as data arrives; false when the data
+// ends first (logged with the record it ends in).
+template <typename List>
+bool readRecords(BinaryStreamReader &in, std::uint32_t count, std::size_t recordSize, const char *function,
+                 const std::string &what, List &list)
+{
+    using Number = typename List::value_type;
+    const std::size_t numbersPerRecord = recordSize / sizeof(Number);
+    reserveAhead(list, numbersPerRecord * count);
     for (std::uint32_t done = 0; done < count;) {
         const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(count - done, RecordsPerRead));
+        const std::size_t size = list.size();
+        reserveAhead(list, numbersPerRecord * n);
+        list.resize(size + numbersPerRecord * n);
         const std::int64_t before = in.consumed();
-        if (!in.read(batch.data(), n * recordSize)) {
+        if (!in.read(list.data() + size, n * recordSize)) {
             const auto whole = static_cast<std::uint32_t>((in.consumed() - before) / std::int64_t(recordSize));
             VSTL_LOG(function, "ERROR: the data ends within %s %u of %u", what.c_str(), done + whole + 1, count);
             return false;
         }
-        if (!take(batch.data(), done, n))
-            return false;
         done += n;
     }
     return true;
@@ -223,13 +278,18 @@ int VstlFileHandling::writeMesh(VBaseStream &stream)
     // The valid triangles are picked once: their number leads the file, and each list's
     // count leads its records.
     std::vector<std::uint32_t> listCounts;
-    std::vector<std::uint32_t> corners;
+    Platform::UnwrittenList<std::uint32_t> corners;
     listCounts.reserve(2 * _stlObj->shells().size());
-    corners.reserve(3 * static_cast<std::size_t>(_stlObj->triangleCount()));
     std::uint32_t triangles = 0;
     for (const StlShell *shell : _stlObj->shells())
         for (const StlShell::TriangleList *list : {&shell->triangles(), &shell->invertedTriangles()}) {
-            listCounts.push_back(appendValidCorners(*_stlObj, *list, corners));
+            listCounts.push_back(appendKept(
+                list->size(), 3, [&](std::size_t i) { return _stlObj->isValidTriangle((*list)[i]); },
+                [&](std::size_t i, std::uint32_t *out) {
+                    for (int k = 0; k < 3; ++k)
+                        out[k] = static_cast<std::uint32_t>((*list)[i]->vertex(k)->index());
+                },
+                corners));
             triangles += listCounts.back();
         }
 
@@ -252,14 +312,18 @@ void VstlFileHandling::writeVertices(BinaryStreamWriter &out) const
 {
     const std::deque<StlVertex *> &vertices = _stlObj->vertices();
     out.writeUint32(static_cast<std::uint32_t>(vertices.size()));
-    for (const StlVertex *v : vertices) {
-        const float p[3] = {static_cast<float>(v->x), static_cast<float>(v->y), static_cast<float>(v->z)};
-        out.write(p, sizeof p);
-    }
+    Platform::UnwrittenList<float> xyz = Platform::unwrittenListOnHugePages<float>(3 * vertices.size());
+    Parallel::forEach(vertices.size(), [&](std::size_t i) {
+        const StlVertex *v = vertices[i];
+        xyz[3 * i] = static_cast<float>(v->x);
+        xyz[3 * i + 1] = static_cast<float>(v->y);
+        xyz[3 * i + 2] = static_cast<float>(v->z);
+    });
+    out.write(xyz.data(), xyz.size() * sizeof(float));
 }
 
 void VstlFileHandling::writeShells(BinaryStreamWriter &out, const std::vector<std::uint32_t> &listCounts,
-                                   const std::vector<std::uint32_t> &corners) const
+                                   const Platform::UnwrittenList<std::uint32_t> &corners) const
 {
     out.writeUint32(static_cast<std::uint32_t>(_stlObj->shells().size()));
     std::size_t list = 0;
@@ -280,17 +344,17 @@ void VstlFileHandling::writeShells(BinaryStreamWriter &out, const std::vector<st
 
 void VstlFileHandling::writeEdges(BinaryStreamWriter &out) const
 {
-    std::vector<std::uint32_t> ends;
     StlEdge *const *edges = _stlObj->edgeArray();
-    for (std::uint32_t i = 0; i < _stlObj->edgeCount(); ++i) {
-        const StlEdge *e = edges[i];
-        if (!_stlObj->isValidEdge(e))
-            continue;
-        ends.push_back(static_cast<std::uint32_t>(e->vertex(0)->index()));
-        ends.push_back(static_cast<std::uint32_t>(e->vertex(1)->index()));
-    }
+    Platform::UnwrittenList<std::uint32_t> ends;
+    const std::uint32_t count = appendKept(
+        _stlObj->edgeCount(), 2, [&](std::size_t i) { return _stlObj->isValidEdge(edges[i]); },
+        [&](std::size_t i, std::uint32_t *out) {
+            out[0] = static_cast<std::uint32_t>(edges[i]->vertex(0)->index());
+            out[1] = static_cast<std::uint32_t>(edges[i]->vertex(1)->index());
+        },
+        ends);
     // The valid-edge count, as the edges written.
-    out.writeUint32(static_cast<std::uint32_t>(ends.size() / 2));
+    out.writeUint32(count);
     out.write(ends.data(), ends.size() * sizeof(std::uint32_t));
 }
 
@@ -326,17 +390,15 @@ int VstlFileHandling::readMesh(VBaseStream &stream)
     const int result = readVertices(in);
     if (result != 1)
         return result;
-    // Triangles made so far belong to their shells' lists alone; in the object's array
-    // they are freed with it, whatever the rest of the file holds.
+    // The triangles are made once every shell has been read and join the object's array
+    // at once, so that they are freed with it whatever the rest of the file holds.
     const int shellsRead = readShells(in);
-    int edgesRead = 0;
+    if (shellsRead != 1)
+        return shellsRead;
+    const int edgesRead = readEdges(in);
+    if (edgesRead != 1)
+        return edgesRead;
     try {
-        _stlObj->rebuildTriangleArrayFromShells();
-        if (shellsRead != 1)
-            return shellsRead;
-        edgesRead = readEdges(in);
-        if (edgesRead != 1)
-            return edgesRead;
         // Area and volume are still 0 here, so taking the box this way changes neither;
         // refreshAfterLoad sets both from the shells.
         FacetBox stored;
@@ -361,24 +423,14 @@ int VstlFileHandling::readVertices(BinaryStreamReader &in)
     if (!readCount(in, VertexRecord, function, "vertices", count))
         return 0;
     try {
-        std::vector<float> xyz;
-        reserveFor(xyz, 3 * std::min<std::uint32_t>(count, ReserveLimit));
-        const bool read = readRecords(in, count, VertexRecord, function, "vertex",
-                                      [&](const unsigned char *records, std::uint32_t first, std::uint32_t n) {
-                                          for (std::uint32_t i = 0; i < n; ++i) {
-                                              float p[3];
-                                              std::memcpy(p, records + i * VertexRecord, sizeof p);
-                                              if (!isFinitePoint(p)) {
-                                                  VSTL_LOG(function, "ERROR: vertex %u is not a finite point",
-                                                           first + i);
-                                                  return false;
-                                              }
-                                          }
-                                          appendRecords(xyz, records, n, VertexRecord);
-                                          return true;
-                                      });
-        if (!read)
+        Platform::UnwrittenList<float> xyz;
+        if (!readRecords(in, count, VertexRecord, function, "vertex", xyz))
             return 0;
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (!isFinitePoint(&xyz[3 * std::size_t(i)])) {
+                VSTL_LOG(function, "ERROR: vertex %u is not a finite point", i);
+                return 0;
+            }
         // The records are taken from the pool at once and made on the cores, in file order.
         m_vertices = Platform::unwrittenListOnHugePages<StlVertex *>(count);
         StlVertex::allocateRecords(count, reinterpret_cast<void **>(m_vertices.data()));
@@ -404,6 +456,8 @@ int VstlFileHandling::readShells(BinaryStreamReader &in)
     std::uint32_t count = 0;
     if (!readCount(in, ShellRecord, function, "shells", count))
         return 0;
+    m_corners.clear();
+    m_lists.clear();
     for (std::uint32_t i = 0; i < count; ++i) {
         unsigned char flags[3];
         float area = 0;
@@ -429,6 +483,14 @@ int VstlFileHandling::readShells(BinaryStreamReader &in)
         shell->setVolume(volume);
         if (readTriangleList(in, *shell, i, false) != 1 || readTriangleList(in, *shell, i, true) != 1)
             return 0;
+    }
+    try {
+        makeTriangles();
+    } catch (const std::bad_alloc &) {
+        VSTL_LOG(function, "-ERROR###");
+        return 0;
+    }
+    for (StlShell *shell : _stlObj->shells()) {
         shell->setTriangleCount(static_cast<std::uint32_t>(shell->triangles().size() + shell->invertedTriangles().size()));
         shell->updateBoundingBox();
     }
@@ -446,27 +508,18 @@ int VstlFileHandling::readTriangleList(BinaryStreamReader &in, StlShell &shell, 
         "shell " + std::to_string(shellNumber) + (secondList ? ", second list," : ", main list,");
     if (!readCount(in, TriangleRecord, function, (listName + " triangles").c_str(), count))
         return 0;
-    StlShell::TriangleList &list = secondList ? shell.invertedTriangles() : shell.triangles();
+    const std::size_t first = m_corners.size() / 3;
     const auto vertexCount = static_cast<std::uint32_t>(m_vertices.size());
     try {
-        std::vector<std::uint32_t> corners;
-        reserveFor(corners, 3 * std::min<std::uint32_t>(count, ReserveLimit));
-        const bool read = readRecords(
-            in, count, TriangleRecord, function, listName + " triangle",
-            [&](const unsigned char *records, std::uint32_t first, std::uint32_t n) {
-                for (std::uint32_t i = 0; i < n; ++i) {
-                    std::uint32_t corner[3];
-                    std::memcpy(corner, records + i * TriangleRecord, sizeof corner);
-                    if (!indicesFit(corner, 3, vertexCount, function,
-                                    listName + " triangle " + std::to_string(first + i)))
-                        return false;
-                }
-                appendRecords(corners, records, n, TriangleRecord);
-                return true;
-            });
-        if (!read)
+        if (!readRecords(in, count, TriangleRecord, function, listName + " triangle", m_corners))
             return 0;
-        makeTriangles(shell, list, corners, secondList);
+        const std::size_t misfit = firstMisfit(&m_corners[3 * first], count, 3, vertexCount);
+        if (misfit < count) {
+            logIndicesMisfit(&m_corners[3 * (first + misfit)], 3, vertexCount, function,
+                             listName + " triangle " + std::to_string(misfit));
+            return 0;
+        }
+        m_lists.push_back({&shell, secondList, first, count});
     } catch (const std::bad_alloc &) {
         VSTL_LOG(function, "-ERROR###");
         return 0;
@@ -474,29 +527,59 @@ int VstlFileHandling::readTriangleList(BinaryStreamReader &in, StlShell &shell, 
     return 1;
 }
 
-void VstlFileHandling::makeTriangles(StlShell &shell, StlShell::TriangleList &list,
-                                     const std::vector<std::uint32_t> &corners, bool secondList)
+void VstlFileHandling::makeTriangles()
 {
-    const std::size_t count = corners.size() / 3;
-    StlShell::TriangleList made(count);
-    StlTriangle::allocateRecords(count, reinterpret_cast<void **>(made.data()));
-    // Each triangle on the cores; the vertices list their triangles in file order after.
+    const std::size_t count = m_corners.size() / 3;
+    // Every list's room first, on huge pages (a list of megabytes filled on small ones
+    // costs a slow fault per page), then its records straight into it.
+    std::size_t taken = 0;
+    try {
+        for (const ListRead &read : m_lists) {
+            StlShell::TriangleList &list = listOf(read);
+            Platform::reserveOnHugePages(list, read.count);
+            list.resize(read.count);
+        }
+        for (; taken < m_lists.size(); ++taken)
+            StlTriangle::allocateRecords(m_lists[taken].count,
+                                         reinterpret_cast<void **>(listOf(m_lists[taken]).data()));
+    } catch (const std::bad_alloc &) {
+        // No list may keep blocks that hold no triangle yet.
+        for (std::size_t k = 0; k < m_lists.size(); ++k) {
+            StlShell::TriangleList &list = listOf(m_lists[k]);
+            if (k < taken)
+                StlTriangle::releaseRecords(list.size(), reinterpret_cast<void *const *>(list.data()));
+            list.clear();
+        }
+        throw;
+    }
+    // Each triangle on the cores; its list is found among the lists' first triangles.
     Parallel::forEach(
         count,
         [&](std::size_t i) {
-            auto *t = new (made[i]) StlTriangle(&shell);
+            const auto after = std::upper_bound(m_lists.begin(), m_lists.end(), i,
+                                                [](std::size_t k, const ListRead &read) { return k < read.first; });
+            const ListRead &read = *(after - 1);
+            auto *t = new (listOf(read)[i - read.first]) StlTriangle(read.shell);
             for (int k = 0; k < 3; ++k)
-                t->setVertex(k, m_vertices[corners[3 * i + std::size_t(k)]]);
+                t->setVertex(k, m_vertices[m_corners[3 * i + std::size_t(k)]]);
             t->computeNormal();
             // The second list holds the other orientation class, as the flood fill that
             // built the shell left it.
-            t->setInverted(secondList);
+            t->setInverted(read.secondList);
         },
         TriangleWeight);
-    list.swap(made);
-    for (StlTriangle *t : list)
-        for (int k = 0; k < 3; ++k)
-            t->vertex(k)->addTriangle(t);
+    // The object's array holds the triangles in file order; the vertices list theirs in
+    // that order too.
+    _stlObj->rebuildTriangleArrayFromShells();
+    _stlObj->listTrianglesAtCorners(m_corners, _stlObj->triangleCount() - static_cast<std::uint32_t>(count));
+    // Done with: the edges and the relinking after them need the room.
+    std::vector<std::uint32_t>().swap(m_corners);
+    std::vector<ListRead>().swap(m_lists);
+}
+
+StlShell::TriangleList &VstlFileHandling::listOf(const ListRead &read)
+{
+    return read.secondList ? read.shell->invertedTriangles() : read.shell->triangles();
 }
 
 int VstlFileHandling::readEdges(BinaryStreamReader &in)
@@ -507,22 +590,14 @@ int VstlFileHandling::readEdges(BinaryStreamReader &in)
         return 0;
     const auto vertexCount = static_cast<std::uint32_t>(m_vertices.size());
     try {
-        std::vector<std::uint32_t> ends;
-        reserveFor(ends, 2 * std::min<std::uint32_t>(count, ReserveLimit));
-        const bool read = readRecords(in, count, EdgeRecord, function, "edge",
-                                      [&](const unsigned char *records, std::uint32_t first, std::uint32_t n) {
-                                          for (std::uint32_t i = 0; i < n; ++i) {
-                                              std::uint32_t pair[2];
-                                              std::memcpy(pair, records + i * EdgeRecord, sizeof pair);
-                                              if (!indicesFit(pair, 2, vertexCount, function,
-                                                              "edge " + std::to_string(first + i)))
-                                                  return false;
-                                          }
-                                          appendRecords(ends, records, n, EdgeRecord);
-                                          return true;
-                                      });
-        if (!read)
+        Platform::UnwrittenList<std::uint32_t> ends;
+        if (!readRecords(in, count, EdgeRecord, function, "edge", ends))
             return 0;
+        const std::size_t misfit = firstMisfit(ends.data(), count, 2, vertexCount);
+        if (misfit < count) {
+            logIndicesMisfit(&ends[2 * misfit], 2, vertexCount, function, "edge " + std::to_string(misfit));
+            return 0;
+        }
         Platform::UnwrittenList<StlEdge *> edges = Platform::unwrittenListOnHugePages<StlEdge *>(count);
         StlEdge::allocateRecords(count, reinterpret_cast<void **>(edges.data()));
         Parallel::forEach(count, [&](std::size_t i) {
@@ -546,23 +621,31 @@ int VstlFileHandling::checkEdgeWeb()
 {
     static const char *const function = "VstlFileHandling::readEdges";
     StlEdge *const *edges = _stlObj->edgeArray();
-    for (std::uint32_t i = 0; i < _stlObj->edgeCount(); ++i) {
-        StlEdge *e = edges[i];
-        // An edge whose triangles were all deleted before the save comes back bare.
-        if (e->triangleCount() == 0)
-            e->setKind(EdgeKind::Retired);
+    const std::uint32_t edgeCount = _stlObj->edgeCount();
+    // An edge whose triangles were all deleted before the save comes back bare.
+    Parallel::forEach(edgeCount, [&](std::size_t i) {
+        if (edges[i]->triangleCount() == 0)
+            edges[i]->setKind(EdgeKind::Retired);
+    });
+    const std::size_t repeat = firstWhere(edgeCount, [&](std::size_t i) {
+        const StlEdge *e = edges[i];
         for (std::uint32_t k = 0; k < e->triangleCount(); ++k)
-            if (e->triangleAt(static_cast<int>(k))->edgeIndex(e) < 0) {
-                VSTL_LOG(function, "ERROR: edge %u repeats the vertex pair of another edge", i);
-                return 0;
-            }
+            if (e->triangleAt(static_cast<int>(k))->edgeIndex(e) < 0)
+                return true;
+        return false;
+    });
+    if (repeat < edgeCount) {
+        VSTL_LOG(function, "ERROR: edge %u repeats the vertex pair of another edge", unsigned(repeat));
+        return 0;
     }
-    for (std::uint32_t i = 0; i < _stlObj->triangleCount(); ++i) {
-        const StlTriangle *t = _stlObj->triangleAt(i);
-        if (!t->isDeleted() && (!t->edge(0) || !t->edge(1) || !t->edge(2))) {
-            VSTL_LOG(function, "ERROR: triangle %u lacks an edge between two of its corners", i);
-            return 0;
-        }
+    const std::uint32_t triangleCount = _stlObj->triangleCount();
+    const std::size_t lacking = firstWhere(triangleCount, [&](std::size_t i) {
+        const StlTriangle *t = _stlObj->triangleAt(static_cast<std::uint32_t>(i));
+        return !t->isDeleted() && (!t->edge(0) || !t->edge(1) || !t->edge(2));
+    });
+    if (lacking < triangleCount) {
+        VSTL_LOG(function, "ERROR: triangle %u lacks an edge between two of its corners", unsigned(lacking));
+        return 0;
     }
     return 1;
 }

@@ -58,16 +58,17 @@ public:
 private:
     void writeVertices(BinaryStreamWriter &out) const;
     void writeShells(BinaryStreamWriter &out, const std::vector<std::uint32_t> &listCounts,
-                     const std::vector<std::uint32_t> &corners) const;
+                     const Platform::UnwrittenList<std::uint32_t> &corners) const;
     void writeEdges(BinaryStreamWriter &out) const;
 
     int readVertices(BinaryStreamReader &in);
     int readShells(BinaryStreamReader &in);
+    // One list's corners, checked, appended to m_corners.
     int readTriangleList(BinaryStreamReader &in, StlShell &shell, std::uint32_t shellNumber, bool secondList);
-    // The triangles of one list from their corners' vertex numbers, checked already, in
-    // place of what the list held. Throws std::bad_alloc.
-    void makeTriangles(StlShell &shell, StlShell::TriangleList &list, const std::vector<std::uint32_t> &corners,
-                       bool secondList);
+    // Every list's triangles from m_corners, on the cores, in place of what the lists held;
+    // then the object's triangle array and the vertices' triangle lists, in file order.
+    // Throws std::bad_alloc.
+    void makeTriangles();
     int readEdges(BinaryStreamReader &in);
     // The edges and triangles name each other: no edge repeats another's vertex pair and
     // every live triangle has its three edges.
@@ -75,4 +76,17 @@ private:
 
     // The vertices read, by their number in the file.
     Platform::UnwrittenList<StlVertex *> m_vertices;
+    // Where a triangle list read starts in m_corners, in triangles.
+    struct ListRead
+    {
+        StlShell *shell;
+        bool secondList;
+        std::size_t first;
+        std::uint32_t count;
+    };
+    // The corners of every triangle list read, as vertex numbers in file order, and the
+    // lists they fill.
+    std::vector<std::uint32_t> m_corners;
+    std::vector<ListRead> m_lists;
+    static StlShell::TriangleList &listOf(const ListRead &read);
 };

@@ -291,6 +291,86 @@ TEST_F(VstlFileHandlingTest, LoadOnTheCoresMatchesTheLoadOnOneThread)
     }
 }
 
+TEST_F(VstlFileHandlingTest, WriterOnTheCoresLeavesOutWhatOneThreadLeavesOut)
+{
+    // Large enough that the valid triangles and edges are picked on the cores: deleted
+    // triangles scattered over every block must leave the file a pass on one thread leaves.
+    const auto o = meshOf(MeshShapes::sphere({}, 10, 200, 400));
+    std::vector<StlTriangle *> doomed;
+    for (std::uint32_t i = 0; i < o->triangleCount(); i += 997)
+        doomed.push_back(o->triangleAt(i));
+    for (StlTriangle *t : doomed)
+        o->removeTriangle(t, true);
+    ASSERT_EQ(checkMeshConsistency(*o), "");
+    const MeshSummary written = summaryOf(*o);
+    Parallel::forceSerial(true);
+    const QByteArray serial = saved(*o);
+    Parallel::forceSerial(false);
+    EXPECT_TRUE(saved(*o) == serial);
+
+    StlObject loaded;
+    VstlFileHandling reader(fileWith(serial), &loaded);
+    ASSERT_EQ(reader.load(), 1) << TestLog::text().toStdString();
+    EXPECT_EQ(loaded.triangleCount(), o->liveTriangleCount());
+    expectRestored(loaded, written);
+}
+
+TEST_F(VstlFileHandlingTest, FirstBadIndexOfALargeListIsTheOneLogged)
+{
+    // The indices are tested on the cores, block by block: the record logged is the first
+    // bad one in the file, whichever block finds a bad one first.
+    const auto o = meshOf(MeshShapes::sphere({}, 10, 200, 400));
+    const QByteArray good = saved(*o);
+    const auto word = [&](int offset) {
+        std::uint32_t w = 0;
+        std::memcpy(&w, good.constData() + offset, 4);
+        return w;
+    };
+    const std::uint32_t vertexCount = word(284);
+    ASSERT_EQ(word(288 + 12 * int(vertexCount)), 1u); // one shell
+    const int mainCount = 288 + 12 * int(vertexCount) + 4 + 11;
+    const int mainTriangles = mainCount + 4;
+    const int secondCount = mainTriangles + 12 * int(word(mainCount));
+    const int edgeCount = secondCount + 4 + 12 * int(word(secondCount));
+    const int edges = edgeCount + 4;
+    ASSERT_GT(word(mainCount), 90000u);
+    ASSERT_GT(word(edgeCount), 200000u);
+
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<int, std::uint32_t>> words; // offset, new value
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"two bad triangles",
+         {{mainTriangles + 12 * 90000 + 4, vertexCount}, {mainTriangles + 12 * 70001, vertexCount + 5}},
+         "shell 0, main list, triangle 70001: vertex index"},
+        {"two bad edges", {{edges + 8 * 200000, 7}, {edges + 8 * 200000 + 4, 7}, {edges + 8 * 150000 + 4, vertexCount}},
+         "edge 150000: vertex index"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = good;
+        for (const auto &w : c.words)
+            std::memcpy(bytes.data() + w.first, &w.second, 4);
+        const QString p = fileWith(bytes);
+        for (const bool serial : {true, false}) {
+            SCOPED_TRACE(serial ? "one thread" : "cores");
+            TestLog::restart();
+            Parallel::forceSerial(serial);
+            StlObject loaded;
+            VstlFileHandling reader(p, &loaded);
+            const int result = reader.load();
+            Parallel::forceSerial(false);
+            EXPECT_EQ(result, 0);
+            const QByteArray log = TestLog::text();
+            EXPECT_EQ(TestLog::linesWith("ERROR"), 1) << log.toStdString();
+            EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+        }
+    }
+}
+
 TEST_F(VstlFileHandlingTest, ShellFlagsComeBackExactlyAsStored)
 {
     // Reversing a shell flips its orientation flag; the stored flag holds all the same.
