@@ -58,6 +58,10 @@ private:
 
     static std::uint32_t nextCorner(std::uint32_t corner) { return corner - corner % 3 + (corner + 1) % 3; }
     bool sameCorner(std::uint32_t a, std::uint32_t b) const;
+    // Puts the corners in order of x, then corner, into m_byX. Columns of one shape come
+    // in the same order sheet after sheet: the last sheet's order is kept when it holds.
+    void orderByX();
+    bool keepsLastOrder();
     void weldCorners();
     void wholeEdges();
     // Cuts the border edges at the corners inside them; false when there are none.
@@ -75,7 +79,7 @@ private:
     std::vector<Point3d> m_corners; // three per triangle
     std::vector<Point3d> m_offsets;
     std::vector<Point3d> m_normals;
-    std::vector<std::pair<double, std::uint32_t>> m_byX; // corners by x
+    std::vector<std::pair<double, std::uint32_t>> m_byX; // corners by x, kept for the next sheet
     std::vector<Point3d> m_byXPositions;                 // their positions, in that order
     std::vector<std::pair<double, std::uint32_t>> m_sortScratch;
     std::vector<std::uint32_t> m_weld; // the welded corner of each corner
@@ -88,7 +92,7 @@ private:
     };
 
     // Scratch of the passes, kept for the next sheet.
-    std::vector<Candidate> m_candidates; // in order of x
+    std::vector<Candidate> m_candidates; // in order of x, then one of NaN x
     std::vector<std::pair<double, std::uint32_t>> m_stops;
     std::vector<EdgePart> m_splitParts;
     std::vector<std::uint8_t> m_borderEnd;                         // per corner
