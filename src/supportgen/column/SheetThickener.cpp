@@ -66,7 +66,8 @@ void radixSortByX(std::vector<std::pair<double, std::uint32_t>> &entries,
 // Within SameCorner on y and z: what the same corner needs besides its x.
 bool nearOnYAndZ(const Point3d &a, const Point3d &b)
 {
-    return std::fabs(a.y - b.y) <= SameCorner && std::fabs(a.z - b.z) <= SameCorner;
+    // One branch for both tests: which pairs pass follows no pattern.
+    return (std::fabs(a.y - b.y) <= SameCorner) & (std::fabs(a.z - b.z) <= SameCorner);
 }
 
 inline bool sameUpToSign(const Point3d &a, const Point3d &b)
@@ -101,12 +102,6 @@ void SheetThickener::addTriangle(const Point3d (&corners)[3], const Point3d (&of
         m_offsets.push_back(offsets[i]);
     }
     m_normals.push_back(normal);
-}
-
-bool SheetThickener::sameCorner(std::uint32_t a, std::uint32_t b) const
-{
-    // The offsets first: corners of one vertex in pieces apart share their position.
-    return sameUpToSign(m_offsets[a], m_offsets[b]) && m_corners[a].isSame(m_corners[b]);
 }
 
 bool SheetThickener::keepsLastOrder()
@@ -151,10 +146,13 @@ void SheetThickener::weldCorners()
     m_weld.assign(count, 0);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t corner = m_byX[i].second;
-        const Point3d &position = m_byXPositions[i];
+        const Point3d &position = m_byXPositions[i], &offset = m_offsets[corner];
         m_weld[corner] = corner;
+        // The offsets before the positions: corners of one vertex in pieces apart share
+        // their position.
         for (std::uint32_t j = i; j-- > 0 && m_byX[j].first >= m_byX[i].first - SameCorner;)
-            if (nearOnYAndZ(position, m_byXPositions[j]) && sameCorner(corner, m_byX[j].second)) {
+            if (nearOnYAndZ(position, m_byXPositions[j]) && sameUpToSign(offset, m_offsets[m_byX[j].second])
+                && position.isSame(m_byXPositions[j])) {
                 m_weld[corner] = m_weld[m_byX[j].second];
                 break;
             }

@@ -57,7 +57,6 @@ private:
     };
 
     static std::uint32_t nextCorner(std::uint32_t corner) { return corner - corner % 3 + (corner + 1) % 3; }
-    bool sameCorner(std::uint32_t a, std::uint32_t b) const;
     // Puts the corners in order of x, then corner, into m_byX. Columns of one shape come
     // in the same order sheet after sheet: the last sheet's order is kept when it holds.
     void orderByX();
