@@ -251,6 +251,27 @@ void SheetThickener::appendEdgeParts(std::uint32_t edge)
     }
 }
 
+bool SheetThickener::keepsLastBorders()
+{
+    // Which whole edges are border edges follows from the welded corners alone.
+    if (m_weld != m_lastWeld)
+        return false;
+    for (std::size_t edge = 0; edge < m_parts.size(); ++edge)
+        m_parts[edge].border = m_lastBorders[edge];
+    return true;
+}
+
+void SheetThickener::findWholeBorderParts()
+{
+    findBorderParts();
+    // The welded corners last, so that a failure to keep them leaves no match behind.
+    m_lastWeld.clear();
+    m_lastBorders.resize(m_parts.size());
+    for (std::size_t edge = 0; edge < m_parts.size(); ++edge)
+        m_lastBorders[edge] = m_parts[edge].border;
+    m_lastWeld = m_weld;
+}
+
 void SheetThickener::findBorderParts()
 {
     // Parts grouped by their lower end (a counting sort over the welded corners), then each
@@ -340,7 +361,8 @@ void SheetThickener::exportFacets(std::vector<SupportFacet *> &out)
     try {
         weldCorners();
         wholeEdges();
-        findBorderParts();
+        if (!keepsLastBorders())
+            findWholeBorderParts();
         if (splitBorderEdges())
             findBorderParts();
         std::size_t part = 0;

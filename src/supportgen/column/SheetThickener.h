@@ -69,6 +69,10 @@ private:
     void findStops(std::uint32_t edge);
     void appendEdgeParts(std::uint32_t edge);
     void findBorderParts();
+    // The whole edges' border flags: kept from the last sheet when its corners welded
+    // alike (columns of one shape), else found and kept for the next sheet.
+    bool keepsLastBorders();
+    void findWholeBorderParts();
     void appendTriangleFacets(std::vector<SupportFacet *> &out, std::uint32_t triangle,
                               std::size_t &part) const;
     void appendSplitFaces(std::vector<SupportFacet *> &out, std::uint32_t triangle, std::size_t part,
@@ -97,6 +101,8 @@ private:
     std::vector<std::uint8_t> m_borderEnd;                         // per corner
     std::vector<std::uint32_t> m_groupEnd;                         // per corner
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_byEnds; // parts by their ends
+    std::vector<std::uint32_t> m_lastWeld;   // the last sheet's m_weld found anew
+    std::vector<std::uint8_t> m_lastBorders; // and its whole edges' border flags
 };
 
 } // namespace SupportGen
