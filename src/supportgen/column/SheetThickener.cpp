@@ -66,8 +66,7 @@ void radixSortByX(std::vector<std::pair<double, std::uint32_t>> &entries,
 // Within SameCorner on y and z: what the same corner needs besides its x.
 bool nearOnYAndZ(const Point3d &a, const Point3d &b)
 {
-    // One branch for both tests: which pairs pass follows no pattern.
-    return (std::fabs(a.y - b.y) <= SameCorner) & (std::fabs(a.z - b.z) <= SameCorner);
+    return std::fabs(a.y - b.y) <= SameCorner && std::fabs(a.z - b.z) <= SameCorner;
 }
 
 inline bool sameUpToSign(const Point3d &a, const Point3d &b)
