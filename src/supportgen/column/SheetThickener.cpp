@@ -19,9 +19,8 @@ namespace SupportGen {
 
 namespace {
 
-// Positions closer than this on every axis are one corner; a corner this close to an edge
-// lies on it.
-constexpr double SameCorner = 1e-6;
+// Also the reach of Point3d::isSame, which the tests of corners and edges use.
+constexpr double SameCorner = SheetThickener::Reach;
 
 // A wall's sheet has tens of thousands of corners; from this many on, a radix sort over
 // the bits of x orders them faster than comparing.

@@ -20,7 +20,7 @@ namespace SupportGen {
 // two corners are one when their positions agree and their offsets agree up to sign (a
 // piece facing the other way in the same plane continues the sheet). So branches that
 // meet at a column's axis, each moved along its own normal, stay apart as solids of their
-// own. A corner lying inside another triangle's edge (within 1e-6) first splits that edge,
+// own. A corner lying inside another triangle's edge (within Reach) first splits that edge,
 // so that a piece touching part of an edge closes only the rest of it. The split triangle's
 // front and back then take the corners inside its edges as corners of their own (a fan
 // from the triangle's centroid), so that the solid meets its neighbours and its own sides
@@ -35,6 +35,10 @@ namespace SupportGen {
 class SheetThickener
 {
 public:
+    // Corners whose positions lie this close, and whose offsets lie this close up to sign,
+    // are one corner; a corner this close to an edge lies on it.
+    static constexpr double Reach = 1e-6;
+
     // One triangle of the sheet: its corners, the offset each corner's front takes, and
     // the triangle's unit normal.
     void addTriangle(const Point3d (&corners)[3], const Point3d (&offsets)[3], const Point3d &normal);
