@@ -140,6 +140,8 @@ private:
     // Adds the branches that are not deleted; returns the length of the longest offset.
     double addBranches(SheetThickener &sheet) const;
     void addBoundary(SheetThickener &sheet) const;
+    // The ring is built and its triangles are not deleted.
+    bool exportsRing() const;
     // How far each ring corner moves along its radius in the export.
     double ringCornerOffsetLength() const;
     // The length of the shortest offset a ring corner takes in the export; infinity when

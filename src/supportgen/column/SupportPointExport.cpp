@@ -89,9 +89,15 @@ double SupportPoint::ringCornerOffsetLength() const
     return m_thickness * 0.5 / std::sin(QuarterTurn - HalfTurn / m_branchCount);
 }
 
+bool SupportPoint::exportsRing() const
+{
+    // A ring the user deleted stays out of the export, as it is out of the view.
+    return m_boundaryBuilt && !m_triangles.back()->isDeleted();
+}
+
 double SupportPoint::shortestRingOffset() const
 {
-    if (!m_boundaryBuilt || m_triangles.back()->isDeleted())
+    if (!exportsRing())
         return std::numeric_limits<double>::infinity();
     // The ring's vertices end the vertex list: its two at angle 0, then two per side.
     const double cornerOffset = ringCornerOffsetLength();
@@ -111,8 +117,7 @@ void SupportPoint::exportBoundary(std::vector<SupportFacet *> &out) const
 
 void SupportPoint::addBoundary(SheetThickener &sheet) const
 {
-    // A ring the user deleted stays out of the export, as it is out of the view.
-    if (!m_boundaryBuilt || m_triangles.back()->isDeleted())
+    if (!exportsRing())
         return;
     const double cornerOffset = ringCornerOffsetLength();
     for (std::size_t i = branchTriangleCount(); i < m_triangles.size(); ++i) {
