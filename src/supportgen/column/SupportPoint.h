@@ -144,8 +144,7 @@ private:
     bool exportsRing() const;
     // How far each ring corner moves along its radius in the export.
     double ringCornerOffsetLength() const;
-    // The length of the shortest offset a ring corner takes in the export; infinity when
-    // no ring is exported.
+    // The length of the shortest offset a ring corner takes in the export (of a built ring).
     double shortestRingOffset() const;
     // The ring's heights under the contact point; false when it is too short to build or
     // not asked for.

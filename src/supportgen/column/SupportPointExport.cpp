@@ -58,7 +58,7 @@ void SupportPoint::exportStar(std::vector<SupportFacet *> &out) const
     // column of the same shape.
     static thread_local SheetThickener branchSheet, ringSheet;
     const double longestBranchOffset = addBranches(branchSheet);
-    if (shortestRingOffset() - longestBranchOffset > 2 * SheetThickener::Reach) {
+    if (exportsRing() && shortestRingOffset() - longestBranchOffset > 2 * SheetThickener::Reach) {
         branchSheet.exportFacets(out);
         addBoundary(ringSheet);
         ringSheet.exportFacets(out);
@@ -97,8 +97,6 @@ bool SupportPoint::exportsRing() const
 
 double SupportPoint::shortestRingOffset() const
 {
-    if (!exportsRing())
-        return std::numeric_limits<double>::infinity();
     // The ring's vertices end the vertex list: its two at angle 0, then two per side.
     const double cornerOffset = ringCornerOffsetLength();
     double shortestSquared = std::numeric_limits<double>::infinity();
