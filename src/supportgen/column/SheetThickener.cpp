@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 // The sheet is welded once over the offset corners; the edges are grouped by their end
@@ -18,9 +19,8 @@ namespace SupportGen {
 
 namespace {
 
-// Positions closer than this on every axis are one corner; a corner this close to an edge
-// lies on it.
-constexpr double SameCorner = 1e-6;
+// Also the reach of Point3d::isSame, which the tests of corners and edges use.
+constexpr double SameCorner = SheetThickener::Reach;
 
 // A wall's sheet has tens of thousands of corners; from this many on, a radix sort over
 // the bits of x orders them faster than comparing.
@@ -68,8 +68,12 @@ bool nearOnYAndZ(const Point3d &a, const Point3d &b)
     return std::fabs(a.y - b.y) <= SameCorner && std::fabs(a.z - b.z) <= SameCorner;
 }
 
-bool sameUpToSign(const Point3d &a, const Point3d &b)
+inline bool sameUpToSign(const Point3d &a, const Point3d &b)
 {
+    // Most pairs differ in the size of x already, and then neither b nor -b is within
+    // reach of a (isSame's reach is SameCorner): a test far cheaper than the two.
+    if (std::fabs(std::fabs(a.x) - std::fabs(b.x)) > SameCorner)
+        return false;
     return a.isSame(b) || a.isSame(b.negated());
 }
 
@@ -98,13 +102,25 @@ void SheetThickener::addTriangle(const Point3d (&corners)[3], const Point3d (&of
     m_normals.push_back(normal);
 }
 
-bool SheetThickener::sameCorner(std::uint32_t a, std::uint32_t b) const
+bool SheetThickener::keepsLastOrder()
 {
-    return m_corners[a].isSame(m_corners[b]) && sameUpToSign(m_offsets[a], m_offsets[b]);
+    // The entries still hold the last sheet's corners in their order along x: a permutation
+    // of as many corners. The order stands when, with this sheet's x, each entry still
+    // comes before the next as the sort orders them.
+    if (m_byX.size() != m_corners.size())
+        return false;
+    for (auto &entry : m_byX)
+        entry.first = m_corners[entry.second].x;
+    for (std::size_t i = 1; i < m_byX.size(); ++i)
+        if (!(m_byX[i - 1] < m_byX[i]))
+            return false;
+    return true;
 }
 
-void SheetThickener::weldCorners()
+void SheetThickener::orderByX()
 {
+    if (keepsLastOrder())
+        return;
     const std::uint32_t count = std::uint32_t(m_corners.size());
     m_byX.clear();
     for (std::uint32_t c = 0; c < count; ++c)
@@ -113,6 +129,12 @@ void SheetThickener::weldCorners()
         radixSortByX(m_byX, m_sortScratch);
     else
         std::sort(m_byX.begin(), m_byX.end());
+}
+
+void SheetThickener::weldCorners()
+{
+    const std::uint32_t count = std::uint32_t(m_corners.size());
+    orderByX();
     // The positions in that order too: the search back along x then reads them in a row
     // and passes over the corners of the same x but another height at once (a wall's
     // column holds dozens of corners at one x).
@@ -122,10 +144,13 @@ void SheetThickener::weldCorners()
     m_weld.assign(count, 0);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t corner = m_byX[i].second;
-        const Point3d &position = m_byXPositions[i];
+        const Point3d &position = m_byXPositions[i], &offset = m_offsets[corner];
         m_weld[corner] = corner;
+        // The offsets before the positions: corners of one vertex in pieces apart share
+        // their position.
         for (std::uint32_t j = i; j-- > 0 && m_byX[j].first >= m_byX[i].first - SameCorner;)
-            if (nearOnYAndZ(position, m_byXPositions[j]) && sameCorner(corner, m_byX[j].second)) {
+            if (nearOnYAndZ(position, m_byXPositions[j]) && sameUpToSign(offset, m_offsets[m_byX[j].second])
+                && position.isSame(m_byXPositions[j])) {
                 m_weld[corner] = m_weld[m_byX[j].second];
                 break;
             }
@@ -180,6 +205,9 @@ void SheetThickener::collectCandidates()
     for (std::size_t i = 0; i < m_byX.size(); ++i)
         if (m_borderEnd[m_byX[i].second])
             m_candidates.push_back({m_byXPositions[i], m_byX[i].second});
+    // Ends the search along x: no x compares as within reach of a NaN.
+    const double notANumber = std::numeric_limits<double>::quiet_NaN();
+    m_candidates.push_back({{notANumber, notANumber, notANumber}, 0});
 }
 
 void SheetThickener::findStops(std::uint32_t edge)
@@ -189,23 +217,23 @@ void SheetThickener::findStops(std::uint32_t edge)
     const double yLow = std::min(pa.y, pb.y) - SameCorner, yHigh = std::max(pa.y, pb.y) + SameCorner;
     const double zLow = std::min(pa.z, pb.z) - SameCorner, zHigh = std::max(pa.z, pb.z) + SameCorner;
     const double xHigh = std::max(pa.x, pb.x) + SameCorner;
+    const Point3d &offset = m_offsets[edge];
     // The edge's own ends are candidates too, and never inside it.
     const std::uint32_t endA = m_weld[edge], endB = m_weld[nextCorner(edge)];
     m_stops.clear();
-    auto it = std::lower_bound(m_candidates.begin(), m_candidates.end(), std::min(pa.x, pb.x) - SameCorner, xLess);
-    for (; it != m_candidates.end() && it->position.x <= xHigh; ++it) {
-        if (it->corner == endA || it->corner == endB)
-            continue;
+    auto it = std::lower_bound(m_candidates.begin(), m_candidates.end() - 1, std::min(pa.x, pb.x) - SameCorner, xLess);
+    for (; it->position.x <= xHigh; ++it) {
         const Point3d &pc = it->position;
         if (pc.z < zLow || pc.z > zHigh || pc.y < yLow || pc.y > yHigh)
             continue;
-        if (!sameUpToSign(m_offsets[it->corner], m_offsets[edge]))
+        if (it->corner == endA || it->corner == endB || !sameUpToSign(m_offsets[it->corner], offset))
             continue;
         const double t = insideParameter(pc, pa, pb);
         if (t > 0)
             m_stops.emplace_back(t, it->corner);
     }
-    std::sort(m_stops.begin(), m_stops.end());
+    if (m_stops.size() > 1)
+        std::sort(m_stops.begin(), m_stops.end());
 }
 
 void SheetThickener::appendEdgeParts(std::uint32_t edge)
@@ -219,6 +247,27 @@ void SheetThickener::appendEdgeParts(std::uint32_t edge)
         from = stop.first;
         start = end;
     }
+}
+
+bool SheetThickener::keepsLastBorders()
+{
+    // Which whole edges are border edges follows from the welded corners alone.
+    if (m_weld != m_lastWeld)
+        return false;
+    for (std::size_t edge = 0; edge < m_parts.size(); ++edge)
+        m_parts[edge].border = m_lastBorders[edge];
+    return true;
+}
+
+void SheetThickener::findWholeBorderParts()
+{
+    findBorderParts();
+    // The welded corners last, so that a failure to keep them leaves no match behind.
+    m_lastWeld.clear();
+    m_lastBorders.resize(m_parts.size());
+    for (std::size_t edge = 0; edge < m_parts.size(); ++edge)
+        m_lastBorders[edge] = m_parts[edge].border;
+    m_lastWeld = m_weld;
 }
 
 void SheetThickener::findBorderParts()
@@ -310,7 +359,8 @@ void SheetThickener::exportFacets(std::vector<SupportFacet *> &out)
     try {
         weldCorners();
         wholeEdges();
-        findBorderParts();
+        if (!keepsLastBorders())
+            findWholeBorderParts();
         if (splitBorderEdges())
             findBorderParts();
         std::size_t part = 0;

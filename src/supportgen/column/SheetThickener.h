@@ -20,7 +20,7 @@ namespace SupportGen {
 // two corners are one when their positions agree and their offsets agree up to sign (a
 // piece facing the other way in the same plane continues the sheet). So branches that
 // meet at a column's axis, each moved along its own normal, stay apart as solids of their
-// own. A corner lying inside another triangle's edge (within 1e-6) first splits that edge,
+// own. A corner lying inside another triangle's edge (within Reach) first splits that edge,
 // so that a piece touching part of an edge closes only the rest of it. The split triangle's
 // front and back then take the corners inside its edges as corners of their own (a fan
 // from the triangle's centroid), so that the solid meets its neighbours and its own sides
@@ -35,6 +35,10 @@ namespace SupportGen {
 class SheetThickener
 {
 public:
+    // Corners whose positions lie this close, and whose offsets lie this close up to sign,
+    // are one corner; a corner this close to an edge lies on it.
+    static constexpr double Reach = 1e-6;
+
     // One triangle of the sheet: its corners, the offset each corner's front takes, and
     // the triangle's unit normal.
     void addTriangle(const Point3d (&corners)[3], const Point3d (&offsets)[3], const Point3d &normal);
@@ -57,7 +61,10 @@ private:
     };
 
     static std::uint32_t nextCorner(std::uint32_t corner) { return corner - corner % 3 + (corner + 1) % 3; }
-    bool sameCorner(std::uint32_t a, std::uint32_t b) const;
+    // Puts the corners in order of x, then corner, into m_byX. Columns of one shape come
+    // in the same order sheet after sheet: the last sheet's order is kept when it holds.
+    void orderByX();
+    bool keepsLastOrder();
     void weldCorners();
     void wholeEdges();
     // Cuts the border edges at the corners inside them; false when there are none.
@@ -66,6 +73,10 @@ private:
     void findStops(std::uint32_t edge);
     void appendEdgeParts(std::uint32_t edge);
     void findBorderParts();
+    // The whole edges' border flags: kept from the last sheet when its corners welded
+    // alike (columns of one shape), else found and kept for the next sheet.
+    bool keepsLastBorders();
+    void findWholeBorderParts();
     void appendTriangleFacets(std::vector<SupportFacet *> &out, std::uint32_t triangle,
                               std::size_t &part) const;
     void appendSplitFaces(std::vector<SupportFacet *> &out, std::uint32_t triangle, std::size_t part,
@@ -75,7 +86,7 @@ private:
     std::vector<Point3d> m_corners; // three per triangle
     std::vector<Point3d> m_offsets;
     std::vector<Point3d> m_normals;
-    std::vector<std::pair<double, std::uint32_t>> m_byX; // corners by x
+    std::vector<std::pair<double, std::uint32_t>> m_byX; // corners by x, kept for the next sheet
     std::vector<Point3d> m_byXPositions;                 // their positions, in that order
     std::vector<std::pair<double, std::uint32_t>> m_sortScratch;
     std::vector<std::uint32_t> m_weld; // the welded corner of each corner
@@ -88,12 +99,14 @@ private:
     };
 
     // Scratch of the passes, kept for the next sheet.
-    std::vector<Candidate> m_candidates; // in order of x
+    std::vector<Candidate> m_candidates; // in order of x, then one of NaN x
     std::vector<std::pair<double, std::uint32_t>> m_stops;
     std::vector<EdgePart> m_splitParts;
     std::vector<std::uint8_t> m_borderEnd;                         // per corner
     std::vector<std::uint32_t> m_groupEnd;                         // per corner
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_byEnds; // parts by their ends
+    std::vector<std::uint32_t> m_lastWeld;   // the last sheet's m_weld found anew
+    std::vector<std::uint8_t> m_lastBorders; // and its whole edges' border flags
 };
 
 } // namespace SupportGen

@@ -137,8 +137,15 @@ public:
     void exportCylinder(std::vector<SupportFacet *> &out) const;
 
 private:
-    void addBranches(SheetThickener &sheet) const;
+    // Adds the branches that are not deleted; returns the length of the longest offset.
+    double addBranches(SheetThickener &sheet) const;
     void addBoundary(SheetThickener &sheet) const;
+    // The ring is built and its triangles are not deleted.
+    bool exportsRing() const;
+    // How far each ring corner moves along its radius in the export.
+    double ringCornerOffsetLength() const;
+    // The length of the shortest offset a ring corner takes in the export (of a built ring).
+    double shortestRingOffset() const;
     // The ring's heights under the contact point; false when it is too short to build or
     // not asked for.
     bool ringSpan(double &lower, double &upper) const;

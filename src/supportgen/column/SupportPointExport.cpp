@@ -5,7 +5,9 @@
 #include "SlaVertex.h"
 #include "SupportFacet.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 // The export writes the column as closed solids. The Cylinder is closed as built. The
 // Star's branches and ring are flat, so both go through the sheet thickener: a branch
@@ -26,6 +28,14 @@ void addCorners(SheetThickener &sheet, const SlaTriangle &t, const Point3d (&off
     sheet.addTriangle(corners, offsets, t.normal());
 }
 
+// A ring corner moves along its radius from the axis, by the corner offset.
+Point3d ringCornerOffset(const Point3d &corner, const Point3d &axis, double cornerOffset)
+{
+    Point3d radial{corner.x - axis.x, corner.y - axis.y, 0};
+    radial.normalize();
+    return radial * cornerOffset;
+}
+
 } // namespace
 
 int SupportPoint::exportGeometry(std::vector<SupportFacet *> &out)
@@ -40,25 +50,60 @@ int SupportPoint::exportGeometry(std::vector<SupportFacet *> &out)
 void SupportPoint::exportStar(std::vector<SupportFacet *> &out) const
 {
     // The branches and the ring are apart in the sheet: their corners meet with offsets
-    // of different directions. One sheet kept per thread spares its lists' memory for
-    // every column of an export.
-    static thread_local SheetThickener sheet;
-    addBranches(sheet);
-    addBoundary(sheet);
-    sheet.exportFacets(out);
+    // of different directions. The ring's corners also move farther (a side's corner
+    // offset), and when the two lengths differ beyond the thickener's reach no corner of
+    // one can be a corner of the other or lie on its edges: each is then thickened as a
+    // sheet of its own, the same facets for fewer corners to compare. The sheets are kept
+    // per thread, which spares their lists' memory and keeps what each found for the next
+    // column of the same shape.
+    static thread_local SheetThickener branchSheet, ringSheet;
+    const double longestBranchOffset = addBranches(branchSheet);
+    if (exportsRing() && shortestRingOffset() - longestBranchOffset > 2 * SheetThickener::Reach) {
+        branchSheet.exportFacets(out);
+        addBoundary(ringSheet);
+        ringSheet.exportFacets(out);
+        return;
+    }
+    addBoundary(branchSheet);
+    branchSheet.exportFacets(out);
 }
 
-void SupportPoint::addBranches(SheetThickener &sheet) const
+double SupportPoint::addBranches(SheetThickener &sheet) const
 {
     const double half = m_thickness * 0.5;
     const std::size_t branches = branchTriangleCount();
+    double longestSquared = 0;
     for (std::size_t i = 0; i < branches; ++i) {
         const SlaTriangle &t = *m_triangles[i];
         if (t.isDeleted())
             continue;
         const Point3d offset{t.normal().x * half, t.normal().y * half, 0};
+        longestSquared = std::max(longestSquared, offset.squaredLength());
         addCorners(sheet, t, {offset, offset, offset});
     }
+    return std::sqrt(longestSquared);
+}
+
+double SupportPoint::ringCornerOffsetLength() const
+{
+    return m_thickness * 0.5 / std::sin(QuarterTurn - HalfTurn / m_branchCount);
+}
+
+bool SupportPoint::exportsRing() const
+{
+    // A ring the user deleted stays out of the export, as it is out of the view.
+    return m_boundaryBuilt && !m_triangles.back()->isDeleted();
+}
+
+double SupportPoint::shortestRingOffset() const
+{
+    // The ring's vertices end the vertex list: its two at angle 0, then two per side.
+    const double cornerOffset = ringCornerOffsetLength();
+    double shortestSquared = std::numeric_limits<double>::infinity();
+    for (std::size_t v = m_vertices.size() - (2 * std::size_t(m_branchCount) + 2); v < m_vertices.size(); ++v)
+        shortestSquared = std::min(shortestSquared,
+                                   ringCornerOffset(*m_vertices[v]->position(), m_position, cornerOffset).squaredLength());
+    return std::sqrt(shortestSquared);
 }
 
 void SupportPoint::exportBoundary(std::vector<SupportFacet *> &out) const
@@ -70,18 +115,14 @@ void SupportPoint::exportBoundary(std::vector<SupportFacet *> &out) const
 
 void SupportPoint::addBoundary(SheetThickener &sheet) const
 {
-    // A ring the user deleted stays out of the export, as it is out of the view.
-    if (!m_boundaryBuilt || m_triangles.back()->isDeleted())
+    if (!exportsRing())
         return;
-    const double cornerOffset = m_thickness * 0.5 / std::sin(QuarterTurn - HalfTurn / m_branchCount);
+    const double cornerOffset = ringCornerOffsetLength();
     for (std::size_t i = branchTriangleCount(); i < m_triangles.size(); ++i) {
         const SlaTriangle &t = *m_triangles[i];
         Point3d offsets[3];
-        for (int c = 0; c < 3; ++c) {
-            Point3d radial{t.vertexPosition(c)->x - m_position.x, t.vertexPosition(c)->y - m_position.y, 0};
-            radial.normalize();
-            offsets[c] = radial * cornerOffset;
-        }
+        for (int c = 0; c < 3; ++c)
+            offsets[c] = ringCornerOffset(*t.vertexPosition(c), m_position, cornerOffset);
         addCorners(sheet, t, offsets);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 using SupportGen::SheetThickener;
@@ -112,6 +113,64 @@ TEST(SheetThickenerTest, ALargeSheetAcrossZeroWeldsWhole)
     EXPECT_EQ(r.facets, std::size_t(4 * n * n + 8 + 2 * (4 * n + 2)));
     EXPECT_EQ(r.shells, 1u);
     expectClosedSolids(r);
+}
+
+// A thickener keeps what it found for the last sheet (its order along x, its border
+// edges) while it still holds: after any other sheet, a sheet gives the facets a fresh
+// thickener gives it.
+TEST(SheetThickenerTest, ASheetAfterAnotherExportsAsOnAFreshThickener)
+{
+    const Point3d up{0, 0, 1};
+    const std::vector<SheetTriangle> twoApart = {{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, up},
+                                                 {{2, 0.5, 0}, {4, 0, 0}, {3, 2, 0}, up}};
+    const std::vector<SheetTriangle> onACorner = {{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, up},
+                                                  {{4, 0, 0}, {6, 2, 0}, {6, 4, 0}, up}};
+    struct Case
+    {
+        const char *name;
+        std::vector<SheetTriangle> before, sheet;
+        bool closed; // the read-back is checked as closed solids
+    };
+    const Case cases[] = {
+        {"the same sheet moved along x and y",
+         twoApart,
+         {{{10, 3, 0}, {12, 3, 0}, {10, 5, 0}, up}, {{12, 3.5, 0}, {14, 3, 0}, {13, 5, 0}, up}},
+         true},
+        {"as many corners in another order",
+         twoApart,
+         {{{7, 0, 0}, {7, 2, 0}, {5, 0, 0}, up}, {{2, 0, 0}, {2, 2, 0}, {0, 0, 0}, up}},
+         true},
+        // In the same order along x, a corner of the second triangle is now one with a
+        // corner of the first: the two touch along an upright edge, which no solid closes.
+        {"the same order, welded otherwise", twoApart, {{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, up}, {{2, 0, 0}, {4, 0, 0}, {3, 2, 0}, up}}, false},
+        // Welding alike, a corner now lies inside the first triangle's edge: it is cut.
+        {"the same welds with a corner inside an edge",
+         onACorner,
+         {{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, up}, {{4, 0, 0}, {4, 4, 0}, {2, 2, 0}, up}},
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetThickener reused, fresh;
+        std::vector<SupportFacet *> facets, expected;
+        addAll(reused, c.before, 0.25);
+        reused.exportFacets(facets);
+        SupportGen::releaseFacets(facets);
+        addAll(reused, c.sheet, 0.25);
+        reused.exportFacets(facets);
+        addAll(fresh, c.sheet, 0.25);
+        fresh.exportFacets(expected);
+        ASSERT_EQ(facets.size(), expected.size());
+        for (std::size_t f = 0; f < facets.size(); ++f)
+            EXPECT_EQ(std::memcmp(facets[f], expected[f], sizeof(SupportFacet)), 0) << "facet " << f;
+        SupportGen::releaseFacets(expected);
+        if (!c.closed) {
+            SupportGen::releaseFacets(facets);
+            continue;
+        }
+        const ReadBack r = readBack(facets);
+        expectClosedSolids(r);
+    }
 }
 
 TEST(SheetThickenerTest, FacetsComeFrontBackThenSidesEdgeByEdge)

@@ -290,6 +290,37 @@ TEST(SupportPointTest, ExportsReadBackAsClosedSolids)
     }
 }
 
+// The ring's corners move farther than the branches' by a factor that nears 1 as the
+// branches grow many; on a thin ring of the most branches the two offsets differ by less
+// than the thickener's reach, and the Star still exports its branches and ring whole.
+TEST(SupportPointTest, ThinRingsOfManyBranchesExportAsThickOnes)
+{
+    struct Case
+    {
+        const char *name;
+        int branches;
+        double thickness;
+        std::size_t facets, shells;
+    };
+    const Case cases[] = {
+        {"three branches, thin", 3, 0.05, 72, 4},
+        {"the most branches, thick", 360, 0.5, 360 * 14 + 360 * 8, 181},
+        {"the most branches, thin", 360, 0.05, 360 * 14 + 360 * 8, 181},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Column column(5, 0, true);
+        column.point.setBranchCount(c.branches);
+        column.point.setThickness(c.thickness);
+        column.build();
+        std::vector<SupportFacet *> facets = column.exported();
+        const ReadBack r = readBack(facets);
+        EXPECT_EQ(r.facets, c.facets);
+        EXPECT_EQ(r.shells, c.shells);
+        expectClosedSolids(r);
+    }
+}
+
 TEST(SupportPointTest, BadValuesChangeNothingAndAreLogged)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
