@@ -39,6 +39,16 @@ struct Column
         point.exportGeometry(facets);
         return facets;
     }
+    // Reads the export back, checks its facet and shell counts and that it is closed.
+    ReadBack expectExport(std::size_t facets, std::size_t shells)
+    {
+        std::vector<SupportFacet *> exportedFacets = exported();
+        const ReadBack r = readBack(exportedFacets);
+        EXPECT_EQ(r.facets, facets);
+        EXPECT_EQ(r.shells, shells);
+        expectClosedSolids(r);
+        return r;
+    }
     std::size_t visible()
     {
         std::vector<SlaTriangle *> shown;
@@ -228,11 +238,7 @@ TEST(SupportPointTest, DeletingTheRingOrTheBranchesLeavesTheOtherDrawnAndExporte
         EXPECT_TRUE(column.point.isEdited());
         EXPECT_EQ(column.visible(), c.visible);
         EXPECT_TRUE(column.point.hasVisibleTriangles());
-        std::vector<SupportFacet *> facets = column.exported();
-        const ReadBack r = readBack(facets);
-        EXPECT_EQ(r.facets, c.facets);
-        EXPECT_EQ(r.shells, c.shells);
-        expectClosedSolids(r);
+        column.expectExport(c.facets, c.shells);
     }
 }
 
@@ -279,14 +285,10 @@ TEST(SupportPointTest, ExportsReadBackAsClosedSolids)
         Column column(c.height, c.type, c.ring, c.floor);
         column.point.setBranchCount(c.branches);
         column.build();
-        std::vector<SupportFacet *> facets = column.exported();
-        const ReadBack r = readBack(facets);
-        EXPECT_EQ(r.facets, c.facets);
-        EXPECT_EQ(r.shells, c.shells);
+        const ReadBack r = column.expectExport(c.facets, c.shells);
         if (c.vertices) {
             EXPECT_EQ(r.vertices, c.vertices);
         }
-        expectClosedSolids(r);
     }
 }
 
@@ -313,11 +315,7 @@ TEST(SupportPointTest, ThinRingsOfManyBranchesExportAsThickOnes)
         column.point.setBranchCount(c.branches);
         column.point.setThickness(c.thickness);
         column.build();
-        std::vector<SupportFacet *> facets = column.exported();
-        const ReadBack r = readBack(facets);
-        EXPECT_EQ(r.facets, c.facets);
-        EXPECT_EQ(r.shells, c.shells);
-        expectClosedSolids(r);
+        column.expectExport(c.facets, c.shells);
     }
 }
 
