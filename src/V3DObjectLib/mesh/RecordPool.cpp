@@ -41,8 +41,7 @@ std::size_t roundedBlockSize(std::size_t size)
     return (size + align - 1) / align * align;
 }
 
-// Explicitly: memory the heap grows into keeps the huge-page advice of the block below
-// it, a reserved chunk for one.
+// Explicitly, so that no advice of the memory around the chunk carries over to it.
 void backPageByPage(void *chunk)
 {
 #ifdef MADV_NOHUGEPAGE
@@ -50,6 +49,29 @@ void backPageByPage(void *chunk)
 #else
     (void)chunk;
 #endif
+}
+
+// Chunks are mapped on their own rather than taken from the heap: a heap range keeps the
+// huge-page advice a chunk gave it after the chunk is freed, and the small blocks the heap
+// later places there would each make a whole huge page resident.
+void *mapChunk()
+{
+    const std::size_t bytes = RecordPool::ChunkBytes;
+    void *mapped = ::mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    // Keep the aligned middle: blocks find their chunk by masking their address.
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + bytes - 1) & ~(bytes - 1);
+    if (aligned > start)
+        ::munmap(mapped, aligned - start);
+    ::munmap(reinterpret_cast<void *>(aligned + bytes), start + bytes - aligned);
+    return reinterpret_cast<void *>(aligned);
+}
+
+void unmapChunk(void *chunk)
+{
+    ::munmap(chunk, RecordPool::ChunkBytes);
 }
 
 } // namespace
@@ -76,7 +98,7 @@ RecordPool::~RecordPool()
 void RecordPool::freeChunk(Chunk *chunk)
 {
     POOL_UNPOISON(chunk, ChunkBytes);
-    std::free(chunk);
+    unmapChunk(chunk);
     --m_chunkCount;
 }
 
@@ -95,9 +117,7 @@ void *RecordPool::blockAt(Chunk *chunk, std::size_t i) const
 // fill's nodes) would hold 2 MiB a pool. Bulk builds take their chunks through reserve.
 RecordPool::Chunk *RecordPool::newChunk()
 {
-    void *memory = std::aligned_alloc(ChunkBytes, ChunkBytes);
-    if (!memory)
-        throw std::bad_alloc();
+    void *memory = mapChunk();
     backPageByPage(memory);
     return chunkAt(memory);
 }
@@ -218,14 +238,14 @@ void RecordPool::reserve(std::size_t blocks)
     std::vector<void *> memory;
     memory.reserve(needed);
     for (std::size_t i = 0; i < needed; ++i) {
-        void *chunk = std::aligned_alloc(ChunkBytes, ChunkBytes);
-        if (!chunk) {
+        try {
+            memory.push_back(mapChunk());
+        } catch (const std::bad_alloc &) {
             for (void *taken : memory)
-                std::free(taken);
-            throw std::bad_alloc();
+                unmapChunk(taken);
+            throw;
         }
-        Platform::adviseHugePages(chunk, ChunkBytes);
-        memory.push_back(chunk);
+        Platform::adviseHugePages(memory.back(), ChunkBytes);
     }
     Parallel::forEach(
         memory.size(), [&](std::size_t i) { Platform::prefaultPages(memory[i], ChunkBytes); }, Parallel::WholeBlock);
