@@ -103,9 +103,8 @@ int SupportBlock::setBaseDiamondWidth(const double &value)
 void SupportBlock::deriveFromWidth()
 {
     m_rowPitch = m_baseDiamondWidth / Sqrt3 * 1.5;
-    m_rowsPerLength = 1 / m_rowPitch;
-    m_columnsPerLength = 1 / m_baseDiamondWidth;
     m_teethHalfWidth = std::min(m_rowPitch / 3, m_teethBaseWidth);
+    fitLookupFrame();
 }
 
 int SupportBlock::setDiamondHeight(const double &value)
@@ -149,6 +148,7 @@ int SupportBlock::setBounds(const Point3d &min, const Point3d &max)
     m_minY = min.y;
     m_maxX = max.x;
     m_maxY = max.y;
+    fitLookupFrame();
     return 0;
 }
 
@@ -196,8 +196,27 @@ void SupportBlock::setGridSize(std::uint32_t rows, std::uint32_t columns)
 {
     m_rows = rows;
     m_columns = columns;
-    m_rowLimit = rows;
-    m_columnLimit = columns;
+    fitLookupFrame();
+}
+
+void SupportBlock::fitLookupFrame()
+{
+    m_rowsPerLength = 1 / m_rowPitch;
+    m_columnsPerLength = 1 / m_baseDiamondWidth;
+    // Subtracting -0 rather than +0 keeps a point at x = -0 from an offset of -0, whose
+    // sign bit would read as outside.
+    m_lookupOriginX = m_minX == 0 ? -0.0 : m_minX;
+    m_lookupOriginY = m_minY == 0 ? -0.0 : m_minY;
+    m_lookupLimitX = lookupLimit(m_maxX - m_minX, m_columns, m_baseDiamondWidth);
+    m_lookupLimitY = lookupLimit(m_maxY - m_minY, m_rows, m_rowPitch);
+}
+
+std::uint64_t SupportBlock::lookupLimit(double extent, std::uint32_t cells, double pitch)
+{
+    if (cells == 0 || !(extent >= 0))
+        return 0;
+    // cells - 1 pitches: every row parity's bands cover that much with room for rounding.
+    return offsetBits(std::min(extent, (cells - 1) * pitch)) + 1;
 }
 
 Point3d SupportBlock::platformNodePosition(std::uint32_t row, std::uint32_t column) const

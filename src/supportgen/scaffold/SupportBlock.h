@@ -6,6 +6,7 @@
 #include "Support.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -171,8 +172,9 @@ public:
     // The platform cell that holds an XY point: row 0 below minY + h/3, else
     // trunc((y - minY - h/3) / h) + 1; in an even row column 0 left of minX + w/2, else
     // trunc((x - minX - w/2) / w) + 1; in an odd row trunc((x - minX) / w). A point
-    // within rounding of a band's edge may fall into either cell. Null for an empty cell,
-    // and for a point outside the box or the grids (a pick may pass any point).
+    // within rounding of a band's edge may fall into either cell, one within rounding
+    // beyond the box's far sides may count as inside. Null for an empty cell, and for a
+    // point outside the box or the grids (a pick may pass any point).
     PlatformNode *platformNodeAt(const Point3d &point) const;
 
     // The one way panel triangles are made: null, making nothing, when two of the points
@@ -244,8 +246,23 @@ private:
     // empty cell when asked); null for a cell outside the grid.
     PlatformNode *holderOf(std::uint32_t row, std::uint32_t column, int k, bool make);
 
-    // Sets the grid's size, kept also as the cell lookup compares it.
+    // Sets the grid's size and fits the cell lookup to it.
     void setGridSize(std::uint32_t rows, std::uint32_t columns);
+    // The cell lookup's frame from the box, the width and the grid: the box cut to what
+    // the grid covers, none without a grid or for a box not finite or inverted.
+    void fitLookupFrame();
+    // The exclusive limit on the bits of an offset along one axis: offsets from 0 to the
+    // box's extent pass, the extent cut to what the grid's cells cover; nothing passes
+    // without cells or for an extent that is negative or NaN.
+    static std::uint64_t lookupLimit(double extent, std::uint32_t cells, double pitch);
+    // The bits of a double, read as unsigned: a non-negative value's bits order as the
+    // value does, and a negative value's or NaN's lie above every finite one's.
+    static std::uint64_t offsetBits(double offset)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &offset, sizeof bits);
+        return bits;
+    }
     // Stores a width, height or thickness that is positive and finite.
     int storePositive(double &field, const char *name, double value);
     void deriveFromWidth();
@@ -270,11 +287,14 @@ private:
     double m_beamWidth;
     double m_baseDiamondWidth = 1.0;
     double m_rowPitch = 1.0;
-    // The cell lookup's scales, and the grid's size as the lookup compares it.
+    // The cell lookup's frame (fitLookupFrame): the box's corner, the scales, and the
+    // box's extents within the grid as exclusive limits on the bits of an offset.
+    double m_lookupOriginX = 0;
+    double m_lookupOriginY = 0;
     double m_rowsPerLength = 1.0;
     double m_columnsPerLength = 1.0;
-    double m_rowLimit = 0;
-    double m_columnLimit = 0;
+    std::uint64_t m_lookupLimitX = 0;
+    std::uint64_t m_lookupLimitY = 0;
     double m_teethTipInside;
     double m_teethHeight;
     double m_teethTipWidth;
@@ -292,25 +312,19 @@ inline PlatformNode *SupportBlock::platformNodeAt(const Point3d &point) const
     // an even row's column band half a column left of its nodes (an odd row's starts at
     // its shifted origin).
     constexpr double RowBandBelow = 2.0 / 3;
-    constexpr double ColumnBandLeft[2] = {0.5, 0.0};
-    // Written so that NaN fails too; one branch for the four tests.
-    const bool inBox = (point.x >= m_minX) & (point.x <= m_maxX) & (point.y >= m_minY) & (point.y <= m_maxY);
-    if (!inBox)
+    static constexpr double ColumnBandLeft[2] = {0.5, 0.0};
+    // The whole box test is one unsigned comparison per axis on the bits of the offset
+    // from the box's corner: a point left of or below the box, and NaN, give bits above
+    // every limit. The limits lie inside the grid, so whatever passes is a cell of it.
+    const double dx = point.x - m_lookupOriginX, dy = point.y - m_lookupOriginY;
+    if ((offsetBits(dx) >= m_lookupLimitX) | (offsetBits(dy) >= m_lookupLimitY))
         return nullptr;
-    // Inside the box each index is a product with a reciprocal plus a constant, truncated:
-    // no division, and no branch on the row's parity, which a pick could not let the
-    // processor guess. A point within rounding of a band's edge may fall into either cell.
-    // The positions are tested against the grid (its size kept as doubles, so that nothing
-    // is converted per lookup) before they become indices, so a box that the grid does
-    // not cover never reads outside it.
-    const double rowPosition = (point.y - m_minY) * m_rowsPerLength + RowBandBelow;
-    if (!(rowPosition < m_rowLimit))
-        return nullptr;
-    const auto row = std::uint32_t(rowPosition);
-    const double columnPosition = (point.x - m_minX) * m_columnsPerLength + ColumnBandLeft[row & 1];
-    if (!(columnPosition < m_columnLimit))
-        return nullptr;
-    return m_platformGrid[std::size_t(row) * m_columns + std::uint32_t(columnPosition)];
+    // Each index is a product with a reciprocal plus a constant, truncated: no division,
+    // and no branch on the row's parity, which a pick could not let the processor guess.
+    // Signed conversions, as the offsets are non-negative here: no widening step.
+    const auto row = std::size_t(std::int64_t(dy * m_rowsPerLength + RowBandBelow));
+    const auto column = std::size_t(std::int64_t(dx * m_columnsPerLength + ColumnBandLeft[row & 1]));
+    return m_platformGrid[row * m_columns + column];
 }
 
 } // namespace SupportGen
