@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 using SupportGen::AuxiliaryNode;
@@ -41,7 +42,8 @@ using SupportGen::SupportBlock;
 //   at w = 2 (about 13,000 columns) and under the lifted sphere with the record's
 //   Scaffold values, against the height and contact queries it asks, replayed alone;
 //   with the heap bytes per node of the lattice and per triangle (with its vertices) of
-//   the build.
+//   the build; and against the least any build of those triangles does: a pool record
+//   for each of its vertices and triangles, written, with a pointer to each in one list.
 // Ours and the floor run by turns in one benchmark, so that each meets the heap in the
 // same state; the medians and their ratio are reported.
 
@@ -410,6 +412,52 @@ ScaffoldRound scaffoldOnce(SupportBlock &block, const Overhang &overhang, const 
     return round;
 }
 
+// The records a build made, as plain data: each vertex's position once, in the order the
+// triangles first use it, and each triangle's three vertex numbers.
+struct RecordPlan
+{
+    std::vector<Point3d> positions;
+    std::vector<std::uint32_t> corners;
+};
+
+RecordPlan recordPlanOf(SupportBlock &block)
+{
+    std::vector<SupportGen::SlaTriangle *> triangles;
+    block.collectVisibleTriangles(triangles);
+    std::unordered_map<const SlaVertex *, std::uint32_t> numbers;
+    RecordPlan plan;
+    for (const SupportGen::SlaTriangle *t : triangles)
+        for (int i = 0; i < 3; ++i) {
+            const auto found = numbers.emplace(t->vertex(i), std::uint32_t(plan.positions.size()));
+            if (found.second)
+                plan.positions.push_back(*t->vertexPosition(i));
+            plan.corners.push_back(found.first->second);
+        }
+    return plan;
+}
+
+// The plan's records made and written, as few steps as they allow.
+double recordsMs(const RecordPlan &plan)
+{
+    std::vector<SlaVertex *> vertices;
+    std::vector<SupportGen::SlaTriangle *> triangles;
+    const auto start = std::chrono::steady_clock::now();
+    vertices.reserve(plan.positions.size());
+    triangles.reserve(plan.corners.size() / 3);
+    for (const Point3d &p : plan.positions)
+        vertices.push_back(new SlaVertex(p));
+    for (std::size_t c = 0; c + 2 < plan.corners.size(); c += 3)
+        triangles.push_back(new SupportGen::SlaTriangle(vertices[plan.corners[c]], vertices[plan.corners[c + 1]],
+                                                        vertices[plan.corners[c + 2]]));
+    benchmark::DoNotOptimize(triangles.data());
+    const double ms = millisecondsSince(start);
+    for (SupportGen::SlaTriangle *t : triangles)
+        delete t;
+    for (SlaVertex *v : vertices)
+        delete v;
+    return ms;
+}
+
 void runScaffold(benchmark::State &state, const Overhang &overhang, double width)
 {
     SupportBlock block;
@@ -419,17 +467,25 @@ void runScaffold(benchmark::State &state, const Overhang &overhang, double width
     block.setBaseDiamondWidth(width);
     block.validateParameters();
     overhang.surface->m_baseHeight = block.computeBaseHeight();
-    std::vector<double> ours, queries;
+    std::vector<double> ours, queries, records;
     ScaffoldRound last;
+    RecordPlan plan;
     for (auto _ : state) {
         last = scaffoldOnce(block, overhang, ground);
         ours.push_back(last.ms);
         queries.push_back(ground.replayMs());
+        if (plan.corners.empty())
+            plan = recordPlanOf(block);
+        // Freed first, so that the records reuse the pool's pages as the next build does.
+        block.clearGeometry();
+        records.push_back(recordsMs(plan));
     }
-    const double oursMedian = median(ours), queriesMedian = median(queries);
+    const double oursMedian = median(ours), queriesMedian = median(queries), recordsMedian = median(records);
     state.counters["scaffold_ms"] = oursMedian;
     state.counters["queries_ms"] = queriesMedian;
     state.counters["scaffold_over_queries"] = oursMedian / queriesMedian;
+    state.counters["records_ms"] = recordsMedian;
+    state.counters["records_over_queries"] = recordsMedian / queriesMedian;
     state.counters["questions"] = double(ground.questions());
     state.counters["nodes"] = double(last.nodes);
     state.counters["triangles"] = double(last.triangles);

@@ -2,6 +2,8 @@
 
 #include "HoneycombColumn.h"
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 class SlaVertex;
@@ -37,6 +39,7 @@ public:
     // Takes the vertex over.
     void addVertex(std::unique_ptr<SlaVertex> vertex);
     // The newest pooled vertex at the point (within 1e-6, as StlVertex::isAt), or null.
+    // Vertices are found at the positions they were pooled with.
     SlaVertex *findVertex(const Point3d &point) const;
     std::uint32_t vertexCount() const { return m_vertices.size(); }
 
@@ -71,9 +74,14 @@ private:
 
     void deletePanel(int direction);
     void tellNeighbourOfDeletedPanel(int direction) const;
+    // Some pooled vertex may lie within 1e-6 of the point (PlatformNode.cpp: the cells).
+    bool mayPoolVertexAt(const Point3d &p) const;
+    void markCell(const Point3d &p);
 
     DirectionSlots m_firstChainNodes;
     NodeList<SlaVertex, 3, 3> m_vertices;
+    // A bit for each cell that holds a pooled vertex; made with the first vertex.
+    std::unique_ptr<std::uint64_t[]> m_vertexCells;
     PanelList m_panels[3];
     int m_currentPanel = 0;
 };

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
+#include <string>
+#include <vector>
 
 using namespace SupportGen;
 
@@ -288,6 +292,71 @@ TEST(LatticeNodeTest, VertexPoolSharesCornersWithinOneNode)
     EXPECT_EQ(other->vertexCount(), 3u);
     EXPECT_NE(other->panelTriangle(0, 0)->vertex(0), node->panelTriangle(0, 0)->vertex(0));
     EXPECT_TRUE(node->touchesPlatform());
+}
+
+// The pool's look-up against a plain scan from the newest vertex, for points at, just
+// inside and just outside 1e-6 of pooled vertices, some of them on the edges of the
+// look-up's cells (multiples of 2^-12), and for pools with a vertex too far out to place.
+TEST(LatticeNodeTest, FindVertexAgreesWithAScanOfThePool)
+{
+    struct Case
+    {
+        const char *name;
+        Point3d farVertex; // added first unless NaN
+    };
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"finite pool", {NaN, 0, 0}},
+        {"a vertex beyond every cell", {1e12, 0, 0}},
+        {"a vertex not finite", {0, std::numeric_limits<double>::infinity(), 0}},
+    };
+    const double cell = 1.0 / 4096;
+    const Point3d offsets[] = {{0, 0, 0},         {0.9e-6, 0, 0},     {0, -0.9e-6, 0},    {0, 0, 0.99e-6},
+                               {1.1e-6, 0, 0},    {0, 0, -1.1e-6},    {0.7e-6, 0.7e-6, 0}, {0.8e-6, 0.8e-6, 0},
+                               {0.5e-6, -0.5e-6, 0.5e-6}, {cell / 2, 0, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlatformNode node;
+        std::vector<SlaVertex *> pool;
+        auto add = [&](const Point3d &p) {
+            auto vertex = std::make_unique<SlaVertex>(p);
+            pool.push_back(vertex.get());
+            node.addVertex(std::move(vertex));
+        };
+        if (!std::isnan(c.farVertex.x))
+            add(c.farVertex);
+        std::mt19937 random(46);
+        std::uniform_real_distribution<double> coordinate(-3, 3);
+        for (int i = 0; i < 300; ++i)
+            add({coordinate(random), coordinate(random), coordinate(random)});
+        // On cell edges and a millionth either side of them.
+        for (int i = -3; i <= 3; ++i)
+            add({i * cell, -i * cell + 1e-6 * (i % 2), 2 + i * cell - 1e-6});
+        auto scan = [&](const Point3d &p) -> SlaVertex * {
+            for (std::size_t i = pool.size(); i-- > 0;)
+                if (pool[i]->position()->isSame(p))
+                    return pool[i];
+            return nullptr;
+        };
+        int found = 0;
+        const std::vector<SlaVertex *> pooled = pool;
+        for (const SlaVertex *v : pooled)
+            for (const Point3d &offset : offsets) {
+                const Point3d p = *v->position() + offset;
+                SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z));
+                ASSERT_EQ(node.findVertex(p), scan(p));
+                found += scan(p) ? 1 : 0;
+            }
+        for (int i = 0; i < 2000; ++i) {
+            const Point3d p{coordinate(random), coordinate(random), coordinate(random)};
+            ASSERT_EQ(node.findVertex(p), scan(p));
+        }
+        for (const Point3d &p : {Point3d{NaN, 0, 0}, Point3d{1e12, 0, 0}, Point3d{-1e12, 1, 1}})
+            ASSERT_EQ(node.findVertex(p), scan(p));
+        // Six of the ten offsets lie within 1e-6 of their vertex, which is found (but at
+        // an infinite coordinate, where no difference is small).
+        EXPECT_GE(found, (int(pooled.size()) - 1) * 6);
+    }
 }
 
 TEST(LatticeNodeTest, DegenerateTrianglesAreNotMade)

@@ -323,6 +323,64 @@ TEST(SupportBlockTest, PlatformNodeAtAnswersNullOutsideTheBox)
     EXPECT_NE(f.block.platformNodeAt({10, 10, 0}), nullptr);
 }
 
+// The box's own edges and corners are inside it, -0 on the low sides too.
+TEST(SupportBlockTest, PlatformNodeAtTakesTheBoxEdges)
+{
+    ScaffoldFixture f;
+    for (std::uint32_t r = 0; r < f.block.gridRows(); ++r)
+        for (std::uint32_t c = 0; c < f.block.gridColumns(); ++c)
+            f.platform(r, c);
+    const double w = 2, h = f.block.rowPitch();
+    const Point3d edges[] = {{0, 0, 0},  {-0.0, 5, 0}, {5, -0.0, 0}, {-0.0, -0.0, 0},
+                             {10, 0, 0}, {0, 10, 0},   {10, 10, 0},  {10, 5, 0}};
+    for (const Point3d &p : edges) {
+        SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.y));
+        const auto cell = cellByDivision(p.x, p.y, w, h);
+        EXPECT_EQ(f.block.platformNodeAt(p), f.block.platformNode(cell.first, cell.second));
+    }
+}
+
+// A grid keeps its size when the box or the width changes after it was made: the lookup
+// answers a cell of it or null, never a read beyond it.
+TEST(SupportBlockTest, PlatformNodeAtStaysInAGridMadeForAnotherBox)
+{
+    struct Case
+    {
+        const char *name;
+        Point3d min, max;
+        double width;
+    };
+    const Case cases[] = {
+        {"a larger box", {0, 0, 0}, {40, 40, 0}, 2.0},
+        {"a narrower width", {0, 0, 0}, {10, 10, 0}, 0.5},
+        {"a box moved down and left", {-20, -20, 0}, {10, 10, 0}, 2.0},
+        {"an inverted box", {10, 10, 0}, {0, 0, 0}, 2.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScaffoldFixture f;
+        for (std::uint32_t r = 0; r < f.block.gridRows(); ++r)
+            for (std::uint32_t col = 0; col < f.block.gridColumns(); ++col)
+                f.platform(r, col);
+        f.block.setBaseDiamondWidth(c.width);
+        f.block.setBounds(c.min, c.max);
+        const double h = f.block.rowPitch();
+        int found = 0;
+        for (double y = -25; y <= 45; y += 0.29)
+            for (double x = -25; x <= 45; x += 0.31) {
+                const PlatformNode *node = f.block.platformNodeAt({x, y, 0});
+                if (!node)
+                    continue;
+                ++found;
+                const auto cell = cellByDivision(x - c.min.x, y - c.min.y, c.width, h);
+                ASSERT_LT(cell.first, f.block.gridRows());
+                ASSERT_LT(cell.second, f.block.gridColumns());
+                ASSERT_EQ(node, f.block.platformNode(cell.first, cell.second));
+            }
+        EXPECT_EQ(found > 0, c.min.x < c.max.x);
+    }
+}
+
 TEST(SupportBlockTest, ContainsPointNearALatticeEdge)
 {
     ScaffoldFixture f;
