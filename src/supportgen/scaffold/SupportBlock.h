@@ -317,7 +317,7 @@ inline PlatformNode *SupportBlock::platformNodeAt(const Point3d &point) const
     // from the box's corner: a point left of or below the box, and NaN, give bits above
     // every limit. The limits lie inside the grid, so whatever passes is a cell of it.
     const double dx = point.x - m_lookupOriginX, dy = point.y - m_lookupOriginY;
-    if ((offsetBits(dx) >= m_lookupLimitX) | (offsetBits(dy) >= m_lookupLimitY))
+    if (offsetBits(dx) >= m_lookupLimitX || offsetBits(dy) >= m_lookupLimitY)
         return nullptr;
     // Each index is a product with a reciprocal plus a constant, truncated: no division,
     // and no branch on the row's parity, which a pick could not let the processor guess.
