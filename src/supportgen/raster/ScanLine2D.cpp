@@ -12,6 +12,8 @@ constexpr double NearDuplicate = 0.00001;
 // Beyond the capsule's radius plus its containment tolerance an interval cannot be
 // touched; this margin keeps the search window safely wider.
 constexpr double ReachMargin = 0.00001;
+// Steps taken from the search hint before a binary search is cheaper.
+constexpr int HintSteps = 2;
 
 // Drops near duplicates from sorted values.
 void dropNearDuplicates(std::vector<double> &values)
@@ -186,14 +188,32 @@ void ScanLine2D::clearIntervals()
     m_intervals.clear();
 }
 
+// The intervals are ordered, so the first one that ends at or after value splits them
+// into those that end before it and the rest: a step or two from the hint finds it when
+// the hint is close, a binary search otherwise.
+std::size_t ScanLine2D::firstEndingFrom(double value)
+{
+    const auto endsBefore = [value](const ScanInterval &iv) { return iv.end() < value; };
+    const std::size_t n = m_intervals.size();
+    std::size_t i = std::min(m_searchHint, n);
+    for (int step = 0; step <= HintSteps; ++step) {
+        if (i > 0 && !endsBefore(m_intervals[i - 1]))
+            --i;
+        else if (i < n && endsBefore(m_intervals[i]))
+            ++i;
+        else
+            return m_searchHint = i;
+    }
+    const auto first = std::partition_point(m_intervals.begin(), m_intervals.end(), endsBefore);
+    return m_searchHint = static_cast<std::size_t>(first - m_intervals.begin());
+}
+
 template <typename Axis>
 void ScanLine2D::subtractCapsule(const Capsule2D &capsule, double fixed)
 {
     const Reach reach = reachAlong<Axis>(capsule);
-    // The intervals are ordered, so those ending before the capsule's reach are skipped.
-    auto first = std::lower_bound(m_intervals.begin(), m_intervals.end(), reach.lo,
-                                  [](const ScanInterval &iv, double v) { return iv.end() < v; });
-    std::size_t i = static_cast<std::size_t>(first - m_intervals.begin());
+    // Those ending before the capsule's reach are skipped.
+    std::size_t i = firstEndingFrom(reach.lo);
     while (i < m_intervals.size() && m_intervals[i].start() <= reach.hi) {
         double span[2];
         switch (cutInterval<Axis>(capsule, fixed, reach, m_intervals[i], span)) {

@@ -68,7 +68,11 @@ public:
 private:
     template <typename Axis>
     void subtractCapsule(const Capsule2D &capsule, double fixed);
+    std::size_t firstEndingFrom(double value);
 
     std::vector<double> m_crossings;
     std::vector<ScanInterval> m_intervals;
+    // Where the last subtraction's search ended. The capsules around a boundary come in
+    // its order, so the next one almost always meets the line at the same interval.
+    std::size_t m_searchHint = 0;
 };
