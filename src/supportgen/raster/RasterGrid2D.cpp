@@ -214,15 +214,13 @@ void RasterGrid2D::subtractCapsules(double radius, EachSegment eachSegment)
         const double minX = std::min(a.x, b.x), maxX = std::max(a.x, b.x);
         if (clampLines(std::max(0.0, std::trunc((minX - radius - m_originX) / m_cell + 1)),
                        std::trunc((maxX + radius - m_originX) / m_cell), m_columns.size(), first, last))
-            for (std::size_t i = first; i <= last; ++i)
-                m_columns[i].subtractCapsuleColumn(capsule, columnX(static_cast<long>(i)));
+            ScanLine2D::subtractCapsuleColumns(capsule, m_columns, first, last, m_originX, m_cell);
         // Rows take the truncation before adding 1, and start at 0 only when it is negative.
         const double minY = std::min(a.y, b.y), maxY = std::max(a.y, b.y);
         const double below = std::trunc((minY - radius - m_originY) / m_cell);
         if (clampLines(below < 0 ? 0 : below + 1, std::trunc((maxY + radius - m_originY) / m_cell),
                        m_rows.size(), first, last))
-            for (std::size_t j = first; j <= last; ++j)
-                m_rows[j].subtractCapsuleRow(capsule, rowY(static_cast<long>(j)));
+            ScanLine2D::subtractCapsuleRows(capsule, m_rows, first, last, m_originY, m_cell);
     });
 }
 

@@ -12,6 +12,8 @@ constexpr double NearDuplicate = 0.00001;
 // Beyond the capsule's radius plus its containment tolerance an interval cannot be
 // touched; this margin keeps the search window safely wider.
 constexpr double ReachMargin = 0.00001;
+// Steps taken from the search hint before a binary search is cheaper.
+constexpr int HintSteps = 2;
 
 // Drops near duplicates from sorted values.
 void dropNearDuplicates(std::vector<double> &values)
@@ -186,27 +188,47 @@ void ScanLine2D::clearIntervals()
     m_intervals.clear();
 }
 
-template <typename Axis>
-void ScanLine2D::subtractCapsule(const Capsule2D &capsule, double fixed)
+// The intervals are ordered, so the first one that ends at or after value splits them
+// into those that end before it and the rest: a step or two from the hint finds it when
+// the hint is close, a binary search otherwise.
+inline std::size_t ScanLine2D::firstEndingFrom(double value)
 {
-    const Reach reach = reachAlong<Axis>(capsule);
-    // The intervals are ordered, so those ending before the capsule's reach are skipped.
-    auto first = std::lower_bound(m_intervals.begin(), m_intervals.end(), reach.lo,
-                                  [](const ScanInterval &iv, double v) { return iv.end() < v; });
-    std::size_t i = static_cast<std::size_t>(first - m_intervals.begin());
+    const std::size_t n = m_intervals.size();
+    std::size_t i = std::min(m_searchHint, n);
+    for (int step = 0; step <= HintSteps; ++step) {
+        if (i > 0 && !(m_intervals[i - 1].end() < value))
+            --i;
+        else if (i < n && m_intervals[i].end() < value)
+            ++i;
+        else
+            return m_searchHint = i;
+    }
+    return m_searchHint = searchFirstEnding(value);
+}
+
+std::size_t ScanLine2D::searchFirstEnding(double value) const
+{
+    const auto first = std::partition_point(m_intervals.begin(), m_intervals.end(),
+                                            [value](const ScanInterval &iv) { return iv.end() < value; });
+    return static_cast<std::size_t>(first - m_intervals.begin());
+}
+
+template <typename Axis>
+inline void ScanLine2D::subtractCapsule(const Capsule2D &capsule, double fixed, double reachLo, double reachHi)
+{
+    const Reach reach{reachLo, reachHi};
+    // Those ending before the capsule's reach are skipped.
+    std::size_t i = firstEndingFrom(reach.lo);
     while (i < m_intervals.size() && m_intervals[i].start() <= reach.hi) {
         double span[2];
         switch (cutInterval<Axis>(capsule, fixed, reach, m_intervals[i], span)) {
         case Cut::Delete:
-            m_intervals.erase(m_intervals.begin() + static_cast<std::ptrdiff_t>(i));
+            deleteInterval(i);
             break;
-        case Cut::Split: {
-            const ScanInterval upper(span[1], m_intervals[i].end());
-            m_intervals[i].setEnd(span[0]);
-            m_intervals.insert(m_intervals.begin() + static_cast<std::ptrdiff_t>(i + 1), upper);
+        case Cut::Split:
+            splitInterval(i, span);
             i += 2; // the new upper part is not looked at again
             break;
-        }
         case Cut::None:
             ++i;
             break;
@@ -214,14 +236,52 @@ void ScanLine2D::subtractCapsule(const Capsule2D &capsule, double fixed)
     }
 }
 
+// Rare next to the moved ends: kept out of the loop over the lines.
+void ScanLine2D::deleteInterval(std::size_t i)
+{
+    m_intervals.erase(m_intervals.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void ScanLine2D::splitInterval(std::size_t i, const double span[2])
+{
+    const ScanInterval upper(span[1], m_intervals[i].end());
+    m_intervals[i].setEnd(span[0]);
+    m_intervals.insert(m_intervals.begin() + static_cast<std::ptrdiff_t>(i + 1), upper);
+}
+
+// The capsule's reach along the lines is the same on each of them.
+template <typename Axis>
+void ScanLine2D::subtractCapsuleOnLines(const Capsule2D &capsule, std::vector<ScanLine2D> &lines, std::size_t first,
+                                        std::size_t last, double origin, double cell)
+{
+    const Reach reach = reachAlong<Axis>(capsule);
+    for (std::size_t i = first; i <= last; ++i)
+        lines[i].subtractCapsule<Axis>(capsule, origin + static_cast<double>(static_cast<long>(i)) * cell, reach.lo,
+                                       reach.hi);
+}
+
 void ScanLine2D::subtractCapsuleColumn(const Capsule2D &capsule, double x)
 {
-    subtractCapsule<ColumnAxis>(capsule, x);
+    const Reach reach = reachAlong<ColumnAxis>(capsule);
+    subtractCapsule<ColumnAxis>(capsule, x, reach.lo, reach.hi);
 }
 
 void ScanLine2D::subtractCapsuleRow(const Capsule2D &capsule, double y)
 {
-    subtractCapsule<RowAxis>(capsule, y);
+    const Reach reach = reachAlong<RowAxis>(capsule);
+    subtractCapsule<RowAxis>(capsule, y, reach.lo, reach.hi);
+}
+
+void ScanLine2D::subtractCapsuleColumns(const Capsule2D &capsule, std::vector<ScanLine2D> &columns, std::size_t first,
+                                        std::size_t last, double origin, double cell)
+{
+    subtractCapsuleOnLines<ColumnAxis>(capsule, columns, first, last, origin, cell);
+}
+
+void ScanLine2D::subtractCapsuleRows(const Capsule2D &capsule, std::vector<ScanLine2D> &rows, std::size_t first,
+                                     std::size_t last, double origin, double cell)
+{
+    subtractCapsuleOnLines<RowAxis>(capsule, rows, first, last, origin, cell);
 }
 
 ScanInterval *ScanLine2D::intervalAt(double value)

@@ -58,6 +58,13 @@ public:
     // the line are looked at.
     void subtractCapsuleColumn(const Capsule2D &capsule, double x);
     void subtractCapsuleRow(const Capsule2D &capsule, double y);
+    // The same cut on the columns first … last of a grid, column i lying at x = origin +
+    // i × cell (on the rows, row j at y = origin + j × cell): the grid's pass over the lines
+    // a capsule reaches.
+    static void subtractCapsuleColumns(const Capsule2D &capsule, std::vector<ScanLine2D> &columns,
+                                       std::size_t first, std::size_t last, double origin, double cell);
+    static void subtractCapsuleRows(const Capsule2D &capsule, std::vector<ScanLine2D> &rows, std::size_t first,
+                                    std::size_t last, double origin, double cell);
 
     // The first interval with start < value < end (both strict); null when none.
     ScanInterval *intervalAt(double value);
@@ -67,8 +74,18 @@ public:
 
 private:
     template <typename Axis>
-    void subtractCapsule(const Capsule2D &capsule, double fixed);
+    void subtractCapsule(const Capsule2D &capsule, double fixed, double reachLo, double reachHi);
+    template <typename Axis>
+    static void subtractCapsuleOnLines(const Capsule2D &capsule, std::vector<ScanLine2D> &lines, std::size_t first,
+                                       std::size_t last, double origin, double cell);
+    std::size_t firstEndingFrom(double value);
+    std::size_t searchFirstEnding(double value) const;
+    void deleteInterval(std::size_t i);
+    void splitInterval(std::size_t i, const double span[2]);
 
     std::vector<double> m_crossings;
     std::vector<ScanInterval> m_intervals;
+    // Where the last subtraction's search ended. The capsules around a boundary come in
+    // its order, so the next one almost always meets the line at the same interval.
+    std::size_t m_searchHint = 0;
 };

@@ -185,6 +185,60 @@ TEST(ScanLine2DTest, SubtractionMatchesTheWalkOverEveryInterval)
     }
 }
 
+// The grid's pass over the lines a capsule reaches gives on every line what the line's
+// own subtraction gives: on columns the walk over every interval, on rows one call per
+// line. Many capsules in a row, near each other and far apart, move each line's search
+// start about as the capsules along a boundary do.
+TEST(ScanLine2DTest, PassOverLinesMatchesEachLineAlone)
+{
+    constexpr std::size_t LineCount = 24;
+    constexpr double Origin = 0.013, Cell = 0.25;
+    const auto linesWith = [](std::vector<Intervals> &expected) {
+        std::vector<ScanLine2D> lines;
+        for (std::size_t i = 0; i < LineCount; ++i) {
+            Intervals intervals;
+            for (double s = -0.1 * double(i); s < 40; s += 2.5)
+                intervals.emplace_back(s, s + 1.5);
+            expected.push_back(intervals);
+            lines.push_back(lineWith(intervals));
+        }
+        return lines;
+    };
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> across(-0.5, 6.5), along(-2, 42), step(-1.5, 1.5), radius(0.05, 2);
+    std::vector<Intervals> columnsExpected, rowsExpected;
+    std::vector<ScanLine2D> columns = linesWith(columnsExpected);
+    std::vector<ScanLine2D> rows = linesWith(rowsExpected);
+    std::vector<ScanLine2D> rowsAlone = rows;
+    double ax = across(random), ay = along(random);
+    for (int k = 0; k < 400; ++k) {
+        // Mostly the next piece of a boundary, now and then a jump elsewhere.
+        const double bx = ax + step(random), by = ay + step(random);
+        Capsule2D capsule;
+        setUp(capsule, ax, ay, bx, by, radius(random));
+        const std::size_t first = std::size_t(random() % LineCount);
+        const std::size_t last = first + std::size_t(random() % (LineCount - first));
+        ScanLine2D::subtractCapsuleColumns(capsule, columns, first, last, Origin, Cell);
+        ScanLine2D::subtractCapsuleRows(capsule, rows, first, last, Origin, Cell);
+        for (std::size_t i = first; i <= last; ++i) {
+            const double fixed = Origin + double(i) * Cell;
+            columnsExpected[i] = slowSubtractColumn(columnsExpected[i], capsule, fixed);
+            rowsAlone[i].subtractCapsuleRow(capsule, fixed);
+        }
+        for (std::size_t i = 0; i < LineCount; ++i) {
+            ASSERT_EQ(intervalsOf(columns[i]), columnsExpected[i]) << "capsule " << k << " column " << i;
+            ASSERT_EQ(intervalsOf(rows[i]), intervalsOf(rowsAlone[i])) << "capsule " << k << " row " << i;
+        }
+        if (k % 16 == 15) {
+            ax = across(random);
+            ay = along(random);
+        } else {
+            ax = bx;
+            ay = by;
+        }
+    }
+}
+
 // The interval lookup is strict at both ends; the visited flags are set exactly when
 // asked, the first unvisited interval skips fully visited ones, and a copy starts
 // unvisited and without crossings.
