@@ -22,9 +22,9 @@ void SlcLayerBatch::startLayer(float z)
 bool SlcLayerBatch::readBoundary(BinaryStreamReader &in, std::string &error)
 {
     Span span;
-    span.first = m_xy.size() / 2;
-    if (!SlcRecords::readVertices(in, m_xy, span.count, error)) {
-        m_xy.resize(2 * span.first);
+    span.first = m_xyUsed / 2;
+    if (!SlcRecords::readVertices(in, m_xy, m_xyUsed, span.count, error)) {
+        m_xyUsed = 2 * span.first;
         return false;
     }
     m_spans.push_back(span);
@@ -89,6 +89,6 @@ void SlcLayerBatch::clear()
     m_boundaries.clear();
     m_layers.clear();
     m_spans.clear();
-    m_xy.clear();
+    m_xyUsed = 0;
     m_open = Layer();
 }

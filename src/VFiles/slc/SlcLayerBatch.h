@@ -62,7 +62,7 @@ public:
     void endLayer(std::int64_t endOffset);
     bool isFull() const
     {
-        return m_xy.size() >= 2 * VerticesPerBatch || m_spans.size() >= RecordsPerBatch ||
+        return m_xyUsed >= 2 * VerticesPerBatch || m_spans.size() >= RecordsPerBatch ||
                m_layers.size() >= RecordsPerBatch;
     }
 
@@ -89,7 +89,8 @@ private:
     // After a failed make: the blocks of boundaries left without a contour go back.
     void releaseUnmade(std::size_t boundaries);
 
-    Platform::UnwrittenList<float> m_xy;
+    Platform::UnwrittenList<float> m_xy; // room; the batch's vertices are [0, m_xyUsed)
+    std::size_t m_xyUsed = 0;
     Platform::UnwrittenList<void *> m_blocks;
     std::vector<Span> m_spans;
     std::vector<Boundary> m_boundaries;

@@ -53,12 +53,11 @@ bool SlcRecords::readHeaderText(VBaseStream &stream, std::string &text, std::str
 bool SlcRecords::readContour(BinaryStreamReader &in, SliceContour &contour, Box &box, bool &finite,
                              std::string &error)
 {
-    // Kept by each thread: buffers made for every boundary cost more than its vertices.
-    thread_local Platform::UnwrittenList<float> xy;
-    thread_local Platform::UnwrittenList<void *> blocks;
-    xy.clear();
+    Platform::UnwrittenList<float> xy;
+    Platform::UnwrittenList<void *> blocks;
+    std::size_t used = 0;
     std::uint32_t n = 0;
-    if (!readVertices(in, xy, n, error))
+    if (!readVertices(in, xy, used, n, error))
         return false;
     blocks.resize(n);
     SlicePoint::allocateRecords(n, blocks.data());
@@ -71,8 +70,8 @@ bool SlcRecords::readContour(BinaryStreamReader &in, SliceContour &contour, Box 
     return true;
 }
 
-bool SlcRecords::readVertices(BinaryStreamReader &in, Platform::UnwrittenList<float> &xy, std::uint32_t &count,
-                              std::string &error)
+bool SlcRecords::readVertices(BinaryStreamReader &in, Platform::UnwrittenList<float> &xy, std::size_t &used,
+                              std::uint32_t &count, std::string &error)
 {
     std::uint32_t counts[2] = {}; // vertices, gaps
     if (!in.read(counts, sizeof counts)) {
@@ -88,12 +87,13 @@ bool SlcRecords::readVertices(BinaryStreamReader &in, Platform::UnwrittenList<fl
     // count its data does not back.
     for (std::uint32_t done = 0; done < count;) {
         const auto k = static_cast<std::uint32_t>(std::min<std::size_t>(count - done, VerticesPerRead));
-        const std::size_t at = xy.size();
-        xy.resize(at + 2 * std::size_t(k));
-        if (!in.read(&xy[at], k * VertexBytes)) {
+        if (used + 2 * std::size_t(k) > xy.size())
+            xy.resize(std::max(2 * xy.size(), used + 2 * std::size_t(k)));
+        if (!in.read(&xy[used], k * VertexBytes)) {
             error = "the data ends within a boundary of " + std::to_string(count) + " vertices";
             return false;
         }
+        used += 2 * std::size_t(k);
         done += k;
     }
     return true;

@@ -54,11 +54,13 @@ public:
     // Throws std::bad_alloc. readVertices, then makeContour.
     static bool readContour(BinaryStreamReader &in, SliceContour &contour, Box &box, bool &finite,
                             std::string &error);
-    // A boundary's vertices as they stand, x and y, appended to xy; count their number.
-    // False, with why in error, as readContour. The list grows only as the data arrives.
-    // Throws std::bad_alloc.
-    static bool readVertices(BinaryStreamReader &in, Platform::UnwrittenList<float> &xy, std::uint32_t &count,
-                             std::string &error);
+    // A boundary's vertices as they stand, x and y, written into xy from position used on;
+    // used grows by them and count is their number. The list is room, not content: it grows
+    // (at least twofold) only when the data arrives and does not fit, so a list kept from
+    // boundary to boundary is sized a few times in all. False, with why in error, as
+    // readContour. Throws std::bad_alloc.
+    static bool readVertices(BinaryStreamReader &in, Platform::UnwrittenList<float> &xy, std::size_t &used,
+                             std::uint32_t &count, std::string &error);
     // The count vertices at xy as the points of an empty contour, made in the pool blocks
     // blocks[0, count); box, finite and the extents as readContour gives them. Throws
     // std::bad_alloc before it makes a point, the blocks then left to the caller.
