@@ -2,6 +2,7 @@
 
 #include "HugePages.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -50,7 +51,7 @@ public:
     // One boundary into an empty contour: its points in file order, its extents from the box
     // of its vertices (returned in box), the gap count dropped. False, with why in error,
     // when the data ends first or the bytes left cannot hold the vertex count. A vertex
-    // that is not a finite point leaves finite false (the boundary is read to its end).
+    // that is not a finite number leaves finite false (the boundary is read to its end).
     // Throws std::bad_alloc. readVertices, then makeContour.
     static bool readContour(BinaryStreamReader &in, SliceContour &contour, Box &box, bool &finite,
                             std::string &error);
