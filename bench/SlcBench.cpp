@@ -1,5 +1,7 @@
 #include "BenchSupport.h"
 #include "BinaryStreamWriter.h"
+#include "HugePages.h"
+#include "ParallelLoop.h"
 #include "SlcFileHandling.h"
 #include "SliceStack.h"
 #include "StlObject.h"
@@ -9,7 +11,10 @@
 
 #include <QDir>
 
+#include <sys/mman.h>
+
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,5 +125,34 @@ void BM_SlcStreamBlocks(benchmark::State &state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * bytes);
 }
 BENCHMARK(BM_SlcStreamBlocks)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What the records of a load cost at the least: every point is a record of its own, listed
+// by its contour, so each 8-byte vertex of the file takes 16 bytes of memory fresh from the
+// system. This case only writes that many fresh bytes, advised for huge pages, a huge page
+// a piece on the cores: a floor for any load that makes the records, whatever it reads.
+// Bytes per second are counted in file bytes, as the load's are.
+void BM_SlcRecordMemoryFloor(benchmark::State &state)
+{
+    constexpr std::size_t Piece = std::size_t(2) << 20;
+    const std::size_t vertices = std::size_t(Layers) * BoundariesPerLayer * PointsPerBoundary;
+    const std::size_t pieces = (16 * vertices + Piece - 1) / Piece;
+    for (auto _ : state) {
+        void *memory = ::mmap(nullptr, pieces * Piece, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) {
+            state.SkipWithError("no memory could be mapped");
+            return;
+        }
+        Platform::adviseHugePages(memory, pieces * Piece);
+        Parallel::forEach(
+            pieces, [&](std::size_t i) { std::memset(static_cast<char *>(memory) + i * Piece, 1, Piece); },
+            Parallel::WholeBlock);
+        benchmark::DoNotOptimize(memory);
+        state.PauseTiming();
+        ::munmap(memory, pieces * Piece);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(8 * vertices));
+}
+BENCHMARK(BM_SlcRecordMemoryFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

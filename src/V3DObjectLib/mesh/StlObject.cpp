@@ -291,9 +291,14 @@ void StlObject::appendEdgeArray(std::uint32_t n, StlEdge *const *array)
     if (!n || !array)
         return;
     const std::uint32_t needed = countAfterAppend(m_edgeCount, n);
+    // Every new slot is written below: a large array's fresh pages are then filled once,
+    // and on the cores.
     if (needed > m_edgeCapacity)
-        resizePointerArray(m_edges, m_edgeCapacity, needed);
-    std::copy(array, array + n, m_edges + m_edgeCount);
+        reallocatePointerArray(m_edges, m_edgeCapacity, needed);
+    StlEdge **to = m_edges + m_edgeCount;
+    Parallel::forEachBlock(Parallel::blocksFor(n), [&](std::size_t, std::size_t begin, std::size_t end) {
+        std::copy(array + begin, array + end, to + begin);
+    });
     m_edgeCount = needed;
 }
 

@@ -416,7 +416,8 @@ public:
     // n <= 0 takes the size of the vertex list. Returns the count.
     int setVertexCount(int n);
     // After a load from the binary mesh format: edges attached, triangle array from the
-    // shells, statistics summed, creases at 20 degrees.
+    // shells (kept when it holds them already, as a reader that needed it early leaves it),
+    // statistics summed, creases at 20 degrees.
     void refreshAfterLoad();
 
     // --- progress (StlObjectProgress.cpp) -----------------------------------------------
@@ -999,6 +1000,9 @@ public:
     // After shells were read from a file: the triangle array becomes the shells'
     // triangles, shell by shell, main list then inverted list, numbered in order.
     void rebuildTriangleArrayFromShells();
+    // Whether the triangle array is what rebuildTriangleArrayFromShells would make of the
+    // shells, numbers included.
+    bool triangleArrayFollowsShells() const;
     // Queues the shell's display-list ids for deletion; with keep their ids become 0,
     // otherwise the shell is destroyed.
     void releaseShellLists(StlShell *shell, bool keep);

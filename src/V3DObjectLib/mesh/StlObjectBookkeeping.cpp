@@ -60,8 +60,10 @@ int StlObject::setVertexCount(int n)
 
 void StlObject::refreshAfterLoad()
 {
-    // The array first: the edges find their triangles' places in it.
-    rebuildTriangleArrayFromShells();
+    // The array first: the edges find their triangles' places in it. Another fresh array
+    // of a pointer per triangle costs more in new pages than the check.
+    if (!triangleArrayFollowsShells())
+        rebuildTriangleArrayFromShells();
     attachEdgesToTriangles();
     sumShellStatistics();
     collectSharpEdges(20.0);

@@ -579,6 +579,8 @@ void StlObject::rebuildTriangleArrayFromShells()
     auto **array = static_cast<StlTriangle **>(std::calloc(capacity, sizeof(StlTriangle *)));
     if (!array)
         throw std::bad_alloc();
+    // Filled at once next: fresh pages come cheaper backed on the cores first.
+    Platform::prefaultPages(array, capacity * sizeof(StlTriangle *));
     std::uint32_t count = 0;
     for (const StlShell *shell : m_shells)
         shell->appendTrianglesTo(array, count);
@@ -588,4 +590,19 @@ void StlObject::rebuildTriangleArrayFromShells()
     m_triangleCapacity = static_cast<std::uint32_t>(capacity);
     m_triangleCount = count;
     m_liveTriangles = count;
+}
+
+bool StlObject::triangleArrayFollowsShells() const
+{
+    std::uint32_t count = 0;
+    for (const StlShell *shell : m_shells)
+        for (const StlShell::TriangleList *list : {&shell->triangles(), &shell->invertedTriangles()})
+            for (const StlTriangle *t : *list) {
+                if (!t)
+                    continue;
+                if (count == m_triangleCount || m_triangles[count] != t || t->index() != static_cast<int>(count))
+                    return false;
+                ++count;
+            }
+    return count == m_triangleCount && m_liveTriangles == count;
 }

@@ -87,6 +87,22 @@ void extendAxis(double v, double &lo, double &hi)
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
+// A triangle's three corners widen a box: a few light items of a loop.
+constexpr std::size_t BoxWeight = 8;
+
+struct PointBox
+{
+    Point3d lo;
+    Point3d hi;
+};
+
+void extendBox(const Point3d &p, PointBox &box)
+{
+    extendAxis(p.x, box.lo.x, box.hi.x);
+    extendAxis(p.y, box.lo.y, box.hi.y);
+    extendAxis(p.z, box.lo.z, box.hi.z);
+}
+
 } // namespace
 
 const StlTriangle *StlShell::firstListedTriangle() const
@@ -149,18 +165,29 @@ void StlShell::updateBoundingBox()
     const StlTriangle *first = firstListedTriangle();
     if (!first)
         return;
-    m_boxMin = m_boxMax = first->vertex(0)->position();
-    for (const StlShell::TriangleList *list : {&m_triangles, &m_invertedTriangles})
-        for (const StlTriangle *t : *list) {
-            if (!isLive(t))
-                continue;
-            for (int i = 0; i < 3; ++i) {
-                const StlVertex *v = t->vertex(i);
-                extendAxis(v->x, m_boxMin.x, m_boxMax.x);
-                extendAxis(v->y, m_boxMin.y, m_boxMax.y);
-                extendAxis(v->z, m_boxMin.z, m_boxMax.z);
-            }
+    const Point3d start = first->vertex(0)->position();
+    m_boxMin = m_boxMax = start;
+    // A large list's blocks on the cores, each started from the first vertex as one pass
+    // over the list starts: their boxes joined in block order are that pass's box to the
+    // bit, signed zeros and values that are not numbers included.
+    for (const StlShell::TriangleList *list : {&m_triangles, &m_invertedTriangles}) {
+        const std::vector<PointBox> boxes = Parallel::eachBlockGives<PointBox>(
+            Parallel::blocksFor(list->size(), BoxWeight), [&](std::size_t begin, std::size_t end) {
+                PointBox box{start, start};
+                for (std::size_t k = begin; k < end; ++k)
+                    if (isLive((*list)[k]))
+                        for (int i = 0; i < 3; ++i)
+                            extendBox((*list)[k]->vertex(i)->position(), box);
+                return box;
+            });
+        PointBox joined{m_boxMin, m_boxMax};
+        for (const PointBox &box : boxes) {
+            extendBox(box.lo, joined);
+            extendBox(box.hi, joined);
         }
+        m_boxMin = joined.lo;
+        m_boxMax = joined.hi;
+    }
 }
 
 void StlShell::translateBox(const Point3d &offset)

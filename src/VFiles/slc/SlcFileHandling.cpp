@@ -4,6 +4,7 @@
 #include "FileLog.h"
 #include "Point3d.h"
 #include "Progress.h"
+#include "SlcLayerBatch.h"
 #include "SliceContour.h"
 #include "SliceLayer.h"
 #include "SliceSampleEntry.h"
@@ -27,6 +28,11 @@ constexpr std::uint64_t BoundaryCountBytes = 8; // the least a boundary takes
 int thousands(std::int64_t bytes)
 {
     return static_cast<int>(std::min<std::int64_t>(bytes / 1000, 0x7fffffff));
+}
+
+SlcRecords::Box joined(const SlcRecords::Box &a, const SlcRecords::Box &b)
+{
+    return {std::min(a.minX, b.minX), std::min(a.minY, b.minY), std::max(a.maxX, b.maxX), std::max(a.maxY, b.maxY)};
 }
 
 } // namespace
@@ -192,15 +198,14 @@ int SlcFileHandling::readBinSampTblData(BinaryStreamReader &in)
     return 1;
 }
 
-int SlcFileHandling::readBinContourData(BinaryStreamReader &in, SliceContour &contour, SlcRecords::Box &box,
-                                        bool &finite)
+int SlcFileHandling::readBinContourData(BinaryStreamReader &in, SlcLayerBatch &batch)
 {
     static const char *const function = "SlcFileHandling::readBinContourData";
     const std::int64_t before = in.consumed();
     std::string error;
     bool read = false;
     try {
-        read = SlcRecords::readContour(in, contour, box, finite, error);
+        read = batch.readBoundary(in, error);
     } catch (const std::bad_alloc &) {
         SLC_LOG(function, "-ERROR###");
         return 0;
@@ -240,78 +245,99 @@ int SlcFileHandling::readBinLayerData(BinaryStreamReader &in)
     static const char *const function = "SlcFileHandling::readBinLayerData";
     try {
         SliceStack &stack = stackToFill();
-        const double t0 = stack.samples.front()->layerThickness;
-        double previousArea = 0;
-        double area = _stlObj->area();
-        double volume = _stlObj->volume();
+        LayerSums sums;
+        sums.t0 = stack.samples.front()->layerThickness;
+        sums.area = _stlObj->area();
+        sums.volume = _stlObj->volume();
+        SlcLayerBatch batch;
+        // The layers read whole before a failure stay in the stack.
+        const auto failWith = [&](const char *error) {
+            if (error)
+                SLC_LOG(function, "ERROR: %s", error);
+            addLayers(batch, stack, sums);
+            return 0;
+        };
         for (;;) {
             float z = 0;
             std::uint32_t boundaries = 0;
-            if (!in.readFloat(z) || !in.readUint32(boundaries)) {
-                SLC_LOG(function, "ERROR: the data ends before the end mark of the layers");
-                return 0;
-            }
+            if (!in.readFloat(z) || !in.readUint32(boundaries))
+                return failWith("the data ends before the end mark of the layers");
             _bytesRead += 8;
             if (boundaries == SlcRecords::EndMark) {
+                if (!addLayers(batch, stack, sums))
+                    return 0;
                 if (!stack.layers.empty())
-                    area += stack.layers.back()->area();
-                _stlObj->setArea(area);
-                _stlObj->setVolume(volume);
+                    sums.area += stack.layers.back()->area();
+                _stlObj->setArea(sums.area);
+                _stlObj->setVolume(sums.volume);
                 return finishLayers(stack, function) ? 1 : 0;
             }
             if (!in.canHold(boundaries, BoundaryCountBytes)) {
                 SLC_LOG(function, "ERROR: a layer counts %u boundaries, more than the bytes left hold", boundaries);
+                return failWith(nullptr);
+            }
+            batch.startLayer(z);
+            for (std::uint32_t b = 0; b < boundaries; ++b)
+                if (readBinContourData(in, batch) != 1)
+                    return failWith(nullptr);
+            batch.endLayer(_bytesRead);
+            if (batch.isFull() && !addLayers(batch, stack, sums))
                 return 0;
-            }
-            auto layer = std::make_unique<SliceLayer>();
-            layer->z = z;
-            double layerArea = 0;
-            double perimeter = 0;
-            SlcRecords::Box layerBox;
-            bool layerBoxEmpty = true;
-            for (std::uint32_t b = 0; b < boundaries; ++b) {
-                auto contour = std::make_unique<SliceContour>();
-                SlcRecords::Box contourBox;
-                bool finite = true;
-                if (readBinContourData(in, *contour, contourBox, finite) != 1)
-                    return 0;
-                if (!finite) {
-                    ++m_dropped.nonFiniteBoundaries;
-                    continue;
-                }
-                contour->updateOrientation();
-                layerArea += contour->signedArea();
-                perimeter += contour->length();
-                if (!contour->points.empty()) {
-                    layerBox = layerBoxEmpty ? contourBox : SlcRecords::Box{std::min(layerBox.minX, contourBox.minX),
-                                                                            std::min(layerBox.minY, contourBox.minY),
-                                                                            std::max(layerBox.maxX, contourBox.maxX),
-                                                                            std::max(layerBox.maxY, contourBox.maxY)};
-                    layerBoxEmpty = false;
-                }
-                layer->contours.push_back(contour.get());
-                contour.release();
-            }
-            if (!std::isfinite(z)) {
-                ++m_dropped.nonFiniteLayers;
-            } else if (!acceptLayer(*layer, stack)) {
-                ++m_dropped.descendingLayers;
-            } else {
-                stack.layers.push_back(layer.get());
-                layer.release();
-                if (!layerBoxEmpty)
-                    extendBox(layerBox);
-                const double wall = t0 * perimeter;
-                area += std::sqrt((layerArea - previousArea) * (layerArea - previousArea) + wall * wall);
-                volume += t0 * layerArea;
-                previousArea = layerArea;
-            }
-            reportBytes(_bytesRead);
         }
     } catch (const std::bad_alloc &) {
         SLC_LOG(function, "-ERROR###");
         return 0;
     }
+}
+
+bool SlcFileHandling::addLayers(SlcLayerBatch &batch, SliceStack &stack, LayerSums &sums)
+{
+    try {
+        batch.make();
+    } catch (const std::bad_alloc &) {
+        SLC_LOG("SlcFileHandling::readBinContourData", "-ERROR###");
+        return false;
+    }
+    for (const SlcLayerBatch::Layer &read : batch.layers()) {
+        auto layer = std::make_unique<SliceLayer>();
+        layer->z = read.z;
+        double layerArea = 0;
+        double perimeter = 0;
+        SlcRecords::Box layerBox;
+        bool layerBoxEmpty = true;
+        for (std::size_t b = read.firstBoundary; b < read.firstBoundary + read.boundaryCount; ++b) {
+            SlcLayerBatch::Boundary &boundary = batch.boundary(b);
+            if (!boundary.finite) {
+                ++m_dropped.nonFiniteBoundaries;
+                continue;
+            }
+            layerArea += boundary.signedArea;
+            perimeter += boundary.length;
+            if (!boundary.contour->points.empty()) {
+                layerBox = layerBoxEmpty ? boundary.box : joined(layerBox, boundary.box);
+                layerBoxEmpty = false;
+            }
+            layer->contours.push_back(boundary.contour.get());
+            boundary.contour.release();
+        }
+        if (!std::isfinite(read.z)) {
+            ++m_dropped.nonFiniteLayers;
+        } else if (!acceptLayer(*layer, stack)) {
+            ++m_dropped.descendingLayers;
+        } else {
+            stack.layers.push_back(layer.get());
+            layer.release();
+            if (!layerBoxEmpty)
+                extendBox(layerBox);
+            const double wall = sums.t0 * perimeter;
+            sums.area += std::sqrt((layerArea - sums.previousArea) * (layerArea - sums.previousArea) + wall * wall);
+            sums.volume += sums.t0 * layerArea;
+            sums.previousArea = layerArea;
+        }
+        reportBytes(read.endOffset);
+    }
+    batch.clear();
+    return true;
 }
 
 void SlcFileHandling::extendBox(const SlcRecords::Box &box)
@@ -321,8 +347,7 @@ void SlcFileHandling::extendBox(const SlcRecords::Box &box)
         m_boxEmpty = false;
         return;
     }
-    m_box = {std::min(m_box.minX, box.minX), std::min(m_box.minY, box.minY), std::max(m_box.maxX, box.maxX),
-             std::max(m_box.maxY, box.maxY)};
+    m_box = joined(m_box, box);
 }
 
 bool SlcFileHandling::finishLayers(SliceStack &stack, const char *function)

@@ -10,8 +10,8 @@
 
 class BinaryStreamReader;
 class BinaryStreamWriter;
+class SlcLayerBatch;
 class SlcTextReader;
-class SliceContour;
 class SliceLayer;
 class SliceStack;
 
@@ -72,11 +72,13 @@ public:
     // The layers up to the end mark: accepted layers join the stack, the object's area and
     // volume grow by each, and at the end mark the object's and the stack's box are set and
     // the sample table applied. 1, or 0 when the data ends first, a boundary cannot be read
-    // or no layer came before the end mark.
+    // or no layer came before the end mark. The layers are read a batch at a time
+    // (SlcLayerBatch) and taken in file order.
     int readBinLayerData(BinaryStreamReader &in);
-    // One boundary into contour (SlcRecords::readContour); box its vertices' box, finite
-    // false when one of them is not a finite point. 1 or 0.
-    int readBinContourData(BinaryStreamReader &in, SliceContour &contour, SlcRecords::Box &box, bool &finite);
+    // One boundary into the batch's open layer (SlcLayerBatch::readBoundary): its contour is
+    // made with the rest of the batch. 1, or 0 when the data ends first or the bytes left
+    // cannot hold it.
+    int readBinContourData(BinaryStreamReader &in, SlcLayerBatch &batch);
     // Whether the layer may join the stack: always while the stack holds at most one layer;
     // after that not when it lies below the last, and when it is accepted its spacing to the
     // last becomes the thickness of the first sample entry at or below the last layer (the
@@ -123,6 +125,19 @@ private:
     std::string writeProblem(bool binary) const;
     // Whether the layers are resampled to _layerThickness when written.
     bool resamples() const;
+    // What the layers add to the object's area and volume, in file order: t0 the first
+    // sample entry's thickness, previousArea the last accepted layer's area.
+    struct LayerSums
+    {
+        double t0 = 0;
+        double area = 0;
+        double volume = 0;
+        double previousArea = 0;
+    };
+    // The batch made, and its whole layers taken in file order: accepted layers join the
+    // stack and add to sums, the others are dropped and counted. The batch is cleared.
+    // False, logged, when memory runs out.
+    bool addLayers(SlcLayerBatch &batch, SliceStack &stack, LayerSums &sums);
     // What the readers dropped, counted while a load runs and logged at its end.
     struct Dropped
     {

@@ -19,10 +19,8 @@
 namespace {
 
 constexpr std::uint64_t VertexBytes = 8;
-constexpr std::size_t VerticesPerRead = 8192;
-// A boundary's list never reserves more than this ahead of its vertices, in case a stream
-// misstates its size.
-constexpr std::size_t ReserveLimit = std::size_t(1) << 22;
+// A boundary's vertices are read this many at a time.
+constexpr std::size_t VerticesPerRead = std::size_t(1) << 16;
 
 } // namespace
 
@@ -55,46 +53,70 @@ bool SlcRecords::readHeaderText(VBaseStream &stream, std::string &text, std::str
 bool SlcRecords::readContour(BinaryStreamReader &in, SliceContour &contour, Box &box, bool &finite,
                              std::string &error)
 {
+    Platform::UnwrittenList<float> xy;
+    Platform::UnwrittenList<void *> blocks;
+    std::size_t used = 0;
+    std::uint32_t n = 0;
+    if (!readVertices(in, xy, used, n, error))
+        return false;
+    blocks.resize(n);
+    SlicePoint::allocateRecords(n, blocks.data());
+    try {
+        makeContour(xy.data(), n, blocks.data(), contour, box, finite);
+    } catch (const std::bad_alloc &) {
+        SlicePoint::releaseRecords(n, blocks.data());
+        throw;
+    }
+    return true;
+}
+
+bool SlcRecords::readVertices(BinaryStreamReader &in, Platform::UnwrittenList<float> &xy, std::size_t &used,
+                              std::uint32_t &count, std::string &error)
+{
     std::uint32_t counts[2] = {}; // vertices, gaps
     if (!in.read(counts, sizeof counts)) {
         error = "the data ends within the counts of a boundary";
         return false;
     }
-    const std::uint32_t n = counts[0];
-    if (!in.canHold(n, VertexBytes)) {
-        error = "a boundary of " + std::to_string(n) + " vertices does not fit in the bytes left";
+    count = counts[0];
+    if (!in.canHold(count, VertexBytes)) {
+        error = "a boundary of " + std::to_string(count) + " vertices does not fit in the bytes left";
         return false;
     }
-    contour.points.reserve(std::min<std::size_t>(n, ReserveLimit));
+    // A read at a time, so that a stream that misstates its size gets no list sized by a
+    // count its data does not back.
+    for (std::uint32_t done = 0; done < count;) {
+        const auto k = static_cast<std::uint32_t>(std::min<std::size_t>(count - done, VerticesPerRead));
+        if (used + 2 * std::size_t(k) > xy.size())
+            xy.resize(std::max(2 * xy.size(), used + 2 * std::size_t(k)));
+        if (!in.read(&xy[used], k * VertexBytes)) {
+            error = "the data ends within a boundary of " + std::to_string(count) + " vertices";
+            return false;
+        }
+        used += 2 * std::size_t(k);
+        done += k;
+    }
+    return true;
+}
+
+void SlcRecords::makeContour(const float *xy, std::uint32_t count, void *const *blocks, SliceContour &contour,
+                             Box &box, bool &finite)
+{
+    contour.points.reserve(count);
     finite = true;
     constexpr float inf = std::numeric_limits<float>::infinity();
     box = {inf, inf, -inf, -inf};
-    // Kept by each thread: buffers made for every boundary cost more than its vertices.
-    thread_local std::vector<float> coordinates(2 * VerticesPerRead);
-    thread_local std::vector<void *> records(VerticesPerRead);
-    for (std::uint32_t done = 0; done < n;) {
-        const auto k = static_cast<std::uint32_t>(std::min<std::size_t>(n - done, VerticesPerRead));
-        if (!in.read(coordinates.data(), k * VertexBytes)) {
-            error = "the data ends within a boundary of " + std::to_string(n) + " vertices";
-            return false;
-        }
-        // Room first, so that no record taken from the pool is left without its place.
-        contour.points.reserve(contour.points.size() + k);
-        SlicePoint::allocateRecords(k, records.data());
-        for (std::uint32_t i = 0; i < k; ++i) {
-            const float x = coordinates[2 * i];
-            const float y = coordinates[2 * i + 1];
-            finite = finite && std::isfinite(x) && std::isfinite(y);
-            box = {std::min(box.minX, x), std::min(box.minY, y), std::max(box.maxX, x), std::max(box.maxY, y)};
-            contour.points.push_back(new (records[i]) SlicePoint(x, y));
-        }
-        done += k;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const float x = xy[2 * std::size_t(i)];
+        const float y = xy[2 * std::size_t(i) + 1];
+        finite = finite && std::isfinite(x) && std::isfinite(y);
+        box = {std::min(box.minX, x), std::min(box.minY, y), std::max(box.maxX, x), std::max(box.maxY, y)};
+        contour.points.push_back(new (blocks[i]) SlicePoint(x, y));
     }
-    if (n == 0)
+    if (count == 0)
         box = {};
     contour.extentX = box.maxX - box.minX;
     contour.extentY = box.maxY - box.minY;
-    return true;
 }
 
 void SlcRecords::writeLayer(BinaryStreamWriter &out, const SliceLayer &layer, const Matrix4d *transform)

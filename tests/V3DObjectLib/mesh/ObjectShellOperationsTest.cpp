@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -139,6 +141,65 @@ TEST(ObjectShellOperationsTest, RefreshAfterLoadRebuildsTheArrayFromTheShells)
         creases += o.edgeArray()[i]->kind() == EdgeKind::Crease ? 1 : 0;
     EXPECT_EQ(creases, 24); // the twelve box edges of each cube
     EXPECT_EQ(checkMeshConsistency(o), "");
+}
+
+// The shells' triangles in the order the rebuilt array holds them.
+std::vector<const StlTriangle *> shellOrder(const StlObject &o)
+{
+    std::vector<const StlTriangle *> order;
+    for (const StlShell *shell : o.shells())
+        for (const StlShell::TriangleList *list : {&shell->triangles(), &shell->invertedTriangles()})
+            order.insert(order.end(), list->begin(), list->end());
+    return order;
+}
+
+TEST(ObjectShellOperationsTest, RefreshAfterLoadKeepsOnlyAnArrayThatFollowsTheShells)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TestObject &)> disturb;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"rebuilt from the shells", [](TestObject &) {}, true},
+        {"two triangles swapped, numbers too",
+         [](TestObject &o) {
+             StlTriangle **array = o.triangleArray();
+             std::swap(array[3], array[17]);
+             array[3]->setIndex(3);
+             array[17]->setIndex(17);
+         },
+         false},
+        {"one number off", [](TestObject &o) { o.triangleAt(5)->setIndex(6); }, false},
+        {"an entry past the shells' triangles",
+         [](TestObject &o) {
+             StlTriangle *none = nullptr;
+             o.appendTriangleArray(1, &none);
+         },
+         false},
+        {"a live count off", [](TestObject &o) { o.setLiveTriangleCount(23); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestObject o;
+        buildFromCorners(o, join(cubeCorners(), cubeCorners({3, 0, 0})));
+        for (std::uint32_t i = 0; i < o.triangleCount(); ++i)
+            o.triangleAt(i)->detachFromEdges();
+        o.rebuildTriangleArrayFromShells();
+        c.disturb(o);
+        StlTriangle **const before = o.triangleArray();
+        o.refreshAfterLoad();
+        EXPECT_EQ(o.triangleArray() == before, c.kept);
+        EXPECT_EQ(o.liveTriangleCount(), o.triangleCount());
+        const std::vector<const StlTriangle *> order = shellOrder(o);
+        ASSERT_EQ(o.triangleCount(), order.size());
+        for (std::uint32_t i = 0; i < o.triangleCount(); ++i) {
+            EXPECT_EQ(o.triangleAt(i), order[i]);
+            EXPECT_EQ(o.triangleAt(i)->index(), static_cast<int>(i));
+        }
+        EXPECT_EQ(checkMeshConsistency(o), "");
+    }
 }
 
 TEST(ObjectShellOperationsTest, AdoptAndBuildShells)

@@ -200,6 +200,52 @@ TEST(StlShellTest, ExactAreaAndVolumeUseTheTrueVolume)
     EXPECT_THROW(empty.computeExactAreaVolume(), std::out_of_range);
 }
 
+TEST(StlShellTest, LargeListsGetTheBoxOfOnePass)
+{
+    ShellObject o;
+    MeshShapes::addShape(o, MeshShapes::sphere(Point3d(1, -2, 3), 5, 60, 200));
+    connectEdges(o);
+    o.buildShells(false);
+    ASSERT_EQ(o.m_shells.size(), 1u);
+    StlShell *shell = o.m_shells.front();
+    // Far corners on deleted triangles, and a few triangles moved to the inverted list.
+    StlVertex far(100, -100, 100);
+    std::vector<std::pair<StlTriangle *, StlVertex *>> moved;
+    for (std::uint32_t i = 500; i < o.triangleCount(); i += 4999) {
+        StlTriangle *t = o.triangleAt(i);
+        moved.push_back({t, t->vertex(1)});
+        t->setVertex(1, &far);
+        t->setDeleted(true);
+    }
+    for (std::uint32_t i = 3000; i < 3010; ++i)
+        shell->invertedTriangles().push_back(o.triangleAt(i));
+    Point3d lo = o.triangleAt(0)->vertex(0)->position();
+    Point3d hi = lo;
+    for (std::uint32_t i = 0; i < o.triangleCount(); ++i) {
+        const StlTriangle *t = o.triangleAt(i);
+        for (int k = 0; k < 3 && !t->isDeleted(); ++k) {
+            const Point3d p = t->vertex(k)->position();
+            lo = Point3d(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+            hi = Point3d(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+        }
+    }
+    for (const bool serial : {true, false}) {
+        SCOPED_TRACE(serial ? "serial" : "on the cores");
+        Parallel::forceSerial(serial);
+        shell->updateBoundingBox();
+        Parallel::forceSerial(false);
+        EXPECT_EQ(shell->boxMin(), lo);
+        EXPECT_EQ(shell->boxMax(), hi);
+    }
+    shell->invertedTriangles().resize(shell->invertedTriangles().size() - 10);
+    for (const auto &m : moved) {
+        m.first->setVertex(1, m.second);
+        m.first->setDeleted(false);
+    }
+    shell->updateBoundingBox();
+    EXPECT_EQ(checkMeshConsistency(o), "");
+}
+
 TEST(StlShellTest, StatisticsAndBoxSkipDeletedTriangles)
 {
     ShellObject o;

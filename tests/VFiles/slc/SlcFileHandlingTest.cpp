@@ -5,6 +5,7 @@
 #include "Matrix4d.h"
 #include "MeshBenchRun.h"
 #include "MeshBenchSave.h"
+#include "ParallelLoop.h"
 #include "SliceContour.h"
 #include "SliceLayer.h"
 #include "SliceSampleEntry.h"
@@ -761,6 +762,92 @@ TEST_F(SlcFileHandlingTest, LoadReportsProgressByThousandsOfBytes)
         EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
         EXPECT_EQ(values.back(), 100); // left at full progress for the caller
     }
+}
+
+// Layers of more boundaries than one batch of the reader holds (150,000 boundaries: three
+// batches), each a square or a clockwise triangle, with a layer below the one before it, a
+// layer at a height that is not finite and a boundary with a vertex that is not, all past
+// the first batch.
+TinySlc layersOfSeveralBatches()
+{
+    TinySlc slc;
+    slc.samples = {{0, 0.01f, 0.004f, 0}};
+    slc.layers.clear();
+    for (int l = 0; l < 1500; ++l) {
+        Layer layer{0.01f * float(l), {}};
+        for (int b = 0; b < 100; ++b) {
+            const float x = float(b % 10) * 3;
+            const float y = float(b / 10) * 3;
+            const float s = 1 + 0.125f * float(l % 7);
+            layer.rings.push_back(b % 2 ? square(x, y, s) : Ring{{x, y}, {x, y + s}, {x + s, y}});
+        }
+        slc.layers.push_back(layer);
+    }
+    slc.layers[700].z = 0.5f;
+    slc.layers[900].z = NaN;
+    slc.layers[1200].rings[37][1][0] = NaN;
+    slc.top = slc.layers.back().z;
+    return slc;
+}
+
+TEST_F(SlcFileHandlingTest, LayersOfSeveralBatchesLoadAsOnOneThread)
+{
+    const TinySlc slc = layersOfSeveralBatches();
+    std::vector<Layer> kept = slc.layers;
+    kept[1200].rings.erase(kept[1200].rings.begin() + 37);
+    kept.erase(kept.begin() + 900);
+    kept.erase(kept.begin() + 700);
+    const QByteArray bytes = slc.binary();
+    Parallel::forceSerial(true);
+    const auto serial = loadedOk(bytes);
+    Parallel::forceSerial(false);
+    TestLog::restart();
+    const auto onCores = loadedOk(bytes);
+    const QByteArray log = TestLog::text();
+    EXPECT_EQ(TestLog::linesWith("ERROR"), 0) << log.toStdString();
+    EXPECT_TRUE(log.contains("dropped 1 layers below the layer before them, 1 layers at a height that is not a "
+                             "finite number and 1 boundaries with a vertex that is not a finite number"))
+        << log.toStdString();
+
+    const SliceStack &stack = *onCores->sliceStack();
+    expectSameLayers(layersOf(stack), kept);
+    expectSameLayers(layersOf(*serial->sliceStack()), kept);
+    // The sums run in file order on both paths, so they agree to the bit.
+    EXPECT_EQ(onCores->area(), serial->area());
+    EXPECT_EQ(onCores->volume(), serial->volume());
+    double area = 0;
+    double volume = 0;
+    layerMeasures(kept, 0.01f, area, volume);
+    EXPECT_NEAR(onCores->area(), area, 1e-9 * area);
+    EXPECT_NEAR(onCores->volume(), volume, 1e-9 * volume);
+    EXPECT_EQ(stack.min, Point3d(0, 0, 0));
+    EXPECT_EQ(stack.max, Point3d(27 + 1.75, 27 + 1.75, double(0.01f * 1499)));
+    for (std::size_t l = 0; l < stack.layers.size(); l += 97) {
+        SCOPED_TRACE("layer " + std::to_string(l));
+        for (std::size_t b = 0; b < stack.layers[l]->contours.size(); ++b) {
+            const SliceContour &c = *stack.layers[l]->contours[b];
+            const SliceContour &s = *serial->sliceStack()->layers[l]->contours[b];
+            EXPECT_EQ(c.counterClockwise, c.points.size() == 4);
+            EXPECT_EQ(c.counterClockwise, s.counterClockwise);
+            EXPECT_EQ(c.extentX, s.extentX);
+            EXPECT_EQ(c.extentY, c.extentX);
+        }
+    }
+
+    // Cut within the last boundary of layer 1400: the whole layers before it stay.
+    TinySlc cut = slc;
+    cut.layers.resize(1401);
+    cut.endMark = false;
+    QByteArray cutBytes = cut.binary();
+    cutBytes.chop(10);
+    TestLog::restart();
+    int result = -1;
+    const auto partial = loaded(cutBytes, result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(TestLog::linesWith("ERROR"), 1) << TestLog::text().toStdString();
+    EXPECT_TRUE(TestLog::text().contains("a boundary of 4 vertices does not fit in the bytes left"));
+    kept.resize(1400 - 2);
+    expectSameLayers(layersOf(*partial->sliceStack()), kept);
 }
 
 TEST_F(SlcFileHandlingTest, FactoryAndDriverHandleSlcFiles)
