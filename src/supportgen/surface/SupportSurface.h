@@ -148,7 +148,7 @@ public:
     // place of computing them. A change of the triangle list drops them.
     void setMeasures(const Measures &measures);
     // Area and box (computed unless given by setMeasures), then the outline's segment
-    // tree and perimeter (the one its setEdges measured, when not yet taken).
+    // tree and perimeter.
     void prepareOutline();
     // Area and box, the outline's tree, perimeter and offsets, and unless the type is
     // Scaffold its triangulation and skeleton.
