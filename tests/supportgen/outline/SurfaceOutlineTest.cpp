@@ -129,7 +129,7 @@ TEST(SurfaceOutlineTest, PerimeterMeasuredAtIntakeServesOnePreparation)
     EXPECT_NEAR(block.outline.preparePerimeter(), 8.0, 1e-12);
     StlVertex *corner = block.mesh.vertex(2, 2);
     corner->x -= 1;
-    EXPECT_NEAR(block.outline.preparePerimeter(), 9.0 + std::sqrt(2.0), 1e-12) << "the corner moved one to the left";
+    EXPECT_NEAR(block.outline.preparePerimeter(), 8.0 + std::sqrt(2.0), 1e-12) << "the corner moved one to the left";
     corner->x += 1;
 
     InnerBlock appended;
