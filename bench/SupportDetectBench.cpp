@@ -1,7 +1,10 @@
 #include "SupportDetectInputs.h"
 
 #include "SlaSupport.h"
+#include "StlEdge.h"
 #include "StlObject.h"
+#include "StlShell.h"
+#include "StlTriangle.h"
 #include "SupportSurface.h"
 #include "SurfaceOutline.h"
 
@@ -9,12 +12,19 @@
 
 #include <malloc.h>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 // Support surface detection against the shell build on the same mesh (its target is to
 // take no longer), on the bench sphere (one large surface) and on the noisy plate facing
 // down (tens of thousands of small ones). Each round starts from a fresh set with the
 // numbers and edge states cleared, untimed, as the --detect-surfaces stage does.
+//
+// Two floors show what any detection on one core must spend: the plain walk (every
+// steep region grown breadth first, reading no more than each triangle's edges and the
+// triangles across them) and the records (one surface with its outline per region,
+// given its lists as detection found them, without the chain check).
 //
 // Memory: heap_per_surface is what the set holds afterwards per surface beyond 8 bytes
 // per listed triangle and 16 per outline edge, after detection, after the preparation
@@ -121,6 +131,102 @@ void BM_DetectSurfacesNoisyPlate(benchmark::State &state)
     detectOn(state, noisyPlate());
 }
 BENCHMARK(BM_DetectSurfacesNoisyPlate)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Pass state of a triangle the floor walk took.
+constexpr int Walked = 3;
+
+bool facesDownPast(const StlTriangle &t, double threshold)
+{
+    return t.normal() && t.normal()->z < threshold;
+}
+
+// The steep regions of the shell grown breadth first; returns the regions found.
+std::size_t walkSteepRegions(const StlShell &shell, double threshold, std::vector<StlTriangle *> &queue)
+{
+    std::size_t regions = 0;
+    queue.clear();
+    for (const StlShell::TriangleList *list : {&shell.triangles(), &shell.invertedTriangles()})
+        for (StlTriangle *seed : *list) {
+            if (seed->isDeleted() || seed->passState() == Walked || !facesDownPast(*seed, threshold))
+                continue;
+            ++regions;
+            const std::size_t start = queue.size();
+            seed->setPassState(Walked);
+            queue.push_back(seed);
+            for (std::size_t next = start; next < queue.size(); ++next)
+                for (int slot = 0; slot < 3; ++slot) {
+                    const StlEdge *e = queue[next]->edge(slot);
+                    if (!e || e->kind() != EdgeKind::Regular)
+                        continue;
+                    StlTriangle *f = e->neighbourInShell(queue[next]);
+                    if (f && !f->isDeleted() && f->passState() != Walked && facesDownPast(*f, threshold)) {
+                        f->setPassState(Walked);
+                        queue.push_back(f);
+                    }
+                }
+        }
+    for (StlTriangle *t : queue)
+        t->setPassState(0);
+    return regions;
+}
+
+void BM_RegionWalkFloorNoisyPlate(benchmark::State &state)
+{
+    StlObject &mesh = noisyPlate();
+    const double threshold = -std::cos(30 * 3.141592653 / 180);
+    std::vector<StlTriangle *> queue;
+    queue.reserve(std::size_t(mesh.triangleCount()));
+    std::size_t regions = 0;
+    for (auto _ : state)
+        for (const StlShell *shell : mesh.shells())
+            regions = walkSteepRegions(*shell, threshold, queue);
+    state.counters["regions"] = double(regions);
+}
+BENCHMARK(BM_RegionWalkFloorNoisyPlate)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The regions' lists as detection gives them to the surfaces.
+struct DetectedLists {
+    std::vector<SupportSurface::TriangleList> triangles;
+    std::vector<SupportSurface::EdgeList> edges;
+};
+
+DetectedLists detectedLists(StlObject &mesh)
+{
+    startAfresh(mesh);
+    mesh.detectSupportSurfaces();
+    DetectedLists lists;
+    const SlaSupport &set = *mesh.supportSet();
+    for (int i = 0; i < set.surfaceCount(); ++i) {
+        const SupportSurface &surface = *set.surfaceAt(i);
+        lists.triangles.push_back(surface.triangles());
+        lists.edges.emplace_back();
+        surface.copyOutlineEdges(lists.edges.back());
+    }
+    startAfresh(mesh);
+    return lists;
+}
+
+void BM_SurfaceRecordsFloorNoisyPlate(benchmark::State &state)
+{
+    const DetectedLists lists = detectedLists(noisyPlate());
+    std::vector<std::unique_ptr<SupportSurface>> surfaces;
+    surfaces.reserve(lists.triangles.size());
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < lists.triangles.size(); ++k) {
+            surfaces.push_back(std::make_unique<SupportSurface>());
+            surfaces.back()->addTriangles(lists.triangles[k]);
+            surfaces.back()->addBoundaryEdges(lists.edges[k]);
+        }
+        state.PauseTiming();
+        // The mesh keeps the numbers and edge states detection gave it.
+        for (std::unique_ptr<SupportSurface> &surface : surfaces)
+            surface->forgetMeshElements();
+        surfaces.clear();
+        state.ResumeTiming();
+    }
+    state.counters["surfaces"] = double(lists.triangles.size());
+}
+BENCHMARK(BM_SurfaceRecordsFloorNoisyPlate)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The shell build on the same meshes, the bound detection is held to.
 void BM_BuildShellsBenchSphere(benchmark::State &state)

@@ -137,16 +137,24 @@ void SupportSurfaceDetector::fetchTrianglesOf(const StlEdge &e)
         __builtin_prefetch(triangles[i]);
 }
 
+// A triangle joining is read already: its edges and corners are asked for at once,
+// since in the small regions the queue rarely runs far enough ahead to fetch them.
 void SupportSurfaceDetector::takeIntoRegion(StlTriangle *t)
 {
     t->setSurfaceNumber(m_number);
     t->setPassState(Taken);
     m_region.push_back(t);
+    for (int slot = 0; slot < 3; ++slot) {
+        __builtin_prefetch(t->edge(slot));
+        __builtin_prefetch(t->vertex(slot));
+    }
 }
 
 void SupportSurfaceDetector::lookAcross(StlEdge *e, StlTriangle *v)
 {
     if (e->kind() != EdgeKind::Regular) {
+        // The clean-up reads its triangles, which the walk does not.
+        fetchTrianglesOf(*e);
         addBoundaryEdge(e);
         return;
     }

@@ -28,7 +28,7 @@ constexpr double Level = 1e-6;
 // lowest vertex.
 constexpr double RisingSurface = 0.001;
 constexpr double AverageHeight = -100;
-// An outline of at most this many edges checks its chains without a heap block.
+// An outline of at most this many edges checks its chains pair by pair, on the stack.
 constexpr std::size_t SmallOutline = 32;
 
 Point2D xy(const StlVertex *v)
@@ -56,20 +56,28 @@ bool liesOnSurfaceTriangle(const StlEdge &e, std::uint32_t id)
     return false;
 }
 
+// An edge with both ends, on a triangle of the surface, so that the chain walk finds
+// it from both ends.
+bool walkableFromBothEnds(const StlEdge &e, std::uint32_t id)
+{
+    return e.vertex(0) && e.vertex(1) && liesOnSurfaceTriangle(e, id);
+}
+
 // Whether the edges make closed chains only, as the chain walk sees them: none listed
-// twice, each on a triangle of the surface (so the walk finds it from both ends), every
-// vertex met an even number of times. A walk reaching a vertex other than its start
-// has then used an odd number of its edges and finds one more, so every walk comes
-// back to its start and closes nothing. The check sorts pointers in scratch (room for
-// three per edge) and reads nothing around the vertices.
-bool formsClosedChains(const std::vector<StlEdge *> &edges, std::uint32_t id, const void **scratch)
+// twice, each walkable from both ends, every vertex met an even number of times. A walk
+// reaching a vertex other than its start has then used an odd number of its edges and
+// finds one more, so every walk comes back to its start and closes nothing. The check
+// sorts pointers in scratch (room for three per edge) and reads nothing around the
+// vertices.
+bool formsClosedChainsSorted(const std::vector<StlEdge *> &edges, std::uint32_t id)
 {
     const std::size_t n = edges.size();
-    const void **listed = scratch;
-    const void **ends = scratch + n;
+    std::vector<const void *> scratch(3 * n);
+    const void **listed = scratch.data();
+    const void **ends = listed + n;
     for (std::size_t k = 0; k < n; ++k) {
         const StlEdge *e = edges[k];
-        if (!e->vertex(0) || !e->vertex(1) || !liesOnSurfaceTriangle(*e, id))
+        if (!walkableFromBothEnds(*e, id))
             return false;
         listed[k] = e;
         ends[2 * k] = e->vertex(0);
@@ -86,15 +94,35 @@ bool formsClosedChains(const std::vector<StlEdge *> &edges, std::uint32_t id, co
     return true;
 }
 
-// Small outlines, nearly all of a set's, check on the stack.
+// The same check for the small outlines, nearly all of a set's: every pair compared,
+// which costs less than sorting pointers, whose comparisons branch at random.
+bool formsClosedChainsPairwise(const std::vector<StlEdge *> &edges, std::uint32_t id)
+{
+    const std::size_t n = edges.size();
+    std::array<const StlVertex *, 2 * SmallOutline> ends;
+    for (std::size_t k = 0; k < n; ++k) {
+        const StlEdge *e = edges[k];
+        if (!walkableFromBothEnds(*e, id))
+            return false;
+        for (std::size_t j = 0; j < k; ++j)
+            if (edges[j] == e)
+                return false;
+        ends[2 * k] = e->vertex(0);
+        ends[2 * k + 1] = e->vertex(1);
+    }
+    for (std::size_t k = 0; k < 2 * n; ++k) {
+        std::size_t met = 0;
+        for (std::size_t j = 0; j < 2 * n; ++j)
+            met += ends[j] == ends[k];
+        if (met % 2)
+            return false;
+    }
+    return true;
+}
+
 bool formsClosedChains(const std::vector<StlEdge *> &edges, std::uint32_t id)
 {
-    if (edges.size() <= SmallOutline) {
-        std::array<const void *, 3 * SmallOutline> scratch;
-        return formsClosedChains(edges, id, scratch.data());
-    }
-    std::vector<const void *> scratch(3 * edges.size());
-    return formsClosedChains(edges, id, scratch.data());
+    return edges.size() <= SmallOutline ? formsClosedChainsPairwise(edges, id) : formsClosedChainsSorted(edges, id);
 }
 
 } // namespace
@@ -125,6 +153,7 @@ void SurfaceOutline::reset()
         e->setIndex(0);
     }
     m_edges.clear();
+    m_perimeterGiven = false;
     m_closingEdges.clear();
     dropEdgeGroups();
     clearWallChains();
@@ -167,12 +196,15 @@ void SurfaceOutline::setEdges(const EdgeList &edges)
     m_edges = edges;
     addEdgeGroup(edges);
     closeOpenChains();
+    computePerimeter();
+    m_perimeterGiven = true;
 }
 
 // Edges appended come after those a waiting tree covers, so the tree may still wait.
 void SurfaceOutline::appendEdges(const EdgeList &edges)
 {
     m_edges.insert(m_edges.end(), edges.begin(), edges.end());
+    m_perimeterGiven = false;
     addEdgeGroup(edges);
 }
 
@@ -180,6 +212,7 @@ void SurfaceOutline::clearEdges()
 {
     settleEdgeTree();
     m_edges.clear();
+    m_perimeterGiven = false;
     dropEdgeGroups();
 }
 
@@ -363,7 +396,19 @@ double SurfaceOutline::computePerimeter()
     for (const StlEdge *e : m_edges)
         sum += e->length();
     m_perimeter = sum;
+    m_perimeterGiven = false;
     return sum;
+}
+
+// Detection hands over tens of thousands of outlines before the set prepares them; by
+// then their vertices have left the cache, while setEdges finds them where the region's
+// walk left them.
+double SurfaceOutline::preparePerimeter()
+{
+    if (!m_perimeterGiven)
+        return computePerimeter();
+    m_perimeterGiven = false;
+    return m_perimeter;
 }
 
 bool SurfaceOutline::containsPoint(const Point3d &p) const

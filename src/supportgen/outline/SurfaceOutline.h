@@ -91,8 +91,8 @@ public:
     // --- edge intake ------------------------------------------------------------------
 
     // The outline edges become the list, open chains are closed (closing edges from a
-    // chain's last reached vertex to its first, for chains of more than one edge), and
-    // one edge group of the list is added.
+    // chain's last reached vertex to its first, for chains of more than one edge), one
+    // edge group of the list is added, and the perimeter is measured.
     void setEdges(const EdgeList &edges);
     // Append the edges and one group of them; no chain closing.
     void appendEdges(const EdgeList &edges);
@@ -121,6 +121,9 @@ public:
     Point2D boxExtent() const { return m_extent; }
 
     double computePerimeter();
+    // The perimeter setEdges measured while the edges it took were at hand, taken once;
+    // computed when the edge list changed since or it was taken already.
+    double preparePerimeter();
     // Outside the box is outside; else the band index answers when it exists (the
     // support area), otherwise the even-odd rule over the outline edges. A point on
     // the boundary is inside.
@@ -251,6 +254,8 @@ private:
     int m_id = 0;
     std::uint32_t m_treeItemLimit = 10;
     double m_perimeter = 0;
+    // m_perimeter is that of the edges as listed, measured by setEdges and not yet taken.
+    bool m_perimeterGiven = false;
     Offset m_xy{0.5, 0.5};
     Offset m_noSupport{0.1, 0.1};
     Offset m_base{0, 0};

@@ -223,7 +223,7 @@ void SupportSurface::prepareOutline()
     if (!m_outline)
         return;
     m_outline->buildEdgeTree(m_boundsMin, m_boundsMax);
-    m_outline->computePerimeter();
+    m_outline->preparePerimeter();
 }
 
 void SupportSurface::refreshOutline()

@@ -4,6 +4,7 @@
 #include "SurfaceOutline.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -117,6 +118,30 @@ TEST(SurfaceOutlineTest, ClosesOpenChains)
             EXPECT_EQ(e->index(), 0);
         EXPECT_EQ(checkMeshConsistency(block.mesh.object), "");
     }
+}
+
+// The perimeter setEdges measures serves the next preparation only: a later one sees a
+// moved vertex, and edges appended after the intake count.
+TEST(SurfaceOutlineTest, PerimeterMeasuredAtIntakeServesOnePreparation)
+{
+    InnerBlock block;
+    block.take(block.mesh.outline);
+    EXPECT_NEAR(block.outline.preparePerimeter(), 8.0, 1e-12);
+    StlVertex *corner = block.mesh.vertex(2, 2);
+    corner->x -= 1;
+    EXPECT_NEAR(block.outline.preparePerimeter(), 8.0 + std::sqrt(2.0), 1e-12) << "the corner moved one to the left";
+    corner->x += 1;
+
+    InnerBlock appended;
+    appended.take(appended.mesh.outline);
+    StlEdge *inner = appended.mesh.vertex(3, 2)->edgeTo(appended.mesh.vertex(3, 3));
+    ASSERT_NE(inner, nullptr);
+    appended.outline.appendEdges({inner});
+    EXPECT_NEAR(appended.outline.preparePerimeter(), 9.0, 1e-12);
+    block.outline.reset();
+    appended.outline.reset();
+    EXPECT_EQ(checkMeshConsistency(block.mesh.object), "");
+    EXPECT_EQ(checkMeshConsistency(appended.mesh.object), "");
 }
 
 // The even-odd rule over the edges: the boundary counts as inside, and an edge whose
@@ -304,6 +329,7 @@ TEST(SurfaceOutlineTest, ChainClosingOfRingsAndOpenChains)
     cases.push_back({"ring of forty edges", block(1, 11), 40, false, false, 0});
     cases.push_back({"ring of forty edges less one", block(1, 11), 40, true, false, 1});
     cases.push_back({"ring with one edge listed twice", block(1, 4), 12, false, true, 0});
+    cases.push_back({"ring of forty edges with one listed twice", block(1, 11), 40, false, true, 0});
     // The hole: the middle square leaves the surface; the corner: the square at (2, 2) joins it.
     for (int t = 0; t < 2; ++t) {
         cases[0].mesh->object.triangleAt(std::uint32_t(2 * (2 + 12 * 2) + t))->setSurfaceNumber(0);
