@@ -143,6 +143,7 @@ TEST(WallBuildTest, BentLinesOnTheObjectExportClosed)
         wall.exportGeometry(facets);
         const ReadBack solid = readBack(facets);
         expectClosedSolids(solid);
+        EXPECT_EQ(solid.shells, 1u);
     }
 }
 
