@@ -108,8 +108,23 @@ void meshFootLinkPanel(const SupportLine &wall, WallPanel &panel)
     }
 }
 
+// The lower edge passing e between the columns and the link reaching the top beam, the
+// lower edge rising from A to B.
+void meshRisingCrossingTopPanel(const SupportLine &wall, WallPanel &panel)
+{
+    const ColumnHeights &a = panel.atA, &b = panel.atB;
+    if (a.u > a.t && b.u < b.t)
+        wall.meshFootPanelCrossTopA(panel);
+    else if (a.u < a.t && b.u > b.t)
+        wall.meshFootPanelCrossTopB(panel);
+    else
+        wall.meshFootPanelCrossTopAB(panel);
+}
+
 // The lower edge passing e between the columns: rising in the forward pass, falling in the
-// backward one.
+// backward one. The panels reaching the top beam are laid out for a rising edge (the link
+// above e at B): where it falls, they mesh the panel seen from its other side, else they
+// would fold the link over the bottom beam at B.
 void meshCrossingLinkPanel(const SupportLine &wall, WallPanel &panel, bool forward)
 {
     const ColumnHeights &a = panel.atA, &b = panel.atB;
@@ -121,12 +136,12 @@ void meshCrossingLinkPanel(const SupportLine &wall, WallPanel &panel, bool forwa
         return;
     }
     panel.markTopCovered();
-    if (a.u > a.t && b.u < b.t)
-        wall.meshFootPanelCrossTopA(panel);
-    else if (a.u < a.t && b.u > b.t)
-        wall.meshFootPanelCrossTopB(panel);
-    else
-        wall.meshFootPanelCrossTopAB(panel);
+    if (forward) {
+        meshRisingCrossingTopPanel(wall, panel);
+        return;
+    }
+    WallPanel mirror = panel.turnedOver();
+    meshRisingCrossingTopPanel(wall, mirror);
 }
 
 // The link clear of the bottom beam.

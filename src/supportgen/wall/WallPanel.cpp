@@ -27,6 +27,19 @@ void applyFlags(SlaTriangle *t, std::uint16_t flags, bool opensRun, bool closesR
     t->setFlag5(flags & FaceFlag::DrawOutline);
 }
 
+// The flags of a triangle whose second and third corners change places: its edges 0 and 2
+// change places (and run the other way), in every group of three bits.
+std::uint16_t turnedOverFlags(std::uint16_t flags)
+{
+    std::uint16_t turned = flags & FaceFlag::DrawOutline;
+    for (int group = 0; group < 12; group += 3) {
+        const unsigned edges = (flags >> group) & 7u;
+        const unsigned swapped = (edges & 2u) | ((edges & 1u) << 2) | ((edges & 4u) >> 2);
+        turned = std::uint16_t(turned | (swapped << group));
+    }
+    return turned;
+}
+
 Point3d between(const Point2D &a, const Point2D &b, double fraction, double z)
 {
     return {a.x + (b.x - a.x) * fraction, a.y + (b.y - a.y) * fraction, z};
@@ -56,6 +69,16 @@ void WallPanel::setRunBytes(bool opens, bool closes)
 {
     m_opensRun = opens;
     m_closesRun = closes;
+}
+
+WallPanel WallPanel::turnedOver() const
+{
+    WallPanel mirror(m_out, m_b, m_a);
+    mirror.atA = atB;
+    mirror.atB = atA;
+    mirror.setRunBytes(m_closesRun, m_opensRun);
+    mirror.m_turnedOver = !m_turnedOver;
+    return mirror;
 }
 
 Point3d WallPanel::A(double z) const
@@ -114,10 +137,12 @@ void WallPanel::clearCoveredMarks()
 bool WallPanel::emitWelded(const Point3d *const (&points)[3], BaseLinePoint *const (&columns)[3],
                            std::uint16_t flags)
 {
-    SlaTriangle *t = SupportLine::weldTriangle(*points[0], *points[1], *points[2], columns[0], columns[1], columns[2]);
+    const int second = m_turnedOver ? 2 : 1, third = m_turnedOver ? 1 : 2;
+    SlaTriangle *t = SupportLine::weldTriangle(*points[0], *points[second], *points[third], columns[0],
+                                               columns[second], columns[third]);
     if (!t)
         return false;
-    applyFlags(t, flags, m_opensRun, m_closesRun);
+    applyFlags(t, m_turnedOver ? turnedOverFlags(flags) : flags, m_opensRun, m_closesRun);
     m_out.push_back(t);
     return true;
 }
@@ -197,9 +222,13 @@ void WallPanel::emitPolygon(const PanelPolygon &polygon, int apex)
             continue;
         if (k == 1)
             carried = std::uint16_t(flags & (FaceFlag::E0 | FaceFlag::O0 | FaceFlag::C0 | FaceFlag::DrawOutline));
-        if (k == n - 2 && lastEmitted
-            && (FaceFlag::outlineEdges(flags, m_opensRun, m_closesRun) & 4u))
-            lastEmitted->setFlag2(true);
+        if (k == n - 2 && lastEmitted && (FaceFlag::outlineEdges(flags, m_opensRun, m_closesRun) & 4u)) {
+            // Turned over, the fan triangle's edge 2 is the emitted one's edge 0.
+            if (m_turnedOver)
+                lastEmitted->setFlag0(true);
+            else
+                lastEmitted->setFlag2(true);
+        }
     }
 }
 

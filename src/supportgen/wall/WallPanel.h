@@ -76,6 +76,12 @@ public:
     bool closesRun() const { return m_closesRun; }
     void setRunBytes(bool opens, bool closes);
 
+    // The same panel seen from its other side: B becomes A, heights and run bytes change
+    // places, and every triangle it emits is turned over, so that the sheet keeps one
+    // winding. A pass walking the line backwards meshes with it what the forward pass
+    // meshes, mirrored. Its beam marks would land on the wrong sides: mark on this panel.
+    WallPanel turnedOver() const;
+
     ColumnHeights atA, atB;
 
     // --- points ----------------------------------------------------------------------
@@ -148,6 +154,7 @@ private:
     BaseLinePoint *m_b;
     bool m_opensRun = false;
     bool m_closesRun = false;
+    bool m_turnedOver = false;
 };
 
 } // namespace SupportGen

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 using SupportGen::SlaTriangle;
 using SupportGen::SupportLine;
@@ -143,5 +144,38 @@ TEST(WallBuildTest, BentLinesOnTheObjectExportClosed)
         const ReadBack solid = readBack(facets);
         expectClosedSolids(solid);
         EXPECT_EQ(solid.shells, 1u);
+    }
+}
+
+// Walls on the platform under a surface so low that the links reach the top beam next to
+// the bottom beam (the supports of an object lifted a few millimetres): where the backward
+// pass's lowest link falls through the bottom beam's top and reaches the top beam, its
+// panel is the forward one seen from the other side. Laid out as for a rising link it
+// folded the link over the bottom beam (two triangles over each other) and the export
+// stayed open there.
+TEST(WallBuildTest, LowWallsOnThePlatformExportClosed)
+{
+    struct Case
+    {
+        double top, length;
+        bool recordSet;
+    };
+    for (const Case &c : {Case{2.3, 20, false}, Case{1.8, 30, false}, Case{3.3, 20, true}}) {
+        SCOPED_TRACE(std::to_string(c.top) + (c.recordSet ? " record set" : " defaults"));
+        FakeGround ground;
+        SupportLine wall;
+        if (c.recordSet)
+            giveRecordWallSet(wall);
+        wall.setSurface(&ground);
+        wall.validateParameters();
+        ground.surface = c.top + wall.baseHeight();
+        wall.addBaseLines({{0, 0}, {c.length, 0}});
+        wall.build();
+        ASSERT_FALSE(wall.triangles()->empty());
+        expectConsistentBentBody(*wall.triangles());
+        std::vector<SupportFacet *> facets;
+        wall.exportGeometry(facets);
+        const ReadBack solid = readBack(facets);
+        expectClosedSolids(solid);
     }
 }
