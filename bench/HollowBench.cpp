@@ -24,13 +24,14 @@ std::unique_ptr<StlObject> builtSphere()
 }
 
 // createHollow with a 2 mm wall on a fresh sphere each round (built untimed); the new
-// surface's triangles and the resident memory its building added at the peak, per new
-// triangle.
+// surface's triangles and the resident memory its building added, per new triangle: at
+// the peak, and what stays once the grid is gone (the surface's own share). Their
+// difference is what the grid and the hollow's working lists took at the peak.
 void BM_HollowSphere(benchmark::State &state)
 {
     const int quality = int(state.range(0));
     const bool inside = state.range(1) != 0;
-    double newTriangles = 0, peakBytesPerTriangle = 0, newShells = 0;
+    double newTriangles = 0, peakBytesPerTriangle = 0, keptBytesPerTriangle = 0, newShells = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<StlObject> sphere = builtSphere();
@@ -46,13 +47,19 @@ void BM_HollowSphere(benchmark::State &state)
         newTriangles = double(sphere->liveTriangleCount() - before);
         newShells = double(shells.size());
         const double peak = double(statusKilobytes("VmHWM:") - residentBefore) * 1024;
+        // Freed heap stays resident until trimmed.
+        malloc_trim(0);
+        const double kept = double(statusKilobytes("VmRSS:") - residentBefore) * 1024;
         peakBytesPerTriangle = newTriangles > 0 ? peak / newTriangles : 0;
+        keptBytesPerTriangle = newTriangles > 0 ? kept / newTriangles : 0;
         sphere.reset();
         state.ResumeTiming();
     }
     state.counters["new_triangles"] = newTriangles;
     state.counters["new_shells"] = newShells;
     state.counters["peak_bytes_per_new_triangle"] = peakBytesPerTriangle;
+    state.counters["kept_bytes_per_new_triangle"] = keptBytesPerTriangle;
+    state.counters["grid_and_work_bytes_per_new_triangle"] = peakBytesPerTriangle - keptBytesPerTriangle;
 }
 BENCHMARK(BM_HollowSphere)
     ->Args({50, 1})

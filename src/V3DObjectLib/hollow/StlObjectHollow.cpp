@@ -53,6 +53,18 @@ std::vector<StlShell *> castableShells(const std::deque<StlShell *> &shells)
     return chosen;
 }
 
+// The grid's vertex points in its vertex order.
+std::vector<Point3d> pointsOfEnds(const OffsetGrid &grid)
+{
+    std::vector<IntervalEnd *> ends;
+    grid.vertices(ends);
+    std::vector<Point3d> points;
+    points.reserve(ends.size());
+    for (const IntervalEnd *end : ends)
+        points.push_back(grid.cellPoint(*end));
+    return points;
+}
+
 } // namespace
 
 int StlObject::createHollow(const double *thickness, int quality, const std::uint8_t *inside,
@@ -111,10 +123,12 @@ int StlObject::createHollow(const double *thickness, int quality, const std::uin
     }
     grid.mergeIntervals();
     grid.buildSurface();
-    std::vector<IntervalEnd *> gridVertices;
     std::vector<TriangleIndices> gridTriangles;
-    grid.vertices(gridVertices);
     grid.indices(gridTriangles);
+    // The surface is built without the grid: its rays and ends would otherwise stand
+    // beside the new triangles and edges at the peak.
+    const std::vector<Point3d> gridPoints = pointsOfEnds(grid);
+    grid.release();
     if (gridTriangles.empty()) {
         VLOG_AT(VLOG::Warn) << "Hollow: the grid gave no surface at cell" << cell << "mm";
         return 0;
@@ -124,7 +138,7 @@ int StlObject::createHollow(const double *thickness, int quality, const std::uin
         return 0;
     }
 
-    buildOffsetShell(gridVertices, gridTriangles, inward, newShells);
+    buildOffsetShell(gridPoints, gridTriangles, inward, newShells);
     if (!inward) {
         // The own surface becomes the inner wall only now that the outer one stands.
         for (StlShell *shell : cast) {
@@ -144,16 +158,16 @@ int StlObject::createHollow(const double *thickness, int quality, const std::uin
     return 0;
 }
 
-void StlObject::buildOffsetShell(const std::vector<IntervalEnd *> &gridVertices,
+void StlObject::buildOffsetShell(const std::vector<Point3d> &gridPoints,
                                  const std::vector<TriangleIndices> &gridTriangles, bool inside,
                                  std::vector<StlShell *> &newShells)
 {
     const std::int64_t base = static_cast<std::int64_t>(m_vertices.size());
     std::vector<StlVertex *> added;
-    added.reserve(gridVertices.size());
+    added.reserve(gridPoints.size());
     const bool intoOctree = inside && m_octree;
-    for (const IntervalEnd *end : gridVertices) {
-        auto *v = new StlVertex(end->point());
+    for (const Point3d &point : gridPoints) {
+        auto *v = new StlVertex(point);
         appendVertex(v);
         added.push_back(v);
         if (intoOctree)

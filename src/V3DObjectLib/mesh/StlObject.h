@@ -17,7 +17,6 @@ class BasicCutter;
 class CandidateQueue;
 class HoleLoop;
 class MeshCopyStore;
-class IntervalEnd;
 class MeshOctree;
 struct OverlapQuery;
 struct Matrix4d;
@@ -794,12 +793,12 @@ public:
     // comes before the new surface is built.
     int createHollow(const double *thickness, int quality, const std::uint8_t *inside,
                      std::vector<StlShell *> &newShells);
-    // The grid's output as mesh elements: a vertex per end (numbered on from the vertex
-    // list), a triangle per index triple of area above 1e-6 (unit normal), edges, shells
-    // (noise shells deleted at once, the others at the front of the shell list and in
-    // newShells, reversed when inside), and the border loops left by dropped triangles
+    // The grid's output as mesh elements: a vertex per grid vertex point (numbered on from
+    // the vertex list), a triangle per index triple of area above 1e-6 (unit normal), edges,
+    // shells (noise shells deleted at once, the others at the front of the shell list and
+    // in newShells, reversed when inside), and the border loops left by dropped triangles
     // filled. Inside, new vertices and triangles also go into the octree.
-    void buildOffsetShell(const std::vector<IntervalEnd *> &gridVertices, const std::vector<TriangleIndices> &gridTriangles,
+    void buildOffsetShell(const std::vector<Point3d> &gridPoints, const std::vector<TriangleIndices> &gridTriangles,
                           bool inside, std::vector<StlShell *> &newShells);
     // Fills one border loop of the new surface flat, consuming it; a loop of three nodes
     // or fewer is destroyed unfilled (three come from a dropped zero-area triangle).
