@@ -175,20 +175,35 @@ std::unique_ptr<StlObject> weld(const std::vector<const std::vector<SupportFacet
     return mesh;
 }
 
+// What the supports welded into one mesh show.
+struct WeldedSupports
+{
+    double volume = 0;
+    int borderEdges = 0;
+};
+
+// The welded mesh is released before the coverage is measured: the two checks never
+// hold their memory at once.
+WeldedSupports measureWelded(const std::vector<SupportFacet *> &supports)
+{
+    const std::unique_ptr<StlObject> welded = weld({&supports});
+    // The welded mesh's enclosed volume: a sum of signed tetrahedra over its triangles.
+    welded->computeAreaAndVolume();
+    return {welded->volume(), welded->collectBorderEdges()};
+}
+
 MeshBenchFields describeSupports(StlObject &mesh)
 {
     const SlaSupport &set = *mesh.supportSet();
     const SupportsExport &exported = lastExport();
-    const std::unique_ptr<StlObject> welded = weld({&exported.supports});
-    // The welded mesh's enclosed volume: a sum of signed tetrahedra over its triangles.
-    welded->computeAreaAndVolume();
+    const WeldedSupports welded = measureWelded(exported.supports);
     const SupportCoverage coverage = measureSupportCoverage(mesh, exported.supports);
     return {{"surfaces", set.surfaceCount()},
             {"supports", set.collectSurfaces(false).size()},
             {"support_triangles", exported.supports.size()},
-            {"support_volume", welded->volume()},
+            {"support_volume", welded.volume},
             {"base_triangles", exported.base.size()},
-            {"support_border_edges", welded->collectBorderEdges()},
+            {"support_border_edges", welded.borderEdges},
             {"overhang_points", coverage.overhangPoints},
             {"unsupported", coverage.unsupported}};
 }

@@ -126,22 +126,23 @@ void MeshOctree::setDepth(int depth)
 MeshOctree *MeshOctree::childOrNew(int i, int depth)
 {
     if (!m_children)
-        m_children = new MeshOctree *[8]();
-    if (!m_children[i]) {
-        m_children[i] = new MeshOctree;
-        m_children[i]->setDepth(depth);
+        m_children = new ChildSlots;
+    MeshOctree *&slot = m_children->slot[i];
+    if (!slot) {
+        slot = new MeshOctree;
+        slot->setDepth(depth);
     }
     setLeaf(false);
-    return m_children[i];
+    return slot;
 }
 
 void MeshOctree::deleteChildren()
 {
     if (!m_children)
         return;
-    for (int i = 0; i < 8; ++i)
-        delete m_children[i];
-    delete[] m_children;
+    for (MeshOctree *c : m_children->slot)
+        delete c;
+    delete m_children;
     m_children = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Point3d.h"
+#include "RecordPool.h"
 #include "TriangleHeight.h"
 
 #include <cstddef>
@@ -33,14 +34,16 @@ struct VertexPairRecord;
 // side it overlaps. The tree owns its nodes and their arrays, never the vertices and
 // triangles. Walks skip triangles whose deleted bit is set unless said otherwise.
 //
-// The tree takes no lock: its callers hold the owning object's mutex.
+// The tree takes no lock: its callers hold the owning object's mutex. Nodes and child
+// slot blocks come from record pools: a large mesh's tree is a few hundred thousand of
+// each, and the general heap would add its own header to every one.
 //
 // Member functions are grouped by topic: MeshOctree.cpp (building and upkeep),
 // MeshOctreeCoreInsert.cpp (the batch insert on the cores),
 // MeshOctreeQueries.cpp (position queries over the tree), MeshOctreeWalks.cpp (pair
 // tests of the diagnostics, cut collection), MeshOctreeWindow.cpp (marking through a
 // screen window) and split/MeshOctreeCutWalks.cpp (the walks that fill cut records).
-class MeshOctree
+class MeshOctree : public PooledRecord<MeshOctree>
 {
 public:
     // A leaf holding more triangles than this splits, while its depth is below
@@ -69,7 +72,7 @@ public:
     // Set on nodes made by cloneNode, null otherwise.
     MeshOctree *parent() const { return m_parent; }
     // Null where absent; i is 0 to 7.
-    MeshOctree *child(int i) const { return m_children ? m_children[i] : nullptr; }
+    MeshOctree *child(int i) const { return m_children ? m_children->slot[i] : nullptr; }
 
     std::uint32_t vertexCount() const { return m_vertexCount; }
     std::uint32_t vertexCapacity() const { return m_vertexCapacity; }
@@ -385,6 +388,11 @@ private:
     template <typename Collect>
     void walkAbove(const Point3d &corner, double side, const Point3d &point, Collect collect) const;
 
+    struct ChildSlots : PooledRecord<ChildSlots>
+    {
+        MeshOctree *slot[8] = {};
+    };
+
     std::uint16_t m_flags = StoredBit | LeafBit;
     std::uint32_t m_vertexCount = 0;
     std::uint32_t m_vertexCapacity = 0;
@@ -393,7 +401,7 @@ private:
     MeshOctree *m_parent = nullptr;
     // The eight child slots, made with the first child: most nodes are leaves, and a
     // leaf without them is half the size.
-    MeshOctree **m_children = nullptr;
+    ChildSlots *m_children = nullptr;
     StlVertex **m_vertices = nullptr;   // memAlloc block
     StlTriangle **m_triangles = nullptr; // memAlloc block
 };
