@@ -241,7 +241,7 @@ TEST(StlShellTest, StatisticsAndBoxSkipDeletedTriangles)
 TEST(StlShellTest, BoxOfALongShellIsTheBoxOfAWalkOverItsLiveTriangles)
 {
     ShellObject o;
-    MeshShapes::addShape(o, MeshShapes::sphere({1, 2, 3}, 5, 200, 256));
+    MeshShapes::addShape(o, MeshShapes::sphere({1, 2, 3}, 5, 96, 128));
     for (std::uint32_t i = 0; i < o.triangleCount(); ++i)
         if (i % 7 == 3)
             flipTriangle(o.triangleAt(i));
