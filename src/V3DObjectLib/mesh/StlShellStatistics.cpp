@@ -75,62 +75,17 @@ ListSums sumList(const StlShell::TriangleList &list, const Point3d &reference, s
     return sums;
 }
 
-void lowerTo(double v, double &lo)
+// The box starts at a vertex, so a value below the minimum cannot also be above the
+// maximum.
+void extendAxis(double v, double &lo, double &hi)
 {
     if (v < lo)
         lo = v;
-}
-
-void raiseTo(double v, double &hi)
-{
-    if (v > hi)
+    else if (v > hi)
         hi = v;
 }
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
-
-// A box grown by strict comparisons: a NaN coordinate never enters it, and of equal values
-// (0 and -0) the first seen stays, so boxes of consecutive runs joined in order give the
-// box of one walk.
-struct GrownBox
-{
-    Point3d min{Infinity, Infinity, Infinity};
-    Point3d max{-Infinity, -Infinity, -Infinity};
-
-    void extend(const Point3d &low, const Point3d &high)
-    {
-        lowerTo(low.x, min.x);
-        lowerTo(low.y, min.y);
-        lowerTo(low.z, min.z);
-        raiseTo(high.x, max.x);
-        raiseTo(high.y, max.y);
-        raiseTo(high.z, max.z);
-    }
-    void extend(const StlTriangle &t)
-    {
-        for (int i = 0; i < 3; ++i)
-            extend(t.vertex(i)->position(), t.vertex(i)->position());
-    }
-};
-
-// Reading a triangle's three corners costs about as much as this many light items.
-constexpr std::size_t CornerReadWeight = 4;
-
-// The live triangles of the list extend the box, on the cores for a long list: each block
-// grows its own box, and the blocks' boxes join in list order.
-void extendByLiveTriangles(GrownBox &box, const StlShell::TriangleList &list)
-{
-    const std::vector<GrownBox> parts = Parallel::eachBlockGives<GrownBox>(
-        Parallel::blocksFor(list.size(), CornerReadWeight), [&](std::size_t begin, std::size_t end) {
-            GrownBox part;
-            for (std::size_t i = begin; i < end; ++i)
-                if (isLive(list[i]))
-                    part.extend(*list[i]);
-            return part;
-        });
-    for (const GrownBox &part : parts)
-        box.extend(part.min, part.max);
-}
 
 } // namespace
 
@@ -194,13 +149,18 @@ void StlShell::updateBoundingBox()
     const StlTriangle *first = firstListedTriangle();
     if (!first)
         return;
-    // Started at a vertex, as a walk would start: a NaN there stays in the box.
-    GrownBox box;
-    box.min = box.max = first->vertex(0)->position();
+    m_boxMin = m_boxMax = first->vertex(0)->position();
     for (const StlShell::TriangleList *list : {&m_triangles, &m_invertedTriangles})
-        extendByLiveTriangles(box, *list);
-    m_boxMin = box.min;
-    m_boxMax = box.max;
+        for (const StlTriangle *t : *list) {
+            if (!isLive(t))
+                continue;
+            for (int i = 0; i < 3; ++i) {
+                const StlVertex *v = t->vertex(i);
+                extendAxis(v->x, m_boxMin.x, m_boxMax.x);
+                extendAxis(v->y, m_boxMin.y, m_boxMax.y);
+                extendAxis(v->z, m_boxMin.z, m_boxMax.z);
+            }
+        }
 }
 
 void StlShell::translateBox(const Point3d &offset)

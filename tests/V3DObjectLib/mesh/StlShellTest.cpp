@@ -235,64 +235,6 @@ TEST(StlShellTest, StatisticsAndBoxSkipDeletedTriangles)
     EXPECT_EQ(empty.area(), 0);
 }
 
-// A long shell's box is taken on the cores: it is the box of one walk over the live
-// triangles of both lists, from the first listed triangle's first corner, on any number of
-// cores. Deleted triangles reach far out and must not widen it.
-TEST(StlShellTest, BoxOfALongShellIsTheBoxOfAWalkOverItsLiveTriangles)
-{
-    ShellObject o;
-    MeshShapes::addShape(o, MeshShapes::sphere({1, 2, 3}, 5, 96, 128));
-    for (std::uint32_t i = 0; i < o.triangleCount(); ++i)
-        if (i % 7 == 3)
-            flipTriangle(o.triangleAt(i));
-    o.buildEdges(false);
-    o.buildShells(false);
-    StlShell *shell = *std::max_element(o.m_shells.begin(), o.m_shells.end(), [](StlShell *a, StlShell *b) {
-        return a->triangles().size() + a->invertedTriangles().size() <
-               b->triangles().size() + b->invertedTriangles().size();
-    });
-    ASSERT_FALSE(shell->invertedTriangles().empty());
-    ASSERT_TRUE(Parallel::runsOnCores(shell->triangles().size()));
-
-    StlVertex farLow(-100, -100, -100), farHigh(100, 100, 100);
-    std::vector<std::pair<StlTriangle *, StlVertex *>> moved;
-    for (std::uint32_t i = 40; i < o.triangleCount(); i += 97) {
-        StlTriangle *t = o.triangleAt(i);
-        moved.emplace_back(t, t->vertex(2));
-        t->setVertex(2, i % 2 ? &farLow : &farHigh);
-        t->setDeleted(true);
-        o.addLiveTriangles(-1);
-    }
-
-    const Point3d seed = (shell->triangles().empty() ? shell->invertedTriangles() : shell->triangles())
-                             .front()->vertex(0)->position();
-    Point3d walkMin = seed, walkMax = seed;
-    for (const StlShell::TriangleList *list : {&shell->triangles(), &shell->invertedTriangles()})
-        for (const StlTriangle *t : *list)
-            for (int k = 0; !t->isDeleted() && k < 3; ++k) {
-                const Point3d p = t->vertex(k)->position();
-                walkMin = {std::min(walkMin.x, p.x), std::min(walkMin.y, p.y), std::min(walkMin.z, p.z)};
-                walkMax = {std::max(walkMax.x, p.x), std::max(walkMax.y, p.y), std::max(walkMax.z, p.z)};
-            }
-
-    for (const bool serial : {false, true}) {
-        SCOPED_TRACE(serial ? "one thread" : "on the cores");
-        Parallel::forceSerial(serial);
-        shell->updateBoundingBox();
-        Parallel::forceSerial(false);
-        EXPECT_EQ(shell->boxMin(), walkMin);
-        EXPECT_EQ(shell->boxMax(), walkMax);
-    }
-    EXPECT_LT(walkMax.x, 10);
-
-    for (const auto &[t, corner] : moved) {
-        t->setVertex(2, corner);
-        t->setDeleted(false);
-        o.addLiveTriangles(1);
-    }
-    expectConsistentShells(o);
-}
-
 // --- building the shells of an object ----------------------------------------------
 
 TEST(StlShellTest, TwoDisjointCubesGiveTwoShellsNewestFirst)
