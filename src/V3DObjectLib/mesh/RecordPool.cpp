@@ -3,6 +3,7 @@
 #include "HugePages.h"
 #include "ParallelLoop.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -167,6 +168,21 @@ void *RecordPool::allocate()
     return allocateLocked();
 }
 
+// Blocks side by side at a chunk's untouched end, taken under the lock and written into
+// the caller's list after it: the list is often fresh memory, and its first writes fault.
+struct RecordPool::Run
+{
+    char *first;
+    std::size_t count;
+    std::size_t position; // in the caller's list
+
+    void writeInto(void **blocks, std::size_t blockSize) const
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            blocks[position + i] = first + i * blockSize;
+    }
+};
+
 void RecordPool::allocateMany(std::size_t n, void **blocks)
 {
     {
@@ -174,46 +190,73 @@ void RecordPool::allocateMany(std::size_t n, void **blocks)
         // through the lock then, where the reserve below takes it twice.
         std::lock_guard<SpinLock> lock(m_lock);
         if (m_available && m_blocksPerChunk - m_available->live >= n) {
-            for (std::size_t taken = 0; taken < n; ++taken)
-                blocks[taken] = allocateLocked();
+            takeFromFrontLocked(n, blocks, nullptr);
             return;
         }
     }
     reserve(n);
-    std::lock_guard<SpinLock> lock(m_lock);
+    std::vector<Run> runs;
+    {
+        std::lock_guard<SpinLock> lock(m_lock);
+        takeManyLocked(n, blocks, runs);
+    }
+    Parallel::forEach(
+        runs.size(), [&](std::size_t r) { runs[r].writeInto(blocks, m_blockSize); }, m_blocksPerChunk);
+}
+
+// The blocks single allocations would give, in their order.
+void RecordPool::takeManyLocked(std::size_t n, void **blocks, std::vector<Run> &runs)
+{
     std::size_t taken = 0;
     try {
         // Other threads may have used the reserved room meanwhile, so a chunk may still
         // have to be made.
-        for (; taken < n; ++taken)
-            blocks[taken] = allocateLocked();
+        while (taken < n)
+            taken += takeFromFrontLocked(n - taken, blocks + taken, &runs, taken);
     } catch (...) {
+        for (const Run &run : runs)
+            run.writeInto(blocks, m_blockSize);
         for (std::size_t i = 0; i < taken; ++i)
             releaseLocked(blocks[i]);
         throw;
     }
 }
 
-void *RecordPool::allocateLocked()
+std::size_t RecordPool::takeFromFrontLocked(std::size_t n, void **blocks, std::vector<Run> *runs, std::size_t position)
 {
     if (!m_available) {
         Chunk *spare = takeSpare();
         linkAvailable(spare ? spare : newChunk());
     }
     Chunk *chunk = m_available;
-    void *block;
-    if (chunk->freeList) {
-        block = chunk->freeList;
+    // Every block below `used` that is not live sits in the free list.
+    const std::size_t released = std::min(n, chunk->used - chunk->live);
+    const std::size_t run = std::min(n - released, m_blocksPerChunk - chunk->used);
+    auto *first = static_cast<char *>(blockAt(chunk, chunk->used));
+    // Listed before anything changes, so that a failure to list it leaves the chunk as it was.
+    if (runs && run > 0)
+        runs->push_back({first, run, position + released});
+    for (std::size_t i = 0; i < released; ++i) {
+        void *block = chunk->freeList;
         POOL_UNPOISON(block, m_blockSize);
         chunk->freeList = *static_cast<void **>(block);
-    } else {
-        block = blockAt(chunk, chunk->used++);
-        POOL_UNPOISON(block, m_blockSize);
+        blocks[i] = block;
     }
-    ++chunk->live;
-    ++m_liveBlocks;
+    POOL_UNPOISON(first, run * m_blockSize);
+    if (!runs)
+        Run{first, run, released}.writeInto(blocks, m_blockSize);
+    chunk->used += run;
+    chunk->live += released + run;
+    m_liveBlocks += released + run;
     if (isFull(chunk))
         unlinkAvailable(chunk);
+    return released + run;
+}
+
+void *RecordPool::allocateLocked()
+{
+    void *block = nullptr;
+    takeFromFrontLocked(1, &block, nullptr);
     return block;
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <thread>
+#include <vector>
 
 // Fixed-size blocks for the mesh element records. A mesh holds millions of small
 // records; taking them from large chunks saves the general heap's per-block overhead
@@ -44,6 +45,7 @@ public:
 
 private:
     struct Chunk;
+    struct Run;
 
     // The pool's critical sections are a few pointer moves, taken millions of times while
     // a mesh is built: an atomic flag costs a fraction of a mutex there.
@@ -69,6 +71,15 @@ private:
     Chunk *chunkAt(void *memory);
     // allocate and release with the lock held.
     void *allocateLocked();
+    // allocateMany's blocks with the lock held, the very blocks single allocations would
+    // give in their order; the runs of untouched blocks are listed in runs for the caller to
+    // write into blocks.
+    void takeManyLocked(std::size_t n, void **blocks, std::vector<Run> &runs);
+    // Up to n blocks from the front available chunk (a spare or a new one if there is none):
+    // its released blocks first, then its untouched end, which goes to runs (at position in
+    // the caller's list) or, when runs is null, into blocks. A chunk it fills leaves the
+    // available list. Returns how many it took.
+    std::size_t takeFromFrontLocked(std::size_t n, void **blocks, std::vector<Run> *runs, std::size_t position = 0);
     void releaseLocked(void *block);
     void freeChunk(Chunk *chunk);
     void *blockAt(Chunk *chunk, std::size_t i) const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <thread>
@@ -149,6 +150,94 @@ TEST(RecordPoolTest, ManyBlocksGoBackAtOnce)
     void *again = pool.allocate();
     EXPECT_EQ(chunks.count(chunkOf(again)), 1u);
     pool.release(again);
+}
+
+// A pool of 96-byte blocks with some history: two and a half chunks taken, then every third
+// block of the first chunk, the whole second and every fifth of the third given back. The
+// first chunk then holds released blocks only, the third released blocks and an untouched
+// end, and the second is the spare.
+struct PoolWithHistory
+{
+    static constexpr std::size_t PerChunk = RecordPool::ChunkBytes / 96;
+
+    RecordPool pool{96, 2};
+    std::vector<void *> held;
+    std::vector<std::uintptr_t> chunks; // in the order of their first block handed out
+
+    PoolWithHistory()
+    {
+        std::vector<void *> taken;
+        for (std::size_t i = 0; i < 2 * PerChunk + PerChunk / 2; ++i)
+            taken.push_back(note(pool.allocate()));
+        for (std::size_t i = 0; i < taken.size(); ++i) {
+            const std::size_t chunk = placeOf(taken[i]) / RecordPool::ChunkBytes;
+            if (chunk == 1 || (chunk == 0 && i % 3 == 0) || (chunk == 2 && i % 5 == 0))
+                pool.release(taken[i]);
+            else
+                held.push_back(taken[i]);
+        }
+    }
+    ~PoolWithHistory()
+    {
+        pool.releaseMany(held.size(), held.data());
+    }
+
+    void *note(void *block)
+    {
+        if (std::find(chunks.begin(), chunks.end(), chunkOf(block)) == chunks.end())
+            chunks.push_back(chunkOf(block));
+        return block;
+    }
+    // The chunk's number times the chunk size plus the offset in it: equal for two pools'
+    // blocks that sit alike.
+    std::size_t placeOf(void *block) const
+    {
+        const auto chunk = std::size_t(std::find(chunks.begin(), chunks.end(), chunkOf(block)) - chunks.begin());
+        return chunk * RecordPool::ChunkBytes + (reinterpret_cast<std::uintptr_t>(block) - chunkOf(block));
+    }
+    std::vector<std::size_t> placesOf(const std::vector<void *> &blocks)
+    {
+        std::vector<std::size_t> places;
+        for (void *b : blocks)
+            places.push_back(placeOf(note(b)));
+        return places;
+    }
+};
+
+// Many blocks at once are the very blocks that reserving room and then taking them one by
+// one gives, in the same order: chunk after chunk from the front of the available ones,
+// each its released blocks first, then its untouched end. Two pools with one history take
+// them both ways.
+TEST(RecordPoolTest, ManyBlocksAtOnceAreTheBlocksTakenOneByOne)
+{
+    const std::size_t perChunk = PoolWithHistory::PerChunk;
+    struct Case
+    {
+        const char *name;
+        std::size_t count;
+    };
+    const Case cases[] = {{"released blocks of the front chunk", 10},
+                          {"then the next one's released blocks and untouched end", perChunk / 3 + perChunk / 10 + 100},
+                          {"across chunks, the spare and new ones", 3 * perChunk + 3 * perChunk / 4}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PoolWithHistory one, many;
+        one.pool.reserve(c.count);
+        for (std::size_t i = 0; i < c.count; ++i)
+            one.held.push_back(one.pool.allocate());
+        std::vector<void *> atOnce(c.count);
+        many.pool.allocateMany(atOnce.size(), atOnce.data());
+        many.held.insert(many.held.end(), atOnce.begin(), atOnce.end());
+        const std::vector<void *> single(one.held.end() - std::ptrdiff_t(c.count), one.held.end());
+        EXPECT_EQ(one.placesOf(single), many.placesOf(atOnce));
+        EXPECT_EQ(one.pool.liveBlocks(), many.pool.liveBlocks());
+        EXPECT_EQ(one.pool.reservedBytes(), many.pool.reservedBytes());
+
+        // Both pools go on alike: the next block is the same one.
+        one.held.push_back(one.pool.allocate());
+        many.held.push_back(many.pool.allocate());
+        EXPECT_EQ(one.placesOf({one.held.back()}), many.placesOf({many.held.back()}));
+    }
 }
 
 TEST(RecordPoolTest, ThreadsShareOnePool)
