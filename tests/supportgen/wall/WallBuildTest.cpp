@@ -38,9 +38,7 @@ TEST(WallBuildTest, BuildsTheWholeWallUnderThePlate)
     EXPECT_TRUE(wall.hasVisibleTriangles());
 
     expectConsistentBody(*wall.triangles());
-    std::vector<SupportFacet *> facets;
-    wall.exportGeometry(facets);
-    const ReadBack solid = readBack(facets);
+    const ReadBack solid = exportedWall(wall);
     expectClosedSolids(solid);
     EXPECT_EQ(solid.shells, 4u);
 
@@ -91,9 +89,7 @@ TEST(WallBuildTest, BuildsTheWholeWallOverTheStep)
     std::size_t first = 0;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        std::vector<SupportFacet *> facets;
-        wall.exportGeometry(facets);
-        const ReadBack solid = readBack(facets);
+        const ReadBack solid = exportedWall(wall);
         expectClosedSolids(solid);
         if (round == 0)
             first = solid.facets;
@@ -139,9 +135,7 @@ TEST(WallBuildTest, BentLinesOnTheObjectExportClosed)
         wall.build();
         ASSERT_FALSE(wall.triangles()->empty());
         expectConsistentBentBody(*wall.triangles());
-        std::vector<SupportFacet *> facets;
-        wall.exportGeometry(facets);
-        const ReadBack solid = readBack(facets);
+        const ReadBack solid = exportedWall(wall);
         expectClosedSolids(solid);
         EXPECT_EQ(solid.shells, 1u);
     }
@@ -173,9 +167,7 @@ TEST(WallBuildTest, LowWallsOnThePlatformExportClosed)
         wall.build();
         ASSERT_FALSE(wall.triangles()->empty());
         expectConsistentBentBody(*wall.triangles());
-        std::vector<SupportFacet *> facets;
-        wall.exportGeometry(facets);
-        const ReadBack solid = readBack(facets);
+        const ReadBack solid = exportedWall(wall);
         expectClosedSolids(solid);
     }
 }

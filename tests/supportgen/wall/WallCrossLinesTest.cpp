@@ -66,14 +66,6 @@ void expectFlatSheet(const std::vector<SlaTriangle *> &group, const Point3d &fac
         EXPECT_GT(t->normal().dot(facing), 0.99);
 }
 
-// The group thickened as the export does it, read back.
-ReadBack thickened(SupportLine &wall)
-{
-    std::vector<SupportFacet *> facets;
-    wall.exportGeometry(facets);
-    return readBack(facets);
-}
-
 } // namespace
 
 TEST(WallCrossLinesTest, PlacesCrossLinesEveryInterval)
@@ -239,7 +231,7 @@ TEST(WallCrossLinesTest, BuildsEveryFormOfStraightPanelAsOneClosedPiece)
         const auto &group = *wall.crossLineGroups()[0];
         EXPECT_EQ(group.size(), c.triangles);
         expectFlatSheet(group, {0, 1, 0});
-        const ReadBack solid = thickened(wall);
+        const ReadBack solid = exportedWall(wall);
         expectClosedSolids(solid);
         EXPECT_EQ(solid.shells, 1u);
     }

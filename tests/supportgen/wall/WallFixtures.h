@@ -284,6 +284,14 @@ struct StepFixture
     SupportGen::SupportLine wall;
 };
 
+// The wall's export, read back into one mesh.
+inline ReadBack exportedWall(SupportGen::SupportLine &wall)
+{
+    std::vector<SupportFacet *> facets;
+    wall.exportGeometry(facets);
+    return readBack(facets);
+}
+
 // The sheet thickened by the wall's thickness along each vertex's side direction, read
 // back into one mesh.
 inline ReadBack thickenedSheet(const SupportGen::SupportLine &wall, const std::vector<SupportGen::SlaTriangle *> &sheet)

@@ -28,14 +28,6 @@ struct BuiltPlateWall : PlateFixture
     }
 };
 
-ReadBack exported(SupportLine &wall)
-{
-    std::vector<SupportFacet *> facets;
-    wall.exportGeometry(facets);
-    return readBack(facets);
-}
-
-
 // A wall on a straight line whose feet step up onto the object between x 8 and 12 (set by
 // hand) and back: two step records under an empty body.
 struct SteppedWall
@@ -112,7 +104,7 @@ TEST(WallPickingTest, DeletesAMarkedCrossLineAlone)
     std::vector<SlaTriangle *> visible;
     wall.collectVisibleTriangles(visible);
     EXPECT_EQ(visible.size(), wall.triangles()->size() + 2 * 8);
-    const ReadBack solid = exported(wall);
+    const ReadBack solid = exportedWall(wall);
     expectClosedSolids(solid);
     EXPECT_EQ(solid.shells, 3u) << "the body, its teeth joined to the beam, and two cross lines";
     expectConsistentBody(*wall.triangles());
@@ -131,7 +123,7 @@ TEST(WallPickingTest, KeptCrossLinesStayVisibleAfterTheBodyGoes)
     std::vector<SlaTriangle *> visible;
     wall.collectVisibleTriangles(visible);
     EXPECT_EQ(visible.size(), 3u * 8);
-    const ReadBack solid = exported(wall);
+    const ReadBack solid = exportedWall(wall);
     expectClosedSolids(solid);
     EXPECT_EQ(solid.shells, 3u);
     wall.markAll();
@@ -181,7 +173,7 @@ TEST(WallPickingTest, ExportsEveryStepAsAnOctagonalPostEveryTime)
     ASSERT_EQ(wall.stepRecords().size(), 2u);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        const ReadBack posts = exported(wall);
+        const ReadBack posts = exportedWall(wall);
         EXPECT_EQ(posts.facets, 2u * (16 + 12));
         expectClosedSolids(posts);
         EXPECT_EQ(posts.shells, 2u);
@@ -204,6 +196,6 @@ TEST(WallPickingTest, DeletingTheBodyDropsItsSteps)
     for (const SlaTriangle *t : wall.stepPlates())
         EXPECT_TRUE(t->isDeleted());
     EXPECT_FALSE(wall.hasVisibleTriangles());
-    EXPECT_EQ(exported(wall).facets, 0u);
+    EXPECT_EQ(exportedWall(wall).facets, 0u);
     expectConsistentBody(*wall.triangles());
 }
