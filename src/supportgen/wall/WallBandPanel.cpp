@@ -162,11 +162,15 @@ void WallBandPanel::emitBody(double upperA, double upperB, WallColumnRules::Notc
     PanelOutline::fill(m_panel, p);
 }
 
+// The opening between the links leaving a band starts no lower than the bottom beam's top:
+// where the band's far side reaches into the beam, the link below the opening runs inside
+// the beam, and the bottom-link panel beside it is solid up to the beam width.
 void WallBandPanel::emitBandPiece()
 {
     const ColumnHeights *far = farSide();
     const WallColumnRules::Notch notch =
-        far ? WallColumnRules::passEndNotch(far->l, far->u, 2 * m_lattice.halfVertical, -Unbounded, Unbounded, 0)
+        far ? WallColumnRules::passEndNotch(far->l, far->u, 2 * m_lattice.halfVertical, m_lattice.beamWidth,
+                                            Unbounded, 0)
             : NoNotch;
     emitBody(m_panel.atA.u, m_panel.atB.u, notch);
 }
@@ -180,7 +184,7 @@ void WallBandPanel::emitBandPieceUnderTop()
     if (a.t > a.l && b.t > b.l) {
         const ColumnHeights *far = farSide();
         const WallColumnRules::Notch notch =
-            far ? WallColumnRules::passEndNotch(far->l, far->u, 2 * m_lattice.halfVertical, -Unbounded, far->t,
+            far ? WallColumnRules::passEndNotch(far->l, far->u, 2 * m_lattice.halfVertical, beam, far->t,
                                                 NotchUnderTop)
                 : NoNotch;
         emitBody(raisedA, raisedB, notch);

@@ -88,7 +88,9 @@ void expectHeights(const std::vector<double> &got, const std::vector<double> &wa
 // A band wholly under the top beam: down to the platform where its lower edge is at or
 // below the beam width, with one opening (apex at the midpoint, at the beam width) where
 // the lower edge crosses it; the last panel of a pass notched on its far side when the band
-// there is at least 4hv tall, the notch outlined even without run bytes.
+// there is at least 4hv tall, the notch outlined even without run bytes, and starting no
+// lower than the beam width where the far side reaches into the bottom beam (the link
+// below the opening runs inside the beam there).
 TEST(WallBandPanelTest, PieceUnderTheTopBeam)
 {
     struct Case
@@ -107,6 +109,10 @@ TEST(WallBandPanelTest, PieceUnderTheTopBeam)
         {"last forward panel, under 4hv", {20, 5, 2, -1}, {20, 4, 1.5, -1}, PanelEnd::FarB, {2, 5}, {}, {1.5, 4}},
         {"last backward panel, 4hv at A", {20, 5, 0.5, -1}, {20, 6, 1.5, -1}, PanelEnd::FarA, {0, 0.5 + TwoHv, 5 - TwoHv, 5},
          {1}, {0, 1, 1.5, 6}},
+        {"last backward panel, far side deep in the bottom beam", {20, 5, -0.6, -1}, {20, 6, 0.2, -1}, PanelEnd::FarA,
+         {0, 1, 5 - TwoHv, 5}, {}, {0, 6}},
+        {"last forward panel, far side deep in the bottom beam", {20, 6, 0.2, -1}, {20, 5, -0.6, -1}, PanelEnd::FarB,
+         {0, 6}, {}, {0, 1, 5 - TwoHv, 5}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
@@ -116,15 +122,18 @@ TEST(WallBandPanelTest, PieceUnderTheTopBeam)
         expectHeights(c.heightsAtM(), k.wantM);
         expectHeights(columnHeights(c.b), k.wantB);
         c.expectSound();
-        if (k.end == PanelEnd::FarB && k.wantB.size() == 4) {
-            EXPECT_TRUE(c.flagged(2, g, f)) << "the notch";
-            EXPECT_FALSE(c.flagged(2, 1.5, g) || c.flagged(2, f, 7)) << "column parts without run bytes";
+        const std::vector<double> &far = k.end == PanelEnd::FarA ? k.wantA : k.wantB;
+        const double x = k.end == PanelEnd::FarA ? 0 : 2;
+        if (k.end != PanelEnd::Inner && far.size() == 4) {
+            EXPECT_TRUE(c.flagged(x, far[1], far[2])) << "the notch";
+            EXPECT_FALSE(c.flagged(x, far[0], far[1]) || c.flagged(x, far[2], far[3])) << "column parts without run bytes";
         }
     }
 }
 
 // The band reaching the top beam at both columns goes up to its top; where the beam is at
-// or below the lower edge at one column the panel is the beam alone there.
+// or below the lower edge at one column the panel is the beam alone there. Its notch, too,
+// starts no lower than the beam width.
 TEST(WallBandPanelTest, PieceReachingTheTopBeamAtBothColumns)
 {
     struct Case
@@ -132,16 +141,19 @@ TEST(WallBandPanelTest, PieceReachingTheTopBeamAtBothColumns)
         const char *name;
         ColumnHeights atA, atB;
         std::vector<double> wantA, wantB;
+        PanelEnd end = PanelEnd::Inner;
     };
     const Case cases[] = {
         {"beam above the lower edges", {5, 6, 2, -1}, {4, 7, 1.5, -1}, {2, 6}, {1.5, 5}},
         {"beam at B below its lower edge, opening to the bottom beam", {5, 6, 0.5, -1}, {3, 7, 4, -1}, {0, 6}, {0, 1, 3, 4}},
         {"both beams meet", {0.5, 6, 2, -1}, {0.8, 7, 1.5, -1}, {0, 1.5}, {0, 1.8}},
         {"beam below the band at both, above the bottom beam", {3, 6, 4, -1}, {3, 7, 5, -1}, {}, {}},
+        {"last backward panel, far side deep in the bottom beam", {5, 6, -0.6, -1}, {4, 7, 0.2, -1}, {0, 1, 6 - TwoHv, 6},
+         {0, 5}, PanelEnd::FarA},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
-        BandPanelCase c(k.atA, k.atB);
+        BandPanelCase c(k.atA, k.atB, k.end);
         c.band->emitBandPieceUnderTop();
         expectHeights(c.heightsAtA(), k.wantA);
         expectHeights(columnHeights(c.b), k.wantB);

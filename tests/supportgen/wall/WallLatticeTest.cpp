@@ -233,11 +233,10 @@ TEST(WallLatticeTest, PlateAndStepLatticesAreClosedSheets)
 }
 
 // The benchmark's lines: 100 mm under a flat surface 100 mm up, with the record's Wall set
-// (base diamond width 6, diamond height 3.5, slope 45, link 1, beam 1.5): the same holds as
-// on the plate. With base diamond width 1 (cells of 0.5 under a beam of 1.5) the sheet is
-// one sheet with one winding and thickened closed, but the bottom link's panels and the node
-// bands divide the columns inside the bottom beam at different heights: open edges there
-// that no flag marks (the thickener splits them), so its border is not the flagged edges yet.
+// (base diamond width 6, diamond height 3.5, slope 45, link 1, beam 1.5) and with base
+// diamond width 1: the same holds as on the plate. The narrow one has cells of 0.5 under a
+// beam of 1.5, so its bottom link runs inside the bottom beam and the node bands at the low
+// junctions reach down into it.
 TEST(WallLatticeTest, BenchmarkLinesAreClosedSheets)
 {
     for (const double width : {6.0, 1.0}) {
@@ -254,11 +253,6 @@ TEST(WallLatticeTest, BenchmarkLinesAreClosedSheets)
         wall.addBaseLines({{0, 0}, {100, 0}});
         layBaseLines(wall);
         wall.buildLattice();
-        if (width > 1)
-            expectClosedLattice(wall, true);
-        else {
-            expectOneSheet(*wall.triangles());
-            expectClosedSolids(thickenedSheet(wall, *wall.triangles()));
-        }
+        expectClosedLattice(wall, true);
     }
 }
