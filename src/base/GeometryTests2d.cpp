@@ -312,19 +312,6 @@ bool pointInPolygonProjected(const Point3d &p, const Point3d *const *polygon, st
     return crossings % 2 == 1;
 }
 
-double pointSegmentSquaredDistance2D(const Point2D &p, const Point2D &a, const Point2D &b)
-{
-    const Point2D d = b - a;
-    const Point2D pa = p - a;
-    const double m = d.x * pa.x + d.y * pa.y;
-    const double dd = d.x * d.x + d.y * d.y;
-    if (m < 0 || dd == 0)
-        return squaredDistance2D(p, a);
-    if (m > dd)
-        return squaredDistance2D(p, b);
-    return (dd * (pa.x * pa.x + pa.y * pa.y) - m * m) / dd;
-}
-
 bool segmentTouchesSquare(const Point2D &a, const Point2D &b, const Point2D &corner, double side)
 {
     const bool boxesMeet = std::max(a.x, b.x) >= corner.x && std::max(a.y, b.y) >= corner.y

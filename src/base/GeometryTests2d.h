@@ -124,9 +124,26 @@ inline double squaredDistance2D(const Point2D &a, const Point2D &b)
     return dx * dx + dy * dy;
 }
 
-// Squared distance to the segment, clamped to the nearer end; a segment of zero
-// length counts as the point a.
-double pointSegmentSquaredDistance2D(const Point2D &p, const Point2D &a, const Point2D &b);
+// Squared distance to the segment, clamped to the nearer end, with the segment's
+// direction d = b − a and its squared length dd given (for many points against one
+// segment); a segment of zero length counts as the point a.
+inline double pointSegmentSquaredDistance2D(const Point2D &p, const Point2D &a, const Point2D &b, const Point2D &d,
+                                            double dd)
+{
+    const Point2D pa = p - a;
+    const double m = d.x * pa.x + d.y * pa.y;
+    if (m < 0 || dd == 0)
+        return squaredDistance2D(p, a);
+    if (m > dd)
+        return squaredDistance2D(p, b);
+    return (dd * (pa.x * pa.x + pa.y * pa.y) - m * m) / dd;
+}
+
+inline double pointSegmentSquaredDistance2D(const Point2D &p, const Point2D &a, const Point2D &b)
+{
+    const Point2D d = b - a;
+    return pointSegmentSquaredDistance2D(p, a, b, d, d.x * d.x + d.y * d.y);
+}
 
 // --- rectangles and squares ------------------------------------------------------
 

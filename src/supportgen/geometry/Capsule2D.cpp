@@ -1,7 +1,5 @@
 #include "Capsule2D.h"
 
-#include "GeometryTests2d.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,7 +10,6 @@ namespace {
 constexpr double FlatExtent = 0.00001;
 // How far a span must reach into the query interval to overlap it.
 constexpr double OverlapMargin = 0.00001;
-constexpr double BoundaryTolerance = 1e-6;
 
 // Half the chord of a circle of radius r at distance d from its centre; 0 beyond the circle,
 // so that a line just outside by rounding gets a point, never NaN.
@@ -71,12 +68,11 @@ void Capsule2D::prepare()
     m_leftBottomY = m_bottom->y + m_radius * m.y;
     m_rightBottomX = m_bottom->x - m_radius * m.x;
     m_rightBottomY = m_bottom->y - m_radius * m.y;
-}
 
-bool Capsule2D::contains(double x, double y) const
-{
-    const double r = m_radius + BoundaryTolerance;
-    return pointSegmentSquaredDistance2D({x, y}, m_start, m_end) < r * r;
+    m_along = m_end - m_start;
+    m_alongSquared = m_along.x * m_along.x + m_along.y * m_along.y;
+    const double reach = m_radius + BoundaryTolerance;
+    m_reachSquared = reach * reach;
 }
 
 double Capsule2D::topAt(double x) const

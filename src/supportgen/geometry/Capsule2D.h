@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GeometryTests2d.h"
 #include "Point2D.h"
 
 // The plane region within a radius of a 2D segment: a rectangle of width 2r along the
@@ -36,12 +37,16 @@ public:
     double endX() const { return m_end.x; }
     double endY() const { return m_end.y; }
 
-    // Derives the corners of the straight parts from the radius and the ends.
+    // Derives the corners of the straight parts and the data of contains from the radius
+    // and the ends.
     void prepare();
 
     // The squared distance from (x, y) to the segment is below (r + 1e-6)²: a point at
-    // distance exactly r is inside.
-    bool contains(double x, double y) const;
+    // distance exactly r is inside. Inline: scan lines ask it for every interval end.
+    bool contains(double x, double y) const
+    {
+        return pointSegmentSquaredDistance2D({x, y}, m_start, m_end, m_along, m_alongSquared) < m_reachSquared;
+    }
 
     // The upper and the lower boundary y at abscissa x.
     double topAt(double x) const;
@@ -57,6 +62,8 @@ public:
     bool rowSpan(double y, double low, double high, double out[2]) const;
 
 private:
+    static constexpr double BoundaryTolerance = 1e-6;
+
     bool columnSpanOfVertical(double x, double out[2]) const;
     bool columnSpanOfHorizontal(double x, double out[2]) const;
     bool columnSpanOfSloped(double x, double out[2]) const;
@@ -81,4 +88,8 @@ private:
     double m_rightBottomY = 0;
     double m_dxUp = 0;
     double m_dyUp = 0;
+    // For contains: end minus start, its squared length, (r + 1e-6)².
+    Point2D m_along;
+    double m_alongSquared = 0;
+    double m_reachSquared = 0;
 };

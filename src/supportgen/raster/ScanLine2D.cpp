@@ -213,29 +213,6 @@ std::size_t ScanLine2D::searchFirstEnding(double value) const
     return static_cast<std::size_t>(first - m_intervals.begin());
 }
 
-template <typename Axis>
-inline void ScanLine2D::subtractCapsule(const Capsule2D &capsule, double fixed, double reachLo, double reachHi)
-{
-    const Reach reach{reachLo, reachHi};
-    // Those ending before the capsule's reach are skipped.
-    std::size_t i = firstEndingFrom(reach.lo);
-    while (i < m_intervals.size() && m_intervals[i].start() <= reach.hi) {
-        double span[2];
-        switch (cutInterval<Axis>(capsule, fixed, reach, m_intervals[i], span)) {
-        case Cut::Delete:
-            deleteInterval(i);
-            break;
-        case Cut::Split:
-            splitInterval(i, span);
-            i += 2; // the new upper part is not looked at again
-            break;
-        case Cut::None:
-            ++i;
-            break;
-        }
-    }
-}
-
 // Rare next to the moved ends: kept out of the loop over the lines.
 void ScanLine2D::deleteInterval(std::size_t i)
 {
@@ -249,39 +226,57 @@ void ScanLine2D::splitInterval(std::size_t i, const double span[2])
     m_intervals.insert(m_intervals.begin() + static_cast<std::ptrdiff_t>(i + 1), upper);
 }
 
-// The capsule's reach along the lines is the same on each of them.
+// The cut on lines[first … last], line i at origin + i × cell: one loop nest for all the
+// lines a capsule reaches (a single line is first = last = 0 with cell 0). The capsule's
+// reach along the lines is the same on each of them; intervals ending before it are
+// skipped.
 template <typename Axis>
-void ScanLine2D::subtractCapsuleOnLines(const Capsule2D &capsule, std::vector<ScanLine2D> &lines, std::size_t first,
+void ScanLine2D::subtractCapsuleOnLines(const Capsule2D &capsule, ScanLine2D *lines, std::size_t first,
                                         std::size_t last, double origin, double cell)
 {
     const Reach reach = reachAlong<Axis>(capsule);
-    for (std::size_t i = first; i <= last; ++i)
-        lines[i].subtractCapsule<Axis>(capsule, origin + static_cast<double>(static_cast<long>(i)) * cell, reach.lo,
-                                       reach.hi);
+    for (std::size_t line = first; line <= last; ++line) {
+        ScanLine2D &l = lines[line];
+        const double fixed = origin + static_cast<double>(static_cast<long>(line)) * cell;
+        std::size_t i = l.firstEndingFrom(reach.lo);
+        while (i < l.m_intervals.size() && l.m_intervals[i].start() <= reach.hi) {
+            double span[2];
+            switch (cutInterval<Axis>(capsule, fixed, reach, l.m_intervals[i], span)) {
+            case Cut::Delete:
+                l.deleteInterval(i);
+                break;
+            case Cut::Split:
+                l.splitInterval(i, span);
+                i += 2; // the new upper part is not looked at again
+                break;
+            case Cut::None:
+                ++i;
+                break;
+            }
+        }
+    }
 }
 
 void ScanLine2D::subtractCapsuleColumn(const Capsule2D &capsule, double x)
 {
-    const Reach reach = reachAlong<ColumnAxis>(capsule);
-    subtractCapsule<ColumnAxis>(capsule, x, reach.lo, reach.hi);
+    subtractCapsuleOnLines<ColumnAxis>(capsule, this, 0, 0, x, 0);
 }
 
 void ScanLine2D::subtractCapsuleRow(const Capsule2D &capsule, double y)
 {
-    const Reach reach = reachAlong<RowAxis>(capsule);
-    subtractCapsule<RowAxis>(capsule, y, reach.lo, reach.hi);
+    subtractCapsuleOnLines<RowAxis>(capsule, this, 0, 0, y, 0);
 }
 
 void ScanLine2D::subtractCapsuleColumns(const Capsule2D &capsule, std::vector<ScanLine2D> &columns, std::size_t first,
                                         std::size_t last, double origin, double cell)
 {
-    subtractCapsuleOnLines<ColumnAxis>(capsule, columns, first, last, origin, cell);
+    subtractCapsuleOnLines<ColumnAxis>(capsule, columns.data(), first, last, origin, cell);
 }
 
 void ScanLine2D::subtractCapsuleRows(const Capsule2D &capsule, std::vector<ScanLine2D> &rows, std::size_t first,
                                      std::size_t last, double origin, double cell)
 {
-    subtractCapsuleOnLines<RowAxis>(capsule, rows, first, last, origin, cell);
+    subtractCapsuleOnLines<RowAxis>(capsule, rows.data(), first, last, origin, cell);
 }
 
 ScanInterval *ScanLine2D::intervalAt(double value)

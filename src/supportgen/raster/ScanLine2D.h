@@ -74,9 +74,7 @@ public:
 
 private:
     template <typename Axis>
-    void subtractCapsule(const Capsule2D &capsule, double fixed, double reachLo, double reachHi);
-    template <typename Axis>
-    static void subtractCapsuleOnLines(const Capsule2D &capsule, std::vector<ScanLine2D> &lines, std::size_t first,
+    static void subtractCapsuleOnLines(const Capsule2D &capsule, ScanLine2D *lines, std::size_t first,
                                        std::size_t last, double origin, double cell);
     std::size_t firstEndingFrom(double value);
     std::size_t searchFirstEnding(double value) const;
