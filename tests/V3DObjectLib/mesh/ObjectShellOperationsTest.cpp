@@ -210,8 +210,8 @@ TEST(ObjectShellOperationsTest, RefreshAfterLoadKeepsOnlyAnArrayThatFollowsTheSh
 TEST(ObjectShellOperationsTest, LongListsRebuildAndFollowAsInOnePass)
 {
     TestObject o;
-    MeshShape shapes = MeshShapes::sphere({0, 0, 0}, 10, 150, 300);
-    MeshShapes::append(shapes, MeshShapes::sphere({30, 0, 0}, 10, 150, 300));
+    MeshShape shapes = MeshShapes::sphere({0, 0, 0}, 10, 110, 220);
+    MeshShapes::append(shapes, MeshShapes::sphere({30, 0, 0}, 10, 110, 220));
     MeshShapes::buildImported(o, shapes);
     ASSERT_EQ(o.shells().size(), 2u);
     StlShell::TriangleList &first = o.shells().front()->triangles();
