@@ -318,11 +318,14 @@ void StlObject::renumberVertices()
 
 void StlObject::setVertices(const std::vector<StlVertex *> &vertices)
 {
-    for (StlVertex *v : vertices) {
-        if (v)
-            v->setIndex(static_cast<int>(m_vertices.size()));
-        m_vertices.push_back(v);
-    }
+    const std::size_t first = m_vertices.size();
+    m_vertices.insert(m_vertices.end(), vertices.begin(), vertices.end());
+    // Numbering visits every record: a million of them fresh from the cores' caches come
+    // cheaper numbered on the cores.
+    Parallel::forEach(vertices.size(), [&](std::size_t i) {
+        if (vertices[i])
+            vertices[i]->setIndex(static_cast<int>(first + i));
+    });
     m_vertexCount = static_cast<std::uint32_t>(m_vertices.size());
 }
 

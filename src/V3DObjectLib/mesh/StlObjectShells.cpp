@@ -568,12 +568,81 @@ void StlObject::sumShellStatistics()
     }
 }
 
+namespace {
+
+// The shells' lists end to end, shell by shell, main list then inverted list, walked in
+// blocks on the cores; each live entry has its place in the triangle array, the null
+// entries skipped.
+class ShellListEntries
+{
+public:
+    explicit ShellListEntries(const std::deque<StlShell *> &shells)
+    {
+        m_starts.push_back(0);
+        for (const StlShell *shell : shells)
+            for (const StlShell::TriangleList *list : {&shell->triangles(), &shell->invertedTriangles()}) {
+                m_lists.push_back(list);
+                m_starts.push_back(m_starts.back() + list->size());
+            }
+        m_blocks = Parallel::blocksFor(m_starts.back());
+        m_places = Parallel::firstOutputOfBlocks(m_blocks, [&](std::size_t begin, std::size_t end) {
+            std::size_t live = 0;
+            forEntries(begin, end, [&](StlTriangle *t) { live += t ? 1 : 0; });
+            return live;
+        });
+    }
+
+    std::size_t entries() const { return m_starts.back(); }
+    std::size_t liveEntries() const { return m_places.back(); }
+
+    // Whether visit(t, place) holds for every live entry t, place being its place in the
+    // array; every entry is visited when it always holds.
+    template <typename Visit>
+    bool all(Visit visit) const
+    {
+        const std::vector<std::uint8_t> held = Parallel::eachBlockGives<std::uint8_t>(
+            m_blocks, [&](std::size_t begin, std::size_t end) {
+                const std::size_t block = blockOf(begin);
+                std::size_t place = m_places[block];
+                bool holds = true;
+                forEntries(begin, end, [&](StlTriangle *t) {
+                    if (t && holds)
+                        holds = visit(t, place++);
+                });
+                return std::uint8_t(holds ? 1 : 0);
+            });
+        return std::find(held.begin(), held.end(), 0) == held.end();
+    }
+
+private:
+    template <typename Visit>
+    void forEntries(std::size_t begin, std::size_t end, Visit visit) const
+    {
+        std::size_t list = std::upper_bound(m_starts.begin(), m_starts.end(), begin) - m_starts.begin() - 1;
+        for (std::size_t i = begin; i < end; ++list) {
+            const StlShell::TriangleList &entries = *m_lists[list];
+            const std::size_t stop = std::min(end, m_starts[list + 1]);
+            for (; i < stop; ++i)
+                visit(entries[i - m_starts[list]]);
+        }
+    }
+    std::size_t blockOf(std::size_t begin) const
+    {
+        return std::lower_bound(m_blocks.starts.begin(), m_blocks.starts.end(), begin) - m_blocks.starts.begin();
+    }
+
+    std::vector<const StlShell::TriangleList *> m_lists;
+    std::vector<std::size_t> m_starts; // of each list in the entries, and their number
+    Parallel::Blocks m_blocks;
+    std::vector<std::size_t> m_places; // of each block's first live entry, and their number
+};
+
+} // namespace
+
 void StlObject::rebuildTriangleArrayFromShells()
 {
-    std::uint64_t held = 0;
-    for (const StlShell *shell : m_shells)
-        held += shell->triangles().size() + shell->invertedTriangles().size();
-    const std::uint64_t capacity = held + 100;
+    const ShellListEntries entries(m_shells);
+    const std::uint64_t capacity = entries.entries() + 100;
     if (capacity > std::numeric_limits<std::uint32_t>::max())
         throw std::bad_alloc();
     auto **array = static_cast<StlTriangle **>(std::calloc(capacity, sizeof(StlTriangle *)));
@@ -581,28 +650,26 @@ void StlObject::rebuildTriangleArrayFromShells()
         throw std::bad_alloc();
     // Filled at once next: fresh pages come cheaper backed on the cores first.
     Platform::prefaultPages(array, capacity * sizeof(StlTriangle *));
-    std::uint32_t count = 0;
-    for (const StlShell *shell : m_shells)
-        shell->appendTrianglesTo(array, count);
+    entries.all([&](StlTriangle *t, std::size_t place) {
+        t->setIndex(static_cast<int>(place));
+        array[place] = t;
+        return true;
+    });
     // The triangles themselves are the shells'; only the old array goes.
     std::free(m_triangles);
     m_triangles = array;
     m_triangleCapacity = static_cast<std::uint32_t>(capacity);
-    m_triangleCount = count;
-    m_liveTriangles = count;
+    m_triangleCount = static_cast<std::uint32_t>(entries.liveEntries());
+    m_liveTriangles = m_triangleCount;
 }
 
 bool StlObject::triangleArrayFollowsShells() const
 {
-    std::uint32_t count = 0;
-    for (const StlShell *shell : m_shells)
-        for (const StlShell::TriangleList *list : {&shell->triangles(), &shell->invertedTriangles()})
-            for (const StlTriangle *t : *list) {
-                if (!t)
-                    continue;
-                if (count == m_triangleCount || m_triangles[count] != t || t->index() != static_cast<int>(count))
-                    return false;
-                ++count;
-            }
-    return count == m_triangleCount && m_liveTriangles == count;
+    const ShellListEntries entries(m_shells);
+    const std::size_t count = entries.liveEntries();
+    if (count != m_triangleCount || m_liveTriangles != count)
+        return false;
+    return entries.all([&](const StlTriangle *t, std::size_t place) {
+        return m_triangles[place] == t && t->index() == static_cast<int>(place);
+    });
 }

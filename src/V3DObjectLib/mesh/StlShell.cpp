@@ -131,17 +131,6 @@ void StlShell::setReversed(bool reversed)
 
 // --- membership -----------------------------------------------------------------
 
-void StlShell::appendTrianglesTo(StlTriangle **array, std::uint32_t &count) const
-{
-    for (const StlShell::TriangleList *list : {&m_triangles, &m_invertedTriangles})
-        for (StlTriangle *t : *list) {
-            if (!t)
-                continue;
-            t->setIndex(static_cast<int>(count));
-            array[count++] = t;
-        }
-}
-
 namespace {
 
 std::uint32_t countValid(const StlObject *owner, const StlShell::TriangleList &list)

@@ -289,8 +289,6 @@ public:
 
     // --- membership -----------------------------------------------------------
 
-    // Main list, then inverted list: array[count] := t, t's index := count, count += 1.
-    void appendTrianglesTo(StlTriangle **array, std::uint32_t &count) const;
     // Triangles of that list that the owner counts as valid.
     std::uint32_t validMainCount() const;
     std::uint32_t validInvertedCount() const;

@@ -87,8 +87,12 @@ bool SlcRecords::readVertices(BinaryStreamReader &in, Platform::UnwrittenList<fl
     // count its data does not back.
     for (std::uint32_t done = 0; done < count;) {
         const auto k = static_cast<std::uint32_t>(std::min<std::size_t>(count - done, VerticesPerRead));
-        if (used + 2 * std::size_t(k) > xy.size())
-            xy.resize(std::max(2 * xy.size(), used + 2 * std::size_t(k)));
+        if (used + 2 * std::size_t(k) > xy.size()) {
+            // Megabytes of room fault page by page otherwise, a slow fault a page.
+            const std::size_t size = std::max(2 * xy.size(), used + 2 * std::size_t(k));
+            Platform::reserveOnHugePages(xy, size);
+            xy.resize(size);
+        }
         if (!in.read(&xy[used], k * VertexBytes)) {
             error = "the data ends within a boundary of " + std::to_string(count) + " vertices";
             return false;

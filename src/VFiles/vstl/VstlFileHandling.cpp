@@ -426,17 +426,17 @@ int VstlFileHandling::readVertices(BinaryStreamReader &in)
         Platform::UnwrittenList<float> xyz;
         if (!readRecords(in, count, VertexRecord, function, "vertex", xyz))
             return 0;
-        for (std::uint32_t i = 0; i < count; ++i)
-            if (!isFinitePoint(&xyz[3 * std::size_t(i)])) {
-                VSTL_LOG(function, "ERROR: vertex %u is not a finite point", i);
-                return 0;
-            }
+        const std::size_t notFinite = firstWhere(count, [&](std::size_t i) { return !isFinitePoint(&xyz[3 * i]); });
+        if (notFinite < count) {
+            VSTL_LOG(function, "ERROR: vertex %u is not a finite point", unsigned(notFinite));
+            return 0;
+        }
         // The records are taken from the pool at once and made on the cores, in file order.
-        m_vertices = Platform::unwrittenListOnHugePages<StlVertex *>(count);
+        m_vertices = Platform::listOnHugePages<StlVertex *>(count, nullptr);
         StlVertex::allocateRecords(count, reinterpret_cast<void **>(m_vertices.data()));
         Parallel::forEach(count, [&](std::size_t i) { new (m_vertices[i]) StlVertex(&xyz[3 * i]); });
         try {
-            _stlObj->setVertices(std::vector<StlVertex *>(m_vertices.begin(), m_vertices.end()));
+            _stlObj->setVertices(m_vertices);
         } catch (const std::bad_alloc &) {
             for (StlVertex *v : m_vertices)
                 delete v;

@@ -75,7 +75,7 @@ private:
     int checkEdgeWeb();
 
     // The vertices read, by their number in the file.
-    Platform::UnwrittenList<StlVertex *> m_vertices;
+    std::vector<StlVertex *> m_vertices;
     // Where a triangle list read starts in m_corners, in triangles.
     struct ListRead
     {

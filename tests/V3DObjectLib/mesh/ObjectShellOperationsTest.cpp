@@ -1,9 +1,12 @@
+#include "MeshShapes.h"
+#include "ParallelLoop.h"
 #include "ShellEditFixtures.h"
 
 #include "StlShell.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -200,6 +203,41 @@ TEST(ObjectShellOperationsTest, RefreshAfterLoadKeepsOnlyAnArrayThatFollowsTheSh
         }
         EXPECT_EQ(checkMeshConsistency(o), "");
     }
+}
+
+// Lists long enough to be walked in several blocks on the cores, with empty entries
+// among them: the array holds the live ones in the shells' order, as one pass would.
+TEST(ObjectShellOperationsTest, LongListsRebuildAndFollowAsInOnePass)
+{
+    TestObject o;
+    MeshShape shapes = MeshShapes::sphere({0, 0, 0}, 10, 110, 220);
+    MeshShapes::append(shapes, MeshShapes::sphere({30, 0, 0}, 10, 110, 220));
+    MeshShapes::buildImported(o, shapes);
+    ASSERT_EQ(o.shells().size(), 2u);
+    StlShell::TriangleList &first = o.shells().front()->triangles();
+    StlShell::TriangleList &last = o.shells().back()->triangles();
+    ASSERT_GT(first.size() + last.size(), Parallel::SerialBelow);
+    for (std::size_t at : {std::size_t(0), first.size() / 3, first.size()})
+        first.insert(first.begin() + std::ptrdiff_t(at), nullptr);
+    last.push_back(nullptr);
+    o.rebuildTriangleArrayFromShells();
+    std::vector<const StlTriangle *> order = shellOrder(o);
+    order.erase(std::remove(order.begin(), order.end(), nullptr), order.end());
+    ASSERT_EQ(o.triangleCount(), order.size());
+    for (std::uint32_t i = 0; i < o.triangleCount(); ++i) {
+        ASSERT_EQ(o.triangleAt(i), order[i]);
+        ASSERT_EQ(o.triangleAt(i)->index(), static_cast<int>(i));
+    }
+    EXPECT_TRUE(o.triangleArrayFollowsShells());
+    // A number off deep in the second shell's list shows.
+    StlTriangle *deep = o.triangleAt(o.triangleCount() - 5);
+    deep->setIndex(deep->index() + 1);
+    EXPECT_FALSE(o.triangleArrayFollowsShells());
+    deep->setIndex(deep->index() - 1);
+    first.erase(std::remove(first.begin(), first.end(), nullptr), first.end());
+    last.pop_back();
+    EXPECT_TRUE(o.triangleArrayFollowsShells());
+    EXPECT_EQ(checkMeshConsistency(o), "");
 }
 
 TEST(ObjectShellOperationsTest, AdoptAndBuildShells)
