@@ -43,6 +43,19 @@ void adviseHugePages(void *block, std::size_t bytes)
 #endif
 }
 
+void releasePages(void *block, std::size_t bytes)
+{
+#ifdef MADV_DONTNEED
+    std::uintptr_t first, end;
+    wholePagesOf(block, bytes, first, end);
+    if (end > first)
+        ::madvise(reinterpret_cast<void *>(first), end - first, MADV_DONTNEED);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
 void prefaultPages(void *block, std::size_t bytes)
 {
 #ifdef MADV_POPULATE_WRITE
