@@ -26,6 +26,14 @@ void wholePagesOf(const void *block, std::size_t bytes, std::uintptr_t &first, s
         end = first;
 }
 
+void adviseWholePages(void *block, std::size_t bytes, int advice)
+{
+    std::uintptr_t first, end;
+    wholePagesOf(block, bytes, first, end);
+    if (end > first)
+        ::madvise(reinterpret_cast<void *>(first), end - first, advice);
+}
+
 } // namespace
 
 namespace Platform {
@@ -33,10 +41,17 @@ namespace Platform {
 void adviseHugePages(void *block, std::size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
-    std::uintptr_t first, end;
-    wholePagesOf(block, bytes, first, end);
-    if (end > first)
-        ::madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+    adviseWholePages(block, bytes, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
+void releasePages(void *block, std::size_t bytes)
+{
+#ifdef MADV_DONTNEED
+    adviseWholePages(block, bytes, MADV_DONTNEED);
 #else
     (void)block;
     (void)bytes;

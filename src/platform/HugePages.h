@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -21,6 +22,32 @@ void adviseHugePages(void *block, std::size_t bytes);
 // known to be filled soon comes much cheaper this way. The contents do not change, so
 // any block may be given; where the system cannot do this, nothing happens.
 void prefaultPages(void *block, std::size_t bytes);
+
+// Gives the whole pages inside the block back to the system: they read as zeros from
+// then on and count for nothing until written again. For contents no longer needed in
+// memory that stays allocated (a list kept for reuse); where the system cannot do this,
+// nothing happens.
+void releasePages(void *block, std::size_t bytes);
+
+// Appends `from` to `to` and leaves `from` empty with its room kept. Each 64 KiB of `from`
+// copied gives its pages back, so that a long list and its copy are never resident whole
+// at once; a list of one piece or less keeps its pages for reuse. An empty `to` gets room
+// for exactly what it receives.
+template <typename T>
+void appendReleasingPages(std::vector<T> &to, std::vector<T> &from)
+{
+    static_assert(std::is_trivially_copyable<T>::value, "released pages read as zeros");
+    constexpr std::size_t Piece = (std::size_t(64) << 10) / sizeof(T);
+    to.reserve(to.size() + from.size());
+    for (std::size_t copied = 0; copied < from.size();) {
+        const std::size_t n = std::min(Piece, from.size() - copied);
+        to.insert(to.end(), from.begin() + std::ptrdiff_t(copied), from.begin() + std::ptrdiff_t(copied + n));
+        copied += n;
+        if (n == Piece)
+            releasePages(from.data(), copied * sizeof(T));
+    }
+    from.clear();
+}
 
 // Gives the list room for n elements in memory advised as above, moving what it holds;
 // a list with room enough already is left alone. The new block is advised before the

@@ -114,3 +114,49 @@ TEST(HugePages, ReservingMovesTheElementsOnce)
     Platform::reserveOnHugePages(list, 10); // room enough: nothing moves
     EXPECT_EQ(list.data(), data);
 }
+
+TEST(HugePages, ReleasingZeroesOnlyTheWholePagesInside)
+{
+    // Five pages and a bit, given from an odd start: the pages the start and end cut
+    // into keep what they hold.
+    const std::size_t page = 4096;
+    std::vector<std::uint8_t> block(6 * page + 100, 7);
+    std::uint8_t *const aligned = reinterpret_cast<std::uint8_t *>(
+        (reinterpret_cast<std::uintptr_t>(block.data()) + page - 1) / page * page);
+    std::uint8_t *const start = aligned + 10;
+    const std::size_t bytes = 4 * page + 20;
+    Platform::releasePages(start, bytes);
+    Platform::releasePages(nullptr, page);
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        const std::uint8_t *at = block.data() + i;
+        const bool released = at >= aligned + page && at < aligned + 4 * page;
+        ASSERT_EQ(block[i], released ? 0 : 7) << i;
+    }
+}
+
+TEST(HugePages, AppendingReleasingPagesCopiesInOrder)
+{
+    // 8,192 eight-byte elements make one piece; the other lengths fall on either side,
+    // with an empty and a filled list receiving.
+    struct Case {
+        std::size_t length;
+        std::size_t alreadyThere;
+    };
+    const Case cases[] = {{0, 0}, {1, 0}, {8191, 0}, {8192, 0}, {8193, 0}, {40000, 0}, {40000, 3}, {5, 2}};
+    for (const Case &c : cases) {
+        std::vector<std::uint64_t> from(c.length), to(c.alreadyThere, 99);
+        for (std::size_t i = 0; i < from.size(); ++i)
+            from[i] = i * 2654435761u + 1;
+        const std::size_t room = from.capacity();
+        Platform::appendReleasingPages(to, from);
+        EXPECT_TRUE(from.empty()) << c.length;
+        EXPECT_EQ(from.capacity(), room) << c.length;
+        ASSERT_EQ(to.size(), c.alreadyThere + c.length);
+        if (c.alreadyThere == 0)
+            EXPECT_EQ(to.capacity(), to.size()) << c.length;
+        for (std::size_t i = 0; i < c.alreadyThere; ++i)
+            ASSERT_EQ(to[i], 99u);
+        for (std::size_t i = 0; i < c.length; ++i)
+            ASSERT_EQ(to[c.alreadyThere + i], i * 2654435761u + 1) << c.length << " " << i;
+    }
+}

@@ -258,7 +258,7 @@ void SupportSurfaceDetector::makeSurface()
     auto surface = std::make_unique<SupportSurface>();
     surface->setIndex(int(m_number) - 1);
     surface->setSelectionAngle(m_angle, true);
-    surface->addTriangles(m_region);
+    surface->takeTriangles(m_region);
     surface->setMeasures(m_measures);
     surface->setBoundaryEdges(m_boundary);
     m_surfaces.push_back(std::move(surface));

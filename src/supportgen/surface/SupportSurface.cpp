@@ -3,6 +3,7 @@
 
 #include "SupportSurface.h"
 
+#include "HugePages.h"
 #include "SlaSupport.h"
 #include "StlEdge.h"
 #include "StlObject.h"
@@ -125,6 +126,12 @@ StlObject *SupportSurface::meshObject() const
 void SupportSurface::addTriangles(const TriangleList &list)
 {
     m_triangles.insert(m_triangles.end(), list.begin(), list.end());
+    trianglesChanged();
+}
+
+void SupportSurface::takeTriangles(TriangleList &list)
+{
+    Platform::appendReleasingPages(m_triangles, list);
     trianglesChanged();
 }
 

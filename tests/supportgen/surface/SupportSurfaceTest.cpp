@@ -82,6 +82,30 @@ TEST(SupportSurfaceTest, TakesTrianglesAndEdges)
     EXPECT_EQ(checkMeshConsistency(mesh), "");
 }
 
+// Taking a list appends it as adding does and leaves the list empty for reuse.
+TEST(SupportSurfaceTest, TakingTrianglesAppendsAndEmptiesTheList)
+{
+    ShelledMesh mesh(flatFloor());
+    TestSurface surface;
+    surface.setIndex(0);
+    std::vector<StlTriangle *> left = columnsOf(mesh, 0, 1);
+    std::vector<StlTriangle *> rest = columnsOf(mesh, 1, 4);
+    std::vector<StlTriangle *> all = left;
+    all.insert(all.end(), rest.begin(), rest.end());
+    surface.takeTriangles(left);
+    surface.takeTriangles(rest);
+    EXPECT_TRUE(left.empty());
+    EXPECT_TRUE(rest.empty());
+    EXPECT_EQ(surface.triangles(), all);
+
+    surface.tagTriangles();
+    surface.setBoundaryEdges(mesh.outlineOf(surface.surfaceId()));
+    surface.prepareOutline();
+    EXPECT_DOUBLE_EQ(surface.area(), 16.0);
+    EXPECT_DOUBLE_EQ(surface.perimeter(), 16.0);
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
+}
+
 // Without triangles the area and box stay what they were.
 TEST(SupportSurfaceTest, KeepsAreaAndBoxWhenEmpty)
 {
