@@ -3,17 +3,16 @@
 #include "SupportFacet.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <utility>
 
 // The sheet is welded once over the offset corners; the edges are grouped by their end
 // corners, and an edge that no other triangle shares is a border edge. Border edges with
-// a corner inside are then cut there and the parts sorted again. Corners are found near
-// a point through their order along x, so a sheet of n corners costs n log n plus the
-// few neighbours of each (a large sheet is put in that order by a radix sort, in n).
+// a corner inside are then cut there and the parts sorted again. The weld finds a
+// corner's equals through the cells of a fine grid, among the few corners of its cell;
+// the corners inside a border edge are looked for along x, among the border edges' ends
+// put in that order (many by a radix sort, in n).
 
 namespace SupportGen {
 
@@ -22,51 +21,12 @@ namespace {
 // Also the reach of Point3d::isSame, which the tests of corners and edges use.
 constexpr double SameCorner = SheetThickener::Reach;
 
-// A wall's sheet has tens of thousands of corners; from this many on, a radix sort over
-// the bits of x orders them faster than comparing.
-constexpr std::size_t RadixSortFrom = 256;
-
-// The bits of x as an unsigned number in the order of x (-0 as +0).
-std::uint64_t orderedBits(double x)
-{
-    const double plain = x + 0.0;
-    std::uint64_t bits;
-    std::memcpy(&bits, &plain, sizeof bits);
-    return bits >> 63 ? ~bits : bits | std::uint64_t(1) << 63;
-}
-
-// Orders the entries by x, each byte of its bits from the lowest in one stable pass; entries
-// of equal x keep their order, so entries given by corner come as std::sort puts the pairs.
-// A byte that every x shares needs no pass.
-void radixSortByX(std::vector<std::pair<double, std::uint32_t>> &entries,
-                  std::vector<std::pair<double, std::uint32_t>> &scratch)
-{
-    std::array<std::array<std::uint32_t, 256>, 8> starts{};
-    for (const auto &entry : entries) {
-        const std::uint64_t bits = orderedBits(entry.first);
-        for (int digit = 0; digit < 8; ++digit)
-            ++starts[digit][(bits >> (8 * digit)) & 0xff];
-    }
-    scratch.resize(entries.size());
-    for (int digit = 0; digit < 8; ++digit) {
-        const auto byteOf = [digit](double x) { return (orderedBits(x) >> (8 * digit)) & 0xff; };
-        std::array<std::uint32_t, 256> &start = starts[digit];
-        if (start[byteOf(entries.front().first)] == entries.size())
-            continue;
-        std::uint32_t sum = 0;
-        for (std::uint32_t &count : start)
-            sum += std::exchange(count, sum);
-        for (const auto &entry : entries)
-            scratch[start[byteOf(entry.first)]++] = entry;
-        entries.swap(scratch);
-    }
-}
-
-// Within SameCorner on y and z: what the same corner needs besides its x.
-bool nearOnYAndZ(const Point3d &a, const Point3d &b)
-{
-    return std::fabs(a.y - b.y) <= SameCorner && std::fabs(a.z - b.z) <= SameCorner;
-}
+// The weld's cells: a corner of a sheet seldom has another within 1/256 unit that is not
+// one with it.
+constexpr double WeldCell = 1.0 / 256;
+// An edge is searched for the corners inside it piece by piece, each piece within a cell
+// or two of the stop search's grid; an edge of many cells is cut into at most this many.
+constexpr double MaxPiecesPerEdge = 64;
 
 inline bool sameUpToSign(const Point3d &a, const Point3d &b)
 {
@@ -102,58 +62,26 @@ void SheetThickener::addTriangle(const Point3d (&corners)[3], const Point3d (&of
     m_normals.push_back(normal);
 }
 
-bool SheetThickener::keepsLastOrder()
-{
-    // The entries still hold the last sheet's corners in their order along x: a permutation
-    // of as many corners. The order stands when, with this sheet's x, each entry still
-    // comes before the next as the sort orders them.
-    if (m_byX.size() != m_corners.size())
-        return false;
-    for (auto &entry : m_byX)
-        entry.first = m_corners[entry.second].x;
-    for (std::size_t i = 1; i < m_byX.size(); ++i)
-        if (!(m_byX[i - 1] < m_byX[i]))
-            return false;
-    return true;
-}
-
-void SheetThickener::orderByX()
-{
-    if (keepsLastOrder())
-        return;
-    const std::uint32_t count = std::uint32_t(m_corners.size());
-    m_byX.clear();
-    for (std::uint32_t c = 0; c < count; ++c)
-        m_byX.emplace_back(m_corners[c].x, c);
-    if (count >= RadixSortFrom)
-        radixSortByX(m_byX, m_sortScratch);
-    else
-        std::sort(m_byX.begin(), m_byX.end());
-}
-
 void SheetThickener::weldCorners()
 {
+    // Each corner takes the weld of the latest corner before it that is one with it.
     const std::uint32_t count = std::uint32_t(m_corners.size());
-    orderByX();
-    // The positions in that order too: the search back along x then reads them in a row
-    // and passes over the corners of the same x but another height at once (a wall's
-    // column holds dozens of corners at one x).
-    m_byXPositions.clear();
-    for (const auto &entry : m_byX)
-        m_byXPositions.push_back(m_corners[entry.second]);
-    m_weld.assign(count, 0);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t corner = m_byX[i].second;
-        const Point3d &position = m_byXPositions[i], &offset = m_offsets[corner];
-        m_weld[corner] = corner;
+    m_cells.reset(count, WeldCell, 2 * SameCorner);
+    m_weld.resize(count);
+    for (std::uint32_t corner = 0; corner < count; ++corner) {
+        const Point3d &position = m_corners[corner], &offset = m_offsets[corner];
+        std::uint32_t earlier = CellGrid::None;
         // The offsets before the positions: corners of one vertex in pieces apart share
         // their position.
-        for (std::uint32_t j = i; j-- > 0 && m_byX[j].first >= m_byX[i].first - SameCorner;)
-            if (nearOnYAndZ(position, m_byXPositions[j]) && sameUpToSign(offset, m_offsets[m_byX[j].second])
-                && position.isSame(m_byXPositions[j])) {
-                m_weld[corner] = m_weld[m_byX[j].second];
-                break;
-            }
+        m_cells.visitNearThenAdd(position, corner, [&](std::uint32_t other) {
+            const Point3d &at = m_corners[other];
+            if (!sameUpToSign(offset, m_offsets[other]) || !position.isSame(at))
+                return false;
+            if (earlier == CellGrid::None || other > earlier)
+                earlier = other;
+            return true;
+        });
+        m_weld[corner] = earlier == CellGrid::None ? corner : m_weld[earlier];
     }
 }
 
@@ -196,44 +124,71 @@ void SheetThickener::collectCandidates()
 {
     // A corner inside another triangle's edge ends a border edge of its own triangle
     // along it, so only the ends of border edges are looked for, inside border edges.
-    // Taken in the weld's order (by x, then corner), each corner once.
+    // Each corner once, in cells about as large as a border edge is long.
     m_borderEnd.assign(m_corners.size(), 0);
+    double lengths = 0, longest = 0;
+    std::size_t edges = 0;
     for (const EdgePart &part : m_parts)
-        if (part.border)
+        if (part.border) {
             m_borderEnd[part.low] = m_borderEnd[part.high] = 1;
+            const double length = (m_corners[nextCorner(part.edge)] - m_corners[part.edge]).length();
+            if (length <= std::numeric_limits<double>::max()) {
+                lengths += length;
+                longest = std::max(longest, length);
+                ++edges;
+            }
+        }
     m_candidates.clear();
-    for (std::size_t i = 0; i < m_byX.size(); ++i)
-        if (m_borderEnd[m_byX[i].second])
-            m_candidates.push_back({m_byXPositions[i], m_byX[i].second});
-    // Ends the search along x: no x compares as within reach of a NaN.
-    const double notANumber = std::numeric_limits<double>::quiet_NaN();
-    m_candidates.push_back({{notANumber, notANumber, notANumber}, 0});
+    for (std::uint32_t c = 0; c < m_corners.size(); ++c)
+        if (m_borderEnd[c])
+            m_candidates.push_back({m_corners[c], c});
+    const double mean = edges ? lengths / double(edges) : 1;
+    m_stopCell = std::max({mean, longest / MaxPiecesPerEdge, 64 * SameCorner});
+    m_candidateCells.reset(m_candidates.size(), m_stopCell);
+    for (std::uint32_t c = 0; c < m_candidates.size(); ++c)
+        m_candidateCells.add(m_candidates[c].position, c);
 }
 
 void SheetThickener::findStops(std::uint32_t edge)
 {
     const Point3d &pa = m_corners[edge], &pb = m_corners[nextCorner(edge)];
-    const auto xLess = [](const Candidate &candidate, double x) { return candidate.position.x < x; };
-    const double yLow = std::min(pa.y, pb.y) - SameCorner, yHigh = std::max(pa.y, pb.y) + SameCorner;
-    const double zLow = std::min(pa.z, pb.z) - SameCorner, zHigh = std::max(pa.z, pb.z) + SameCorner;
-    const double xHigh = std::max(pa.x, pb.x) + SameCorner;
+    const Point3d low = Point3d{std::min(pa.x, pb.x), std::min(pa.y, pb.y), std::min(pa.z, pb.z)} - Point3d{SameCorner, SameCorner, SameCorner};
+    const Point3d high = Point3d{std::max(pa.x, pb.x), std::max(pa.y, pb.y), std::max(pa.z, pb.z)} + Point3d{SameCorner, SameCorner, SameCorner};
     const Point3d &offset = m_offsets[edge];
     // The edge's own ends are candidates too, and never inside it.
     const std::uint32_t endA = m_weld[edge], endB = m_weld[nextCorner(edge)];
-    m_stops.clear();
-    auto it = std::lower_bound(m_candidates.begin(), m_candidates.end() - 1, std::min(pa.x, pb.x) - SameCorner, xLess);
-    for (; it->position.x <= xHigh; ++it) {
-        const Point3d &pc = it->position;
-        if (pc.z < zLow || pc.z > zHigh || pc.y < yLow || pc.y > yHigh)
-            continue;
-        if (it->corner == endA || it->corner == endB || !sameUpToSign(m_offsets[it->corner], offset))
-            continue;
+    const auto tryCandidate = [&](std::uint32_t c) {
+        const Point3d &pc = m_candidates[c].position;
+        const std::uint32_t corner = m_candidates[c].corner;
+        if (pc.z < low.z || pc.z > high.z || pc.y < low.y || pc.y > high.y || pc.x < low.x || pc.x > high.x)
+            return false;
+        if (corner == endA || corner == endB || !sameUpToSign(m_offsets[corner], offset))
+            return false;
         const double t = insideParameter(pc, pa, pb);
         if (t > 0)
-            m_stops.emplace_back(t, it->corner);
+            m_stops.emplace_back(t, corner);
+        return false;
+    };
+    m_stops.clear();
+    // Piece by piece, each piece's box a little wider than the reach of the test inside.
+    const Point3d along = pb - pa, margin{2 * SameCorner, 2 * SameCorner, 2 * SameCorner};
+    const double length = along.length();
+    if (!(length <= std::numeric_limits<double>::max()))
+        return; // no corner lies inside an edge that ends at no finite point
+    const int pieces = std::max(1, int(std::min(std::ceil(length / m_stopCell), MaxPiecesPerEdge)));
+    Point3d from = pa;
+    for (int i = 1; i <= pieces; ++i) {
+        const Point3d to = i >= pieces ? pb : pa + along * (double(i) / pieces);
+        const Point3d pieceLow{std::min(from.x, to.x), std::min(from.y, to.y), std::min(from.z, to.z)};
+        const Point3d pieceHigh{std::max(from.x, to.x), std::max(from.y, to.y), std::max(from.z, to.z)};
+        m_candidateCells.visitBox(pieceLow - margin, pieceHigh + margin, tryCandidate);
+        from = to;
     }
-    if (m_stops.size() > 1)
+    // A corner seen from two pieces, or from two cells of one slot, stops the edge once.
+    if (m_stops.size() > 1) {
         std::sort(m_stops.begin(), m_stops.end());
+        m_stops.erase(std::unique(m_stops.begin(), m_stops.end()), m_stops.end());
+    }
 }
 
 void SheetThickener::appendEdgeParts(std::uint32_t edge)
@@ -272,30 +227,34 @@ void SheetThickener::findWholeBorderParts()
 
 void SheetThickener::findBorderParts()
 {
-    // Parts grouped by their lower end (a counting sort over the welded corners), then each
-    // small group by its higher end, so that equal parts sit together. After the fill,
-    // m_groupEnd[c] is where the group of corner c ends.
-    m_groupEnd.assign(m_corners.size() + 1, 0);
-    for (const EdgePart &part : m_parts)
-        ++m_groupEnd[part.low + 1];
-    for (std::size_t c = 1; c < m_groupEnd.size(); ++c)
-        m_groupEnd[c] += m_groupEnd[c - 1];
-    m_byEnds.resize(m_parts.size());
-    for (std::uint32_t p = 0; p < m_parts.size(); ++p)
-        m_byEnds[m_groupEnd[m_parts[p].low]++] = {m_parts[p].high, p};
-    std::uint32_t groupStart = 0;
-    for (std::size_t c = 0; c < m_corners.size(); ++c) {
-        const std::uint32_t groupEnd = m_groupEnd[c];
-        std::sort(m_byEnds.begin() + groupStart, m_byEnds.begin() + groupEnd);
-        for (std::uint32_t i = groupStart; i < groupEnd;) {
-            std::uint32_t end = i + 1;
-            while (end < groupEnd && m_byEnds[end].first == m_byEnds[i].first)
-                ++end;
-            for (std::uint32_t k = i; k < end; ++k)
-                m_parts[m_byEnds[k].second].border = end == i + 1;
-            i = end;
+    // Parts by their ends in a hash table: a part whose ends another part has already
+    // taken is, with that one, no border part.
+    std::size_t slotCount = 64;
+    int bits = 6;
+    while (slotCount < 2 * m_parts.size()) {
+        slotCount *= 2;
+        ++bits;
+    }
+    constexpr std::uint32_t Empty = std::numeric_limits<std::uint32_t>::max();
+    m_partSlots.assign(slotCount, Empty);
+    const std::size_t mask = slotCount - 1;
+    for (std::uint32_t p = 0; p < m_parts.size(); ++p) {
+        EdgePart &part = m_parts[p];
+        const std::uint64_t ends = std::uint64_t(part.low) << 32 | part.high;
+        std::size_t slot = std::size_t((ends * 0x9e3779b97f4a7c15ULL) >> (64 - bits));
+        part.border = true;
+        for (;; slot = (slot + 1) & mask) {
+            std::uint32_t &taken = m_partSlots[slot];
+            if (taken == Empty) {
+                taken = p;
+                break;
+            }
+            EdgePart &other = m_parts[taken];
+            if (other.low == part.low && other.high == part.high) {
+                other.border = part.border = false;
+                break;
+            }
         }
-        groupStart = groupEnd;
     }
 }
 

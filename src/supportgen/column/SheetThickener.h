@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CellGrid.h"
 #include "Point3d.h"
 
 #include <cstddef>
@@ -61,10 +62,6 @@ private:
     };
 
     static std::uint32_t nextCorner(std::uint32_t corner) { return corner - corner % 3 + (corner + 1) % 3; }
-    // Puts the corners in order of x, then corner, into m_byX. Columns of one shape come
-    // in the same order sheet after sheet: the last sheet's order is kept when it holds.
-    void orderByX();
-    bool keepsLastOrder();
     void weldCorners();
     void wholeEdges();
     // Cuts the border edges at the corners inside them; false when there are none.
@@ -86,12 +83,9 @@ private:
     std::vector<Point3d> m_corners; // three per triangle
     std::vector<Point3d> m_offsets;
     std::vector<Point3d> m_normals;
-    std::vector<std::pair<double, std::uint32_t>> m_byX; // corners by x, kept for the next sheet
-    std::vector<Point3d> m_byXPositions;                 // their positions, in that order
-    std::vector<std::pair<double, std::uint32_t>> m_sortScratch;
     std::vector<std::uint32_t> m_weld; // the welded corner of each corner
     std::vector<EdgePart> m_parts;     // in edge order, then along each edge
-    // An end of a border edge, its position kept beside it for the search along x.
+    // An end of a border edge, its position kept beside it for the search.
     struct Candidate
     {
         Point3d position;
@@ -99,12 +93,14 @@ private:
     };
 
     // Scratch of the passes, kept for the next sheet.
-    std::vector<Candidate> m_candidates; // in order of x, then one of NaN x
+    CellGrid m_cells;                 // the corners, for the weld
+    std::vector<Candidate> m_candidates;
+    CellGrid m_candidateCells;        // the candidates by their number in m_candidates
+    double m_stopCell = 1;            // the cell size of m_candidateCells
     std::vector<std::pair<double, std::uint32_t>> m_stops;
     std::vector<EdgePart> m_splitParts;
     std::vector<std::uint8_t> m_borderEnd;                         // per corner
-    std::vector<std::uint32_t> m_groupEnd;                         // per corner
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_byEnds; // parts by their ends
+    std::vector<std::uint32_t> m_partSlots;                        // parts by their ends, hashed
     std::vector<std::uint32_t> m_lastWeld;   // the last sheet's m_weld found anew
     std::vector<std::uint8_t> m_lastBorders; // and its whole edges' border flags
 };

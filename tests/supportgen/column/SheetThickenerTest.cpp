@@ -115,8 +115,8 @@ TEST(SheetThickenerTest, ALargeSheetAcrossZeroWeldsWhole)
     expectClosedSolids(r);
 }
 
-// A thickener keeps what it found for the last sheet (its order along x, its border
-// edges) while it still holds: after any other sheet, a sheet gives the facets a fresh
+// A thickener keeps what it found for the last sheet (its border edges) while it
+// still holds: after any other sheet, a sheet gives the facets a fresh
 // thickener gives it.
 TEST(SheetThickenerTest, ASheetAfterAnotherExportsAsOnAFreshThickener)
 {
