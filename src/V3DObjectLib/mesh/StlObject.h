@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HugePages.h"
 #include "NearPairRecord.h"
 #include "Point3d.h"
 #include "TriangleHeight.h"
@@ -495,7 +496,7 @@ public:
     // Vertex cornerVertex[c] lists triangle firstTriangle + c / 3, every vertex its
     // triangles in triangle order; NoCorner entries list nothing. Ranges of vertices are
     // listed on the cores.
-    void listTrianglesAtCorners(const std::vector<std::uint32_t> &cornerVertex, std::uint32_t firstTriangle);
+    void listTrianglesAtCorners(const std::uint32_t *cornerVertex, std::size_t cornerCount, std::uint32_t firstTriangle);
 
     // --- bounding box (StlObjectBoundingBox.cpp) ----------------------------------------
 
@@ -1201,15 +1202,16 @@ private:
     void prepareCopyTarget(StlObject &target) const;
     void copyMeasuresTo(StlObject &target) const;
     void copyProblemCountsTo(StlObject &target) const;
-    std::vector<std::uint32_t> cornerVertexIndices() const;
-    void copyVerticesTo(StlObject &target, const std::vector<std::uint32_t> &cornerVertex) const;
+    using CopyCorners = Platform::UnwrittenList<std::uint32_t>;
+    CopyCorners cornerVertexIndices() const;
+    void copyVerticesTo(StlObject &target, const CopyCorners &cornerVertex) const;
     void copyShellsTo(StlObject &target) const;
     StlVertex *copiedVertexOf(const StlVertex *v) const;
     StlShell *copiedShellOf(const StlTriangle *t, const StlObject &target) const;
-    void cloneTrianglesInto(StlObject &target, int mirrorAxis, std::vector<std::uint32_t> cornerVertex,
+    void cloneTrianglesInto(StlObject &target, int mirrorAxis, CopyCorners cornerVertex,
                             PercentProgress &progress) const;
     std::uint32_t cloneTriangleAt(std::uint32_t i, StlObject &target, int mirrorAxis,
-                                  const std::vector<std::uint32_t> &cornerVertex) const;
+                                  const CopyCorners &cornerVertex) const;
     static constexpr std::uint32_t NoCorner = ~std::uint32_t(0);
     void fileClonesInShells(StlObject &target, const std::uint32_t *filing, PercentProgress &progress) const;
     void addTriangleToOctree(StlTriangle *t);

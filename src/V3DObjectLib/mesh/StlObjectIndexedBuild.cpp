@@ -82,16 +82,17 @@ void StlObject::addIndexedTriangles(const std::vector<std::uint32_t> &corners, c
             countFacet(shares[j].doubleArea, shares[j].sixVolume);
     }
     m_triangleCount = first + std::uint32_t(count);
-    listTrianglesAtCorners(corners, first);
+    listTrianglesAtCorners(corners.data(), corners.size(), first);
 }
 
-void StlObject::listTrianglesAtCorners(const std::vector<std::uint32_t> &cornerVertex, std::uint32_t firstTriangle)
+void StlObject::listTrianglesAtCorners(const std::uint32_t *cornerVertex, std::size_t cornerCount,
+                                       std::uint32_t firstTriangle)
 {
     // Each core walks all corners and lists those of its own range of vertices, so no
     // two touch one vertex.
     const Parallel::Blocks ranges = Parallel::blocksFor(m_vertices.size(), CornerListWeight);
     Parallel::forEachBlock(ranges, [&](std::size_t, std::size_t begin, std::size_t end) {
-        for (std::size_t corner = 0; corner < cornerVertex.size(); ++corner) {
+        for (std::size_t corner = 0; corner < cornerCount; ++corner) {
             const std::uint32_t v = cornerVertex[corner];
             if (v != NoCorner && v >= begin && v < end)
                 m_vertices[v]->addTriangle(m_triangles[firstTriangle + corner / 3]);

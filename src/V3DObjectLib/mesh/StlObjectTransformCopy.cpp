@@ -1,7 +1,6 @@
 #include "StlObject.h"
 
 #include "AxisMirror.h"
-#include "FirstCorners.h"
 #include "HugePages.h"
 #include "ParallelLoop.h"
 #include "PercentProgress.h"
@@ -12,7 +11,9 @@
 #include "StlVertex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <utility>
 
@@ -53,38 +54,89 @@ constexpr std::uint32_t HasRecordBit = 1u << 30;
 constexpr std::uint32_t InvertedFilingBit = 1u << 29;
 constexpr std::uint32_t ShellNumberMask = InvertedFilingBit - 1;
 
-// Counting a corner that may be a vertex's first costs about this many light items.
-constexpr std::size_t CornerScanWeight = 2;
+// Finding a vertex's first corner through its first listed triangle, and placing it
+// among the ranks, cost about this many light items.
+constexpr std::size_t RankWeight = 8;
+
+// The corner at which v, the vertex of this index, is named by the first triangle it
+// lists, or none when the corner list does not name it there. Vertices list their
+// triangles in triangle order, so this is the vertex's first corner.
+std::uint32_t firstListedCorner(const StlVertex &v, std::uint32_t index, const std::uint32_t *cornerVertex,
+                                std::size_t cornerCount, std::uint32_t none)
+{
+    const StlTriangle *t = v.triangleAt(0);
+    if (!t || t->index() < 0)
+        return none;
+    for (int slot = 0; slot < 3; ++slot)
+        if (t->vertex(slot) == &v) {
+            const std::size_t c = 3 * std::size_t(t->index()) + std::size_t(slot);
+            return c < cornerCount && cornerVertex[c] == index ? static_cast<std::uint32_t>(c) : none;
+        }
+    return none;
+}
 
 // The place of each vertex among the copy's records: the vertices named by corners in
-// the order of their first corners, then the others in index order. A vertex's rank is
-// the number of first corners before its own, counted and then filled block by block.
-std::vector<std::uint32_t> ranksInCornerOrder(const std::vector<std::uint32_t> &cornerVertex, std::size_t vertexCount,
-                                              std::uint32_t none)
+// the order of their first corners, then the others in index order. The first corners
+// are marked in a bit set over the corners; a vertex's rank is the number of marks before
+// its own, counted word by word, so that no pass goes over the corners themselves.
+Platform::UnwrittenList<std::uint32_t> ranksInCornerOrder(const std::deque<StlVertex *> &vertices,
+                                                          const std::uint32_t *cornerVertex, std::size_t cornerCount,
+                                                          std::uint32_t none)
 {
-    const std::vector<std::uint32_t> first = firstCornerOfEachVertex(cornerVertex, 0, vertexCount, none);
-    const auto isFirstCorner = [&](std::size_t c) {
-        return cornerVertex[c] != none && first[cornerVertex[c]] == c;
-    };
-    std::vector<std::uint32_t> rank = Platform::listOnHugePages<std::uint32_t>(vertexCount, none);
-    const Parallel::Blocks blocks = Parallel::blocksFor(cornerVertex.size(), CornerScanWeight);
-    const std::vector<std::size_t> firstRank =
+    using Word = std::uint64_t;
+    constexpr std::size_t WordBits = 64;
+    std::vector<std::atomic<Word>> firstCorners((cornerCount + WordBits - 1) / WordBits);
+    // Each vertex's first corner first, turned into its rank in place.
+    Platform::UnwrittenList<std::uint32_t> rank = Platform::unwrittenListOnHugePages<std::uint32_t>(vertices.size());
+    const Parallel::Blocks blocks = Parallel::blocksFor(vertices.size(), RankWeight);
+    const std::vector<std::size_t> firstUnnamed =
         Parallel::firstOutputOfBlocks(blocks, [&](std::size_t begin, std::size_t end) {
-            std::size_t named = 0;
-            for (std::size_t c = begin; c < end; ++c)
-                named += isFirstCorner(c) ? 1 : 0;
-            return named;
+            std::size_t unnamed = 0;
+            for (std::size_t i = begin; i < end; ++i) {
+                const std::uint32_t c =
+                    firstListedCorner(*vertices[i], static_cast<std::uint32_t>(i), cornerVertex, cornerCount, none);
+                rank[i] = c;
+                if (c == none)
+                    ++unnamed;
+                else
+                    firstCorners[c / WordBits].fetch_or(Word(1) << (c % WordBits), std::memory_order_relaxed);
+            }
+            return unnamed;
         });
-    Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
-        auto next = static_cast<std::uint32_t>(firstRank[b]);
-        for (std::size_t c = begin; c < end; ++c)
-            if (isFirstCorner(c))
-                rank[cornerVertex[c]] = next++;
+    const Parallel::Blocks wordBlocks = Parallel::blocksFor(firstCorners.size());
+    const auto marksIn = [&](std::size_t w) {
+        return static_cast<std::uint32_t>(__builtin_popcountll(firstCorners[w].load(std::memory_order_relaxed)));
+    };
+    const std::vector<std::size_t> firstMarkOfBlock =
+        Parallel::firstOutputOfBlocks(wordBlocks, [&](std::size_t begin, std::size_t end) {
+            std::size_t marks = 0;
+            for (std::size_t w = begin; w < end; ++w)
+                marks += marksIn(w);
+            return marks;
+        });
+    Platform::UnwrittenList<std::uint32_t> marksBefore =
+        Platform::unwrittenListOnHugePages<std::uint32_t>(firstCorners.size());
+    Parallel::forEachBlock(wordBlocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
+        auto before = static_cast<std::uint32_t>(firstMarkOfBlock[b]);
+        for (std::size_t w = begin; w < end; ++w) {
+            marksBefore[w] = before;
+            before += marksIn(w);
+        }
     });
-    auto next = static_cast<std::uint32_t>(firstRank.back());
-    for (std::uint32_t &r : rank)
-        if (r == none)
-            r = next++;
+    const auto named = static_cast<std::uint32_t>(firstMarkOfBlock.back());
+    Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
+        auto next = static_cast<std::uint32_t>(named + firstUnnamed[b]);
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::uint32_t c = rank[i];
+            if (c == none) {
+                rank[i] = next++;
+                continue;
+            }
+            const Word earlier = firstCorners[c / WordBits].load(std::memory_order_relaxed) &
+                                 ((Word(1) << (c % WordBits)) - 1);
+            rank[i] = marksBefore[c / WordBits] + static_cast<std::uint32_t>(__builtin_popcountll(earlier));
+        }
+    });
     return rank;
 }
 
@@ -203,9 +255,9 @@ void StlObject::copyProblemCountsTo(StlObject &target) const
     target.m_intersectionCount = m_intersectionCount;
 }
 
-std::vector<std::uint32_t> StlObject::cornerVertexIndices() const
+StlObject::CopyCorners StlObject::cornerVertexIndices() const
 {
-    std::vector<std::uint32_t> cornerVertex = Platform::listOnHugePages<std::uint32_t>(3 * std::size_t(m_triangleCount));
+    CopyCorners cornerVertex = Platform::unwrittenListOnHugePages<std::uint32_t>(3 * std::size_t(m_triangleCount));
     Parallel::forEach(m_triangleCount, [&](std::size_t i) {
         for (int slot = 0; slot < 3; ++slot) {
             // As copiedVertexOf: an index outside the vertex list names no vertex.
@@ -217,18 +269,21 @@ std::vector<std::uint32_t> StlObject::cornerVertexIndices() const
     return cornerVertex;
 }
 
-void StlObject::copyVerticesTo(StlObject &target, const std::vector<std::uint32_t> &cornerVertex) const
+void StlObject::copyVerticesTo(StlObject &target, const CopyCorners &cornerVertex) const
 {
     Platform::UnwrittenList<void *> records = Platform::unwrittenListOnHugePages<void *>(m_vertices.size());
     StlVertex::allocateRecords(records.size(), records.data());
-    const std::vector<std::uint32_t> rank = ranksInCornerOrder(cornerVertex, records.size(), NoCorner);
+    const Platform::UnwrittenList<std::uint32_t> rank =
+        ranksInCornerOrder(m_vertices, cornerVertex.data(), cornerVertex.size(), NoCorner);
+    target.m_vertices.resize(rank.size());
     Parallel::forEach(
         rank.size(),
-        [&](std::size_t i) { (new (records[rank[i]]) StlVertex)->copyWithoutTriangles(*m_vertices[i]); },
+        [&](std::size_t i) {
+            auto *copy = new (records[rank[i]]) StlVertex;
+            copy->copyWithoutTriangles(*m_vertices[i]);
+            target.m_vertices[i] = copy;
+        },
         RecordCopyWeight);
-    target.m_vertices.resize(rank.size());
-    Parallel::forEach(rank.size(),
-                      [&](std::size_t i) { target.m_vertices[i] = static_cast<StlVertex *>(records[rank[i]]); });
 }
 
 void StlObject::copyShellsTo(StlObject &target) const
@@ -257,7 +312,7 @@ StlShell *StlObject::copiedShellOf(const StlTriangle *t, const StlObject &target
 }
 
 std::uint32_t StlObject::cloneTriangleAt(std::uint32_t i, StlObject &target, int mirrorAxis,
-                                        const std::vector<std::uint32_t> &cornerVertex) const
+                                        const CopyCorners &cornerVertex) const
 {
     const StlTriangle *t = m_triangles[i];
     StlTriangle *clone = t->cloneForCopy(target.m_triangles[i]);
@@ -292,7 +347,7 @@ void StlObject::fileClonesInShells(StlObject &target, const std::uint32_t *filin
     }
 }
 
-void StlObject::cloneTrianglesInto(StlObject &target, int mirrorAxis, std::vector<std::uint32_t> cornerVertex,
+void StlObject::cloneTrianglesInto(StlObject &target, int mirrorAxis, CopyCorners cornerVertex,
                                    PercentProgress &progress) const
 {
     // A new array on huge pages; it clears the area and volume, which the caller copies after.
@@ -306,9 +361,9 @@ void StlObject::cloneTrianglesInto(StlObject &target, int mirrorAxis, std::vecto
             filing[i] = cloneTriangleAt(static_cast<std::uint32_t>(i), target, mirrorAxis, cornerVertex);
         },
         RecordCopyWeight);
-    target.listTrianglesAtCorners(cornerVertex, 0);
+    target.listTrianglesAtCorners(cornerVertex.data(), cornerVertex.size(), 0);
     // Gone before the shells' lists fill, which is when the copy holds the most.
-    cornerVertex = std::vector<std::uint32_t>();
+    cornerVertex = CopyCorners();
     target.m_triangleCount = m_triangleCount;
     target.m_liveTriangles = m_liveTriangles;
     fileClonesInShells(target, filing.data(), progress);
@@ -327,7 +382,7 @@ int StlObject::copyTo(StlObject &target, bool closeProgress) const
     if (!m_triangles)
         return 0;
     copyProblemCountsTo(target);
-    std::vector<std::uint32_t> cornerVertex = cornerVertexIndices();
+    CopyCorners cornerVertex = cornerVertexIndices();
     copyVerticesTo(target, cornerVertex);
     callProgressSink(0, CopyingTask, nameW());
     copyShellsTo(target);
@@ -357,7 +412,7 @@ int StlObject::mirroredCopyTo(StlObject &target, int axis, double coordinate) co
     if (!m_triangles)
         return 0;
     copyProblemCountsTo(target);
-    std::vector<std::uint32_t> cornerVertex = cornerVertexIndices();
+    CopyCorners cornerVertex = cornerVertexIndices();
     copyVerticesTo(target, cornerVertex);
     for (StlVertex *v : target.m_vertices) {
         double &k = axis == 0 ? v->x : (axis == 1 ? v->y : v->z);

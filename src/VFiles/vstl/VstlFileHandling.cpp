@@ -571,7 +571,8 @@ void VstlFileHandling::makeTriangles()
     // The object's array holds the triangles in file order; the vertices list theirs in
     // that order too.
     _stlObj->rebuildTriangleArrayFromShells();
-    _stlObj->listTrianglesAtCorners(m_corners, _stlObj->triangleCount() - static_cast<std::uint32_t>(count));
+    _stlObj->listTrianglesAtCorners(m_corners.data(), m_corners.size(),
+                                    _stlObj->triangleCount() - static_cast<std::uint32_t>(count));
     // Done with: the edges and the relinking after them need the room.
     std::vector<std::uint32_t>().swap(m_corners);
     std::vector<ListRead>().swap(m_lists);
