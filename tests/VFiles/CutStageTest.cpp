@@ -56,8 +56,9 @@ TEST(CutStage, PartsOfABox)
         for (const char *volume : c.volumes)
             EXPECT_NE(fields.find(volume), std::string::npos) << fields;
         EXPECT_NE(fields.find("source_border_edges=0 source_shells=1"), std::string::npos) << fields;
-        if (std::string(c.result) == "result=cut")
+        if (std::string(c.result) == "result=cut") {
             EXPECT_NE(fields.find("new_border_edges=0 new_shells=1"), std::string::npos) << fields;
+        }
     }
 }
 

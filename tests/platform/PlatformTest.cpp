@@ -152,8 +152,9 @@ TEST(HugePages, AppendingReleasingPagesCopiesInOrder)
         EXPECT_TRUE(from.empty()) << c.length;
         EXPECT_EQ(from.capacity(), room) << c.length;
         ASSERT_EQ(to.size(), c.alreadyThere + c.length);
-        if (c.alreadyThere == 0)
+        if (c.alreadyThere == 0) {
             EXPECT_EQ(to.capacity(), to.size()) << c.length;
+        }
         for (std::size_t i = 0; i < c.alreadyThere; ++i)
             ASSERT_EQ(to[i], 99u);
         for (std::size_t i = 0; i < c.length; ++i)

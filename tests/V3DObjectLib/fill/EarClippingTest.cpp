@@ -302,10 +302,12 @@ TEST(EarClipVariantsTest, EachVariantFillsAnOctagonWithItsOwnTriangles)
             EXPECT_EQ(newShells.size(), 1u);
             EXPECT_TRUE(removedShells.empty());
         }
-        if (c.variant == 2)
+        if (c.variant == 2) {
             EXPECT_EQ(shellTriangles.size(), 6u);
-        if (c.variant == 0 || c.variant == 4)
+        }
+        if (c.variant == 0 || c.variant == 4) {
             EXPECT_EQ(checkMeshConsistency(object), "");
+        }
     }
 }
 
@@ -400,8 +402,9 @@ TEST(EarClipVariantsTest, RingsWithRepeatedVerticesEndWithEveryNodeFreedOnce)
                 for (std::uint32_t i = 0; i < object.triangleCount(); ++i)
                     if (!object.triangleAt(i)->isDeleted())
                         area += object.triangleAt(i)->area();
-                if (c.area >= 0 && !(variant == 2 && c.needsWinding))
+                if (c.area >= 0 && !(variant == 2 && c.needsWinding)) {
                     EXPECT_NEAR(area, c.area, 1e-9);
+                }
                 deleteAll(loose);
             }
             EXPECT_EQ(liveNodes(), before);

@@ -174,8 +174,9 @@ TEST(JoinOppositeHolesTest, HolesFacingAcrossAThinWallAreBridged)
             object.joinOppositeHoles(larger);
             EXPECT_EQ(larger->nodeCount(), c.joined ? 10u : 4u);
             EXPECT_EQ(object.holeCount(), c.joined ? 0 : 1);
-            if (!c.joined && object.holeCount() == 1)
+            if (!c.joined && object.holeCount() == 1) {
                 EXPECT_EQ(smaller->nodeCount(), 4u);
+            }
             EXPECT_EQ(checkLoopConsistency(*larger), "");
             delete larger;
         }

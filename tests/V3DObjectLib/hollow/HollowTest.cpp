@@ -309,8 +309,9 @@ TEST(HollowTest, ShellsUniteAndCavitiesFill)
         const HollowResult result = hollow(object, 2, 100, c.inside);
         ASSERT_EQ(result.newShells.size(), 1u);
         EXPECT_TRUE(isClosed(*result.newShells[0]));
-        if (c.volume > 0)
+        if (c.volume > 0) {
             EXPECT_NEAR(result.volume, c.volume, 0.01 * 4096);
+        }
         EXPECT_EQ(checkMeshConsistency(object), "");
     }
 }

@@ -59,8 +59,9 @@ TEST(MeshShapesTest, EachShapeBuildsWhatItSays)
         EXPECT_EQ(borderEdgeCount(o), c.borderEdges);
         EXPECT_EQ(o.m_shells.size(), c.shells);
         EXPECT_NEAR(o.area(), c.area, c.area * c.tolerance);
-        if (c.borderEdges == 0)
+        if (c.borderEdges == 0) {
             EXPECT_NEAR(o.volume(), c.volume, c.volume * c.tolerance);
+        }
     }
 }
 

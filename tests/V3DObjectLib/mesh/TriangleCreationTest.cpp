@@ -60,8 +60,9 @@ TEST(TriangleCreationTest, BuildTopologyTakesItsOrientationFromTheNeighbour)
         TestObject o;
         addVertices(o, points);
         const auto v = [&](int i) { return o.vertexAt(static_cast<std::uint32_t>(i)); };
-        if (!c.existing.empty())
+        if (!c.existing.empty()) {
             ASSERT_NE(o.buildTopology(v(c.existing[0]), v(c.existing[1]), v(c.existing[2]), nullptr), nullptr);
+        }
         StlObject::TopologyReport report = {};
         StlTriangle *t = o.buildTopology(v(0), v(1), v(2), &report);
         ASSERT_NE(t, nullptr);
@@ -74,8 +75,9 @@ TEST(TriangleCreationTest, BuildTopologyTakesItsOrientationFromTheNeighbour)
         EXPECT_EQ(report[0], c.existing.empty() ? shell : nullptr);
         EXPECT_EQ(report[1], nullptr);
         EXPECT_EQ(o.liveTriangleCount(), c.existing.empty() ? 1u : 2u);
-        if (!c.existing.empty())
+        if (!c.existing.empty()) {
             EXPECT_EQ(t->edgeBetween(v(0), v(1))->kind(), EdgeKind::Regular);
+        }
         EXPECT_EQ(checkMeshConsistency(o), "");
     }
 }
@@ -271,8 +273,9 @@ TEST(TriangleCreationTest, CreatorsRefuseNullAndForeignVertices)
         // The same call on the object's own vertex works.
         ASSERT_NE(c.create(o, a, b, x), nullptr);
         EXPECT_EQ(o.triangleCount(), triangles + 1);
-        if (c.keepsTopology)
+        if (c.keepsTopology) {
             EXPECT_EQ(checkMeshConsistency(o), "");
+        }
     }
 }
 

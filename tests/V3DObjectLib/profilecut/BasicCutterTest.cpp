@@ -137,8 +137,9 @@ TEST(BasicCutterTest, SegmentsCrossOnlyStrictlyInsideBoth)
         SCOPED_TRACE(c.name);
         Point3d x;
         EXPECT_EQ(BasicCutter::segmentsIntersect(c.a0, c.a1, c.b0, c.b1, x), c.crosses);
-        if (c.crosses)
+        if (c.crosses) {
             EXPECT_TRUE(x.isSame({1, 1, 0}));
+        }
     }
 }
 

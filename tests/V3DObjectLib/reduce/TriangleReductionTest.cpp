@@ -187,8 +187,9 @@ TEST(ReduceTrianglesTest, MarkedOnlyThinsTheMarkedPartAloneAndKeepsItMarked)
     EXPECT_LT(countWhere(left), leftBefore);
     for (std::uint32_t i = 0; i < o.triangleCount(); ++i) {
         const StlTriangle *t = o.triangleAt(i);
-        if (!t->isDeleted() && (t->vertex(0)->x < 4 || t->vertex(1)->x < 4 || t->vertex(2)->x < 4))
+        if (!t->isDeleted() && (t->vertex(0)->x < 4 || t->vertex(1)->x < 4 || t->vertex(2)->x < 4)) {
             EXPECT_TRUE(t->isMarked()) << "triangle " << i;
+        }
     }
     expectTidyAfterReduction(o);
 }

@@ -80,8 +80,9 @@ TEST(SliceStack, SampleTableGivesEachLayerItsRowsThickness)
             if (l)
                 got.push_back(l->thickness);
         EXPECT_EQ(got, c.expected);
-        if (!c.rows.empty())
+        if (!c.rows.empty()) {
             EXPECT_FLOAT_EQ(stack->sampleEntry(0)->minZ, 1);
+        }
     }
 }
 

@@ -276,8 +276,9 @@ TEST(ShrinkWrapTest, RefusalsLeaveTheTargetUntouched)
             MeshShapes::buildImported(source, MeshShapes::cube(20));
         if (c.source == Source::Reversed)
             source.shells().front()->setReversed(true);
-        if (c.source == Source::Noise)
+        if (c.source == Source::Noise) {
             ASSERT_TRUE(source.shells().front()->isNoise());
+        }
         StlObject other;
         if (c.target == Target::Filled)
             MeshShapes::buildImported(other, MeshShapes::cube(1));
@@ -301,12 +302,14 @@ TEST(ShrinkWrapTest, RefusalsLeaveTheTargetUntouched)
         EXPECT_FALSE(gridAtFirstRequest);
         sourceBefore.expectSameAs(source);
         targetBefore.expectSameAs(target);
-        if (c.target == Target::Fresh)
+        if (c.target == Target::Fresh) {
             EXPECT_TRUE(isEmpty(target));
+        }
         // The grid sizes its rays with a request of its own between the two.
         ASSERT_EQ(int(requests.size()), c.expectedRequests);
-        if (c.expectedRequests > 0)
+        if (c.expectedRequests > 0) {
             EXPECT_EQ(requests.front(), 1188000000u);
+        }
         if (c.expectedRequests > 2) {
             EXPECT_EQ(requests.back() % 330, 0u);
             EXPECT_GT(requests.back(), 330u * 12);

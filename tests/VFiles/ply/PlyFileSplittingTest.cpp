@@ -263,8 +263,9 @@ TEST_F(PlyFileSplittingTest, SplitOnTheCoresWritesWhatTheSplitInOrderWrites)
         EXPECT_EQ(results[1], c.split) << logged[1].toStdString();
         EXPECT_EQ(results[0], results[1]);
         EXPECT_EQ(logged[0], logged[1]);
-        if (c.split == 1)
+        if (c.split == 1) {
             EXPECT_TRUE(written[0] == written[1]);
+        }
     }
 }
 

@@ -44,9 +44,10 @@ inline void expectNumbered(const SlaSupport &set)
         EXPECT_EQ(surface.index(), i);
         for (const StlTriangle *t : surface.triangles())
             EXPECT_EQ(t->surfaceNumber(), std::uint32_t(i + 1));
-        if (surface.outline())
+        if (surface.outline()) {
             for (const StlEdge *e : surface.outline()->edges())
                 EXPECT_EQ(e->index(), std::uint32_t(i + 1));
+        }
     }
 }
 

@@ -124,8 +124,9 @@ TEST(SlaSupportTreeEdit, NewEditSurfacesNeverLeak)
         case End::DestroySet:
             break;
         }
-        if (end != End::DestroySet)
+        if (end != End::DestroySet) {
             EXPECT_EQ(s.set.treeEditSurface(), nullptr);
+        }
         EXPECT_EQ(s.set.surfaceCount(), 2);
         EXPECT_NE(s.set.surfaceAt(1)->tree(), nullptr);
         EXPECT_EQ(checkMeshConsistency(s.mesh), "");

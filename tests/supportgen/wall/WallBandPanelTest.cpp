@@ -211,8 +211,9 @@ TEST(WallBandPanelTest, TopReachingNotchNeedsRoom)
         notched.band->emitBandTopLeft();
         const std::size_t extra = room > 0.001 ? 2 : 0;
         EXPECT_EQ(columnHeights(notched.b).size(), columnHeights(inner.b).size() + extra);
-        if (extra)
+        if (extra) {
             EXPECT_TRUE(notched.flagged(2, lower + TwoHv, upper - TwoHv));
+        }
         notched.expectSound();
     }
 }

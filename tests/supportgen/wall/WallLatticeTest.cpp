@@ -63,10 +63,11 @@ void expectClosedLattice(SupportLine &wall, bool onPlatform)
     expectClosedSolids(thickenedSheet(wall, sheet));
     const auto flagged = flaggedEdges(sheet);
     for (const auto &edge : expectOneSheet(sheet)) {
-        if (!flagged.count(edge))
+        if (!flagged.count(edge)) {
             EXPECT_TRUE(leftToLaterPasses(edge.first, edge.second, wall.beamWidth()))
                 << "an open edge at x " << edge.first->position()->x << ", z " << edge.first->position()->z << " to "
                 << edge.second->position()->z;
+        }
     }
     addUncoveredBeams(wall);
     expectOneSheet(sheet);

@@ -84,8 +84,9 @@ TEST(WallPostTest, StartPostOnThePlatform)
         StartPost p(k.top, -1);
         EXPECT_TRUE(sameHeights(columnHeights(p.junction), k.ladder));
         EXPECT_TRUE(sameHeights(columnHeights(p.head), k.ladder)) << "the outer side steps up with the ladder";
-        if (k.triangles)
+        if (k.triangles) {
             EXPECT_EQ(p.out.list.size(), k.triangles);
+        }
         expectPostSheet(p.out.list);
         // The sides beside openings are outlined: from the bottom beam's top to the first
         // node band, and from the last band to the top beam.
