@@ -11,13 +11,6 @@ constexpr double FlatExtent = 0.00001;
 // How far a span must reach into the query interval to overlap it.
 constexpr double OverlapMargin = 0.00001;
 
-// Half the chord of a circle of radius r at distance d from its centre; 0 beyond the circle,
-// so that a line just outside by rounding gets a point, never NaN.
-double halfChord(double r, double d)
-{
-    return std::sqrt(std::max(0.0, r * r - d * d));
-}
-
 // (-y, x) / |(-y, x)|, or `fallback` for the zero vector.
 Point2D unitPerpendicular(double x, double y, const Point2D &fallback)
 {
@@ -75,58 +68,6 @@ void Capsule2D::prepare()
     m_reachSquared = reach * reach;
 }
 
-double Capsule2D::topAt(double x) const
-{
-    const Point2D &l = *m_left;
-    if (x < m_upperLeftX)
-        return l.y + halfChord(m_radius, l.x - x);
-    if (x <= m_upperLeftX + m_dx) {
-        if (m_dx > 0)
-            return (x - m_upperLeftX) * m_dy / m_dx + m_upperLeftY;
-        return std::max(l.y, l.y + m_dy) + halfChord(m_radius, l.x - x);
-    }
-    return l.y + m_dy + halfChord(m_radius, l.x + m_dx - x);
-}
-
-double Capsule2D::bottomAt(double x) const
-{
-    const Point2D &l = *m_left;
-    if (x < m_lowerLeftX)
-        return l.y - halfChord(m_radius, l.x - x);
-    if (x <= m_lowerLeftX + m_dx) {
-        if (m_dx > 0)
-            return (x - m_lowerLeftX) * m_dy / m_dx + m_lowerLeftY;
-        return std::min(l.y, l.y + m_dy) - halfChord(m_radius, l.x - x);
-    }
-    return l.y + m_dy - halfChord(m_radius, l.x + m_dx - x);
-}
-
-double Capsule2D::rightAt(double y) const
-{
-    const Point2D &t = *m_bottom;
-    if (y < m_rightBottomY)
-        return t.x + halfChord(m_radius, t.y - y);
-    if (y <= m_rightBottomY + m_dyUp) {
-        if (m_dyUp > 0)
-            return (y - m_rightBottomY) * m_dxUp / m_dyUp + m_rightBottomX;
-        return std::max(t.x, t.x + m_dxUp) + halfChord(m_radius, t.y - y);
-    }
-    return t.x + m_dxUp + halfChord(m_radius, t.y + m_dyUp - y);
-}
-
-double Capsule2D::leftAt(double y) const
-{
-    const Point2D &t = *m_bottom;
-    if (y < m_leftBottomY)
-        return t.x - halfChord(m_radius, t.y - y);
-    if (y <= m_leftBottomY + m_dyUp) {
-        if (m_dyUp > 0)
-            return (y - m_leftBottomY) * m_dxUp / m_dyUp + m_leftBottomX;
-        return std::min(t.x, t.x + m_dxUp) - halfChord(m_radius, t.y - y);
-    }
-    return t.x + m_dxUp - halfChord(m_radius, t.y + m_dyUp - y);
-}
-
 bool Capsule2D::columnSpan(double x, double low, double high, double out[2]) const
 {
     bool crossed;
@@ -157,7 +98,7 @@ bool Capsule2D::columnSpanOfVertical(double x, double out[2]) const
     const double d = std::fabs(t.x - x);
     if (d >= m_radius)
         return false;
-    const double b = halfChord(m_radius, d);
+    const double b = halfChord(d);
     out[0] = t.y - b;
     out[1] = t.y + m_dyUp + b;
     return true;
@@ -170,11 +111,11 @@ bool Capsule2D::columnSpanOfHorizontal(double x, double out[2]) const
         return false;
     double b = m_radius;
     if (x < l.x)
-        b = halfChord(m_radius, l.x - x);
+        b = halfChord(l.x - x);
     else if (x >= l.x + m_dx) {
         if (x >= l.x + m_dx + m_radius - BoundaryTolerance)
             return false;
-        b = halfChord(m_radius, x - l.x - m_dx);
+        b = halfChord(x - l.x - m_dx);
     }
     out[0] = l.y - b;
     out[1] = l.y + b;
@@ -186,9 +127,9 @@ bool Capsule2D::columnSpanOfSloped(double x, double out[2]) const
     bool found = false;
     out[0] = out[1] = std::numeric_limits<double>::quiet_NaN();
     if (std::fabs(m_start.x - x) < m_radius)
-        includeChord(m_start.y, halfChord(m_radius, m_start.x - x), found, out);
+        includeChord(m_start.y, halfChord(m_start.x - x), found, out);
     if (std::fabs(m_end.x - x) < m_radius)
-        includeChord(m_end.y, halfChord(m_radius, m_end.x - x), found, out);
+        includeChord(m_end.y, halfChord(m_end.x - x), found, out);
     if (m_upperLeftX < x && x < m_upperLeftX + m_dx) {
         out[1] = (x - m_upperLeftX) * m_dy / m_dx + m_upperLeftY;
         found = true;
@@ -205,7 +146,7 @@ bool Capsule2D::rowSpanOfHorizontal(double y, double out[2]) const
     const double d = std::fabs(m_bottom->y - y);
     if (d >= m_radius)
         return false;
-    const double a = halfChord(m_radius, d);
+    const double a = halfChord(d);
     out[0] = m_left->x - a;
     out[1] = m_left->x + m_dx + a;
     return true;
@@ -218,11 +159,11 @@ bool Capsule2D::rowSpanOfVertical(double y, double out[2]) const
         return false;
     double a = m_radius;
     if (y < t.y)
-        a = halfChord(m_radius, t.y - y);
+        a = halfChord(t.y - y);
     else if (y >= t.y + m_dyUp) {
         if (y >= t.y + m_dyUp + m_radius - BoundaryTolerance)
             return false;
-        a = halfChord(m_radius, y - t.y - m_dyUp);
+        a = halfChord(y - t.y - m_dyUp);
     }
     // The two ends' x differ by less than FlatExtent here.
     out[0] = t.x - a;
@@ -235,9 +176,9 @@ bool Capsule2D::rowSpanOfSloped(double y, double out[2]) const
     bool found = false;
     out[0] = out[1] = std::numeric_limits<double>::quiet_NaN();
     if (std::fabs(m_start.y - y) < m_radius)
-        includeChord(m_start.x, halfChord(m_radius, m_start.y - y), found, out);
+        includeChord(m_start.x, halfChord(m_start.y - y), found, out);
     if (std::fabs(m_end.y - y) < m_radius)
-        includeChord(m_end.x, halfChord(m_radius, m_end.y - y), found, out);
+        includeChord(m_end.x, halfChord(m_end.y - y), found, out);
     if (m_leftBottomY < y && y < m_leftBottomY + m_dyUp) {
         out[0] = (y - m_leftBottomY) * m_dxUp / m_dyUp + m_leftBottomX;
         found = true;

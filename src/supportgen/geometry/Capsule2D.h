@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include "GeometryTests2d.h"
 #include "Point2D.h"
 
@@ -48,12 +51,57 @@ public:
         return pointSegmentSquaredDistance2D({x, y}, m_start, m_end, m_along, m_alongSquared) < m_reachSquared;
     }
 
-    // The upper and the lower boundary y at abscissa x.
-    double topAt(double x) const;
-    double bottomAt(double x) const;
+    // The upper and the lower boundary y at abscissa x. Inline, like contains: scan lines
+    // ask them for every interval end a capsule cuts.
+    double topAt(double x) const
+    {
+        const Point2D &l = *m_left;
+        if (x < m_upperLeftX)
+            return l.y + halfChord(l.x - x);
+        if (x <= m_upperLeftX + m_dx) {
+            if (m_dx > 0)
+                return (x - m_upperLeftX) * m_dy / m_dx + m_upperLeftY;
+            return std::max(l.y, l.y + m_dy) + halfChord(l.x - x);
+        }
+        return l.y + m_dy + halfChord(l.x + m_dx - x);
+    }
+    double bottomAt(double x) const
+    {
+        const Point2D &l = *m_left;
+        if (x < m_lowerLeftX)
+            return l.y - halfChord(l.x - x);
+        if (x <= m_lowerLeftX + m_dx) {
+            if (m_dx > 0)
+                return (x - m_lowerLeftX) * m_dy / m_dx + m_lowerLeftY;
+            return std::min(l.y, l.y + m_dy) - halfChord(l.x - x);
+        }
+        return l.y + m_dy - halfChord(l.x + m_dx - x);
+    }
     // The right and the left boundary x at ordinate y.
-    double rightAt(double y) const;
-    double leftAt(double y) const;
+    double rightAt(double y) const
+    {
+        const Point2D &t = *m_bottom;
+        if (y < m_rightBottomY)
+            return t.x + halfChord(t.y - y);
+        if (y <= m_rightBottomY + m_dyUp) {
+            if (m_dyUp > 0)
+                return (y - m_rightBottomY) * m_dxUp / m_dyUp + m_rightBottomX;
+            return std::max(t.x, t.x + m_dxUp) + halfChord(t.y - y);
+        }
+        return t.x + m_dxUp + halfChord(t.y + m_dyUp - y);
+    }
+    double leftAt(double y) const
+    {
+        const Point2D &t = *m_bottom;
+        if (y < m_leftBottomY)
+            return t.x - halfChord(t.y - y);
+        if (y <= m_leftBottomY + m_dyUp) {
+            if (m_dyUp > 0)
+                return (y - m_leftBottomY) * m_dxUp / m_dyUp + m_leftBottomX;
+            return std::min(t.x, t.x + m_dxUp) - halfChord(t.y - y);
+        }
+        return t.x + m_dxUp - halfChord(t.y + m_dyUp - y);
+    }
 
     // The y interval the capsule covers at abscissa x, in out; true when the line
     // crosses the capsule and out overlaps [low, high] by more than 0.00001 at each end.
@@ -63,6 +111,10 @@ public:
 
 private:
     static constexpr double BoundaryTolerance = 1e-6;
+
+    // Half the chord of the end circles at distance d from their centre; 0 beyond the circle,
+    // so that a line just outside by rounding gets a point, never NaN.
+    double halfChord(double d) const { return std::sqrt(std::max(0.0, m_radius * m_radius - d * d)); }
 
     bool columnSpanOfVertical(double x, double out[2]) const;
     bool columnSpanOfHorizontal(double x, double out[2]) const;
