@@ -11,6 +11,29 @@
 using SupportGen::SlaTriangle;
 using SupportGen::SupportLine;
 
+namespace {
+
+// The wall on the ground, under the record's Wall set when asked, validated: the ground's
+// heights are set after, since they count from the validated base height.
+void standOn(FakeGround &ground, SupportLine &wall, bool recordSet)
+{
+    if (recordSet)
+        giveRecordWallSet(wall);
+    wall.setSurface(&ground);
+    wall.validateParameters();
+}
+
+// Builds the wall, checks its body is one consistent sheet and reads its export back.
+ReadBack builtAndExported(SupportLine &wall)
+{
+    wall.build();
+    EXPECT_FALSE(wall.triangles()->empty());
+    expectConsistentBentBody(*wall.triangles());
+    return exportedWall(wall);
+}
+
+} // namespace
+
 // The whole wall under the plate fixture: top teeth every 3.5 from the line's first point,
 // three cross lines at 5, 10 and 15 across the 6 mm plate, each a panel of two teeth (eight
 // triangles); no bottom teeth and no steps on the platform. Its export read back is closed,
@@ -124,18 +147,12 @@ TEST(WallBuildTest, BentLinesOnTheObjectExportClosed)
         SCOPED_TRACE(c.name);
         FakeGround ground;
         SupportLine wall;
-        if (c.recordSet)
-            giveRecordWallSet(wall);
-        wall.setSurface(&ground);
-        wall.validateParameters();
+        standOn(ground, wall, c.recordSet);
         ground.surface = 32.3 + wall.baseHeight();
         ground.object = 12.7 - wall.baseHeight();
         ground.objectFrom = -1e9;
         wall.addBaseLines(c.line);
-        wall.build();
-        ASSERT_FALSE(wall.triangles()->empty());
-        expectConsistentBentBody(*wall.triangles());
-        const ReadBack solid = exportedWall(wall);
+        const ReadBack solid = builtAndExported(wall);
         expectClosedSolids(solid);
         EXPECT_EQ(solid.shells, 1u);
     }
@@ -158,16 +175,10 @@ TEST(WallBuildTest, LowWallsOnThePlatformExportClosed)
         SCOPED_TRACE(std::to_string(c.top) + (c.recordSet ? " record set" : " defaults"));
         FakeGround ground;
         SupportLine wall;
-        if (c.recordSet)
-            giveRecordWallSet(wall);
-        wall.setSurface(&ground);
-        wall.validateParameters();
+        standOn(ground, wall, c.recordSet);
         ground.surface = c.top + wall.baseHeight();
         wall.addBaseLines({{0, 0}, {c.length, 0}});
-        wall.build();
-        ASSERT_FALSE(wall.triangles()->empty());
-        expectConsistentBentBody(*wall.triangles());
-        const ReadBack solid = exportedWall(wall);
+        const ReadBack solid = builtAndExported(wall);
         expectClosedSolids(solid);
     }
 }
