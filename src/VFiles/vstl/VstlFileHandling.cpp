@@ -6,6 +6,7 @@
 #include "FileLog.h"
 #include "HugePages.h"
 #include "ParallelLoop.h"
+#include "PickedRecords.h"
 #include "StlEdge.h"
 #include "StlObject.h"
 #include "StlShell.h"
@@ -56,38 +57,6 @@ void reserveAhead(List &list, std::size_t extra)
 bool isFinitePoint(const float *p)
 {
     return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
-}
-
-// The records of the items of [0, n) that keep accepts, each put(item, out) as
-// numbersPerRecord numbers, appended to records in item order; picked on the cores (count,
-// scan, fill). Answers how many were kept.
-template <typename Keep, typename Put>
-std::uint32_t appendKept(std::size_t n, std::size_t numbersPerRecord, Keep keep, Put put,
-                         Platform::UnwrittenList<std::uint32_t> &records)
-{
-    std::vector<std::uint8_t> kept(n);
-    const Parallel::Blocks blocks = Parallel::blocksFor(n, PickWeight);
-    const std::vector<std::size_t> first =
-        Parallel::firstOutputOfBlocks(blocks, [&](std::size_t begin, std::size_t end) {
-            std::size_t count = 0;
-            for (std::size_t i = begin; i < end; ++i) {
-                kept[i] = keep(i) ? 1 : 0;
-                count += kept[i];
-            }
-            return count;
-        });
-    const std::size_t size = records.size();
-    reserveAhead(records, first.back() * numbersPerRecord);
-    records.resize(size + first.back() * numbersPerRecord);
-    Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
-        std::uint32_t *out = records.data() + size + first[b] * numbersPerRecord;
-        for (std::size_t i = begin; i < end; ++i)
-            if (kept[i]) {
-                put(i, out);
-                out += numbersPerRecord;
-            }
-    });
-    return static_cast<std::uint32_t>(first.back());
 }
 
 // Whether n vertex indices of one triangle or edge are each below the vertex count and
@@ -275,27 +244,12 @@ int VstlFileHandling::writeMesh(VBaseStream &stream)
 {
     if (!_stlObj)
         return 0;
-    // The valid triangles are picked once: their number leads the file, and each list's
+    // The valid triangles are picked first: their number leads the file, and each list's
     // count leads its records.
-    std::vector<std::uint32_t> listCounts;
-    Platform::UnwrittenList<std::uint32_t> corners;
-    listCounts.reserve(2 * _stlObj->shells().size());
-    std::uint32_t triangles = 0;
-    for (const StlShell *shell : _stlObj->shells())
-        for (const StlShell::TriangleList *list : {&shell->triangles(), &shell->invertedTriangles()}) {
-            listCounts.push_back(appendKept(
-                list->size(), 3, [&](std::size_t i) { return _stlObj->isValidTriangle((*list)[i]); },
-                [&](std::size_t i, std::uint32_t *out) {
-                    for (int k = 0; k < 3; ++k)
-                        out[k] = static_cast<std::uint32_t>((*list)[i]->vertex(k)->index());
-                },
-                corners));
-            triangles += listCounts.back();
-        }
-
+    const PickedRecords corners = validTriangleCorners();
     BinaryStreamWriter out(stream);
     out.writeZeros(HeaderSize);
-    out.writeUint32(triangles); // countShellTriangles, counted while picking them
+    out.writeUint32(corners.total()); // countShellTriangles, counted while picking them
     const Point3d *box[2] = {_stlObj->boundingBoxMin(), _stlObj->boundingBoxMax()};
     for (const Point3d *p : box) {
         out.writeFloat(static_cast<float>(p->x));
@@ -303,9 +257,26 @@ int VstlFileHandling::writeMesh(VBaseStream &stream)
         out.writeFloat(static_cast<float>(p->z));
     }
     writeVertices(out);
-    writeShells(out, listCounts, corners);
+    writeShells(out, corners);
     writeEdges(out);
     return out.finish() ? 1 : 0;
+}
+
+PickedRecords VstlFileHandling::validTriangleCorners() const
+{
+    std::size_t listed = 0;
+    for (const StlShell *shell : _stlObj->shells())
+        listed += shell->triangles().size() + shell->invertedTriangles().size();
+    PickedRecords corners(listed, 3);
+    for (const StlShell *shell : _stlObj->shells())
+        for (const StlShell::TriangleList *list : {&shell->triangles(), &shell->invertedTriangles()})
+            corners.addList(
+                list->size(), PickWeight, [&](std::size_t i) { return _stlObj->isValidTriangle((*list)[i]); },
+                [&](std::size_t i, std::uint32_t *out) {
+                    for (int k = 0; k < 3; ++k)
+                        out[k] = static_cast<std::uint32_t>((*list)[i]->vertex(k)->index());
+                });
+    return corners;
 }
 
 void VstlFileHandling::writeVertices(BinaryStreamWriter &out) const
@@ -322,12 +293,10 @@ void VstlFileHandling::writeVertices(BinaryStreamWriter &out) const
     out.write(xyz.data(), xyz.size() * sizeof(float));
 }
 
-void VstlFileHandling::writeShells(BinaryStreamWriter &out, const std::vector<std::uint32_t> &listCounts,
-                                   const Platform::UnwrittenList<std::uint32_t> &corners) const
+void VstlFileHandling::writeShells(BinaryStreamWriter &out, const PickedRecords &corners) const
 {
     out.writeUint32(static_cast<std::uint32_t>(_stlObj->shells().size()));
     std::size_t list = 0;
-    const std::uint32_t *next = corners.data();
     for (const StlShell *shell : _stlObj->shells()) {
         out.writeByte(shell->isReversed() ? 1 : 0);
         out.writeByte(shell->isOpen() ? 1 : 0);
@@ -335,9 +304,8 @@ void VstlFileHandling::writeShells(BinaryStreamWriter &out, const std::vector<st
         out.writeFloat(static_cast<float>(shell->area()));
         out.writeFloat(static_cast<float>(shell->volume()));
         for (int side = 0; side < 2; ++side, ++list) {
-            out.writeUint32(listCounts[list]);
-            out.write(next, 3 * sizeof(std::uint32_t) * listCounts[list]);
-            next += 3 * static_cast<std::size_t>(listCounts[list]);
+            out.writeUint32(corners.count(list));
+            corners.write(out, list);
         }
     }
 }
@@ -345,17 +313,16 @@ void VstlFileHandling::writeShells(BinaryStreamWriter &out, const std::vector<st
 void VstlFileHandling::writeEdges(BinaryStreamWriter &out) const
 {
     StlEdge *const *edges = _stlObj->edgeArray();
-    Platform::UnwrittenList<std::uint32_t> ends;
-    const std::uint32_t count = appendKept(
-        _stlObj->edgeCount(), 2, [&](std::size_t i) { return _stlObj->isValidEdge(edges[i]); },
+    PickedRecords ends(_stlObj->edgeCount(), 2);
+    ends.addList(
+        _stlObj->edgeCount(), PickWeight, [&](std::size_t i) { return _stlObj->isValidEdge(edges[i]); },
         [&](std::size_t i, std::uint32_t *out) {
             out[0] = static_cast<std::uint32_t>(edges[i]->vertex(0)->index());
             out[1] = static_cast<std::uint32_t>(edges[i]->vertex(1)->index());
-        },
-        ends);
+        });
     // The valid-edge count, as the edges written.
-    out.writeUint32(count);
-    out.write(ends.data(), ends.size() * sizeof(std::uint32_t));
+    out.writeUint32(ends.total());
+    ends.write(out, 0);
 }
 
 // --- reading ----------------------------------------------------------------------------
