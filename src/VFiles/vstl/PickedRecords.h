@@ -15,11 +15,19 @@
 class PickedRecords
 {
 public:
-    // Room for lists of `items` items in all, numbersPerRecord numbers to a record.
-    PickedRecords(std::size_t items, std::size_t numbersPerRecord)
-        : m_numbersPerRecord(numbersPerRecord),
-          m_numbers(Platform::unwrittenListOnHugePages<std::uint32_t>(items * numbersPerRecord))
+    // Forgets the lists picked so far and makes room for new ones of `items` items in all,
+    // numbersPerRecord numbers to a record; room that suffices is used again, since fresh
+    // memory of megabytes costs more in page faults than its filling.
+    void restart(std::size_t items, std::size_t numbersPerRecord)
     {
+        m_numbersPerRecord = numbersPerRecord;
+        if (items * numbersPerRecord > m_numbers.size())
+            m_numbers = Platform::unwrittenListOnHugePages<std::uint32_t>(items * numbersPerRecord);
+        m_items = 0;
+        m_runs.clear();
+        m_listRuns.clear();
+        m_counts.clear();
+        m_total = 0;
     }
 
     // The next list: the items of [0, n) that keep(i) accepts, in item order, each as the
@@ -74,7 +82,7 @@ private:
         std::size_t numbers;
     };
 
-    std::size_t m_numbersPerRecord;
+    std::size_t m_numbersPerRecord = 1;
     Platform::UnwrittenList<std::uint32_t> m_numbers;
     std::size_t m_items = 0; // of the lists added so far
     std::vector<Run> m_runs;

@@ -34,6 +34,8 @@ constexpr std::uint64_t VertexRecord = 12;
 constexpr std::uint64_t ShellRecord = 19; // three flag bytes, area, volume and the two counts
 constexpr std::uint64_t TriangleRecord = 12;
 constexpr std::uint64_t EdgeRecord = 8;
+// Vertices narrowed for the file at a time: 1.5 MiB of floats.
+constexpr std::size_t VerticesPerPiece = std::size_t(1) << 17;
 constexpr std::size_t ReserveLimit = std::size_t(1) << 22;
 constexpr std::size_t RecordsPerRead = std::size_t(1) << 16;
 // A triangle's normal costs a few light items of a parallel loop.
@@ -245,11 +247,12 @@ int VstlFileHandling::writeMesh(VBaseStream &stream)
     if (!_stlObj)
         return 0;
     // The valid triangles are picked first: their number leads the file, and each list's
-    // count leads its records.
-    const PickedRecords corners = validTriangleCorners();
+    // count leads its records. The edges are picked into the same room after them.
+    PickedRecords records;
+    pickValidTriangles(records);
     BinaryStreamWriter out(stream);
     out.writeZeros(HeaderSize);
-    out.writeUint32(corners.total()); // countShellTriangles, counted while picking them
+    out.writeUint32(records.total()); // countShellTriangles, counted while picking them
     const Point3d *box[2] = {_stlObj->boundingBoxMin(), _stlObj->boundingBoxMax()};
     for (const Point3d *p : box) {
         out.writeFloat(static_cast<float>(p->x));
@@ -257,17 +260,17 @@ int VstlFileHandling::writeMesh(VBaseStream &stream)
         out.writeFloat(static_cast<float>(p->z));
     }
     writeVertices(out);
-    writeShells(out, corners);
-    writeEdges(out);
+    writeShells(out, records);
+    writeEdges(out, records);
     return out.finish() ? 1 : 0;
 }
 
-PickedRecords VstlFileHandling::validTriangleCorners() const
+void VstlFileHandling::pickValidTriangles(PickedRecords &corners) const
 {
     std::size_t listed = 0;
     for (const StlShell *shell : _stlObj->shells())
         listed += shell->triangles().size() + shell->invertedTriangles().size();
-    PickedRecords corners(listed, 3);
+    corners.restart(listed, 3);
     for (const StlShell *shell : _stlObj->shells())
         for (const StlShell::TriangleList *list : {&shell->triangles(), &shell->invertedTriangles()})
             corners.addList(
@@ -276,21 +279,26 @@ PickedRecords VstlFileHandling::validTriangleCorners() const
                     for (int k = 0; k < 3; ++k)
                         out[k] = static_cast<std::uint32_t>((*list)[i]->vertex(k)->index());
                 });
-    return corners;
 }
 
 void VstlFileHandling::writeVertices(BinaryStreamWriter &out) const
 {
     const std::deque<StlVertex *> &vertices = _stlObj->vertices();
     out.writeUint32(static_cast<std::uint32_t>(vertices.size()));
-    Platform::UnwrittenList<float> xyz = Platform::unwrittenListOnHugePages<float>(3 * vertices.size());
-    Parallel::forEach(vertices.size(), [&](std::size_t i) {
-        const StlVertex *v = vertices[i];
-        xyz[3 * i] = static_cast<float>(v->x);
-        xyz[3 * i + 1] = static_cast<float>(v->y);
-        xyz[3 * i + 2] = static_cast<float>(v->z);
-    });
-    out.write(xyz.data(), xyz.size() * sizeof(float));
+    // A piece at a time through one room, which costs fewer fresh pages than the whole list;
+    // a piece is larger than the writer's block, so it goes to the stream uncopied.
+    const std::size_t perPiece = std::min(vertices.size(), VerticesPerPiece);
+    Platform::UnwrittenList<float> xyz = Platform::unwrittenListOnHugePages<float>(3 * perPiece);
+    for (std::size_t first = 0; first < vertices.size(); first += perPiece) {
+        const std::size_t count = std::min(perPiece, vertices.size() - first);
+        Parallel::forEach(count, [&](std::size_t i) {
+            const StlVertex *v = vertices[first + i];
+            xyz[3 * i] = static_cast<float>(v->x);
+            xyz[3 * i + 1] = static_cast<float>(v->y);
+            xyz[3 * i + 2] = static_cast<float>(v->z);
+        });
+        out.write(xyz.data(), 3 * count * sizeof(float));
+    }
 }
 
 void VstlFileHandling::writeShells(BinaryStreamWriter &out, const PickedRecords &corners) const
@@ -310,10 +318,10 @@ void VstlFileHandling::writeShells(BinaryStreamWriter &out, const PickedRecords 
     }
 }
 
-void VstlFileHandling::writeEdges(BinaryStreamWriter &out) const
+void VstlFileHandling::writeEdges(BinaryStreamWriter &out, PickedRecords &ends) const
 {
     StlEdge *const *edges = _stlObj->edgeArray();
-    PickedRecords ends(_stlObj->edgeCount(), 2);
+    ends.restart(_stlObj->edgeCount(), 2);
     ends.addList(
         _stlObj->edgeCount(), PickWeight, [&](std::size_t i) { return _stlObj->isValidEdge(edges[i]); },
         [&](std::size_t i, std::uint32_t *out) {

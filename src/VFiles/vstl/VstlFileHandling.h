@@ -58,10 +58,11 @@ public:
 
 private:
     // The corners of every shell list's valid triangles, a list each, in shell order.
-    PickedRecords validTriangleCorners() const;
+    void pickValidTriangles(PickedRecords &corners) const;
     void writeVertices(BinaryStreamWriter &out) const;
     void writeShells(BinaryStreamWriter &out, const PickedRecords &corners) const;
-    void writeEdges(BinaryStreamWriter &out) const;
+    // Picks the valid edges in the room of `ends`, which it restarts.
+    void writeEdges(BinaryStreamWriter &out, PickedRecords &ends) const;
 
     int readVertices(BinaryStreamReader &in);
     int readShells(BinaryStreamReader &in);
