@@ -21,8 +21,11 @@ public:
     void restart(std::size_t items, std::size_t numbersPerRecord)
     {
         m_numbersPerRecord = numbersPerRecord;
-        if (items * numbersPerRecord > m_numbers.size())
+        if (items * numbersPerRecord > m_numbers.size()) {
+            // The old room goes back before the larger one is taken.
+            Platform::UnwrittenList<std::uint32_t>().swap(m_numbers);
             m_numbers = Platform::unwrittenListOnHugePages<std::uint32_t>(items * numbersPerRecord);
+        }
         m_items = 0;
         m_runs.clear();
         m_listRuns.clear();
