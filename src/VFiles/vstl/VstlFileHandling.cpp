@@ -6,6 +6,7 @@
 #include "FileLog.h"
 #include "HugePages.h"
 #include "ParallelLoop.h"
+#include "PickedRecords.h"
 #include "StlEdge.h"
 #include "StlObject.h"
 #include "StlShell.h"
@@ -33,6 +34,8 @@ constexpr std::uint64_t VertexRecord = 12;
 constexpr std::uint64_t ShellRecord = 19; // three flag bytes, area, volume and the two counts
 constexpr std::uint64_t TriangleRecord = 12;
 constexpr std::uint64_t EdgeRecord = 8;
+// Vertices narrowed for the file at a time: 1.5 MiB of floats.
+constexpr std::size_t VerticesPerPiece = std::size_t(1) << 17;
 constexpr std::size_t ReserveLimit = std::size_t(1) << 22;
 constexpr std::size_t RecordsPerRead = std::size_t(1) << 16;
 // A triangle's normal costs a few light items of a parallel loop.
@@ -56,38 +59,6 @@ void reserveAhead(List &list, std::size_t extra)
 bool isFinitePoint(const float *p)
 {
     return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
-}
-
-// The records of the items of [0, n) that keep accepts, each put(item, out) as
-// numbersPerRecord numbers, appended to records in item order; picked on the cores (count,
-// scan, fill). Answers how many were kept.
-template <typename Keep, typename Put>
-std::uint32_t appendKept(std::size_t n, std::size_t numbersPerRecord, Keep keep, Put put,
-                         Platform::UnwrittenList<std::uint32_t> &records)
-{
-    std::vector<std::uint8_t> kept(n);
-    const Parallel::Blocks blocks = Parallel::blocksFor(n, PickWeight);
-    const std::vector<std::size_t> first =
-        Parallel::firstOutputOfBlocks(blocks, [&](std::size_t begin, std::size_t end) {
-            std::size_t count = 0;
-            for (std::size_t i = begin; i < end; ++i) {
-                kept[i] = keep(i) ? 1 : 0;
-                count += kept[i];
-            }
-            return count;
-        });
-    const std::size_t size = records.size();
-    reserveAhead(records, first.back() * numbersPerRecord);
-    records.resize(size + first.back() * numbersPerRecord);
-    Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
-        std::uint32_t *out = records.data() + size + first[b] * numbersPerRecord;
-        for (std::size_t i = begin; i < end; ++i)
-            if (kept[i]) {
-                put(i, out);
-                out += numbersPerRecord;
-            }
-    });
-    return static_cast<std::uint32_t>(first.back());
 }
 
 // Whether n vertex indices of one triangle or edge are each below the vertex count and
@@ -275,27 +246,13 @@ int VstlFileHandling::writeMesh(VBaseStream &stream)
 {
     if (!_stlObj)
         return 0;
-    // The valid triangles are picked once: their number leads the file, and each list's
-    // count leads its records.
-    std::vector<std::uint32_t> listCounts;
-    Platform::UnwrittenList<std::uint32_t> corners;
-    listCounts.reserve(2 * _stlObj->shells().size());
-    std::uint32_t triangles = 0;
-    for (const StlShell *shell : _stlObj->shells())
-        for (const StlShell::TriangleList *list : {&shell->triangles(), &shell->invertedTriangles()}) {
-            listCounts.push_back(appendKept(
-                list->size(), 3, [&](std::size_t i) { return _stlObj->isValidTriangle((*list)[i]); },
-                [&](std::size_t i, std::uint32_t *out) {
-                    for (int k = 0; k < 3; ++k)
-                        out[k] = static_cast<std::uint32_t>((*list)[i]->vertex(k)->index());
-                },
-                corners));
-            triangles += listCounts.back();
-        }
-
+    // The valid triangles are picked first: their number leads the file, and each list's
+    // count leads its records. The edges are picked into the same room after them.
+    PickedRecords records;
+    pickValidTriangles(records);
     BinaryStreamWriter out(stream);
     out.writeZeros(HeaderSize);
-    out.writeUint32(triangles); // countShellTriangles, counted while picking them
+    out.writeUint32(records.total()); // countShellTriangles, counted while picking them
     const Point3d *box[2] = {_stlObj->boundingBoxMin(), _stlObj->boundingBoxMax()};
     for (const Point3d *p : box) {
         out.writeFloat(static_cast<float>(p->x));
@@ -303,31 +260,51 @@ int VstlFileHandling::writeMesh(VBaseStream &stream)
         out.writeFloat(static_cast<float>(p->z));
     }
     writeVertices(out);
-    writeShells(out, listCounts, corners);
-    writeEdges(out);
+    writeShells(out, records);
+    writeEdges(out, records);
     return out.finish() ? 1 : 0;
+}
+
+void VstlFileHandling::pickValidTriangles(PickedRecords &corners) const
+{
+    std::size_t listed = 0;
+    for (const StlShell *shell : _stlObj->shells())
+        listed += shell->triangles().size() + shell->invertedTriangles().size();
+    corners.restart(listed, 3);
+    for (const StlShell *shell : _stlObj->shells())
+        for (const StlShell::TriangleList *list : {&shell->triangles(), &shell->invertedTriangles()})
+            corners.addList(
+                list->size(), PickWeight, [&](std::size_t i) { return _stlObj->isValidTriangle((*list)[i]); },
+                [&](std::size_t i, std::uint32_t *out) {
+                    for (int k = 0; k < 3; ++k)
+                        out[k] = static_cast<std::uint32_t>((*list)[i]->vertex(k)->index());
+                });
 }
 
 void VstlFileHandling::writeVertices(BinaryStreamWriter &out) const
 {
     const std::deque<StlVertex *> &vertices = _stlObj->vertices();
     out.writeUint32(static_cast<std::uint32_t>(vertices.size()));
-    Platform::UnwrittenList<float> xyz = Platform::unwrittenListOnHugePages<float>(3 * vertices.size());
-    Parallel::forEach(vertices.size(), [&](std::size_t i) {
-        const StlVertex *v = vertices[i];
-        xyz[3 * i] = static_cast<float>(v->x);
-        xyz[3 * i + 1] = static_cast<float>(v->y);
-        xyz[3 * i + 2] = static_cast<float>(v->z);
-    });
-    out.write(xyz.data(), xyz.size() * sizeof(float));
+    // A piece at a time through one room, which costs fewer fresh pages than the whole list;
+    // a piece is larger than the writer's block, so it goes to the stream uncopied.
+    const std::size_t perPiece = std::min(vertices.size(), VerticesPerPiece);
+    Platform::UnwrittenList<float> xyz = Platform::unwrittenListOnHugePages<float>(3 * perPiece);
+    for (std::size_t first = 0; first < vertices.size(); first += perPiece) {
+        const std::size_t count = std::min(perPiece, vertices.size() - first);
+        Parallel::forEach(count, [&](std::size_t i) {
+            const StlVertex *v = vertices[first + i];
+            xyz[3 * i] = static_cast<float>(v->x);
+            xyz[3 * i + 1] = static_cast<float>(v->y);
+            xyz[3 * i + 2] = static_cast<float>(v->z);
+        });
+        out.write(xyz.data(), 3 * count * sizeof(float));
+    }
 }
 
-void VstlFileHandling::writeShells(BinaryStreamWriter &out, const std::vector<std::uint32_t> &listCounts,
-                                   const Platform::UnwrittenList<std::uint32_t> &corners) const
+void VstlFileHandling::writeShells(BinaryStreamWriter &out, const PickedRecords &corners) const
 {
     out.writeUint32(static_cast<std::uint32_t>(_stlObj->shells().size()));
     std::size_t list = 0;
-    const std::uint32_t *next = corners.data();
     for (const StlShell *shell : _stlObj->shells()) {
         out.writeByte(shell->isReversed() ? 1 : 0);
         out.writeByte(shell->isOpen() ? 1 : 0);
@@ -335,27 +312,25 @@ void VstlFileHandling::writeShells(BinaryStreamWriter &out, const std::vector<st
         out.writeFloat(static_cast<float>(shell->area()));
         out.writeFloat(static_cast<float>(shell->volume()));
         for (int side = 0; side < 2; ++side, ++list) {
-            out.writeUint32(listCounts[list]);
-            out.write(next, 3 * sizeof(std::uint32_t) * listCounts[list]);
-            next += 3 * static_cast<std::size_t>(listCounts[list]);
+            out.writeUint32(corners.count(list));
+            corners.write(out, list);
         }
     }
 }
 
-void VstlFileHandling::writeEdges(BinaryStreamWriter &out) const
+void VstlFileHandling::writeEdges(BinaryStreamWriter &out, PickedRecords &ends) const
 {
     StlEdge *const *edges = _stlObj->edgeArray();
-    Platform::UnwrittenList<std::uint32_t> ends;
-    const std::uint32_t count = appendKept(
-        _stlObj->edgeCount(), 2, [&](std::size_t i) { return _stlObj->isValidEdge(edges[i]); },
+    ends.restart(_stlObj->edgeCount(), 2);
+    ends.addList(
+        _stlObj->edgeCount(), PickWeight, [&](std::size_t i) { return _stlObj->isValidEdge(edges[i]); },
         [&](std::size_t i, std::uint32_t *out) {
             out[0] = static_cast<std::uint32_t>(edges[i]->vertex(0)->index());
             out[1] = static_cast<std::uint32_t>(edges[i]->vertex(1)->index());
-        },
-        ends);
+        });
     // The valid-edge count, as the edges written.
-    out.writeUint32(count);
-    out.write(ends.data(), ends.size() * sizeof(std::uint32_t));
+    out.writeUint32(ends.total());
+    ends.write(out, 0);
 }
 
 // --- reading ----------------------------------------------------------------------------

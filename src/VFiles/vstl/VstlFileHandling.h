@@ -10,6 +10,7 @@
 
 class BinaryStreamReader;
 class BinaryStreamWriter;
+class PickedRecords;
 class StlVertex;
 
 // The program's own binary mesh format: the mesh with its topology already built, so that
@@ -56,10 +57,12 @@ public:
     static constexpr std::int64_t BytesPerTriangle = MeshBytesPerTriangle;
 
 private:
+    // The corners of every shell list's valid triangles, a list each, in shell order.
+    void pickValidTriangles(PickedRecords &corners) const;
     void writeVertices(BinaryStreamWriter &out) const;
-    void writeShells(BinaryStreamWriter &out, const std::vector<std::uint32_t> &listCounts,
-                     const Platform::UnwrittenList<std::uint32_t> &corners) const;
-    void writeEdges(BinaryStreamWriter &out) const;
+    void writeShells(BinaryStreamWriter &out, const PickedRecords &corners) const;
+    // Picks the valid edges in the room of `ends`, which it restarts.
+    void writeEdges(BinaryStreamWriter &out, PickedRecords &ends) const;
 
     int readVertices(BinaryStreamReader &in);
     int readShells(BinaryStreamReader &in);

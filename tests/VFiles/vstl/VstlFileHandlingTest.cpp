@@ -315,6 +315,41 @@ TEST_F(VstlFileHandlingTest, WriterOnTheCoresLeavesOutWhatOneThreadLeavesOut)
     expectRestored(loaded, written);
 }
 
+TEST_F(VstlFileHandlingTest, LongVertexListIsWrittenWholeAndInOrder)
+{
+    // Vertices enough to be narrowed for the file in several rounds, most of them used by no
+    // triangle, which the file keeps all the same, at their places in the list.
+    const auto o = meshOf(threeShells());
+    const std::size_t used = o->vertices().size();
+    std::vector<StlVertex *> loose;
+    for (int i = 0; i < 400000; ++i)
+        loose.push_back(new StlVertex(Point3d(i * 1e-3, -i * 0.1, 1.0 / (i + 1))));
+    o->setVertices(loose);
+    Parallel::forceSerial(true);
+    const QByteArray serial = saved(*o);
+    Parallel::forceSerial(false);
+    const QByteArray bytes = saved(*o);
+    EXPECT_TRUE(bytes == serial);
+
+    const int vertexCountAt = VstlFileHandling::EstimateBytes + 24;
+    std::uint32_t vertexCount = 0;
+    std::memcpy(&vertexCount, bytes.constData() + vertexCountAt, 4);
+    ASSERT_EQ(vertexCount, used + loose.size());
+    ASSERT_GT(bytes.size(), vertexCountAt + 4 + 12 * int(vertexCount));
+    for (std::uint32_t i = 0; i < vertexCount; ++i) {
+        const StlVertex *v = o->vertices()[i];
+        Position stored;
+        std::memcpy(stored.data(), bytes.constData() + vertexCountAt + 4 + 12 * i, 12);
+        ASSERT_EQ(stored, (Position{float(v->x), float(v->y), float(v->z)})) << i;
+    }
+
+    // The triangles and edges that follow name the vertices as before.
+    StlObject loaded;
+    VstlFileHandling reader(fileWith(bytes), &loaded);
+    ASSERT_EQ(reader.load(), 1) << TestLog::text().toStdString();
+    expectRestored(loaded, summaryOf(*o));
+}
+
 TEST_F(VstlFileHandlingTest, FirstBadIndexOfALargeListIsTheOneLogged)
 {
     // The indices are tested on the cores, block by block: the record logged is the first
