@@ -195,6 +195,9 @@ inline std::size_t ScanLine2D::firstEndingFrom(double value)
 {
     const std::size_t n = m_intervals.size();
     std::size_t i = std::min(m_searchHint, n);
+    // Mostly the hint itself: then nothing is written.
+    if ((i == 0 || m_intervals[i - 1].end() < value) && (i == n || !(m_intervals[i].end() < value)))
+        return i;
     for (int step = 0; step <= HintSteps; ++step) {
         if (i > 0 && !(m_intervals[i - 1].end() < value))
             --i;
@@ -239,14 +242,20 @@ void ScanLine2D::subtractCapsuleOnLines(const Capsule2D &capsule, ScanLine2D *li
         ScanLine2D &l = lines[line];
         const double fixed = origin + static_cast<double>(static_cast<long>(line)) * cell;
         std::size_t i = l.firstEndingFrom(reach.lo);
-        while (i < l.m_intervals.size() && l.m_intervals[i].start() <= reach.hi) {
+        // Read again only where the list changes, not on every step.
+        ScanInterval *intervals = l.m_intervals.data();
+        std::size_t n = l.m_intervals.size();
+        while (i < n && intervals[i].start() <= reach.hi) {
             double span[2];
-            switch (cutInterval<Axis>(capsule, fixed, reach, l.m_intervals[i], span)) {
+            switch (cutInterval<Axis>(capsule, fixed, reach, intervals[i], span)) {
             case Cut::Delete:
                 l.deleteInterval(i);
+                --n;
                 break;
             case Cut::Split:
                 l.splitInterval(i, span);
+                intervals = l.m_intervals.data();
+                ++n;
                 i += 2; // the new upper part is not looked at again
                 break;
             case Cut::None:
