@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -129,7 +130,28 @@ ScanLine2D &ScanLine2D::operator=(const ScanLine2D &other)
     if (this != &other) {
         m_crossings.clear();
         m_intervals = other.m_intervals;
+        m_searchHint = 0;
         clearVisited();
+    }
+    return *this;
+}
+
+ScanLine2D::ScanLine2D(ScanLine2D &&other) noexcept
+    : m_crossings(std::move(other.m_crossings)), m_intervals(std::move(other.m_intervals)),
+      m_searchHint(std::exchange(other.m_searchHint, 0))
+{
+    other.m_crossings.clear();
+    other.m_intervals.clear();
+}
+
+ScanLine2D &ScanLine2D::operator=(ScanLine2D &&other) noexcept
+{
+    if (this != &other) {
+        m_crossings = std::move(other.m_crossings);
+        m_intervals = std::move(other.m_intervals);
+        m_searchHint = std::exchange(other.m_searchHint, 0);
+        other.m_crossings.clear();
+        other.m_intervals.clear();
     }
     return *this;
 }
@@ -181,49 +203,64 @@ void ScanLine2D::keepGaps()
     for (std::size_t i = 0; i + 1 < m_intervals.size(); ++i)
         m_intervals[i] = ScanInterval(m_intervals[i].end(), m_intervals[i + 1].start());
     m_intervals.pop_back();
+    m_searchHint = std::min(m_searchHint, m_intervals.size());
 }
 
 void ScanLine2D::clearIntervals()
 {
     m_intervals.clear();
+    m_searchHint = 0;
 }
 
 // The intervals are ordered, so the first one that ends at or after value splits them
 // into those that end before it and the rest: a step or two from the hint finds it when
 // the hint is close, a binary search otherwise.
-inline std::size_t ScanLine2D::firstEndingFrom(double value)
+inline ScanInterval *ScanLine2D::firstEndingFrom(double value)
 {
-    const std::size_t n = m_intervals.size();
-    std::size_t i = std::min(m_searchHint, n);
+    ScanInterval *const begin = m_intervals.data();
+    ScanInterval *const p = begin + m_searchHint;
+    // Mostly the hint itself: then nothing is written.
+    if ((p == begin || p[-1].end() < value) && (p == begin + m_intervals.size() || !(p->end() < value)))
+        return p;
+    return searchFirstEnding(value);
+}
+
+ScanInterval *ScanLine2D::searchFirstEnding(double value)
+{
+    ScanInterval *const begin = m_intervals.data();
+    ScanInterval *const end = begin + m_intervals.size();
+    const auto endsBefore = [value](const ScanInterval *iv) { return iv->end() < value; };
+    ScanInterval *p = begin + m_searchHint;
     for (int step = 0; step <= HintSteps; ++step) {
-        if (i > 0 && !(m_intervals[i - 1].end() < value))
-            --i;
-        else if (i < n && m_intervals[i].end() < value)
-            ++i;
+        if (p != begin && !endsBefore(p - 1))
+            --p;
+        else if (p != end && endsBefore(p))
+            ++p;
         else
-            return m_searchHint = i;
+            break;
     }
-    return m_searchHint = searchFirstEnding(value);
+    if ((p != begin && !endsBefore(p - 1)) || (p != end && endsBefore(p)))
+        p = std::partition_point(begin, end, [value](const ScanInterval &iv) { return iv.end() < value; });
+    m_searchHint = static_cast<std::size_t>(p - begin);
+    return p;
 }
 
-std::size_t ScanLine2D::searchFirstEnding(double value) const
+// Rare next to the moved ends: kept out of the loop over the lines. Each gives the
+// interval to look at next.
+ScanInterval *ScanLine2D::deleteInterval(ScanInterval *iv)
 {
-    const auto first = std::partition_point(m_intervals.begin(), m_intervals.end(),
-                                            [value](const ScanInterval &iv) { return iv.end() < value; });
-    return static_cast<std::size_t>(first - m_intervals.begin());
+    const auto i = iv - m_intervals.data();
+    m_intervals.erase(m_intervals.begin() + i); // at or after the hint, which stays within the count
+    return m_intervals.data() + i;
 }
 
-// Rare next to the moved ends: kept out of the loop over the lines.
-void ScanLine2D::deleteInterval(std::size_t i)
+ScanInterval *ScanLine2D::splitInterval(ScanInterval *iv, const double span[2])
 {
-    m_intervals.erase(m_intervals.begin() + static_cast<std::ptrdiff_t>(i));
-}
-
-void ScanLine2D::splitInterval(std::size_t i, const double span[2])
-{
-    const ScanInterval upper(span[1], m_intervals[i].end());
-    m_intervals[i].setEnd(span[0]);
-    m_intervals.insert(m_intervals.begin() + static_cast<std::ptrdiff_t>(i + 1), upper);
+    const auto i = iv - m_intervals.data();
+    const ScanInterval upper(span[1], iv->end());
+    iv->setEnd(span[0]);
+    m_intervals.insert(m_intervals.begin() + i + 1, upper);
+    return m_intervals.data() + i + 2; // the new upper part is not looked at again
 }
 
 // The cut on lines[first … last], line i at origin + i × cell: one loop nest for all the
@@ -237,20 +274,23 @@ void ScanLine2D::subtractCapsuleOnLines(const Capsule2D &capsule, ScanLine2D *li
     const Reach reach = reachAlong<Axis>(capsule);
     for (std::size_t line = first; line <= last; ++line) {
         ScanLine2D &l = lines[line];
-        const double fixed = origin + static_cast<double>(static_cast<long>(line)) * cell;
-        std::size_t i = l.firstEndingFrom(reach.lo);
-        while (i < l.m_intervals.size() && l.m_intervals[i].start() <= reach.hi) {
+        ScanInterval *iv = l.firstEndingFrom(reach.lo);
+        // Read again only where the list changes, not on every step.
+        ScanInterval *end = l.m_intervals.data() + l.m_intervals.size();
+        while (iv != end && iv->start() <= reach.hi) {
+            const double fixed = origin + static_cast<double>(static_cast<long>(line)) * cell;
             double span[2];
-            switch (cutInterval<Axis>(capsule, fixed, reach, l.m_intervals[i], span)) {
+            switch (cutInterval<Axis>(capsule, fixed, reach, *iv, span)) {
             case Cut::Delete:
-                l.deleteInterval(i);
+                iv = l.deleteInterval(iv);
+                end = l.m_intervals.data() + l.m_intervals.size();
                 break;
             case Cut::Split:
-                l.splitInterval(i, span);
-                i += 2; // the new upper part is not looked at again
+                iv = l.splitInterval(iv, span);
+                end = l.m_intervals.data() + l.m_intervals.size();
                 break;
             case Cut::None:
-                ++i;
+                ++iv;
                 break;
             }
         }

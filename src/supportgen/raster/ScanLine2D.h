@@ -22,8 +22,9 @@ public:
     // The intervals, unvisited, and no crossings.
     ScanLine2D(const ScanLine2D &other);
     ScanLine2D &operator=(const ScanLine2D &other);
-    ScanLine2D(ScanLine2D &&) noexcept = default;
-    ScanLine2D &operator=(ScanLine2D &&) noexcept = default;
+    // The source is left without crossings or intervals.
+    ScanLine2D(ScanLine2D &&other) noexcept;
+    ScanLine2D &operator=(ScanLine2D &&other) noexcept;
 
     // --- crossings ----------------------------------------------------------
 
@@ -76,14 +77,15 @@ private:
     template <typename Axis>
     static void subtractCapsuleOnLines(const Capsule2D &capsule, ScanLine2D *lines, std::size_t first,
                                        std::size_t last, double origin, double cell);
-    std::size_t firstEndingFrom(double value);
-    std::size_t searchFirstEnding(double value) const;
-    void deleteInterval(std::size_t i);
-    void splitInterval(std::size_t i, const double span[2]);
+    ScanInterval *firstEndingFrom(double value);
+    ScanInterval *searchFirstEnding(double value);
+    ScanInterval *deleteInterval(ScanInterval *iv);
+    ScanInterval *splitInterval(ScanInterval *iv, const double span[2]);
 
     std::vector<double> m_crossings;
     std::vector<ScanInterval> m_intervals;
-    // Where the last subtraction's search ended. The capsules around a boundary come in
-    // its order, so the next one almost always meets the line at the same interval.
+    // Where the last subtraction's search ended, never beyond the count of intervals. The
+    // capsules around a boundary come in its order, so the next one almost always meets the
+    // line at the same interval.
     std::size_t m_searchHint = 0;
 };

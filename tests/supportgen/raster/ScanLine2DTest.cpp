@@ -239,6 +239,41 @@ TEST(ScanLine2DTest, PassOverLinesMatchesEachLineAlone)
     }
 }
 
+// A line whose last search ended past its last interval and that then loses intervals (by
+// the gaps, a clear, an assignment, or being moved from) cuts the next capsule as a new
+// line with the same intervals does: the search never starts past its list.
+TEST(ScanLine2DTest, ALineThatLostIntervalsSearchesAnew)
+{
+    Intervals many;
+    for (double s = 0; s < 40; s += 2.5)
+        many.emplace_back(s, s + 1.5);
+    ScanLine2D moved = lineWith(many);
+    const std::vector<std::pair<std::string, void (*)(ScanLine2D &, ScanLine2D &)>> shrinks = {
+        {"keep gaps", [](ScanLine2D &l, ScanLine2D &) { l.keepGaps(); }},
+        {"clear", [](ScanLine2D &l, ScanLine2D &) { l.clearIntervals(); }},
+        {"assign", [](ScanLine2D &l, ScanLine2D &) { l = lineWith({{0, 1}, {2, 3}}); }},
+        {"assign a copy", [](ScanLine2D &l, ScanLine2D &) { const ScanLine2D shorter = lineWith({{0, 1}}); l = shorter; }},
+        {"moved from", [](ScanLine2D &l, ScanLine2D &to) { to = std::move(l); }},
+        {"moved into a new line", [](ScanLine2D &l, ScanLine2D &) { const ScanLine2D taken(std::move(l)); }},
+    };
+    for (const auto &shrink : shrinks) {
+        SCOPED_TRACE(shrink.first);
+        ScanLine2D line = lineWith(many);
+        Capsule2D farEnd;
+        setUp(farEnd, 0.5, 45, 0.5, 45, 0.4); // the search ends past the last interval
+        line.subtractCapsuleColumn(farEnd, 0);
+        shrink.second(line, moved);
+        ScanLine2D fresh = lineWith(intervalsOf(line));
+        for (double y : {0.5, 20.0, 39.0}) {
+            Capsule2D capsule;
+            setUp(capsule, -0.5, y, 0.5, y + 0.2, 0.3);
+            line.subtractCapsuleColumn(capsule, 0);
+            fresh.subtractCapsuleColumn(capsule, 0);
+            ASSERT_EQ(intervalsOf(line), intervalsOf(fresh)) << "capsule at " << y;
+        }
+    }
+}
+
 // The interval lookup is strict at both ends; the visited flags are set exactly when
 // asked, the first unvisited interval skips fully visited ones, and a copy starts
 // unvisited and without crossings.
