@@ -25,30 +25,43 @@ StlEdge *StlObject::recycledEdge(StlVertex *from, StlVertex *to)
         return e;
     }
     auto *e = new StlEdge(from, to);
-    addEdge(e);
+    VertexRemovalWork &work = removalWork();
+    if (work.deferred)
+        work.madeEdges.push_back({work.order, e});
+    else
+        addEdge(e);
     return e;
 }
 
 StlTriangle *StlObject::takeTriangleRecord(StlVertex *a, StlVertex *b)
 {
-    if (!m_retiredTriangles.empty()) {
-        StlTriangle *t = m_retiredTriangles.back();
-        m_retiredTriangles.pop_back();
+    VertexRemovalWork &work = removalWork();
+    if (!work.retiredTriangles.empty()) {
+        StlTriangle *t = work.retiredTriangles.back();
+        work.retiredTriangles.pop_back();
         t->setDeleted(false);
         return t;
     }
     // Asked for outside a reduction: a record of its own, in the shell beside it.
     auto *t = new StlTriangle();
-    appendToTriangleArray(t);
     StlEdge *e = a->edgeTo(b);
     StlTriangle *beside = e ? e->neighbourInShell(nullptr) : nullptr;
     StlShell *shell = beside ? beside->shell() : nullptr;
+    if (work.deferred)
+        work.madeTriangles.push_back({work.order, t, shell});
+    else
+        placeMadeTriangle(t, shell);
+    return t;
+}
+
+void StlObject::placeMadeTriangle(StlTriangle *t, StlShell *shell)
+{
+    appendToTriangleArray(t);
     if (!shell) {
         shell = new StlShell(this);
         m_shells.push_back(shell);
     }
     shell->addTriangle(t, false);
-    return t;
 }
 
 StlTriangle *StlObject::addRecycledTriangle(StlVertex *a, StlVertex *b, StlVertex *c)
@@ -64,7 +77,8 @@ StlTriangle *StlObject::addRecycledTriangle(StlVertex *a, StlVertex *b, StlVerte
         }
     }
     // A new record is counted live as it joins the array; a recycled one is counted here.
-    const bool recycled = !m_retiredTriangles.empty();
+    VertexRemovalWork &work = removalWork();
+    const bool recycled = !work.retiredTriangles.empty();
     StlTriangle *t = takeTriangleRecord(a, b);
     if (m_markReducedTriangles)
         t->setMarked(true);
@@ -84,7 +98,7 @@ StlTriangle *StlObject::addRecycledTriangle(StlVertex *a, StlVertex *b, StlVerte
         t->setEdge(i, e);
     }
     if (recycled)
-        ++m_liveTriangles;
+        countLiveChange(work, 1);
     t->computeNormal();
     for (int i = 0; i < 3; ++i)
         t->edge(i)->classifyCrease(CreaseCosine);

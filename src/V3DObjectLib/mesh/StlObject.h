@@ -5,6 +5,7 @@
 #include "Point3d.h"
 #include "TriangleHeight.h"
 #include "VertexKey.h"
+#include "VertexRemovalWork.h"
 
 #include <atomic>
 #include <cstdint>
@@ -24,6 +25,7 @@ struct Matrix4d;
 class PercentProgress;
 class Perforator;
 class PlanarCutter;
+class RemovalSchedule;
 struct ReductionCandidate;
 class SlaSupport;
 class SliceLayer;
@@ -271,8 +273,8 @@ public:
     StlEdge *popRetiredEdge();
     // Soft-deletes t and takes it out of its edges' and vertices' lists; returns 0.
     int discardTriangle(StlTriangle *t);
-    std::vector<StlTriangle *> &retiredTriangles() { return m_retiredTriangles; }
-    std::vector<StlEdge *> &retiredEdges() { return m_retiredEdges; }
+    std::vector<StlTriangle *> &retiredTriangles() { return removalWork().retiredTriangles; }
+    std::vector<StlEdge *> &retiredEdges() { return removalWork().retiredEdges; }
     bool markReducedTriangles() const { return m_markReducedTriangles; }
     void setMarkReducedTriangles(bool on) { m_markReducedTriangles = on; }
 
@@ -1171,13 +1173,10 @@ protected:
     std::vector<float> m_sliceCache;
     bool m_generatingSupport = false;
     bool m_markReducedTriangles = false;
-    std::vector<StlTriangle *> m_retiredTriangles;
-    std::vector<StlEdge *> m_retiredEdges;
     SliceStack *m_sliceStack = nullptr; // owned
-    // Working lists of the triangle reduction, reused by every vertex removal.
-    std::vector<StlEdge *> m_reductionRing;
-    std::vector<StlVertex *> m_reductionChain;
-    std::deque<HoleLoop *> m_reductionLoops;
+    // Working lists of the triangle reduction, reused by every vertex removal on this
+    // object's own thread.
+    VertexRemovalWork m_removalWork;
     bool m_sliceDisplayDirty = true;
 
     // Room for at least `needed` entries; the arrays grow geometrically.
@@ -1273,6 +1272,15 @@ private:
     void endReduction();
     void dropOrphanVertices();
     void forgetDroppedVertices();
+    // The working lists of the vertex removal running on the calling thread: those a
+    // RemovalWorkScope set for it, else the object's own.
+    VertexRemovalWork &removalWork();
+    // Live-count changes of the reduction's own steps; held back in the work of removals
+    // on the cores.
+    void countLiveChange(VertexRemovalWork &work, int change);
+    // Runs the scheduled removals wave by wave, each wave's on the cores, then gives the
+    // arrays the records they made in the order the removals were scheduled; empties it.
+    void runRemovalSchedule(RemovalSchedule &schedule);
     // Both take the edges they chain off the ring.
     void chainRingIntoLoops(std::vector<StlEdge *> &ring);
     void chainRingOpen(std::vector<StlEdge *> &ring);
@@ -1293,6 +1301,9 @@ private:
     void forgetHole(const HoleLoop *loop);
     StlEdge *recycledEdge(StlVertex *from, StlVertex *to);
     StlTriangle *takeTriangleRecord(StlVertex *a, StlVertex *b);
+    // A triangle record made in a reduction joins the array and the shell (null: one of
+    // its own).
+    void placeMadeTriangle(StlTriangle *t, StlShell *shell);
     // buildShellFrom with the caller's work queue, so that building many shells reuses one.
     StlShell *buildShellFrom(StlTriangle *seed, bool addToList, std::deque<StlTriangle *> &queue);
     // Whether buildShells may fill on a side array: every triangle present, numbered by its position.

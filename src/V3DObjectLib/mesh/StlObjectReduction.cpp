@@ -10,28 +10,37 @@ int StlObject::retireTriangle(StlTriangle *t)
 {
     if (!t || t->isDeleted())
         return 1;
+    VertexRemovalWork &work = removalWork();
     for (int i = 0; i < 3; ++i) {
         StlEdge *e = t->edge(i);
         if (!e)
             continue;
         e->removeTriangle(t);
         if (e->isRetired())
-            m_retiredEdges.push_back(e);
+            work.retiredEdges.push_back(e);
     }
     t->detachFromVertices();
     t->setDeleted(true);
-    if (m_liveTriangles)
-        --m_liveTriangles;
-    m_retiredTriangles.push_back(t);
+    countLiveChange(work, -1);
+    work.retiredTriangles.push_back(t);
     return 0;
+}
+
+void StlObject::countLiveChange(VertexRemovalWork &work, int change)
+{
+    if (work.deferred)
+        work.liveChange += change;
+    else if (change > 0 || m_liveTriangles)
+        m_liveTriangles += static_cast<std::uint32_t>(change);
 }
 
 StlEdge *StlObject::popRetiredEdge()
 {
-    if (m_retiredEdges.empty())
+    std::vector<StlEdge *> &stack = removalWork().retiredEdges;
+    if (stack.empty())
         return nullptr;
-    m_retiredEdges.pop_back();
-    for (auto it = m_retiredEdges.rbegin(); it != m_retiredEdges.rend(); ++it)
+    stack.pop_back();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
         if ((*it)->isRetired())
             return *it;
     return nullptr;

@@ -84,6 +84,10 @@ public:
     int flags() const { return m_scratch; }
     // Stores s mod 4.
     void setFlags(int s) { m_scratch = static_cast<std::uint8_t>(static_cast<unsigned>(s) & 3u); }
+    // The triangle reduction's wave mark: the wave of the latest removal scheduled in
+    // this vertex's neighbourhood, 0 for none (see RemovalSchedule).
+    int removalWave() const { return m_removalWave; }
+    void setRemovalWave(int w) { m_removalWave = static_cast<std::uint8_t>(w); }
 
     // Byte i: red, green, blue and a fourth byte.
     std::uint8_t colour(int i) const { return m_colour[i]; }
@@ -226,4 +230,5 @@ private:
     std::uint8_t m_colour[4] = {255, 255, 255, 255};
     std::uint8_t m_scratch = 0;
     std::uint8_t m_triangleState = 0;
+    std::uint8_t m_removalWave = 0;
 };

@@ -22,6 +22,8 @@ struct ReductionCandidate
 
 // A candidate's costing reads its whole fan, the work of this many light items.
 constexpr std::size_t CandidateCostWeight = 64;
+// Asking whether a candidate changed reads its vertex.
+constexpr std::size_t ChangedCheckWeight = 8;
 
 // Each candidate takes `recost`'s cost, on the cores, and those for which it returns false
 // leave `items`; the others keep their order. `recost` may touch only its candidate and
@@ -67,7 +69,7 @@ public:
         std::sort(m_items.begin(), m_items.end(), byCost);
     }
 
-    // The candidates `changed` selects take `recost`'s cost (one returning false leaves the
+    // The candidates `changed` (asked on the cores) selects take `recost`'s cost (one returning false leaves the
     // queue; see costKeepingOrder); the others keep their order, which an earlier sort gave them (they are sorted
     // again only when it did not), and the changed ones are sorted on their own and merged
     // in from the back: a batch touches few of them, and the merge needs no buffer beyond
@@ -77,12 +79,16 @@ public:
     {
         compact();
         m_changed.clear();
+        // Asking each candidate's vertex is a cache miss apiece: on the cores.
+        m_costed.resize(m_items.size());
+        Parallel::forEach(m_items.size(), [&](std::size_t i) { m_costed[i] = changed(m_items[i]) ? 1 : 0; },
+                          ChangedCheckWeight);
         auto kept = m_items.begin();
-        for (ReductionCandidate &c : m_items) {
-            if (!changed(c))
-                *kept++ = c;
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            if (!m_costed[i])
+                *kept++ = m_items[i];
             else
-                m_changed.push_back(c);
+                m_changed.push_back(m_items[i]);
         }
         m_items.erase(kept, m_items.end());
         costKeepingOrder(m_changed, m_costed, recost);

@@ -3,13 +3,17 @@
 #include "HoleLoop.h"
 #include "OffsetProgress.h"
 #include "Progress.h"
+#include "ParallelLoop.h"
 #include "ReductionCandidate.h"
+#include "RemovalSchedule.h"
 #include "StlEdge.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
+#include "VLOG.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -31,16 +35,15 @@ int percentOf(double share, int total) { return static_cast<int>(share * total);
 
 void reportShrinkWrapProgress(int value) { callProgressSink(value, ShrinkWrapProgressTask); }
 
-template <typename T>
-void freeVector(std::vector<T> &v)
-{
-    std::vector<T>().swap(v);
-}
-
 // The queue's order is by cost, scattered over memory: the vertices a few candidates
 // ahead, and the fans of the nearer ones, are asked for before the loop reaches them.
 constexpr std::ptrdiff_t VertexAhead = 16;
 constexpr std::ptrdiff_t FanAhead = 8;
+// The candidates whose rings are read on the cores at a time: few enough that the
+// round's own claims within a window waste little of the reading.
+constexpr std::size_t RingWindow = 4096;
+// A vertex removal costs about this many light items (some ten microseconds).
+constexpr std::size_t RemovalWeight = 4096;
 
 void prefetchAhead(CandidateQueue &queue)
 {
@@ -52,6 +55,29 @@ void prefetchAhead(CandidateQueue &queue)
         for (std::uint32_t i = 0; i < v->triangleCount(); ++i)
             __builtin_prefetch(v->triangleAt(i));
     }
+}
+
+// Scheduling reads the flags of the candidate's vertex and the marks of its ring: those
+// a few candidates ahead are asked for before the loop reaches them; `next` is the
+// number of candidates reached so far.
+void prefetchScheduling(CandidateQueue &queue, const RemovalSchedule &schedule, std::size_t next)
+{
+    if (queue.end() - queue.begin() > VertexAhead)
+        __builtin_prefetch(queue.begin()[VertexAhead].vertex);
+    schedule.prefetchRing(next + std::size_t(FanAhead));
+}
+
+// The next window of the candidates a bound-mode round reaches, current first: up to
+// RingWindow of those cheaper than the bound, in queue order; `first` is current's
+// number in the round.
+void readRingWindow(std::size_t first, const ReductionCandidate &current, CandidateQueue &queue, double bound,
+                    RemovalSchedule &schedule)
+{
+    std::vector<StlVertex *> window{current.vertex};
+    for (const ReductionCandidate *c = queue.begin();
+         c != queue.end() && window.size() < RingWindow && bound > c->cost; ++c)
+        window.push_back(c->vertex);
+    schedule.readWindow(first, window);
 }
 
 // The found candidates costed on the cores; those with a cost join the queue in the order found.
@@ -69,8 +95,8 @@ void queueCosted(std::vector<ReductionCandidate> &found, CandidateQueue &queue, 
 
 void StlObject::beginReduction()
 {
-    m_retiredTriangles.reserve(RetiredTriangleRoom);
-    m_retiredEdges.reserve(RetiredEdgeRoom);
+    m_removalWork.retiredTriangles.reserve(RetiredTriangleRoom);
+    m_removalWork.retiredEdges.reserve(RetiredEdgeRoom);
     clearSurfaceNumbers();
     // Fans are found through the edges; a mesh loaded without them gets them now.
     if (m_edgeCount == 0 && m_liveTriangles > 0)
@@ -79,11 +105,13 @@ void StlObject::beginReduction()
 
 void StlObject::endReduction()
 {
-    freeVector(m_retiredTriangles);
-    freeVector(m_retiredEdges);
-    freeVector(m_reductionRing);
-    freeVector(m_reductionChain);
-    std::deque<HoleLoop *>().swap(m_reductionLoops);
+    m_removalWork = VertexRemovalWork();
+}
+
+VertexRemovalWork &StlObject::removalWork()
+{
+    VertexRemovalWork *scoped = RemovalWorkScope::current();
+    return scoped ? *scoped : m_removalWork;
 }
 
 // --- candidates ------------------------------------------------------------------------
@@ -227,6 +255,55 @@ int StlObject::reduceByPercentage(float percent)
 
 // --- bound mode ----------------------------------------------------------------------
 
+void StlObject::runRemovalSchedule(RemovalSchedule &schedule)
+{
+    if (schedule.empty())
+        return;
+    std::vector<std::uint32_t> order;
+    std::vector<std::size_t> starts;
+    schedule.byWave(order, starts);
+    std::atomic<std::size_t> unflagged{0};
+    for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+        const Parallel::Blocks blocks = Parallel::blocksFor(starts[k + 1] - starts[k], RemovalWeight, 4);
+        std::deque<VertexRemovalWork> &works = schedule.works(blocks.count());
+        Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
+            VertexRemovalWork &work = works[b];
+            RemovalWorkScope scope(work);
+            for (std::size_t i = starts[k] + begin; i < starts[k] + end; ++i) {
+                work.order = order[i];
+                removeVertex(schedule.candidate(order[i]));
+                if (!schedule.ringFlagged(order[i]))
+                    unflagged.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+        for (VertexRemovalWork &work : works) {
+            m_liveTriangles += static_cast<std::uint32_t>(work.liveChange);
+            work.liveChange = 0;
+        }
+    }
+
+    // Records made on the cores reach the arrays as they would one removal at a time.
+    std::vector<VertexRemovalWork::MadeTriangle> triangles;
+    std::vector<VertexRemovalWork::MadeEdge> edges;
+    for (VertexRemovalWork &work : schedule.works(0)) {
+        triangles.insert(triangles.end(), work.madeTriangles.begin(), work.madeTriangles.end());
+        edges.insert(edges.end(), work.madeEdges.begin(), work.madeEdges.end());
+        work.madeTriangles.clear();
+        work.madeEdges.clear();
+    }
+    std::stable_sort(triangles.begin(), triangles.end(),
+                     [](const auto &a, const auto &b) { return a.order < b.order; });
+    std::stable_sort(edges.begin(), edges.end(), [](const auto &a, const auto &b) { return a.order < b.order; });
+    for (const VertexRemovalWork::MadeTriangle &t : triangles)
+        placeMadeTriangle(t.triangle, t.shell);
+    for (const VertexRemovalWork::MadeEdge &e : edges)
+        addEdge(e.edge);
+    if (unflagged > 0) {
+        VLOG_AT(VLOG::Warn) << "Reduction:" << int(unflagged) << "removals left a ring vertex unflagged";
+    }
+    schedule.clear();
+}
+
 void StlObject::reduceBelowError(double bound, int *progress, int range)
 {
     const std::clock_t start = std::clock();
@@ -264,26 +341,45 @@ void StlObject::reduceBelowError(double bound, int *progress, int range)
     };
 
     ReductionCandidate current = queue.takeFront();
+    RemovalSchedule schedule;
+    // Forced onto one thread (tests compare the two), the removals run as they come.
+    const bool oneByOne = Parallel::isSerialForced();
     bool removedAny = true;
     while (removedAny) {
         removedAny = false;
         const std::clock_t roundStart = std::clock();
         const auto size = static_cast<std::int64_t>(queue.size());
         std::int64_t taken = 0;
+        schedule.startRound();
         // The first candidate at or above the bound ends the round and leaves the queue.
+        // The removals are scheduled first and run on the cores in waves; a fan the
+        // schedule cannot take is removed on its own, after the ones before it.
         while (bound > current.cost) {
+            if (!oneByOne && std::size_t(taken) >= schedule.windowEnd())
+                readRingWindow(std::size_t(taken), current, queue, bound, schedule);
             ++taken;
-            if (current.vertex->flags() != 0) {
+            if (current.vertex->flags() != 0 || RemovalSchedule::isClaimed(*current.vertex)) {
                 queue.push(current);
-            } else {
-                removeVertex(current);
+            } else if (!oneByOne && schedule.add(current, std::size_t(taken - 1))) {
                 removedAny = true;
+            } else {
+                runRemovalSchedule(schedule);
+                if (current.vertex->flags() != 0) {
+                    queue.push(current);
+                } else {
+                    removeVertex(current);
+                    removedAny = true;
+                }
             }
             if (queue.size() < 5 || taken > size)
                 break;
-            prefetchAhead(queue);
+            if (oneByOne)
+                prefetchAhead(queue);
+            else
+                prefetchScheduling(queue, schedule, std::size_t(taken));
             current = queue.takeFront();
         }
+        runRemovalSchedule(schedule);
         const auto shrunk = size - static_cast<std::int64_t>(queue.size());
         if (shrunk < 10 && shrunk < 0.01 * double(size))
             break;

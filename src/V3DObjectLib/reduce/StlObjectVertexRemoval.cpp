@@ -91,38 +91,39 @@ void demoteOldCreaseFlags(const StlVertex &v)
 void StlObject::removeVertex(const ReductionCandidate &candidate)
 {
     StlVertex *v = candidate.vertex;
-    m_retiredTriangles.clear();
-    m_retiredEdges.clear();
-    m_reductionRing.clear();
+    VertexRemovalWork &work = removalWork();
+    std::vector<StlEdge *> &ring = work.ring;
+    work.retiredTriangles.clear();
+    work.retiredEdges.clear();
+    ring.clear();
     if (candidate.vertexClass == ReductionCandidate::Crease) {
         demoteOldCreaseFlags(*v);
-        v->removeCreaseFan(*this, m_reductionRing);
+        v->removeCreaseFan(*this, ring);
     } else {
-        v->removeFan(*this, m_reductionRing);
+        v->removeFan(*this, ring);
     }
     // A mesh read without edges gives a ring of nulls: its holes cannot be traced.
-    m_reductionRing.erase(std::remove(m_reductionRing.begin(), m_reductionRing.end(), nullptr),
-                          m_reductionRing.end());
+    ring.erase(std::remove(ring.begin(), ring.end(), nullptr), ring.end());
 
     if (candidate.vertexClass == ReductionCandidate::Border) {
-        chainRingOpen(m_reductionRing);
-        for (HoleLoop *loop : m_reductionLoops)
+        chainRingOpen(ring);
+        for (HoleLoop *loop : work.loops)
             loop->setVerticesFlag(1);
-    } else if (m_reductionRing.size() > 1) {
-        chainRingIntoLoops(m_reductionRing);
+    } else if (ring.size() > 1) {
+        chainRingIntoLoops(ring);
         if (candidate.vertexClass == ReductionCandidate::Crease)
             splitLoopsAtCrease();
         else
-            for (HoleLoop *loop : m_reductionLoops)
+            for (HoleLoop *loop : work.loops)
                 loop->setVerticesFlag(1);
     }
-    fillLoopQueue(m_reductionLoops);
+    fillLoopQueue(work.loops);
     clearTriangleList(*v);
 }
 
 void StlObject::chainRingIntoLoops(std::vector<StlEdge *> &left)
 {
-    std::vector<StlVertex *> &chain = m_reductionChain;
+    std::vector<StlVertex *> &chain = removalWork().chain;
     while (startChain(left, chain)) {
         while (StlVertex *next = takeEdgeAt(left, chain.back())) {
             if (next == chain.front())
@@ -135,7 +136,7 @@ void StlObject::chainRingIntoLoops(std::vector<StlEdge *> &left)
 
 void StlObject::chainRingOpen(std::vector<StlEdge *> &left)
 {
-    std::vector<StlVertex *> &chain = m_reductionChain;
+    std::vector<StlVertex *> &chain = removalWork().chain;
     if (!startChain(left, chain))
         return;
     while (StlVertex *next = takeEdgeAt(left, chain.back()))
@@ -151,12 +152,12 @@ void StlObject::queueRingLoop(const std::vector<StlVertex *> &chain)
         return;
     auto *loop = new HoleLoop(this);
     loop->buildFromEdges(chain);
-    m_reductionLoops.push_back(loop);
+    removalWork().loops.push_back(loop);
 }
 
 void StlObject::splitLoopsAtCrease()
 {
-    std::deque<HoleLoop *> &loops = m_reductionLoops;
+    std::deque<HoleLoop *> &loops = removalWork().loops;
     for (std::size_t i = 0, count = loops.size(); i < count; ++i) {
         HoleLoop *loop = loops.front();
         loops.pop_front();

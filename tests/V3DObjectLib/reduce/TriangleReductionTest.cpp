@@ -2,7 +2,9 @@
 
 #include "HoleLoop.h"
 #include "ProgressRecorder.h"
+#include "ParallelLoop.h"
 #include "ReductionCandidate.h"
+#include "RemovalSchedule.h"
 #include "StlShell.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <limits>
 #include <random>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -450,6 +453,104 @@ TEST(ReduceBelowErrorTest, RemovesTheFlatInteriorAndReportsOnTheShrinkWrapTask)
     EXPECT_EQ(bumpyAfter, bumpy);
     EXPECT_LT(flatInterior, 21u);
     expectTidyAfterReduction(o);
+}
+
+namespace {
+
+// The corners of the live triangles in array order: two meshes alike to the last bit.
+std::vector<Point3d> liveCorners(const StlObject &o)
+{
+    std::vector<Point3d> corners;
+    for (std::uint32_t i = 0; i < o.triangleCount(); ++i) {
+        const StlTriangle *t = o.triangleAt(i);
+        if (!t->isDeleted())
+            for (int k = 0; k < 3; ++k)
+                corners.push_back(t->vertex(k)->position());
+    }
+    return corners;
+}
+
+} // namespace
+
+// The bound mode schedules a round's removals and runs them in waves on the cores; the
+// mesh must be the one the removals one by one in queue order give (the forced serial
+// path), to the order of the triangle records. The shapes have flat runs of many
+// removals (large waves), creases and vertices that stay.
+TEST(ReduceBelowErrorTest, OnTheCoresGivesTheMeshOfTheRemovalsOneByOne)
+{
+    struct Case
+    {
+        const char *name;
+        MeshShape shape;
+        double bound;
+    };
+    MeshShape bumpyFold = foldedGrid(64, 40);
+    for (Point3d &p : bumpyFold.positions)
+        if (p.x > 40 && p.x < 64 && p.y > 0 && p.y < 40)
+            p.z = 0.01 * double((int(p.x) * 7 + int(p.y) * 3) % 5);
+    const std::vector<Case> cases = {
+        {"folded grid with bumps", bumpyFold, 1e-6},
+        {"torus", MeshShapes::torus(96, 48), 0.05},
+        {"sphere", MeshShapes::sphere({0, 0, 0}, 10, 60, 120), 1e-4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StlObject serial, cores;
+        loadShape(serial, c.shape);
+        loadShape(cores, c.shape);
+        const std::uint32_t before = serial.liveTriangleCount();
+        Parallel::forceSerial(true);
+        serial.reduceBelowError(c.bound, nullptr, 0);
+        Parallel::forceSerial(false);
+        cores.reduceBelowError(c.bound, nullptr, 0);
+        EXPECT_LT(serial.liveTriangleCount(), before * 3 / 4);
+        EXPECT_EQ(cores.liveTriangleCount(), serial.liveTriangleCount());
+        EXPECT_EQ(cores.triangleCount(), serial.triangleCount());
+        EXPECT_EQ(cores.edgeCount(), serial.edgeCount());
+        EXPECT_TRUE(liveCorners(cores) == liveCorners(serial));
+        for (StlObject *o : {&serial, &cores}) {
+            o->rebuildFromLiveTriangles();
+            o->buildEdges(false);
+            expectTidyAfterReduction(*o);
+        }
+        EXPECT_TRUE(liveCorners(cores) == liveCorners(serial));
+    }
+}
+
+// A removal's wave is one past the latest wave of an earlier removal whose neighbourhood
+// (vertex and ring) shares a vertex with its own; the neighbourhoods are claimed until
+// the schedule is cleared, and an open fan is refused.
+TEST(RemovalScheduleTest, WavesFollowSharedNeighboursAndClaimsAreGivenBack)
+{
+    StlObject o;
+    loadShape(o, MeshShapes::grid(7));
+    auto candidateAt = [&](double x, double y) {
+        StlVertex *v = vertexAt(o, {x, y, 0});
+        return ReductionCandidate{v, ReductionCandidate::Interior, 0};
+    };
+    RemovalSchedule schedule;
+    schedule.startRound();
+    const ReductionCandidate a = candidateAt(2, 2), b = candidateAt(4, 2), c = candidateAt(2, 5);
+    ASSERT_TRUE(schedule.add(a, 0));
+    EXPECT_TRUE(RemovalSchedule::isClaimed(*vertexAt(o, {3, 3, 0})));
+    EXPECT_FALSE(RemovalSchedule::isClaimed(*vertexAt(o, {4, 2, 0})));
+    ASSERT_TRUE(schedule.add(b, 1)); // shares (3, 2) with a's ring
+    ASSERT_TRUE(schedule.add(c, 2)); // three steps from a
+    EXPECT_FALSE(schedule.add(candidateAt(0, 3), 3));
+    EXPECT_FALSE(schedule.add(candidateAt(7, 7), 4));
+    ASSERT_EQ(schedule.size(), 3u);
+
+    std::vector<std::uint32_t> order;
+    std::vector<std::size_t> starts;
+    schedule.byWave(order, starts);
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{0, 2, 1}));
+    EXPECT_EQ(starts, (std::vector<std::size_t>{0, 2, 3}));
+
+    schedule.clear();
+    EXPECT_TRUE(schedule.empty());
+    for (const StlVertex *v : o.vertices())
+        EXPECT_FALSE(RemovalSchedule::isClaimed(*v));
+    EXPECT_EQ(checkMeshConsistency(o), "");
 }
 
 TEST(ReduceForShrinkWrapTest, CleansUpRebuildsAndEndsPastItsShare)
