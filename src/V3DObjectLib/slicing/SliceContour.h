@@ -2,6 +2,7 @@
 
 #include "Point2D.h"
 #include "SlicePoint.h"
+#include "SlicePointListAllocator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +30,7 @@ public:
     // GL element buffer of the drawing; copies start with 0.
     std::uint32_t indexBuffer = 0;
     // The ring in order; readers fill it directly with new points.
-    std::vector<SlicePoint *> points;
+    SlicePointList points;
     // Width and height of the bounding box where a reader sets them, else 0.
     float extentX = 0;
     float extentY = 0;

@@ -198,19 +198,19 @@ int SlcFileHandling::readBinSampTblData(BinaryStreamReader &in)
     return 1;
 }
 
-int SlcFileHandling::readBinContourData(BinaryStreamReader &in, SlcLayerBatch &batch)
+int SlcFileHandling::readBinContourData(SlcLayerBatch &batch)
 {
     static const char *const function = "SlcFileHandling::readBinContourData";
-    const std::int64_t before = in.consumed();
+    const std::int64_t before = batch.consumed();
     std::string error;
     bool read = false;
     try {
-        read = batch.readBoundary(in, error);
+        read = batch.readBoundary(error);
     } catch (const std::bad_alloc &) {
         SLC_LOG(function, "-ERROR###");
         return 0;
     }
-    _bytesRead += static_cast<std::uint32_t>(in.consumed() - before);
+    _bytesRead += static_cast<std::uint32_t>(batch.consumed() - before);
     if (!read) {
         SLC_LOG(function, "ERROR: %s", error.c_str());
         return 0;
@@ -249,7 +249,7 @@ int SlcFileHandling::readBinLayerData(BinaryStreamReader &in)
         sums.t0 = stack.samples.front()->layerThickness;
         sums.area = _stlObj->area();
         sums.volume = _stlObj->volume();
-        SlcLayerBatch batch;
+        SlcLayerBatch batch(in);
         // The layers read whole before a failure stay in the stack.
         const auto failWith = [&](const char *error) {
             if (error)
@@ -260,7 +260,7 @@ int SlcFileHandling::readBinLayerData(BinaryStreamReader &in)
         for (;;) {
             float z = 0;
             std::uint32_t boundaries = 0;
-            if (!in.readFloat(z) || !in.readUint32(boundaries))
+            if (!batch.read(&z, sizeof z) || !batch.read(&boundaries, sizeof boundaries))
                 return failWith("the data ends before the end mark of the layers");
             _bytesRead += 8;
             if (boundaries == SlcRecords::EndMark) {
@@ -272,13 +272,13 @@ int SlcFileHandling::readBinLayerData(BinaryStreamReader &in)
                 _stlObj->setVolume(sums.volume);
                 return finishLayers(stack, function) ? 1 : 0;
             }
-            if (!in.canHold(boundaries, BoundaryCountBytes)) {
+            if (!batch.canHold(boundaries, BoundaryCountBytes)) {
                 SLC_LOG(function, "ERROR: a layer counts %u boundaries, more than the bytes left hold", boundaries);
                 return failWith(nullptr);
             }
             batch.startLayer(z);
             for (std::uint32_t b = 0; b < boundaries; ++b)
-                if (readBinContourData(in, batch) != 1)
+                if (readBinContourData(batch) != 1)
                     return failWith(nullptr);
             batch.endLayer(_bytesRead);
             if (batch.isFull() && !addLayers(batch, stack, sums))

@@ -78,7 +78,7 @@ public:
     // One boundary into the batch's open layer (SlcLayerBatch::readBoundary): its contour is
     // made with the rest of the batch. 1, or 0 when the data ends first or the bytes left
     // cannot hold it.
-    int readBinContourData(BinaryStreamReader &in, SlcLayerBatch &batch);
+    int readBinContourData(SlcLayerBatch &batch);
     // Whether the layer may join the stack: always while the stack holds at most one layer;
     // after that not when it lies below the last, and when it is accepted its spacing to the
     // last becomes the thickness of the first sample entry at or below the last layer (the
