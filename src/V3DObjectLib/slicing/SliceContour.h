@@ -48,6 +48,8 @@ public:
     double signedArea() const;
     // The closed perimeter.
     double length() const;
+    // updateOrientation, signedArea and length in one pass over the points, to the bit.
+    void measure(double &area, double &perimeter);
 
     // Horizontal ray towards +x, 1e-5 on heights and 1e-6 on the crossing; a point on
     // an edge is inside. Fewer than four points contain nothing; there is no edge from

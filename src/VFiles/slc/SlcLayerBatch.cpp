@@ -80,6 +80,20 @@ void SlcLayerBatch::growRoom()
         Platform::prefaultPages(m_bytes.data(), m_bytes.size());
 }
 
+void SlcLayerBatch::continueFrom(SlcLayerBatch &previous)
+{
+    const std::size_t ahead = previous.m_filled - previous.m_next;
+    m_handedOut = previous.consumed();
+    m_next = 0;
+    m_filled = 0;
+    while (m_bytes.size() < ahead)
+        growRoom();
+    if (ahead > 0)
+        std::memcpy(m_bytes.data(), previous.m_bytes.data() + previous.m_next, ahead);
+    m_filled = ahead;
+    previous.m_filled = previous.m_next;
+}
+
 void SlcLayerBatch::startLayer(float z)
 {
     m_open = Layer();
@@ -164,9 +178,7 @@ void SlcLayerBatch::makeBoundary(std::size_t i)
     made.contour = std::move(contour);
     if (!made.finite)
         return;
-    made.contour->updateOrientation();
-    made.signedArea = made.contour->signedArea();
-    made.length = made.contour->length();
+    made.contour->measure(made.signedArea, made.length);
 }
 
 void SlcLayerBatch::releaseUnmade(std::size_t boundaries)

@@ -48,7 +48,7 @@ public:
 
     // A batch is made once this many bytes of it are read, or this many boundaries or
     // layers (files of tiny boundaries).
-    static constexpr std::size_t BytesPerBatch = std::size_t(8) << 20;
+    static constexpr std::size_t BytesPerBatch = std::size_t(4) << 20;
     static constexpr std::size_t RecordsPerBatch = std::size_t(1) << 16;
     // The batch reads ahead by at least this much at a time.
     static constexpr std::size_t BytesPerRead = std::size_t(1) << 20;
@@ -66,6 +66,10 @@ public:
     bool canHold(std::uint64_t count, std::uint64_t recordSize) const;
     // Bytes handed out since the batch was made.
     std::int64_t consumed() const;
+
+    // This batch, empty, reads on where previous, which holds whole layers only, stands:
+    // it takes the bytes previous read ahead. Throws std::bad_alloc.
+    void continueFrom(SlcLayerBatch &previous);
 
     // The boundaries read next belong to a new layer at height z.
     void startLayer(float z);
