@@ -154,7 +154,11 @@ void SlcLayerBatch::make()
     for (std::size_t i = 0; i < boundaries; ++i)
         m_lengths.push_back(m_spans[i].count);
     SlicePointListAllocator::reserve(m_lengths.data(), m_lengths.size());
-    Platform::reserveOnHugePages(m_blocks, vertices);
+    // The list's entries are dead between batches: nothing is moved when it grows, and it
+    // grows with room to spare, as batches differ a little in size.
+    m_blocks.clear();
+    if (vertices > m_blocks.capacity())
+        Platform::reserveOnHugePages(m_blocks, vertices + vertices / 2);
     m_blocks.resize(vertices);
     SlicePoint::allocateRecords(vertices, m_blocks.data());
     // Boundaries differ in size: several blocks a thread even them out.
