@@ -48,7 +48,7 @@ public:
 
     // A batch is made once this many bytes of it are read, or this many boundaries or
     // layers (files of tiny boundaries).
-    static constexpr std::size_t BytesPerBatch = std::size_t(4) << 20;
+    static constexpr std::size_t BytesPerBatch = std::size_t(12) << 20;
     static constexpr std::size_t RecordsPerBatch = std::size_t(1) << 16;
     // The batch reads ahead by at least this much at a time.
     static constexpr std::size_t BytesPerRead = std::size_t(1) << 20;
