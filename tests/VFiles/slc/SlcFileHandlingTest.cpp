@@ -864,7 +864,7 @@ TEST_F(SlcFileHandlingTest, LayersOfLargeBoundariesLoadAsWritten)
     slc.layers.clear();
     for (int l = 0; l < 5; ++l)
         slc.layers.push_back({0.1f * float(l), {ring(150001, float(l)), ring(7, -1), ring(150001, float(-l))}});
-    slc.layers.push_back({0.5f, {ring(1300000, 9)}});
+    slc.layers.push_back({0.5f, {ring(1800000, 9)}});
     slc.layers.push_back({0.6f, {square(0, 0, 2)}});
     slc.layers.push_back({0.7f, {square(1, 1, 1)}});
     slc.top = 0.7f;
