@@ -28,6 +28,9 @@ namespace {
 constexpr unsigned ImportingTask = 11;
 constexpr std::uint64_t SampleEntryBytes = 16;
 constexpr std::uint64_t BoundaryCountBytes = 8; // the least a boundary takes
+// The layers' batches read in large reads of their own, which pass the reader's block by:
+// it serves the sample table, so a small one saves the load a megabyte of fresh memory.
+constexpr std::size_t ReaderBlockBytes = std::size_t(64) << 10;
 
 int thousands(std::int64_t bytes)
 {
@@ -127,7 +130,7 @@ int SlcFileHandling::loadFromStream(VBaseStream *stream)
     _bytesRead += SlcRecords::ReservedBytes;
     // A stream that cannot tell its size leaves the counts to the data itself.
     const std::int64_t left = _fileSize > 0 ? _fileSize - std::max<std::int64_t>(0, stream->pos()) : -1;
-    BinaryStreamReader in(*stream, left);
+    BinaryStreamReader in(*stream, left, ReaderBlockBytes);
     const int result = readBinSampTblData(in) == 1 && readBinLayerData(in) == 1 ? 1 : 0;
     logDropped(function);
     return result;
