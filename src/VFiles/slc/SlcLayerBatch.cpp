@@ -27,7 +27,7 @@ bool SlcLayerBatch::read(void *out, std::size_t byteCount)
 {
     if (!readAhead(byteCount))
         return false;
-    std::memcpy(out, &m_bytes[m_next], byteCount);
+    std::memcpy(out, m_bytes.data() + m_next, byteCount);
     m_next += byteCount;
     return true;
 }
@@ -54,7 +54,7 @@ bool SlcLayerBatch::readAhead(std::size_t byteCount)
         const std::size_t missing = byteCount - (m_filled - m_next);
         const std::size_t want = std::min(m_bytes.size() - m_filled, std::max(missing, BytesPerRead));
         const std::int64_t before = m_in.consumed();
-        const bool whole = m_in.read(&m_bytes[m_filled], want);
+        const bool whole = m_in.read(m_bytes.data() + m_filled, want);
         m_filled += static_cast<std::size_t>(m_in.consumed() - before);
         if (!whole)
             return m_filled - m_next >= byteCount;
@@ -177,8 +177,8 @@ void SlcLayerBatch::makeBoundary(std::size_t i)
     const Span &span = m_spans[i];
     Boundary &made = m_boundaries[i];
     auto contour = std::make_unique<SliceContour>();
-    SlcRecords::makeContour(&m_bytes[span.offset], span.count, &m_blocks[span.firstVertex], *contour, made.box,
-                            made.finite);
+    SlcRecords::makeContour(m_bytes.data() + span.offset, span.count, m_blocks.data() + span.firstVertex, *contour,
+                            made.box, made.finite);
     made.contour = std::move(contour);
     if (!made.finite)
         return;
@@ -189,7 +189,7 @@ void SlcLayerBatch::releaseUnmade(std::size_t boundaries)
 {
     for (std::size_t i = 0; i < boundaries; ++i)
         if (!m_boundaries[i].contour)
-            SlicePoint::releaseRecords(m_spans[i].count, &m_blocks[m_spans[i].firstVertex]);
+            SlicePoint::releaseRecords(m_spans[i].count, m_blocks.data() + m_spans[i].firstVertex);
 }
 
 void SlcLayerBatch::clear()
