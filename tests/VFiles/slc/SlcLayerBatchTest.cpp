@@ -3,6 +3,7 @@
 #include "BinaryStreamReader.h"
 #include "SliceContour.h"
 
+#include "LittleEndianBytes.h"
 #include "MemoryStream.h"
 
 #include <gtest/gtest.h>
@@ -15,21 +16,7 @@
 
 namespace {
 
-// Little-endian values appended to bytes.
-class Bytes
-{
-public:
-    template <typename T>
-    Bytes &operator<<(T value)
-    {
-        m_bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
-        return *this;
-    }
-    const QByteArray &bytes() const { return m_bytes; }
-
-private:
-    QByteArray m_bytes;
-};
+using Bytes = LittleEndianBytes;
 
 // The contour of the boundary in the bytes, or the reader's error.
 struct ReadContour

@@ -8,6 +8,7 @@
 #include "VStdFile.h"
 
 #include "FixtureFiles.h"
+#include "LittleEndianBytes.h"
 #include "MemoryStream.h"
 
 #include <QTemporaryDir>
@@ -21,26 +22,7 @@
 
 namespace {
 
-// Little-endian values appended to bytes.
-class Bytes
-{
-public:
-    template <typename T>
-    Bytes &operator<<(T value)
-    {
-        m_bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
-        return *this;
-    }
-    Bytes &operator<<(const QByteArray &raw)
-    {
-        m_bytes.append(raw);
-        return *this;
-    }
-    const QByteArray &bytes() const { return m_bytes; }
-
-private:
-    QByteArray m_bytes;
-};
+using Bytes = LittleEndianBytes;
 
 const QByteArray Header = "-SLCVER 2.0\r\n-UNIT MM\r\n-TYPE PART\r\n\x1A";
 
