@@ -28,6 +28,8 @@ bool BinaryStreamReader::read(void *out, std::size_t byteCount)
 {
     auto *bytes = static_cast<unsigned char *>(out);
     while (byteCount > 0) {
+        if (m_begin == m_end && byteCount >= m_block.size())
+            return readDirect(bytes, byteCount);
         if (m_begin == m_end && !refill())
             return false;
         const std::size_t step = std::min(byteCount, m_end - m_begin);
@@ -38,6 +40,15 @@ bool BinaryStreamReader::read(void *out, std::size_t byteCount)
         byteCount -= step;
     }
     return true;
+}
+
+bool BinaryStreamReader::readDirect(unsigned char *out, std::size_t byteCount)
+{
+    if (m_streamEnded)
+        return false;
+    const std::size_t got = readAvailable(m_stream, out, byteCount, m_streamEnded);
+    m_consumed += static_cast<std::int64_t>(got);
+    return got == byteCount;
 }
 
 bool BinaryStreamReader::skip(std::int64_t byteCount)

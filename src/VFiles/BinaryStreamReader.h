@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,7 +22,8 @@ public:
     BinaryStreamReader(VBaseStream &stream, std::int64_t bytesLeft, std::size_t blockSize = DefaultBlockSize);
 
     // The next byteCount bytes into out; false when the data ends first (what did arrive is
-    // consumed, and out holds it at its start).
+    // consumed, and out holds it at its start). Once the block is drained, a read of at least
+    // a block's size goes straight from the stream into out.
     bool read(void *out, std::size_t byteCount);
     bool readByte(std::uint8_t &value) { return read(&value, 1); }
     bool readUint32(std::uint32_t &value) { return read(&value, 4); }
@@ -32,6 +34,9 @@ public:
     // Whether count records of recordSize bytes each can still follow: always true while
     // the stream's size is unknown, so callers then take memory only as data arrives.
     bool canHold(std::uint64_t count, std::uint64_t recordSize) const;
+    // The bytes the stream still holds after those handed out, or a negative value when it
+    // cannot tell.
+    std::int64_t bytesLeft() const { return m_bytesLeft < 0 ? -1 : std::max<std::int64_t>(0, m_bytesLeft - m_consumed); }
     // Nothing more can be read.
     bool atEnd();
     // Bytes handed out (read or passed over) since construction.
@@ -40,6 +45,8 @@ public:
 private:
     // Moves the unread bytes to the front and reads more behind them; false when nothing came.
     bool refill();
+    // A read into out past the drained block: false when the data ends first.
+    bool readDirect(unsigned char *out, std::size_t byteCount);
 
     VBaseStream &m_stream;
     std::int64_t m_bytesLeft; // negative: unknown

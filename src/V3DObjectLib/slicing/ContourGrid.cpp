@@ -147,7 +147,7 @@ void ContourGrid::reset()
     m_touched = Region();
 }
 
-bool ContourGrid::ringFitsGrid(const std::vector<SlicePoint *> &points) const
+bool ContourGrid::ringFitsGrid(const SlicePointList &points) const
 {
     for (const SlicePoint *p : points) {
         if (!p)
@@ -233,7 +233,7 @@ void ContourGrid::makeColumnVertices()
     }
 }
 
-void ContourGrid::rasterise(const std::vector<SlicePoint *> &points)
+void ContourGrid::rasterise(const SlicePointList &points)
 {
     if (points.size() < 3)
         return;

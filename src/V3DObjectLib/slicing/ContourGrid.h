@@ -2,6 +2,7 @@
 
 #include "ContourGridCell.h"
 #include "RecordBatch.h"
+#include "SlicePointListAllocator.h"
 
 #include <cstdint>
 #include <deque>
@@ -82,7 +83,7 @@ public:
     // nothing; a ring with a point that is not finite or not inside the grid's bounds is
     // skipped and logged. Points on a grid line are moved 1e-6 off it; two crossings in
     // one cell cancel; nodes between crossings along each row get fillValue.
-    void rasterise(const std::vector<SlicePoint *> &points);
+    void rasterise(const SlicePointList &points);
     // Appends the vertex of every cell that has one: row by row, each row from column
     // nx − 2 down to 0, then column by column, each from row ny − 2 down to 0. The cells
     // given a vertex since the last reset are listed as they are made, so only they are
@@ -140,7 +141,7 @@ private:
     {
         return std::uint64_t(column) * std::uint64_t(ny) + std::uint64_t(ny - 1 - row);
     }
-    bool ringFitsGrid(const std::vector<SlicePoint *> &points) const;
+    bool ringFitsGrid(const SlicePointList &points) const;
     void crossColumnLines(double xPrev, double yPrev, double x, double y, std::int32_t from, std::int32_t to);
     void crossRowLines(double xPrev, double yPrev, double x, double y, std::int32_t from, std::int32_t to);
     void fillRows();

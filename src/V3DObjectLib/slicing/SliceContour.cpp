@@ -58,6 +58,25 @@ Point2D asPoint2D(const SlicePoint &p)
     return {p.x, p.y};
 }
 
+// The terms of the ring sums: the fan from p0 over the edge a → b (orientation), the
+// shoelace term and the length of the edge prev → cur.
+double fanTerm(const SlicePoint &p0, const SlicePoint &a, const SlicePoint &b)
+{
+    const double ax = a.x - p0.x, ay = a.y - p0.y;
+    const double bx = b.x - p0.x, by = b.y - p0.y;
+    return ax * by - ay * bx;
+}
+
+double shoelaceTerm(const SlicePoint &prev, const SlicePoint &cur)
+{
+    return (double(prev.y) - cur.y) * (double(prev.x) + cur.x);
+}
+
+double edgeLength(const SlicePoint &prev, const SlicePoint &cur)
+{
+    return std::sqrt(squaredDistance2D(asPoint2D(prev), asPoint2D(cur)));
+}
+
 } // namespace
 
 SliceContour::~SliceContour()
@@ -90,13 +109,9 @@ bool SliceContour::updateOrientation()
     const std::size_t n = points.size();
     if (n < 3)
         return counterClockwise;
-    const SlicePoint &p0 = *points[0];
     double sum = 0;
-    for (std::size_t i = 2; i < n; ++i) {
-        const double ax = points[i - 1]->x - p0.x, ay = points[i - 1]->y - p0.y;
-        const double bx = points[i]->x - p0.x, by = points[i]->y - p0.y;
-        sum += ax * by - ay * bx;
-    }
+    for (std::size_t i = 2; i < n; ++i)
+        sum += fanTerm(*points[0], *points[i - 1], *points[i]);
     counterClockwise = sum > 0;
     return counterClockwise;
 }
@@ -105,11 +120,8 @@ double SliceContour::signedArea() const
 {
     const std::size_t n = points.size();
     double sum = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const SlicePoint &prev = *points[i == 0 ? n - 1 : i - 1];
-        const SlicePoint &cur = *points[i];
-        sum += (double(prev.y) - cur.y) * (double(prev.x) + cur.x);
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        sum += shoelaceTerm(*points[i == 0 ? n - 1 : i - 1], *points[i]);
     return -0.5 * sum;
 }
 
@@ -118,8 +130,28 @@ double SliceContour::length() const
     const std::size_t n = points.size();
     double sum = 0;
     for (std::size_t i = 0; i < n; ++i)
-        sum += std::sqrt(squaredDistance2D(asPoint2D(*points[i == 0 ? n - 1 : i - 1]), asPoint2D(*points[i])));
+        sum += edgeLength(*points[i == 0 ? n - 1 : i - 1], *points[i]);
     return sum;
+}
+
+void SliceContour::measure(double &area, double &perimeter)
+{
+    const std::size_t n = points.size();
+    double fan = 0;
+    double shoelace = 0;
+    double edges = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const SlicePoint &prev = *points[i == 0 ? n - 1 : i - 1];
+        const SlicePoint &cur = *points[i];
+        shoelace += shoelaceTerm(prev, cur);
+        edges += edgeLength(prev, cur);
+        if (i >= 2)
+            fan += fanTerm(*points[0], prev, cur);
+    }
+    if (n >= 3)
+        counterClockwise = fan > 0;
+    area = -0.5 * shoelace;
+    perimeter = edges;
 }
 
 bool SliceContour::contains(float x, float y) const

@@ -2,6 +2,7 @@
 
 #include "Point2D.h"
 #include "SlicePoint.h"
+#include "SlicePointListAllocator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +30,7 @@ public:
     // GL element buffer of the drawing; copies start with 0.
     std::uint32_t indexBuffer = 0;
     // The ring in order; readers fill it directly with new points.
-    std::vector<SlicePoint *> points;
+    SlicePointList points;
     // Width and height of the bounding box where a reader sets them, else 0.
     float extentX = 0;
     float extentY = 0;
@@ -47,6 +48,8 @@ public:
     double signedArea() const;
     // The closed perimeter.
     double length() const;
+    // updateOrientation, signedArea and length in one pass over the points, to the bit.
+    void measure(double &area, double &perimeter);
 
     // Horizontal ray towards +x, 1e-5 on heights and 1e-6 on the crossing; a point on
     // an edge is inside. Fewer than four points contain nothing; there is no edge from

@@ -187,7 +187,7 @@ private:
     ContourGrid *m_current = &m_grids[1];
     std::vector<StlVertex *> m_vertical; // ny rows of nx, per layer pair
     ContourGrid::Region m_verticalRegion; // where m_vertical may hold vertices
-    std::vector<SlicePoint *> m_closedRing;
+    SlicePointList m_closedRing;
     std::uint64_t m_trianglesMade = 0;
 };
 

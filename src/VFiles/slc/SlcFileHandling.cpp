@@ -2,6 +2,7 @@
 
 #include "BinaryStreamReader.h"
 #include "FileLog.h"
+#include "ParallelLoop.h"
 #include "Point3d.h"
 #include "Progress.h"
 #include "SlcLayerBatch.h"
@@ -16,6 +17,9 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #define SLC_LOG(function, ...) writeFileLog(__TIMESTAMP__, __FILE__, __LINE__, function, __VA_ARGS__)
 
@@ -24,11 +28,25 @@ namespace {
 constexpr unsigned ImportingTask = 11;
 constexpr std::uint64_t SampleEntryBytes = 16;
 constexpr std::uint64_t BoundaryCountBytes = 8; // the least a boundary takes
+// The layers' batches read in large reads of their own, which pass the reader's block by:
+// it serves the sample table, so a small one saves the load a megabyte of fresh memory.
+constexpr std::size_t ReaderBlockBytes = std::size_t(64) << 10;
 
 int thousands(std::int64_t bytes)
 {
     return static_cast<int>(std::min<std::int64_t>(bytes / 1000, 0x7fffffff));
 }
+
+// Joins the thread, if it runs, when the scope is left.
+struct JoinedOnExit
+{
+    std::thread &thread;
+    ~JoinedOnExit()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
 
 SlcRecords::Box joined(const SlcRecords::Box &a, const SlcRecords::Box &b)
 {
@@ -112,7 +130,7 @@ int SlcFileHandling::loadFromStream(VBaseStream *stream)
     _bytesRead += SlcRecords::ReservedBytes;
     // A stream that cannot tell its size leaves the counts to the data itself.
     const std::int64_t left = _fileSize > 0 ? _fileSize - std::max<std::int64_t>(0, stream->pos()) : -1;
-    BinaryStreamReader in(*stream, left);
+    BinaryStreamReader in(*stream, left, ReaderBlockBytes);
     const int result = readBinSampTblData(in) == 1 && readBinLayerData(in) == 1 ? 1 : 0;
     logDropped(function);
     return result;
@@ -198,19 +216,19 @@ int SlcFileHandling::readBinSampTblData(BinaryStreamReader &in)
     return 1;
 }
 
-int SlcFileHandling::readBinContourData(BinaryStreamReader &in, SlcLayerBatch &batch)
+int SlcFileHandling::readBinContourData(SlcLayerBatch &batch)
 {
     static const char *const function = "SlcFileHandling::readBinContourData";
-    const std::int64_t before = in.consumed();
+    const std::int64_t before = batch.consumed();
     std::string error;
     bool read = false;
     try {
-        read = batch.readBoundary(in, error);
+        read = batch.readBoundary(error);
     } catch (const std::bad_alloc &) {
         SLC_LOG(function, "-ERROR###");
         return 0;
     }
-    _bytesRead += static_cast<std::uint32_t>(in.consumed() - before);
+    _bytesRead += static_cast<std::uint32_t>(batch.consumed() - before);
     if (!read) {
         SLC_LOG(function, "ERROR: %s", error.c_str());
         return 0;
@@ -249,44 +267,76 @@ int SlcFileHandling::readBinLayerData(BinaryStreamReader &in)
         sums.t0 = stack.samples.front()->layerThickness;
         sums.area = _stlObj->area();
         sums.volume = _stlObj->volume();
-        SlcLayerBatch batch;
-        // The layers read whole before a failure stay in the stack.
-        const auto failWith = [&](const char *error) {
-            if (error)
-                SLC_LOG(function, "ERROR: %s", error);
-            addLayers(batch, stack, sums);
-            return 0;
-        };
-        for (;;) {
-            float z = 0;
-            std::uint32_t boundaries = 0;
-            if (!in.readFloat(z) || !in.readUint32(boundaries))
-                return failWith("the data ends before the end mark of the layers");
-            _bytesRead += 8;
-            if (boundaries == SlcRecords::EndMark) {
-                if (!addLayers(batch, stack, sums))
-                    return 0;
-                if (!stack.layers.empty())
-                    sums.area += stack.layers.back()->area();
-                _stlObj->setArea(sums.area);
-                _stlObj->setVolume(sums.volume);
-                return finishLayers(stack, function) ? 1 : 0;
+        // While the layers of one batch are made, the next run is read into the other.
+        SlcLayerBatch first(in);
+        SlcLayerBatch second(in);
+        SlcLayerBatch *made = &first;
+        SlcLayerBatch *reading = &second;
+        RunEnd end = readLayerRun(*made);
+        while (end == RunEnd::Full) {
+            reading->continueFrom(*made);
+            RunEnd next = RunEnd::Failed;
+            std::thread reader;
+            if (Parallel::threadCount() > 1) {
+                try {
+                    reader = std::thread([&] { next = readLayerRun(*reading); });
+                } catch (const std::system_error &) {
+                }
             }
-            if (!in.canHold(boundaries, BoundaryCountBytes)) {
-                SLC_LOG(function, "ERROR: a layer counts %u boundaries, more than the bytes left hold", boundaries);
-                return failWith(nullptr);
-            }
-            batch.startLayer(z);
-            for (std::uint32_t b = 0; b < boundaries; ++b)
-                if (readBinContourData(in, batch) != 1)
-                    return failWith(nullptr);
-            batch.endLayer(_bytesRead);
-            if (batch.isFull() && !addLayers(batch, stack, sums))
+            const bool alongside = reader.joinable();
+            const JoinedOnExit joined{reader};
+            if (!addLayers(*made, stack, sums))
                 return 0;
+            if (alongside)
+                reader.join();
+            else
+                next = readLayerRun(*reading);
+            std::swap(made, reading);
+            end = next;
         }
+        // The layers read whole before a failure stay in the stack.
+        if (end == RunEnd::OutOfMemory || !addLayers(*made, stack, sums) || end == RunEnd::Failed)
+            return 0;
+        if (!stack.layers.empty())
+            sums.area += stack.layers.back()->area();
+        _stlObj->setArea(sums.area);
+        _stlObj->setVolume(sums.volume);
+        return finishLayers(stack, function) ? 1 : 0;
     } catch (const std::bad_alloc &) {
         SLC_LOG(function, "-ERROR###");
         return 0;
+    }
+}
+
+SlcFileHandling::RunEnd SlcFileHandling::readLayerRun(SlcLayerBatch &batch)
+{
+    static const char *const function = "SlcFileHandling::readBinLayerData";
+    try {
+        for (;;) {
+            float z = 0;
+            std::uint32_t boundaries = 0;
+            if (!batch.read(&z, sizeof z) || !batch.read(&boundaries, sizeof boundaries)) {
+                SLC_LOG(function, "ERROR: the data ends before the end mark of the layers");
+                return RunEnd::Failed;
+            }
+            _bytesRead += 8;
+            if (boundaries == SlcRecords::EndMark)
+                return RunEnd::EndMark;
+            if (!batch.canHold(boundaries, BoundaryCountBytes)) {
+                SLC_LOG(function, "ERROR: a layer counts %u boundaries, more than the bytes left hold", boundaries);
+                return RunEnd::Failed;
+            }
+            batch.startLayer(z);
+            for (std::uint32_t b = 0; b < boundaries; ++b)
+                if (readBinContourData(batch) != 1)
+                    return RunEnd::Failed;
+            batch.endLayer(_bytesRead);
+            if (batch.isFull())
+                return RunEnd::Full;
+        }
+    } catch (const std::bad_alloc &) {
+        SLC_LOG(function, "-ERROR###");
+        return RunEnd::OutOfMemory;
     }
 }
 

@@ -72,13 +72,14 @@ public:
     // The layers up to the end mark: accepted layers join the stack, the object's area and
     // volume grow by each, and at the end mark the object's and the stack's box are set and
     // the sample table applied. 1, or 0 when the data ends first, a boundary cannot be read
-    // or no layer came before the end mark. The layers are read a batch at a time
-    // (SlcLayerBatch) and taken in file order.
+    // or no layer came before the end mark. The layers are read a run at a time
+    // (SlcLayerBatch), the next run on a thread of its own while the cores make the last,
+    // and taken in file order. The stream is read ahead of the layers.
     int readBinLayerData(BinaryStreamReader &in);
     // One boundary into the batch's open layer (SlcLayerBatch::readBoundary): its contour is
     // made with the rest of the batch. 1, or 0 when the data ends first or the bytes left
     // cannot hold it.
-    int readBinContourData(BinaryStreamReader &in, SlcLayerBatch &batch);
+    int readBinContourData(SlcLayerBatch &batch);
     // Whether the layer may join the stack: always while the stack holds at most one layer;
     // after that not when it lies below the last, and when it is accepted its spacing to the
     // last becomes the thickness of the first sample entry at or below the last layer (the
@@ -134,6 +135,12 @@ private:
         double volume = 0;
         double previousArea = 0;
     };
+    // How a run of layers read into a batch ended: the batch is full, the end mark came,
+    // or the reading failed (logged), for want of memory or else.
+    enum class RunEnd { Full, EndMark, Failed, OutOfMemory };
+    // Layers into the batch until one of those. It touches nothing the taking of another
+    // batch's layers (addLayers) touches, so the two may run side by side.
+    RunEnd readLayerRun(SlcLayerBatch &batch);
     // The batch made, and its whole layers taken in file order: accepted layers join the
     // stack and add to sums, the others are dropped and counted. The batch is cleared.
     // False, logged, when memory runs out.

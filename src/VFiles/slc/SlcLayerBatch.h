@@ -12,13 +12,17 @@
 class BinaryStreamReader;
 class SliceContour;
 
-// Binary layers read a few megabytes at a time, their contours made on the cores. Reading
-// a boundary is a copy of its bytes; making it is most of a load, since every point is a
-// record of its own in memory fresh from the system. So the vertices of several layers are
-// read as they stand into one list, reused from batch to batch, and then the contours of
-// all of them are made at once: the points' records taken from the pool in one call, each
-// contour filled, oriented and measured on a core. The caller takes the layers in file
+// Binary layers read a run at a time, their contours made on the cores. The bytes of the
+// layers arrive as they stand, in reads of a megabyte or more, in one buffer kept from run
+// to run; the calling thread only walks their counts, and every boundary's vertices stay
+// where they arrived. Making the contours is most of a load, since every point is a record
+// of its own in memory fresh from the system: the contours of all whole layers of a run are
+// made at once, the points' records taken from the pool in one call, each contour filled
+// from the buffer, oriented and measured on a core. The caller takes the layers in file
 // order, so that its sums over them come out as when the layers are made one by one.
+//
+// All reading of the layers goes through the batch, which reads ahead of what it hands
+// out: the stream moves forward only.
 class SlcLayerBatch
 {
 public:
@@ -42,28 +46,43 @@ public:
         std::int64_t endOffset = 0;
     };
 
-    // A batch is made once it holds this many vertices, or this many boundaries or layers
-    // (files of tiny boundaries).
-    static constexpr std::size_t VerticesPerBatch = std::size_t(1) << 20;
+    // A batch is made once this many bytes of it are read, or this many boundaries or
+    // layers (files of tiny boundaries).
+    static constexpr std::size_t BytesPerBatch = std::size_t(12) << 20;
     static constexpr std::size_t RecordsPerBatch = std::size_t(1) << 16;
+    // The batch reads ahead by at least this much at a time.
+    static constexpr std::size_t BytesPerRead = std::size_t(1) << 20;
 
-    SlcLayerBatch() = default;
+    explicit SlcLayerBatch(BinaryStreamReader &in);
     ~SlcLayerBatch();
     SlcLayerBatch(const SlcLayerBatch &) = delete;
     SlcLayerBatch &operator=(const SlcLayerBatch &) = delete;
 
+    // The next byteCount bytes of the data into out; false when the data ends first.
+    // Throws std::bad_alloc.
+    bool read(void *out, std::size_t byteCount);
+    // Whether count records of recordSize bytes each can still follow what was handed out
+    // (BinaryStreamReader::canHold).
+    bool canHold(std::uint64_t count, std::uint64_t recordSize) const;
+    // Bytes handed out since the batch was made.
+    std::int64_t consumed() const;
+
+    // This batch, empty, reads on where previous, which holds whole layers only, stands:
+    // it takes the bytes previous read ahead. Throws std::bad_alloc.
+    void continueFrom(SlcLayerBatch &previous);
+
     // The boundaries read next belong to a new layer at height z.
     void startLayer(float z);
-    // The next boundary of the layer started last (SlcRecords::readVertices). False, with
-    // why in error, when the data ends first or the bytes left cannot hold it; that layer
-    // is then not whole and make passes over it. Throws std::bad_alloc.
-    bool readBoundary(BinaryStreamReader &in, std::string &error);
+    // The next boundary of the layer started last: its counts, then its vertices, which are
+    // kept as they stand; the gap count is dropped. False, with why in error, when the data
+    // ends first or the bytes left cannot hold its vertex count; that layer is then not
+    // whole and make passes over it. Throws std::bad_alloc.
+    bool readBoundary(std::string &error);
     // The layer started last is whole; the reader stood at endOffset after it.
     void endLayer(std::int64_t endOffset);
     bool isFull() const
     {
-        return m_xyUsed >= 2 * VerticesPerBatch || m_spans.size() >= RecordsPerBatch ||
-               m_layers.size() >= RecordsPerBatch;
+        return m_next >= BytesPerBatch || m_spans.size() >= RecordsPerBatch || m_layers.size() >= RecordsPerBatch;
     }
 
     // Makes the contours of the whole layers read since the batch was last cleared. Throws
@@ -72,26 +91,38 @@ public:
     const std::vector<Layer> &layers() const { return m_layers; }
     // Boundary i of the batch, made; the caller may take its contour.
     Boundary &boundary(std::size_t i) { return m_boundaries[i]; }
-    // Empties the batch for the next layers; contours not taken are deleted. The lists keep
-    // their room.
+    // Empties the batch for the next layers; contours not taken are deleted. The bytes
+    // read ahead move to the front of the buffer, which keeps its room.
     void clear();
 
 private:
-    // Where a boundary's vertices lie in m_xy, in vertices.
+    // Where a boundary's vertices lie: from byte offset on in the buffer, and from vertex
+    // firstVertex on among the batch's vertices.
     struct Span
     {
-        std::size_t first = 0;
+        std::size_t offset = 0;
+        std::size_t firstVertex = 0;
         std::uint32_t count = 0;
     };
 
+    // At least byteCount bytes read ahead; false when the data ends first. The room grows
+    // (at least twofold) only when the data arrives and does not fit, so a count the data
+    // does not back sizes nothing.
+    bool readAhead(std::size_t byteCount);
+    void growRoom();
     std::size_t wholeBoundaries() const;
+    std::size_t vertexCount() const;
     void makeBoundary(std::size_t i);
     // After a failed make: the blocks of boundaries left without a contour go back.
     void releaseUnmade(std::size_t boundaries);
 
-    Platform::UnwrittenList<float> m_xy; // room; the batch's vertices are [0, m_xyUsed)
-    std::size_t m_xyUsed = 0;
+    BinaryStreamReader &m_in;
+    Platform::UnwrittenList<unsigned char> m_bytes; // room; [m_next, m_filled) read ahead
+    std::size_t m_filled = 0;
+    std::size_t m_next = 0;
+    std::int64_t m_handedOut = 0; // before m_bytes[0]
     Platform::UnwrittenList<void *> m_blocks;
+    std::vector<std::uint32_t> m_lengths; // of the boundaries made, in points
     std::vector<Span> m_spans;
     std::vector<Boundary> m_boundaries;
     std::vector<Layer> m_layers;

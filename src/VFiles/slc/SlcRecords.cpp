@@ -1,6 +1,5 @@
 #include "SlcRecords.h"
 
-#include "BinaryStreamReader.h"
 #include "BinaryStreamWriter.h"
 #include "FileHandling.h"
 #include "Matrix4d.h"
@@ -12,15 +11,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
 
 namespace {
 
-constexpr std::uint64_t VertexBytes = 8;
-// A boundary's vertices are read this many at a time.
-constexpr std::size_t VerticesPerRead = std::size_t(1) << 16;
+constexpr std::size_t VertexBytes = 8;
 
 } // namespace
 
@@ -50,69 +48,18 @@ bool SlcRecords::readHeaderText(VBaseStream &stream, std::string &text, std::str
     return false;
 }
 
-bool SlcRecords::readContour(BinaryStreamReader &in, SliceContour &contour, Box &box, bool &finite,
-                             std::string &error)
-{
-    Platform::UnwrittenList<float> xy;
-    Platform::UnwrittenList<void *> blocks;
-    std::size_t used = 0;
-    std::uint32_t n = 0;
-    if (!readVertices(in, xy, used, n, error))
-        return false;
-    blocks.resize(n);
-    SlicePoint::allocateRecords(n, blocks.data());
-    try {
-        makeContour(xy.data(), n, blocks.data(), contour, box, finite);
-    } catch (const std::bad_alloc &) {
-        SlicePoint::releaseRecords(n, blocks.data());
-        throw;
-    }
-    return true;
-}
-
-bool SlcRecords::readVertices(BinaryStreamReader &in, Platform::UnwrittenList<float> &xy, std::size_t &used,
-                              std::uint32_t &count, std::string &error)
-{
-    std::uint32_t counts[2] = {}; // vertices, gaps
-    if (!in.read(counts, sizeof counts)) {
-        error = "the data ends within the counts of a boundary";
-        return false;
-    }
-    count = counts[0];
-    if (!in.canHold(count, VertexBytes)) {
-        error = "a boundary of " + std::to_string(count) + " vertices does not fit in the bytes left";
-        return false;
-    }
-    // A read at a time, so that a stream that misstates its size gets no list sized by a
-    // count its data does not back.
-    for (std::uint32_t done = 0; done < count;) {
-        const auto k = static_cast<std::uint32_t>(std::min<std::size_t>(count - done, VerticesPerRead));
-        if (used + 2 * std::size_t(k) > xy.size()) {
-            // Megabytes of room fault page by page otherwise, a slow fault a page.
-            const std::size_t size = std::max(2 * xy.size(), used + 2 * std::size_t(k));
-            Platform::reserveOnHugePages(xy, size);
-            xy.resize(size);
-        }
-        if (!in.read(&xy[used], k * VertexBytes)) {
-            error = "the data ends within a boundary of " + std::to_string(count) + " vertices";
-            return false;
-        }
-        used += 2 * std::size_t(k);
-        done += k;
-    }
-    return true;
-}
-
-void SlcRecords::makeContour(const float *xy, std::uint32_t count, void *const *blocks, SliceContour &contour,
-                             Box &box, bool &finite)
+void SlcRecords::makeContour(const unsigned char *vertices, std::uint32_t count, void *const *blocks,
+                             SliceContour &contour, Box &box, bool &finite)
 {
     contour.points.reserve(count);
     finite = true;
     constexpr float inf = std::numeric_limits<float>::infinity();
     box = {inf, inf, -inf, -inf};
     for (std::uint32_t i = 0; i < count; ++i) {
-        const float x = xy[2 * std::size_t(i)];
-        const float y = xy[2 * std::size_t(i) + 1];
+        float xy[2];
+        std::memcpy(xy, vertices + VertexBytes * i, sizeof xy);
+        const float x = xy[0];
+        const float y = xy[1];
         finite = finite && std::isfinite(x) && std::isfinite(y);
         box = {std::min(box.minX, x), std::min(box.minY, y), std::max(box.maxX, x), std::max(box.maxY, y)};
         contour.points.push_back(new (blocks[i]) SlicePoint(x, y));

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "HugePages.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-class BinaryStreamReader;
 class BinaryStreamWriter;
 class SliceContour;
 class SliceLayer;
@@ -48,25 +45,13 @@ public:
         float maxY = 0;
     };
 
-    // One boundary into an empty contour: its points in file order, its extents from the box
-    // of its vertices (returned in box), the gap count dropped. False, with why in error,
-    // when the data ends first or the bytes left cannot hold the vertex count. A vertex
-    // that is not a finite number leaves finite false (the boundary is read to its end).
-    // Throws std::bad_alloc. readVertices, then makeContour.
-    static bool readContour(BinaryStreamReader &in, SliceContour &contour, Box &box, bool &finite,
-                            std::string &error);
-    // A boundary's vertices as they stand, x and y, written into xy from position used on;
-    // used grows by them and count is their number. The list is room, not content: it grows
-    // (at least twofold) only when the data arrives and does not fit, so a list kept from
-    // boundary to boundary is sized a few times in all. False, with why in error, as
-    // readContour. Throws std::bad_alloc.
-    static bool readVertices(BinaryStreamReader &in, Platform::UnwrittenList<float> &xy, std::size_t &used,
-                             std::uint32_t &count, std::string &error);
-    // The count vertices at xy as the points of an empty contour, made in the pool blocks
-    // blocks[0, count); box, finite and the extents as readContour gives them. Throws
+    // The count vertices stored at vertices (x, y floats as the file holds them, in any
+    // alignment) as the points of an empty contour, in file order, made in the pool blocks
+    // blocks[0, count); the box of the vertices is returned in box and gives the contour's
+    // extents. A vertex that is not a finite number leaves finite false. Throws
     // std::bad_alloc before it makes a point, the blocks then left to the caller.
-    static void makeContour(const float *xy, std::uint32_t count, void *const *blocks, SliceContour &contour,
-                            Box &box, bool &finite);
+    static void makeContour(const unsigned char *vertices, std::uint32_t count, void *const *blocks,
+                            SliceContour &contour, Box &box, bool &finite);
 
     // One layer: z (mapped as z · m10 + m14 when a transform is given), the boundary count,
     // then per contour the point count, a gap count of 0 and the points as the contour holds

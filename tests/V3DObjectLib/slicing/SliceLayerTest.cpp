@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +118,47 @@ TEST(SliceContour, OrientationAreaAndLength)
     EXPECT_FALSE(twoPoints->updateOrientation());
     twoPoints->counterClockwise = true;
     EXPECT_TRUE(twoPoints->updateOrientation());
+}
+
+// The loaders measure a ring in one pass; the sums must be those of the three measures.
+TEST(SliceContour, OnePassMeasureIsTheThreeMeasuresToTheBit)
+{
+    std::vector<Point2D> noisy;
+    for (int i = 0; i < 997; ++i) {
+        const double a = -2 * SlicePi * i / 997;
+        const double r = 40 + 0.37 * std::sin(13.0 * a) + 1e-3 * (i % 7);
+        noisy.push_back({r * std::cos(a) + 1e4, r * std::sin(a) - 3e3});
+    }
+    std::unique_ptr<SliceContour> noisyRing(makeContour({}));
+    noisyRing->appendPoints(noisy.data(), noisy.size());
+    struct Case
+    {
+        const char *name;
+        SliceContour *contour;
+        bool flagBefore;
+    };
+    const Case cases[] = {
+        {"a clockwise ring far off the origin, many points", noisyRing.get(), true},
+        {"a counter-clockwise square", squareRing(0.1, 0.2, 2.3, 3.7, true), false},
+        {"a clockwise square", squareRing(0, 0, 2, 3, false), true},
+        {"two points keep the flag", makeContour({{0, 0}, {1, 0}}), false},
+        {"one point", makeContour({{5, 5}}), true},
+        {"no point", makeContour({}), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.contour->counterClockwise = c.flagBefore;
+        double area = -1;
+        double perimeter = -1;
+        c.contour->measure(area, perimeter);
+        const bool measured = c.contour->counterClockwise;
+        c.contour->counterClockwise = c.flagBefore;
+        EXPECT_EQ(measured, c.contour->updateOrientation());
+        EXPECT_EQ(area, c.contour->signedArea());
+        EXPECT_EQ(perimeter, c.contour->length());
+        if (c.contour != noisyRing.get())
+            delete c.contour;
+    }
 }
 
 TEST(SliceContour, MirrorKeepsTheOrientation)

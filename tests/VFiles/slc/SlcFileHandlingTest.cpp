@@ -850,6 +850,34 @@ TEST_F(SlcFileHandlingTest, LayersOfSeveralBatchesLoadAsOnOneThread)
     expectSameLayers(layersOf(*partial->sliceStack()), kept);
 }
 
+// Boundaries of a megabyte and more, so that runs of layers fill the reader's batches by
+// their bytes and layers straddle its reads ahead, and one boundary larger than a batch.
+TEST_F(SlcFileHandlingTest, LayersOfLargeBoundariesLoadAsWritten)
+{
+    const auto ring = [](std::size_t vertices, float y) {
+        Ring r(vertices);
+        for (std::size_t i = 0; i < vertices; ++i)
+            r[i] = {0.5f * float(i), y};
+        return r;
+    };
+    TinySlc slc;
+    slc.layers.clear();
+    for (int l = 0; l < 5; ++l)
+        slc.layers.push_back({0.1f * float(l), {ring(150001, float(l)), ring(7, -1), ring(150001, float(-l))}});
+    slc.layers.push_back({0.5f, {ring(1800000, 9)}});
+    slc.layers.push_back({0.6f, {square(0, 0, 2)}});
+    slc.layers.push_back({0.7f, {square(1, 1, 1)}});
+    slc.top = 0.7f;
+    const QByteArray bytes = slc.binary();
+    expectSameLayers(layersOf(*loadedOk(bytes)->sliceStack()), slc.layers);
+    // A stream that cannot tell its size.
+    StlObject o;
+    SlcFileHandling reader(QStringLiteral("object.slc"), &o);
+    MemoryStream stream(bytes, {false, false});
+    ASSERT_EQ(reader.loadFromStream(&stream), 1) << TestLog::text().toStdString();
+    expectSameLayers(layersOf(*o.sliceStack()), slc.layers);
+}
+
 TEST_F(SlcFileHandlingTest, FactoryAndDriverHandleSlcFiles)
 {
     std::unique_ptr<FileHandling> handler(FileHandlingFactory::createByType(FileHandling::SlcType));

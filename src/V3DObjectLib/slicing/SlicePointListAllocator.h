@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+struct SlicePoint;
+
+// Where the point lists of slice contours keep their room. A slice stack holds its lists
+// by the thousand, most of them kilobytes long, and the general heap backs each 4 KiB page
+// of fresh room with a fault of its own: for a loaded stack, that was most of the load.
+// So lists of more than 2 KiB up to 128 KiB take a block of their size class (a power of
+// two) from a pool of 2 MiB chunks, which a caller about to make many lists reserves at
+// once, backed with huge pages on the cores. Shorter and longer lists come from the
+// general heap. Thread-safe.
+class SlicePointListAllocator
+{
+public:
+    using value_type = SlicePoint *;
+    template <typename U>
+    struct rebind
+    {
+        static_assert(std::is_same<U, SlicePoint *>::value, "point lists hold point pointers only");
+        using other = SlicePointListAllocator;
+    };
+
+    SlicePointListAllocator() = default;
+
+    // Throws std::bad_alloc.
+    value_type *allocate(std::size_t n);
+    void deallocate(value_type *list, std::size_t n) noexcept;
+
+    // Room for lists of these lengths (in points) about to be made: the pooled ones' chunks
+    // are taken at once and backed on the cores. Throws std::bad_alloc.
+    static void reserve(const std::uint32_t *lengths, std::size_t count);
+
+    friend bool operator==(const SlicePointListAllocator &, const SlicePointListAllocator &) { return true; }
+    friend bool operator!=(const SlicePointListAllocator &, const SlicePointListAllocator &) { return false; }
+};
+
+using SlicePointList = std::vector<SlicePoint *, SlicePointListAllocator>;
