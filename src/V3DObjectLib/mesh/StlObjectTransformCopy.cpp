@@ -11,7 +11,6 @@
 #include "StlVertex.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -26,7 +25,7 @@
 // one, so that a stale index never files it under another shell.
 //
 // A copy is a few passes over flat arrays, all on the cores: the corners as vertex
-// indices, the ranks of the vertex records, the vertices and triangles cloned, the clones
+// indices with each vertex's first corner, the vertices and triangles cloned, the clones
 // listed at their corners and filed in their shells' lists (whose order is the triangle
 // order) from one word per triangle. Only the intersection records and the progress stay
 // on one thread, reading that word. The vertex records are laid out in the order the
@@ -54,90 +53,20 @@ constexpr std::uint32_t HasRecordBit = 1u << 30;
 constexpr std::uint32_t InvertedFilingBit = 1u << 29;
 constexpr std::uint32_t ShellNumberMask = InvertedFilingBit - 1;
 
-// Finding a vertex's first corner through its first listed triangle, and placing it
-// among the ranks, cost about this many light items.
-constexpr std::size_t RankWeight = 8;
+// Reading a triangle's corners and their vertices, and copying the vertex a corner names
+// first, cost about this many light items per triangle.
+constexpr std::size_t CornerWeight = 8;
 
-// The corner at which v, the vertex of this index, is named by the first triangle it
-// lists, or none when the corner list does not name it there. Vertices list their
-// triangles in triangle order, so this is the vertex's first corner.
-std::uint32_t firstListedCorner(const StlVertex &v, std::uint32_t index, const std::uint32_t *cornerVertex,
-                                std::size_t cornerCount, std::uint32_t none)
+// Whether t, the triangle at position i, names its vertex v first in this slot: t is the
+// first triangle v lists, sits at its own index, and names v in no earlier slot.
+bool namesFirst(const StlTriangle &t, std::size_t i, int slot, const StlVertex &v)
 {
-    const StlTriangle *t = v.triangleAt(0);
-    if (!t || t->index() < 0)
-        return none;
-    for (int slot = 0; slot < 3; ++slot)
-        if (t->vertex(slot) == &v) {
-            const std::size_t c = 3 * std::size_t(t->index()) + std::size_t(slot);
-            return c < cornerCount && cornerVertex[c] == index ? static_cast<std::uint32_t>(c) : none;
-        }
-    return none;
-}
-
-// The place of each vertex among the copy's records: the vertices named by corners in
-// the order of their first corners, then the others in index order. The first corners
-// are marked in a bit set over the corners; a vertex's rank is the number of marks before
-// its own, counted word by word, so that no pass goes over the corners themselves.
-Platform::UnwrittenList<std::uint32_t> ranksInCornerOrder(const std::deque<StlVertex *> &vertices,
-                                                          const std::uint32_t *cornerVertex, std::size_t cornerCount,
-                                                          std::uint32_t none)
-{
-    using Word = std::uint64_t;
-    constexpr std::size_t WordBits = 64;
-    std::vector<std::atomic<Word>> firstCorners((cornerCount + WordBits - 1) / WordBits);
-    // Each vertex's first corner first, turned into its rank in place.
-    Platform::UnwrittenList<std::uint32_t> rank = Platform::unwrittenListOnHugePages<std::uint32_t>(vertices.size());
-    const Parallel::Blocks blocks = Parallel::blocksFor(vertices.size(), RankWeight);
-    const std::vector<std::size_t> firstUnnamed =
-        Parallel::firstOutputOfBlocks(blocks, [&](std::size_t begin, std::size_t end) {
-            std::size_t unnamed = 0;
-            for (std::size_t i = begin; i < end; ++i) {
-                const std::uint32_t c =
-                    firstListedCorner(*vertices[i], static_cast<std::uint32_t>(i), cornerVertex, cornerCount, none);
-                rank[i] = c;
-                if (c == none)
-                    ++unnamed;
-                else
-                    firstCorners[c / WordBits].fetch_or(Word(1) << (c % WordBits), std::memory_order_relaxed);
-            }
-            return unnamed;
-        });
-    const Parallel::Blocks wordBlocks = Parallel::blocksFor(firstCorners.size());
-    const auto marksIn = [&](std::size_t w) {
-        return static_cast<std::uint32_t>(__builtin_popcountll(firstCorners[w].load(std::memory_order_relaxed)));
-    };
-    const std::vector<std::size_t> firstMarkOfBlock =
-        Parallel::firstOutputOfBlocks(wordBlocks, [&](std::size_t begin, std::size_t end) {
-            std::size_t marks = 0;
-            for (std::size_t w = begin; w < end; ++w)
-                marks += marksIn(w);
-            return marks;
-        });
-    Platform::UnwrittenList<std::uint32_t> marksBefore =
-        Platform::unwrittenListOnHugePages<std::uint32_t>(firstCorners.size());
-    Parallel::forEachBlock(wordBlocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
-        auto before = static_cast<std::uint32_t>(firstMarkOfBlock[b]);
-        for (std::size_t w = begin; w < end; ++w) {
-            marksBefore[w] = before;
-            before += marksIn(w);
-        }
-    });
-    const auto named = static_cast<std::uint32_t>(firstMarkOfBlock.back());
-    Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
-        auto next = static_cast<std::uint32_t>(named + firstUnnamed[b]);
-        for (std::size_t i = begin; i < end; ++i) {
-            const std::uint32_t c = rank[i];
-            if (c == none) {
-                rank[i] = next++;
-                continue;
-            }
-            const Word earlier = firstCorners[c / WordBits].load(std::memory_order_relaxed) &
-                                 ((Word(1) << (c % WordBits)) - 1);
-            rank[i] = marksBefore[c / WordBits] + static_cast<std::uint32_t>(__builtin_popcountll(earlier));
-        }
-    });
-    return rank;
+    if (v.triangleAt(0) != &t || t.index() < 0 || std::size_t(t.index()) != i)
+        return false;
+    for (int earlier = 0; earlier < slot; ++earlier)
+        if (t.vertex(earlier) == &v)
+            return false;
+    return true;
 }
 
 // Filing the live clones in their shells on the cores keeps a table of counts per block
@@ -233,6 +162,21 @@ bool fileClonesOnCores(const std::uint32_t *filing, StlTriangle *const *clones, 
 
 } // namespace
 
+// The corners as vertex indices, corner 3i + s naming the vertex in slot s of triangle i
+// (NoCorner without one), and for each vertex its first corner, where the first triangle
+// it lists names it first (NoCorner when no corner does so). Vertices list their triangles
+// in triangle order, so this is where the corners name the vertex first; each block of
+// triangles counts the first corners in it, so that the vertex records can be laid out in
+// that order block by block.
+struct StlObject::CopyCorners
+{
+    Platform::UnwrittenList<std::uint32_t> vertexOf;
+    std::vector<std::uint32_t> firstCorner;
+    Parallel::Blocks blocks;
+    // Block b's first record among the vertices named by corners; the last entry counts them.
+    std::vector<std::size_t> firstNamedOfBlock;
+};
+
 void StlObject::prepareCopyTarget(StlObject &target) const
 {
     if (target.m_triangles || !target.m_vertices.empty() || !target.m_shells.empty() || target.m_edges)
@@ -255,35 +199,71 @@ void StlObject::copyProblemCountsTo(StlObject &target) const
     target.m_intersectionCount = m_intersectionCount;
 }
 
-StlObject::CopyCorners StlObject::cornerVertexIndices() const
+StlObject::CopyCorners StlObject::copyCorners() const
 {
-    CopyCorners cornerVertex = Platform::unwrittenListOnHugePages<std::uint32_t>(3 * std::size_t(m_triangleCount));
-    Parallel::forEach(m_triangleCount, [&](std::size_t i) {
-        for (int slot = 0; slot < 3; ++slot) {
-            // As copiedVertexOf: an index outside the vertex list names no vertex.
-            const StlVertex *v = m_triangles[i]->vertex(slot);
-            const auto index = v ? static_cast<std::uint32_t>(v->index()) : NoCorner;
-            cornerVertex[3 * i + std::size_t(slot)] = index < m_vertices.size() ? index : NoCorner;
+    CopyCorners corners;
+    corners.vertexOf = Platform::unwrittenListOnHugePages<std::uint32_t>(3 * std::size_t(m_triangleCount));
+    corners.firstCorner = Platform::listOnHugePages<std::uint32_t>(m_vertices.size(), NoCorner);
+    corners.blocks = Parallel::blocksFor(m_triangleCount, CornerWeight);
+    const auto nameCorners = [&](std::size_t begin, std::size_t end) {
+        std::size_t named = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            const StlTriangle &t = *m_triangles[i];
+            for (int slot = 0; slot < 3; ++slot) {
+                const std::size_t c = 3 * i + std::size_t(slot);
+                // As copiedVertexOf: an index outside the vertex list names no vertex.
+                const StlVertex *v = t.vertex(slot);
+                const auto index = v ? static_cast<std::uint32_t>(v->index()) : NoCorner;
+                corners.vertexOf[c] = index < m_vertices.size() ? index : NoCorner;
+                // Only the record at its index counts, so that no index gets two first corners.
+                if (corners.vertexOf[c] != NoCorner && namesFirst(t, i, slot, *v) && m_vertices[index] == v) {
+                    corners.firstCorner[index] = static_cast<std::uint32_t>(c);
+                    ++named;
+                }
+            }
         }
-    });
-    return cornerVertex;
+        return named;
+    };
+    corners.firstNamedOfBlock = Parallel::firstOutputOfBlocks(corners.blocks, nameCorners);
+    return corners;
 }
 
-void StlObject::copyVerticesTo(StlObject &target, const CopyCorners &cornerVertex) const
+void StlObject::copyVerticesTo(StlObject &target, const CopyCorners &corners) const
 {
     Platform::UnwrittenList<void *> records = Platform::unwrittenListOnHugePages<void *>(m_vertices.size());
     StlVertex::allocateRecords(records.size(), records.data());
-    const Platform::UnwrittenList<std::uint32_t> rank =
-        ranksInCornerOrder(m_vertices, cornerVertex.data(), cornerVertex.size(), NoCorner);
-    target.m_vertices.resize(rank.size());
-    Parallel::forEach(
-        rank.size(),
-        [&](std::size_t i) {
-            auto *copy = new (records[rank[i]]) StlVertex;
-            copy->copyWithoutTriangles(*m_vertices[i]);
-            target.m_vertices[i] = copy;
-        },
-        RecordCopyWeight);
+    target.m_vertices.resize(m_vertices.size());
+    const auto copyVertex = [&](std::size_t record, std::uint32_t index) {
+        auto *copy = new (records[record]) StlVertex;
+        copy->copyWithoutTriangles(*m_vertices[index]);
+        target.m_vertices[index] = copy;
+    };
+    // The vertices the corners name in the order of their first corners, block by block ...
+    Parallel::forEachBlock(corners.blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
+        std::size_t next = corners.firstNamedOfBlock[b];
+        for (std::size_t c = 3 * begin; c < 3 * end; ++c) {
+            const std::uint32_t index = corners.vertexOf[c];
+            if (index != NoCorner && corners.firstCorner[index] == c)
+                copyVertex(next++, index);
+        }
+    });
+    // ... then the others in index order.
+    const std::size_t named = corners.firstNamedOfBlock.back();
+    const auto unnamed = [&](std::size_t i) { return corners.firstCorner[i] == NoCorner; };
+    const Parallel::Blocks blocks = Parallel::blocksFor(m_vertices.size());
+    const std::vector<std::size_t> firstUnnamed =
+        Parallel::firstOutputOfBlocks(blocks, [&](std::size_t begin, std::size_t end) {
+            std::size_t count = 0;
+            for (std::size_t i = begin; i < end; ++i)
+                count += unnamed(i) ? 1 : 0;
+            return count;
+        });
+    Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
+        std::size_t next = named + firstUnnamed[b];
+        for (std::size_t i = begin; i < end; ++i)
+            if (unnamed(i))
+                copyVertex(next++, static_cast<std::uint32_t>(i));
+    });
 }
 
 void StlObject::copyShellsTo(StlObject &target) const
@@ -312,7 +292,7 @@ StlShell *StlObject::copiedShellOf(const StlTriangle *t, const StlObject &target
 }
 
 std::uint32_t StlObject::cloneTriangleAt(std::uint32_t i, StlObject &target, int mirrorAxis,
-                                        const CopyCorners &cornerVertex) const
+                                        const std::uint32_t *cornerVertex) const
 {
     const StlTriangle *t = m_triangles[i];
     StlTriangle *clone = t->cloneForCopy(target.m_triangles[i]);
@@ -347,7 +327,7 @@ void StlObject::fileClonesInShells(StlObject &target, const std::uint32_t *filin
     }
 }
 
-void StlObject::cloneTrianglesInto(StlObject &target, int mirrorAxis, CopyCorners cornerVertex,
+void StlObject::cloneTrianglesInto(StlObject &target, int mirrorAxis, CopyCorners &corners,
                                    PercentProgress &progress) const
 {
     // A new array on huge pages; it clears the area and volume, which the caller copies after.
@@ -358,12 +338,12 @@ void StlObject::cloneTrianglesInto(StlObject &target, int mirrorAxis, CopyCorner
     Parallel::forEach(
         m_triangleCount,
         [&](std::size_t i) {
-            filing[i] = cloneTriangleAt(static_cast<std::uint32_t>(i), target, mirrorAxis, cornerVertex);
+            filing[i] = cloneTriangleAt(static_cast<std::uint32_t>(i), target, mirrorAxis, corners.vertexOf.data());
         },
         RecordCopyWeight);
-    target.listTrianglesAtCorners(cornerVertex.data(), cornerVertex.size(), 0);
+    target.listTrianglesAtCorners(corners.vertexOf.data(), corners.vertexOf.size(), 0);
     // Gone before the shells' lists fill, which is when the copy holds the most.
-    cornerVertex = CopyCorners();
+    corners = CopyCorners();
     target.m_triangleCount = m_triangleCount;
     target.m_liveTriangles = m_liveTriangles;
     fileClonesInShells(target, filing.data(), progress);
@@ -382,13 +362,13 @@ int StlObject::copyTo(StlObject &target, bool closeProgress) const
     if (!m_triangles)
         return 0;
     copyProblemCountsTo(target);
-    CopyCorners cornerVertex = cornerVertexIndices();
-    copyVerticesTo(target, cornerVertex);
+    CopyCorners corners = copyCorners();
+    copyVerticesTo(target, corners);
     callProgressSink(0, CopyingTask, nameW());
     copyShellsTo(target);
     callProgressSink(1, 0);
     PercentProgress progress(m_triangleCount);
-    cloneTrianglesInto(target, -1, std::move(cornerVertex), progress);
+    cloneTrianglesInto(target, -1, corners, progress);
     copyMeasuresTo(target);
     if (closeProgress)
         reportProgressDone();
@@ -412,8 +392,8 @@ int StlObject::mirroredCopyTo(StlObject &target, int axis, double coordinate) co
     if (!m_triangles)
         return 0;
     copyProblemCountsTo(target);
-    CopyCorners cornerVertex = cornerVertexIndices();
-    copyVerticesTo(target, cornerVertex);
+    CopyCorners corners = copyCorners();
+    copyVerticesTo(target, corners);
     for (StlVertex *v : target.m_vertices) {
         double &k = axis == 0 ? v->x : (axis == 1 ? v->y : v->z);
         k = a - k;
@@ -423,7 +403,7 @@ int StlObject::mirroredCopyTo(StlObject &target, int axis, double coordinate) co
     for (StlShell *shell : target.m_shells)
         shell->mirrorBox(axis, a);
     PercentProgress progress(m_triangleCount, MirroredCopySpan, CopyingTask, blankProgressText);
-    cloneTrianglesInto(target, axis, std::move(cornerVertex), progress);
+    cloneTrianglesInto(target, axis, corners, progress);
     copyMeasuresTo(target);
     progress.report(m_triangleCount);
     return 0;
@@ -442,7 +422,7 @@ int StlObject::copyGeometryTo(StlObject &target) const
     copyMeasuresTo(target);
     target.m_overlapCount = 0;
     target.m_intersectionCount = 0;
-    copyVerticesTo(target, cornerVertexIndices());
+    copyVerticesTo(target, copyCorners());
     copyShellsTo(target);
     // The marks are counted again below, one by one, as the triangles name their shells.
     for (StlShell *shell : target.m_shells)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace {
@@ -214,6 +215,73 @@ TEST(StlObjectCopy, CopiesOnTheCoresFileTheShellsAsOneByOne)
             copy.buildEdges(false);
             EXPECT_EQ(checkMeshConsistency(copy), "");
         }
+        EXPECT_EQ(checkMeshConsistency(source), "");
+    }
+}
+
+// The copy lays out its vertex records in the order the corners first name the vertices,
+// found through each vertex's first listed triangle. Edited lists and indices may point
+// elsewhere: a record claiming another's index, a first listed triangle out of its place,
+// a vertex listing a triangle that does not name it. Each position must still get a
+// record of its own, with the source's position and index, and each corner the copied
+// vertex of its source corner's index, on the cores as on one thread.
+TEST(StlObjectCopy, EditedListsAndIndicesStillGiveEachPositionARecordOfItsOwn)
+{
+    // Each edit gives what puts the source right again.
+    struct Case
+    {
+        const char *name;
+        std::function<std::function<void()>(CopyObject &)> edit;
+    };
+    const Case cases[] = {
+        {"a record claiming another's index",
+         [](CopyObject &o) -> std::function<void()> {
+             StlVertex *v = o.vertices()[5];
+             v->setIndex(3);
+             return [v] { v->setIndex(5); };
+         }},
+        {"a first listed triangle out of its place",
+         [](CopyObject &o) -> std::function<void()> {
+             StlTriangle *t = o.vertices()[7]->triangleAt(0);
+             const int index = t->index();
+             t->setIndex(0);
+             return [t, index] { t->setIndex(index); };
+         }},
+        {"a vertex listing a triangle that does not name it",
+         [](CopyObject &o) -> std::function<void()> {
+             StlVertex *v = o.vertices().back();
+             StlTriangle *t = o.triangleAt(0);
+             v->addTriangle(t);
+             return [v, t] { v->removeTriangle(t); };
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyObject source;
+        MeshShapes::addShape(source, MeshShapes::sphere({0, 0, 0}, 10, 60, 120));
+        source.addVertex(new StlVertex(100, 100, 100));
+        connectEdges(source);
+        source.buildShells(false);
+        const std::function<void()> undo = c.edit(source);
+        for (const bool serial : {false, true}) {
+            SCOPED_TRACE(serial ? "one thread" : "on the cores");
+            Parallel::forceSerial(serial);
+            CopyObject copy;
+            source.copyTo(copy, true);
+            Parallel::forceSerial(false);
+            ASSERT_EQ(copy.vertices().size(), source.vertices().size());
+            const std::set<const StlVertex *> records(copy.vertices().begin(), copy.vertices().end());
+            EXPECT_EQ(records.size(), copy.vertices().size());
+            for (std::size_t v = 0; v < source.vertices().size(); ++v) {
+                EXPECT_EQ(copy.vertices()[v]->index(), source.vertices()[v]->index());
+                EXPECT_EQ(copy.vertices()[v]->position(), source.vertices()[v]->position());
+            }
+            for (std::uint32_t i = 0; i < source.triangleCount(); ++i)
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(copy.triangleAt(i)->vertex(k),
+                              copy.vertices()[std::size_t(source.triangleAt(i)->vertex(k)->index())]);
+        }
+        undo();
         EXPECT_EQ(checkMeshConsistency(source), "");
     }
 }
