@@ -11,6 +11,7 @@
 #include "StlVertex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -57,16 +58,51 @@ constexpr std::uint32_t ShellNumberMask = InvertedFilingBit - 1;
 // first, cost about this many light items per triangle.
 constexpr std::size_t CornerWeight = 8;
 
-// Whether t, the triangle at position i, names its vertex v first in this slot: t is the
-// first triangle v lists, sits at its own index, and names v in no earlier slot.
-bool namesFirst(const StlTriangle &t, std::size_t i, int slot, const StlVertex &v)
+using FirstCorners = std::vector<std::atomic<std::uint32_t>>;
+
+// Lowers first to c when c comes before it; blocks of corners run at once.
+void lowerFirstCorner(std::atomic<std::uint32_t> &first, std::uint32_t c)
 {
-    if (v.triangleAt(0) != &t || t.index() < 0 || std::size_t(t.index()) != i)
-        return false;
-    for (int earlier = 0; earlier < slot; ++earlier)
-        if (t.vertex(earlier) == &v)
-            return false;
-    return true;
+    std::uint32_t seen = first.load(std::memory_order_relaxed);
+    while (c < seen && !first.compare_exchange_weak(seen, c, std::memory_order_relaxed))
+        ;
+}
+
+// Lists clone c / 3 at the vertex of every corner c, each vertex in corner order. Each
+// block of triangles lists, on a core of its own, the corners of the vertices first named
+// in it; the corners of vertices first named in an earlier block (near the blocks' ends,
+// as a rule) are kept and listed after, in corner order, each core taking a range of
+// vertices.
+void listClonesAtCorners(const std::uint32_t *vertexOf, const FirstCorners &firstCorner, const Parallel::Blocks &blocks,
+                         const std::deque<StlVertex *> &vertices, StlTriangle *const *clones, bool mirrored,
+                         std::uint32_t none)
+{
+    std::vector<std::vector<std::uint32_t>> later(blocks.count());
+    Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            for (int slot = 0; slot < 3; ++slot) {
+                const std::size_t c = 3 * i + std::size_t(slot);
+                const std::uint32_t v = vertexOf[c];
+                if (v == none)
+                    continue;
+                // The clone holds the vertex already, at the slot that takes this corner.
+                if (firstCorner[v].load(std::memory_order_relaxed) >= 3 * begin)
+                    clones[i]->vertex(mirrored && slot ? 3 - slot : slot)->addTriangle(clones[i]);
+                else
+                    later[b].push_back(static_cast<std::uint32_t>(c));
+            }
+    });
+    std::vector<std::uint32_t> laterCorners;
+    for (const std::vector<std::uint32_t> &corners : later)
+        laterCorners.insert(laterCorners.end(), corners.begin(), corners.end());
+    if (laterCorners.empty())
+        return;
+    Parallel::forEachBlock(Parallel::blocksFor(vertices.size(), RecordCopyWeight),
+                           [&](std::size_t, std::size_t begin, std::size_t end) {
+                               for (const std::uint32_t c : laterCorners)
+                                   if (vertexOf[c] >= begin && vertexOf[c] < end)
+                                       vertices[vertexOf[c]]->addTriangle(clones[c / 3]);
+                           });
 }
 
 // Filing the live clones in their shells on the cores keeps a table of counts per block
@@ -163,18 +199,21 @@ bool fileClonesOnCores(const std::uint32_t *filing, StlTriangle *const *clones, 
 } // namespace
 
 // The corners as vertex indices, corner 3i + s naming the vertex in slot s of triangle i
-// (NoCorner without one), and for each vertex its first corner, where the first triangle
-// it lists names it first (NoCorner when no corner does so). Vertices list their triangles
-// in triangle order, so this is where the corners name the vertex first; each block of
-// triangles counts the first corners in it, so that the vertex records can be laid out in
-// that order block by block.
+// (NoCorner without one), each vertex's first corner (NoCorner when no corner names it)
+// and, block by block of triangles, how many vertices are first named before the block,
+// so that the vertex records can be laid out in the order of their first corners.
 struct StlObject::CopyCorners
 {
     Platform::UnwrittenList<std::uint32_t> vertexOf;
-    std::vector<std::uint32_t> firstCorner;
+    FirstCorners firstCorner;
     Parallel::Blocks blocks;
-    // Block b's first record among the vertices named by corners; the last entry counts them.
+    // count() + 1 entries, the last the number of vertices the corners name.
     std::vector<std::size_t> firstNamedOfBlock;
+
+    bool namesFirst(std::size_t c) const
+    {
+        return vertexOf[c] != NoCorner && firstCorner[vertexOf[c]].load(std::memory_order_relaxed) == c;
+    }
 };
 
 void StlObject::prepareCopyTarget(StlObject &target) const
@@ -203,28 +242,28 @@ StlObject::CopyCorners StlObject::copyCorners() const
 {
     CopyCorners corners;
     corners.vertexOf = Platform::unwrittenListOnHugePages<std::uint32_t>(3 * std::size_t(m_triangleCount));
-    corners.firstCorner = Platform::listOnHugePages<std::uint32_t>(m_vertices.size(), NoCorner);
+    corners.firstCorner = FirstCorners(m_vertices.size());
+    Parallel::forEach(m_vertices.size(),
+                      [&](std::size_t v) { corners.firstCorner[v].store(NoCorner, std::memory_order_relaxed); });
     corners.blocks = Parallel::blocksFor(m_triangleCount, CornerWeight);
-    const auto nameCorners = [&](std::size_t begin, std::size_t end) {
-        std::size_t named = 0;
-        for (std::size_t i = begin; i < end; ++i) {
-            const StlTriangle &t = *m_triangles[i];
+    Parallel::forEachBlock(corners.blocks, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
             for (int slot = 0; slot < 3; ++slot) {
                 const std::size_t c = 3 * i + std::size_t(slot);
                 // As copiedVertexOf: an index outside the vertex list names no vertex.
-                const StlVertex *v = t.vertex(slot);
+                const StlVertex *v = m_triangles[i]->vertex(slot);
                 const auto index = v ? static_cast<std::uint32_t>(v->index()) : NoCorner;
                 corners.vertexOf[c] = index < m_vertices.size() ? index : NoCorner;
-                // Only the record at its index counts, so that no index gets two first corners.
-                if (corners.vertexOf[c] != NoCorner && namesFirst(t, i, slot, *v) && m_vertices[index] == v) {
-                    corners.firstCorner[index] = static_cast<std::uint32_t>(c);
-                    ++named;
-                }
+                if (corners.vertexOf[c] != NoCorner)
+                    lowerFirstCorner(corners.firstCorner[index], static_cast<std::uint32_t>(c));
             }
-        }
+    });
+    corners.firstNamedOfBlock = Parallel::firstOutputOfBlocks(corners.blocks, [&](std::size_t begin, std::size_t end) {
+        std::size_t named = 0;
+        for (std::size_t c = 3 * begin; c < 3 * end; ++c)
+            named += corners.namesFirst(c) ? 1 : 0;
         return named;
-    };
-    corners.firstNamedOfBlock = Parallel::firstOutputOfBlocks(corners.blocks, nameCorners);
+    });
     return corners;
 }
 
@@ -242,14 +281,15 @@ void StlObject::copyVerticesTo(StlObject &target, const CopyCorners &corners) co
     Parallel::forEachBlock(corners.blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
         std::size_t next = corners.firstNamedOfBlock[b];
         for (std::size_t c = 3 * begin; c < 3 * end; ++c) {
-            const std::uint32_t index = corners.vertexOf[c];
-            if (index != NoCorner && corners.firstCorner[index] == c)
-                copyVertex(next++, index);
+            if (corners.namesFirst(c))
+                copyVertex(next++, corners.vertexOf[c]);
         }
     });
     // ... then the others in index order.
     const std::size_t named = corners.firstNamedOfBlock.back();
-    const auto unnamed = [&](std::size_t i) { return corners.firstCorner[i] == NoCorner; };
+    const auto unnamed = [&](std::size_t i) {
+        return corners.firstCorner[i].load(std::memory_order_relaxed) == NoCorner;
+    };
     const Parallel::Blocks blocks = Parallel::blocksFor(m_vertices.size());
     const std::vector<std::size_t> firstUnnamed =
         Parallel::firstOutputOfBlocks(blocks, [&](std::size_t begin, std::size_t end) {
@@ -341,7 +381,8 @@ void StlObject::cloneTrianglesInto(StlObject &target, int mirrorAxis, CopyCorner
             filing[i] = cloneTriangleAt(static_cast<std::uint32_t>(i), target, mirrorAxis, corners.vertexOf.data());
         },
         RecordCopyWeight);
-    target.listTrianglesAtCorners(corners.vertexOf.data(), corners.vertexOf.size(), 0);
+    listClonesAtCorners(corners.vertexOf.data(), corners.firstCorner, corners.blocks, target.m_vertices,
+                        target.m_triangles, mirrorAxis >= 0, NoCorner);
     // Gone before the shells' lists fill, which is when the copy holds the most.
     corners = CopyCorners();
     target.m_triangleCount = m_triangleCount;
