@@ -126,6 +126,46 @@ TEST(StlObjectCopy, CopiesOnTheCoresListCornersInPositionOrder)
     }
 }
 
+// A second, turned-over layer of the sphere's triangles in reverse order at the end of the
+// array: each of its corners names a vertex first named in an earlier block of the cores,
+// and must still be listed in position order, on the cores as on one thread, the
+// mirrored copy too.
+TEST(StlObjectCopy, CornersOfVerticesFirstNamedLongBeforeAreListedInPositionOrder)
+{
+    CopyObject source;
+    MeshShapes::addShape(source, MeshShapes::sphere({0, 0, 0}, 10, 60, 120));
+    const std::uint32_t layer = source.triangleCount();
+    for (std::uint32_t i = layer; i-- > 0;) {
+        const StlTriangle *t = source.triangleAt(i);
+        source.appendTriangle(new StlTriangle(nullptr, t->vertex(0), t->vertex(2), t->vertex(1)));
+    }
+    connectEdges(source);
+    source.buildShells(false);
+    std::vector<std::vector<int>> expected(source.vertexCount());
+    for (std::uint32_t i = 0; i < source.triangleCount(); ++i)
+        for (int k = 0; k < 3; ++k)
+            expected[std::size_t(source.triangleAt(i)->vertex(k)->index())].push_back(int(i));
+
+    for (const bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "one thread" : "on the cores");
+        Parallel::forceSerial(serial);
+        CopyObject copy, mirrored;
+        source.copyTo(copy, true);
+        source.mirroredCopyTo(mirrored, 0, 0);
+        Parallel::forceSerial(false);
+        EXPECT_EQ(cornerLists(copy), expected);
+        EXPECT_EQ(cornerLists(mirrored), expected);
+        // The layers' repeated triangles go as the edges are built; the shells follow.
+        for (CopyObject *o : {&copy, &mirrored}) {
+            o->buildEdges(false);
+            o->buildShells(false);
+        }
+        EXPECT_EQ(checkMeshConsistency(copy), "");
+        EXPECT_EQ(checkMeshConsistency(mirrored), "");
+    }
+    EXPECT_EQ(checkMeshConsistency(source), "");
+}
+
 // Each shell's two lists, by position in the triangle array.
 std::vector<std::vector<int>> shellLists(const StlObject &o)
 {
@@ -219,12 +259,12 @@ TEST(StlObjectCopy, CopiesOnTheCoresFileTheShellsAsOneByOne)
     }
 }
 
-// The copy lays out its vertex records in the order the corners first name the vertices,
-// found through each vertex's first listed triangle. Edited lists and indices may point
-// elsewhere: a record claiming another's index, a first listed triangle out of its place,
-// a vertex listing a triangle that does not name it. Each position must still get a
-// record of its own, with the source's position and index, and each corner the copied
-// vertex of its source corner's index, on the cores as on one thread.
+// The copy lays out its vertex records in the order the corners first name the vertex
+// indices. Edited records may disagree with the corners: a record claiming another's
+// index, a first listed triangle out of its place, a vertex listing a triangle that does
+// not name it. Each position must still get a record of its own, with the source's
+// position and index, and each corner the copied vertex of its source corner's index, on
+// the cores as on one thread.
 TEST(StlObjectCopy, EditedListsAndIndicesStillGiveEachPositionARecordOfItsOwn)
 {
     // Each edit gives what puts the source right again.
