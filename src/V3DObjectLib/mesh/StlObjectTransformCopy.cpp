@@ -57,6 +57,9 @@ constexpr std::uint32_t ShellNumberMask = InvertedFilingBit - 1;
 // Reading a triangle's corners and their vertices, and copying the vertex a corner names
 // first, cost about this many light items per triangle.
 constexpr std::size_t CornerWeight = 8;
+// Blocks of the passes over the corners per thread: a few, so that a thread slowed by
+// other programs leaves its share to the others.
+constexpr int CornerBlocksPerThread = 4;
 
 using FirstCorners = std::vector<std::atomic<std::uint32_t>>;
 
@@ -245,7 +248,7 @@ StlObject::CopyCorners StlObject::copyCorners() const
     corners.firstCorner = FirstCorners(m_vertices.size());
     Parallel::forEach(m_vertices.size(),
                       [&](std::size_t v) { corners.firstCorner[v].store(NoCorner, std::memory_order_relaxed); });
-    corners.blocks = Parallel::blocksFor(m_triangleCount, CornerWeight);
+    corners.blocks = Parallel::blocksFor(m_triangleCount, CornerWeight, CornerBlocksPerThread);
     Parallel::forEachBlock(corners.blocks, [&](std::size_t, std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
             for (int slot = 0; slot < 3; ++slot) {
