@@ -38,6 +38,14 @@ int positionOf(const std::deque<StlShell *> &shells, const StlShell *shell)
     return it == shells.end() ? -1 : static_cast<int>(it - shells.begin());
 }
 
+// Runs the copies on one thread when serial, else on the cores.
+void copyOnOneThreadOrTheCores(bool serial, const std::function<void()> &copies)
+{
+    Parallel::forceSerial(serial);
+    copies();
+    Parallel::forceSerial(false);
+}
+
 } // namespace
 
 TEST(StlObjectCopy, CopyToKeepsEveryTriangleInItsPlace)
@@ -92,6 +100,31 @@ std::vector<std::vector<int>> cornerLists(const StlObject &o)
     return lists;
 }
 
+// The copy and the mirrored copy of source, on the cores and on one thread: each vertex
+// must list its clones as one pass over the positions lists them; then finish readies the
+// copy for the consistency checker.
+void expectCornersListedInPositionOrder(const CopyObject &source, const std::function<void(CopyObject &)> &finish)
+{
+    std::vector<std::vector<int>> expected(source.vertexCount());
+    for (std::uint32_t i = 0; i < source.triangleCount(); ++i)
+        for (int k = 0; k < 3; ++k)
+            expected[std::size_t(source.triangleAt(i)->vertex(k)->index())].push_back(int(i));
+
+    for (const bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "one thread" : "on the cores");
+        CopyObject copy, mirrored;
+        copyOnOneThreadOrTheCores(serial, [&] {
+            source.copyTo(copy, true);
+            source.mirroredCopyTo(mirrored, 0, 0);
+        });
+        for (CopyObject *o : {&copy, &mirrored}) {
+            EXPECT_EQ(cornerLists(*o), expected);
+            finish(*o);
+            EXPECT_EQ(checkMeshConsistency(*o), "");
+        }
+    }
+}
+
 // A mesh large enough for the cores: the vertices list their clones as one pass over the
 // positions lists them, on the cores as on one thread, deleted triangles included.
 TEST(StlObjectCopy, CopiesOnTheCoresListCornersInPositionOrder)
@@ -103,33 +136,16 @@ TEST(StlObjectCopy, CopiesOnTheCoresListCornersInPositionOrder)
     ASSERT_GT(source.triangleCount(), 30000u);
     for (std::uint32_t i = 0; i < source.triangleCount(); i += 97)
         source.removeTriangle(source.triangleAt(i), true);
-    std::vector<std::vector<int>> expected(source.vertexCount());
-    for (std::uint32_t i = 0; i < source.triangleCount(); ++i)
-        for (int k = 0; k < 3; ++k)
-            expected[std::size_t(source.triangleAt(i)->vertex(k)->index())].push_back(int(i));
-
-    for (const bool serial : {false, true}) {
-        SCOPED_TRACE(serial ? "one thread" : "on the cores");
-        Parallel::forceSerial(serial);
-        CopyObject copy, mirrored;
-        source.copyTo(copy, true);
-        source.mirroredCopyTo(mirrored, 0, 0);
-        Parallel::forceSerial(false);
-        EXPECT_EQ(cornerLists(copy), expected);
-        EXPECT_EQ(cornerLists(mirrored), expected);
+    expectCornersListedInPositionOrder(source, [&](CopyObject &copy) {
         ASSERT_EQ(copy.shells().size(), 1u);
         EXPECT_EQ(copy.shells()[0]->triangleCount(), source.shells()[0]->triangleCount());
         copy.buildEdges(false);
-        mirrored.buildEdges(false);
-        EXPECT_EQ(checkMeshConsistency(copy), "");
-        EXPECT_EQ(checkMeshConsistency(mirrored), "");
-    }
+    });
 }
 
 // A second, turned-over layer of the sphere's triangles in reverse order at the end of the
 // array: each of its corners names a vertex first named in an earlier block of the cores,
-// and must still be listed in position order, on the cores as on one thread, the
-// mirrored copy too.
+// and must still be listed in position order.
 TEST(StlObjectCopy, CornersOfVerticesFirstNamedLongBeforeAreListedInPositionOrder)
 {
     CopyObject source;
@@ -141,28 +157,11 @@ TEST(StlObjectCopy, CornersOfVerticesFirstNamedLongBeforeAreListedInPositionOrde
     }
     connectEdges(source);
     source.buildShells(false);
-    std::vector<std::vector<int>> expected(source.vertexCount());
-    for (std::uint32_t i = 0; i < source.triangleCount(); ++i)
-        for (int k = 0; k < 3; ++k)
-            expected[std::size_t(source.triangleAt(i)->vertex(k)->index())].push_back(int(i));
-
-    for (const bool serial : {false, true}) {
-        SCOPED_TRACE(serial ? "one thread" : "on the cores");
-        Parallel::forceSerial(serial);
-        CopyObject copy, mirrored;
-        source.copyTo(copy, true);
-        source.mirroredCopyTo(mirrored, 0, 0);
-        Parallel::forceSerial(false);
-        EXPECT_EQ(cornerLists(copy), expected);
-        EXPECT_EQ(cornerLists(mirrored), expected);
-        // The layers' repeated triangles go as the edges are built; the shells follow.
-        for (CopyObject *o : {&copy, &mirrored}) {
-            o->buildEdges(false);
-            o->buildShells(false);
-        }
-        EXPECT_EQ(checkMeshConsistency(copy), "");
-        EXPECT_EQ(checkMeshConsistency(mirrored), "");
-    }
+    // The layers' repeated triangles go as the edges are built; the shells follow.
+    expectCornersListedInPositionOrder(source, [](CopyObject &copy) {
+        copy.buildEdges(false);
+        copy.buildShells(false);
+    });
     EXPECT_EQ(checkMeshConsistency(source), "");
 }
 
@@ -241,10 +240,8 @@ TEST(StlObjectCopy, CopiesOnTheCoresFileTheShellsAsOneByOne)
 
         for (const bool serial : {false, true}) {
             SCOPED_TRACE(serial ? "one thread" : "on the cores");
-            Parallel::forceSerial(serial);
             CopyObject copy;
-            source.copyTo(copy, true);
-            Parallel::forceSerial(false);
+            copyOnOneThreadOrTheCores(serial, [&] { source.copyTo(copy, true); });
             EXPECT_EQ(shellLists(copy), expected);
             ASSERT_EQ(copy.vertices().size(), source.vertices().size());
             for (std::size_t v = 0; v < source.vertices().size(); ++v) {
@@ -305,10 +302,8 @@ TEST(StlObjectCopy, EditedListsAndIndicesStillGiveEachPositionARecordOfItsOwn)
         const std::function<void()> undo = c.edit(source);
         for (const bool serial : {false, true}) {
             SCOPED_TRACE(serial ? "one thread" : "on the cores");
-            Parallel::forceSerial(serial);
             CopyObject copy;
-            source.copyTo(copy, true);
-            Parallel::forceSerial(false);
+            copyOnOneThreadOrTheCores(serial, [&] { source.copyTo(copy, true); });
             ASSERT_EQ(copy.vertices().size(), source.vertices().size());
             const std::set<const StlVertex *> records(copy.vertices().begin(), copy.vertices().end());
             EXPECT_EQ(records.size(), copy.vertices().size());
