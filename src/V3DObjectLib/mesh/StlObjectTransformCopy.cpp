@@ -71,18 +71,21 @@ void lowerFirstCorner(std::atomic<std::uint32_t> &first, std::uint32_t c)
         ;
 }
 
-// Lists clone c / 3 at the vertex of every corner c, each vertex in corner order. Each
-// block of triangles lists, on a core of its own, the corners of the vertices first named
-// in it; the corners of vertices first named in an earlier block (near the blocks' ends,
+// Makes every clone (cloneAt(i) makes clone i in clones[i]) and lists clone c / 3 at the
+// vertex of every corner c, each vertex in corner order. Each block of triangles makes its
+// clones on a core of its own and lists each at once at the vertices first named in the
+// block; the corners of vertices first named in an earlier block (near the blocks' ends,
 // as a rule) are kept and listed after, in corner order, each core taking a range of
 // vertices.
-void listClonesAtCorners(const std::uint32_t *vertexOf, const FirstCorners &firstCorner, const Parallel::Blocks &blocks,
-                         const std::deque<StlVertex *> &vertices, StlTriangle *const *clones, bool mirrored,
-                         std::uint32_t none)
+template <typename CloneAt>
+void cloneAndListAtCorners(const std::uint32_t *vertexOf, const FirstCorners &firstCorner,
+                           const Parallel::Blocks &blocks, const std::deque<StlVertex *> &vertices,
+                           StlTriangle *const *clones, bool mirrored, std::uint32_t none, CloneAt cloneAt)
 {
     std::vector<std::vector<std::uint32_t>> later(blocks.count());
     Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
+        for (std::size_t i = begin; i < end; ++i) {
+            StlTriangle *clone = cloneAt(i);
             for (int slot = 0; slot < 3; ++slot) {
                 const std::size_t c = 3 * i + std::size_t(slot);
                 const std::uint32_t v = vertexOf[c];
@@ -90,10 +93,11 @@ void listClonesAtCorners(const std::uint32_t *vertexOf, const FirstCorners &firs
                     continue;
                 // The clone holds the vertex already, at the slot that takes this corner.
                 if (firstCorner[v].load(std::memory_order_relaxed) >= 3 * begin)
-                    clones[i]->vertex(mirrored && slot ? 3 - slot : slot)->addTriangle(clones[i]);
+                    clone->vertex(mirrored && slot ? 3 - slot : slot)->addTriangle(clone);
                 else
                     later[b].push_back(static_cast<std::uint32_t>(c));
             }
+        }
     });
     std::vector<std::uint32_t> laterCorners;
     for (const std::vector<std::uint32_t> &corners : later)
@@ -378,14 +382,12 @@ void StlObject::cloneTrianglesInto(StlObject &target, int mirrorAxis, CopyCorner
     target.reserveFacetMemory(m_triangleCount);
     StlTriangle::allocateRecords(m_triangleCount, reinterpret_cast<void **>(target.m_triangles));
     Platform::UnwrittenList<std::uint32_t> filing = Platform::unwrittenListOnHugePages<std::uint32_t>(m_triangleCount);
-    Parallel::forEach(
-        m_triangleCount,
-        [&](std::size_t i) {
-            filing[i] = cloneTriangleAt(static_cast<std::uint32_t>(i), target, mirrorAxis, corners.vertexOf.data());
-        },
-        RecordCopyWeight);
-    listClonesAtCorners(corners.vertexOf.data(), corners.firstCorner, corners.blocks, target.m_vertices,
-                        target.m_triangles, mirrorAxis >= 0, NoCorner);
+    cloneAndListAtCorners(corners.vertexOf.data(), corners.firstCorner, corners.blocks, target.m_vertices,
+                          target.m_triangles, mirrorAxis >= 0, NoCorner, [&](std::size_t i) {
+                              filing[i] = cloneTriangleAt(static_cast<std::uint32_t>(i), target, mirrorAxis,
+                                                          corners.vertexOf.data());
+                              return target.m_triangles[i];
+                          });
     // Gone before the shells' lists fill, which is when the copy holds the most.
     corners = CopyCorners();
     target.m_triangleCount = m_triangleCount;
