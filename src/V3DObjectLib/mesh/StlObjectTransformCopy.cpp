@@ -26,15 +26,15 @@
 // one, so that a stale index never files it under another shell.
 //
 // A copy is a few passes over flat arrays, all on the cores: the corners as vertex
-// indices with each vertex's first corner, the vertices and triangles cloned, the clones
-// listed at their corners and filed in their shells' lists (whose order is the triangle
-// order) from one word per triangle. Only the intersection records and the progress stay
-// on one thread, reading that word. The vertex records are laid out in the order the
-// corners first name them, as the weld laid out the source's: vertex indices follow the
-// weld's sort, and records in index order would scatter the corners of neighbouring
-// triangles, which every later pass over the copy (its edge and shell builds first) pays
-// for at each corner. Large arrays take huge pages and the records come from the pool at
-// once, since fresh pages fault slowly one by one.
+// indices with each vertex's first corner, the vertices copied, the triangles cloned and
+// listed at their corners in one pass, the clones filed in their shells' lists (whose
+// order is the triangle order) from one word per triangle. Only the intersection records
+// and the progress stay on one thread, reading that word. The vertex records are laid out
+// in the order the corners first name them, as the weld laid out the source's: vertex
+// indices follow the weld's sort, and records in index order would scatter the corners of
+// neighbouring triangles, which every later pass over the copy (its edge and shell builds
+// first) pays for at each corner. Large arrays take huge pages and the records come from
+// the pool at once, since fresh pages fault slowly one by one.
 
 namespace {
 
@@ -54,8 +54,9 @@ constexpr std::uint32_t HasRecordBit = 1u << 30;
 constexpr std::uint32_t InvertedFilingBit = 1u << 29;
 constexpr std::uint32_t ShellNumberMask = InvertedFilingBit - 1;
 
-// Reading a triangle's corners and their vertices, and copying the vertex a corner names
-// first, cost about this many light items per triangle.
+// Each pass over the triangles by their corners (reading the corners, copying the vertices
+// they name first, cloning and listing the triangles) costs about this many light items
+// per triangle.
 constexpr std::size_t CornerWeight = 8;
 // Blocks of the passes over the corners per thread: a few, so that a thread slowed by
 // other programs leaves its share to the others.
