@@ -62,7 +62,9 @@ constexpr std::size_t CornerWeight = 8;
 // other programs leaves its share to the others.
 constexpr int CornerBlocksPerThread = 4;
 
-using FirstCorners = std::vector<std::atomic<std::uint32_t>>;
+// Left unwritten when made: the pass that sets every entry first meets its fresh pages on
+// the cores, where a zeroed list would meet them all on one thread.
+using FirstCorners = std::unique_ptr<std::atomic<std::uint32_t>[]>;
 
 // Lowers first to c when c comes before it; blocks of corners run at once.
 void lowerFirstCorner(std::atomic<std::uint32_t> &first, std::uint32_t c)
@@ -250,7 +252,7 @@ StlObject::CopyCorners StlObject::copyCorners() const
 {
     CopyCorners corners;
     corners.vertexOf = Platform::unwrittenListOnHugePages<std::uint32_t>(3 * std::size_t(m_triangleCount));
-    corners.firstCorner = FirstCorners(m_vertices.size());
+    corners.firstCorner.reset(new std::atomic<std::uint32_t>[m_vertices.size()]);
     Parallel::forEach(m_vertices.size(),
                       [&](std::size_t v) { corners.firstCorner[v].store(NoCorner, std::memory_order_relaxed); });
     corners.blocks = Parallel::blocksFor(m_triangleCount, CornerWeight, CornerBlocksPerThread);
