@@ -1190,27 +1190,27 @@ private:
     // live triangles, each volume term taken along its stored normal.
     void sumAreaAndVolumeOnStoredNormals();
     // Steps of the copies (StlObjectTransformCopy.cpp). The target's mesh cleared and its
-    // label set; counts; corner 3i + s as the index of triangle i's vertex in slot s
-    // (NoCorner without one); vertices by index, their records in the order of the
+    // label set; counts; the corners as vertex indices with each vertex's first corner
+    // (CopyCorners); vertices by index, their records in the order of their first
     // corners; shells by position (each listed source shell numbered by its position);
     // the target's vertex or shell that stands for a source one, null when there is none;
     // the triangles cloned in their places, reflected on mirrorAxis unless it is
-    // negative, their corners from cornerVertex (freed once listed), cloneTriangleAt
+    // negative, their corners from the corner list (freed once listed), cloneTriangleAt
     // giving the clone's filing word; the live clones filed in their shells in triangle
     // order, with their intersection records.
     void prepareCopyTarget(StlObject &target) const;
     void copyMeasuresTo(StlObject &target) const;
     void copyProblemCountsTo(StlObject &target) const;
-    using CopyCorners = Platform::UnwrittenList<std::uint32_t>;
-    CopyCorners cornerVertexIndices() const;
-    void copyVerticesTo(StlObject &target, const CopyCorners &cornerVertex) const;
+    struct CopyCorners;
+    CopyCorners copyCorners() const;
+    void copyVerticesTo(StlObject &target, const CopyCorners &corners) const;
     void copyShellsTo(StlObject &target) const;
     StlVertex *copiedVertexOf(const StlVertex *v) const;
     StlShell *copiedShellOf(const StlTriangle *t, const StlObject &target) const;
-    void cloneTrianglesInto(StlObject &target, int mirrorAxis, CopyCorners cornerVertex,
+    void cloneTrianglesInto(StlObject &target, int mirrorAxis, CopyCorners &corners,
                             PercentProgress &progress) const;
     std::uint32_t cloneTriangleAt(std::uint32_t i, StlObject &target, int mirrorAxis,
-                                  const CopyCorners &cornerVertex) const;
+                                  const std::uint32_t *cornerVertex) const;
     static constexpr std::uint32_t NoCorner = ~std::uint32_t(0);
     void fileClonesInShells(StlObject &target, const std::uint32_t *filing, PercentProgress &progress) const;
     void addTriangleToOctree(StlTriangle *t);

@@ -26,15 +26,15 @@
 // one, so that a stale index never files it under another shell.
 //
 // A copy is a few passes over flat arrays, all on the cores: the corners as vertex
-// indices, the ranks of the vertex records, the vertices and triangles cloned, the clones
-// listed at their corners and filed in their shells' lists (whose order is the triangle
-// order) from one word per triangle. Only the intersection records and the progress stay
-// on one thread, reading that word. The vertex records are laid out in the order the
-// corners first name them, as the weld laid out the source's: vertex indices follow the
-// weld's sort, and records in index order would scatter the corners of neighbouring
-// triangles, which every later pass over the copy (its edge and shell builds first) pays
-// for at each corner. Large arrays take huge pages and the records come from the pool at
-// once, since fresh pages fault slowly one by one.
+// indices with each vertex's first corner, the vertices copied, the triangles cloned and
+// listed at their corners in one pass, the clones filed in their shells' lists (whose
+// order is the triangle order) from one word per triangle. Only the intersection records
+// and the progress stay on one thread, reading that word. The vertex records are laid out
+// in the order the corners first name them, as the weld laid out the source's: vertex
+// indices follow the weld's sort, and records in index order would scatter the corners of
+// neighbouring triangles, which every later pass over the copy (its edge and shell builds
+// first) pays for at each corner. Large arrays take huge pages and the records come from
+// the pool at once, since fresh pages fault slowly one by one.
 
 namespace {
 
@@ -54,90 +54,65 @@ constexpr std::uint32_t HasRecordBit = 1u << 30;
 constexpr std::uint32_t InvertedFilingBit = 1u << 29;
 constexpr std::uint32_t ShellNumberMask = InvertedFilingBit - 1;
 
-// Finding a vertex's first corner through its first listed triangle, and placing it
-// among the ranks, cost about this many light items.
-constexpr std::size_t RankWeight = 8;
+// Each pass over the triangles by their corners (reading the corners, copying the vertices
+// they name first, cloning and listing the triangles) costs about this many light items
+// per triangle.
+constexpr std::size_t CornerWeight = 8;
+// Blocks of the passes over the corners per thread: a few, so that a thread slowed by
+// other programs leaves its share to the others.
+constexpr int CornerBlocksPerThread = 4;
 
-// The corner at which v, the vertex of this index, is named by the first triangle it
-// lists, or none when the corner list does not name it there. Vertices list their
-// triangles in triangle order, so this is the vertex's first corner.
-std::uint32_t firstListedCorner(const StlVertex &v, std::uint32_t index, const std::uint32_t *cornerVertex,
-                                std::size_t cornerCount, std::uint32_t none)
+// Left unwritten when made: the pass that sets every entry first meets its fresh pages on
+// the cores, where a zeroed list would meet them all on one thread.
+using FirstCorners = std::unique_ptr<std::atomic<std::uint32_t>[]>;
+
+// Lowers first to c when c comes before it; blocks of corners run at once.
+void lowerFirstCorner(std::atomic<std::uint32_t> &first, std::uint32_t c)
 {
-    const StlTriangle *t = v.triangleAt(0);
-    if (!t || t->index() < 0)
-        return none;
-    for (int slot = 0; slot < 3; ++slot)
-        if (t->vertex(slot) == &v) {
-            const std::size_t c = 3 * std::size_t(t->index()) + std::size_t(slot);
-            return c < cornerCount && cornerVertex[c] == index ? static_cast<std::uint32_t>(c) : none;
-        }
-    return none;
+    std::uint32_t seen = first.load(std::memory_order_relaxed);
+    while (c < seen && !first.compare_exchange_weak(seen, c, std::memory_order_relaxed))
+        ;
 }
 
-// The place of each vertex among the copy's records: the vertices named by corners in
-// the order of their first corners, then the others in index order. The first corners
-// are marked in a bit set over the corners; a vertex's rank is the number of marks before
-// its own, counted word by word, so that no pass goes over the corners themselves.
-Platform::UnwrittenList<std::uint32_t> ranksInCornerOrder(const std::deque<StlVertex *> &vertices,
-                                                          const std::uint32_t *cornerVertex, std::size_t cornerCount,
-                                                          std::uint32_t none)
+// Makes every clone (cloneAt(i) makes clone i in clones[i]) and lists clone c / 3 at the
+// vertex of every corner c, each vertex in corner order. Each block of triangles makes its
+// clones on a core of its own and lists each at once at the vertices first named in the
+// block; the corners of vertices first named in an earlier block (near the blocks' ends,
+// as a rule) are kept and listed after, in corner order, each core taking a range of
+// vertices.
+template <typename CloneAt>
+void cloneAndListAtCorners(const std::uint32_t *vertexOf, const FirstCorners &firstCorner,
+                           const Parallel::Blocks &blocks, const std::deque<StlVertex *> &vertices,
+                           StlTriangle *const *clones, bool mirrored, std::uint32_t none, CloneAt cloneAt)
 {
-    using Word = std::uint64_t;
-    constexpr std::size_t WordBits = 64;
-    std::vector<std::atomic<Word>> firstCorners((cornerCount + WordBits - 1) / WordBits);
-    // Each vertex's first corner first, turned into its rank in place.
-    Platform::UnwrittenList<std::uint32_t> rank = Platform::unwrittenListOnHugePages<std::uint32_t>(vertices.size());
-    const Parallel::Blocks blocks = Parallel::blocksFor(vertices.size(), RankWeight);
-    const std::vector<std::size_t> firstUnnamed =
-        Parallel::firstOutputOfBlocks(blocks, [&](std::size_t begin, std::size_t end) {
-            std::size_t unnamed = 0;
-            for (std::size_t i = begin; i < end; ++i) {
-                const std::uint32_t c =
-                    firstListedCorner(*vertices[i], static_cast<std::uint32_t>(i), cornerVertex, cornerCount, none);
-                rank[i] = c;
-                if (c == none)
-                    ++unnamed;
-                else
-                    firstCorners[c / WordBits].fetch_or(Word(1) << (c % WordBits), std::memory_order_relaxed);
-            }
-            return unnamed;
-        });
-    const Parallel::Blocks wordBlocks = Parallel::blocksFor(firstCorners.size());
-    const auto marksIn = [&](std::size_t w) {
-        return static_cast<std::uint32_t>(__builtin_popcountll(firstCorners[w].load(std::memory_order_relaxed)));
-    };
-    const std::vector<std::size_t> firstMarkOfBlock =
-        Parallel::firstOutputOfBlocks(wordBlocks, [&](std::size_t begin, std::size_t end) {
-            std::size_t marks = 0;
-            for (std::size_t w = begin; w < end; ++w)
-                marks += marksIn(w);
-            return marks;
-        });
-    Platform::UnwrittenList<std::uint32_t> marksBefore =
-        Platform::unwrittenListOnHugePages<std::uint32_t>(firstCorners.size());
-    Parallel::forEachBlock(wordBlocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
-        auto before = static_cast<std::uint32_t>(firstMarkOfBlock[b]);
-        for (std::size_t w = begin; w < end; ++w) {
-            marksBefore[w] = before;
-            before += marksIn(w);
-        }
-    });
-    const auto named = static_cast<std::uint32_t>(firstMarkOfBlock.back());
+    std::vector<std::vector<std::uint32_t>> later(blocks.count());
     Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
-        auto next = static_cast<std::uint32_t>(named + firstUnnamed[b]);
         for (std::size_t i = begin; i < end; ++i) {
-            const std::uint32_t c = rank[i];
-            if (c == none) {
-                rank[i] = next++;
-                continue;
+            StlTriangle *clone = cloneAt(i);
+            for (int slot = 0; slot < 3; ++slot) {
+                const std::size_t c = 3 * i + std::size_t(slot);
+                const std::uint32_t v = vertexOf[c];
+                if (v == none)
+                    continue;
+                // The clone holds the vertex already, at the slot that takes this corner.
+                if (firstCorner[v].load(std::memory_order_relaxed) >= 3 * begin)
+                    clone->vertex(mirrored && slot ? 3 - slot : slot)->addTriangle(clone);
+                else
+                    later[b].push_back(static_cast<std::uint32_t>(c));
             }
-            const Word earlier = firstCorners[c / WordBits].load(std::memory_order_relaxed) &
-                                 ((Word(1) << (c % WordBits)) - 1);
-            rank[i] = marksBefore[c / WordBits] + static_cast<std::uint32_t>(__builtin_popcountll(earlier));
         }
     });
-    return rank;
+    std::vector<std::uint32_t> laterCorners;
+    for (const std::vector<std::uint32_t> &corners : later)
+        laterCorners.insert(laterCorners.end(), corners.begin(), corners.end());
+    if (laterCorners.empty())
+        return;
+    Parallel::forEachBlock(Parallel::blocksFor(vertices.size(), RecordCopyWeight),
+                           [&](std::size_t, std::size_t begin, std::size_t end) {
+                               for (const std::uint32_t c : laterCorners)
+                                   if (vertexOf[c] >= begin && vertexOf[c] < end)
+                                       vertices[vertexOf[c]]->addTriangle(clones[c / 3]);
+                           });
 }
 
 // Filing the live clones in their shells on the cores keeps a table of counts per block
@@ -233,6 +208,24 @@ bool fileClonesOnCores(const std::uint32_t *filing, StlTriangle *const *clones, 
 
 } // namespace
 
+// The corners as vertex indices, corner 3i + s naming the vertex in slot s of triangle i
+// (NoCorner without one), each vertex's first corner (NoCorner when no corner names it)
+// and, block by block of triangles, how many vertices are first named before the block,
+// so that the vertex records can be laid out in the order of their first corners.
+struct StlObject::CopyCorners
+{
+    Platform::UnwrittenList<std::uint32_t> vertexOf;
+    FirstCorners firstCorner;
+    Parallel::Blocks blocks;
+    // count() + 1 entries, the last the number of vertices the corners name.
+    std::vector<std::size_t> firstNamedOfBlock;
+
+    bool namesFirst(std::size_t c) const
+    {
+        return vertexOf[c] != NoCorner && firstCorner[vertexOf[c]].load(std::memory_order_relaxed) == c;
+    }
+};
+
 void StlObject::prepareCopyTarget(StlObject &target) const
 {
     if (target.m_triangles || !target.m_vertices.empty() || !target.m_shells.empty() || target.m_edges)
@@ -255,35 +248,72 @@ void StlObject::copyProblemCountsTo(StlObject &target) const
     target.m_intersectionCount = m_intersectionCount;
 }
 
-StlObject::CopyCorners StlObject::cornerVertexIndices() const
+StlObject::CopyCorners StlObject::copyCorners() const
 {
-    CopyCorners cornerVertex = Platform::unwrittenListOnHugePages<std::uint32_t>(3 * std::size_t(m_triangleCount));
-    Parallel::forEach(m_triangleCount, [&](std::size_t i) {
-        for (int slot = 0; slot < 3; ++slot) {
-            // As copiedVertexOf: an index outside the vertex list names no vertex.
-            const StlVertex *v = m_triangles[i]->vertex(slot);
-            const auto index = v ? static_cast<std::uint32_t>(v->index()) : NoCorner;
-            cornerVertex[3 * i + std::size_t(slot)] = index < m_vertices.size() ? index : NoCorner;
-        }
+    CopyCorners corners;
+    corners.vertexOf = Platform::unwrittenListOnHugePages<std::uint32_t>(3 * std::size_t(m_triangleCount));
+    corners.firstCorner.reset(new std::atomic<std::uint32_t>[m_vertices.size()]);
+    Parallel::forEach(m_vertices.size(),
+                      [&](std::size_t v) { corners.firstCorner[v].store(NoCorner, std::memory_order_relaxed); });
+    corners.blocks = Parallel::blocksFor(m_triangleCount, CornerWeight, CornerBlocksPerThread);
+    Parallel::forEachBlock(corners.blocks, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            for (int slot = 0; slot < 3; ++slot) {
+                const std::size_t c = 3 * i + std::size_t(slot);
+                // As copiedVertexOf: an index outside the vertex list names no vertex.
+                const StlVertex *v = m_triangles[i]->vertex(slot);
+                const auto index = v ? static_cast<std::uint32_t>(v->index()) : NoCorner;
+                corners.vertexOf[c] = index < m_vertices.size() ? index : NoCorner;
+                if (corners.vertexOf[c] != NoCorner)
+                    lowerFirstCorner(corners.firstCorner[index], static_cast<std::uint32_t>(c));
+            }
     });
-    return cornerVertex;
+    corners.firstNamedOfBlock = Parallel::firstOutputOfBlocks(corners.blocks, [&](std::size_t begin, std::size_t end) {
+        std::size_t named = 0;
+        for (std::size_t c = 3 * begin; c < 3 * end; ++c)
+            named += corners.namesFirst(c) ? 1 : 0;
+        return named;
+    });
+    return corners;
 }
 
-void StlObject::copyVerticesTo(StlObject &target, const CopyCorners &cornerVertex) const
+void StlObject::copyVerticesTo(StlObject &target, const CopyCorners &corners) const
 {
     Platform::UnwrittenList<void *> records = Platform::unwrittenListOnHugePages<void *>(m_vertices.size());
     StlVertex::allocateRecords(records.size(), records.data());
-    const Platform::UnwrittenList<std::uint32_t> rank =
-        ranksInCornerOrder(m_vertices, cornerVertex.data(), cornerVertex.size(), NoCorner);
-    target.m_vertices.resize(rank.size());
-    Parallel::forEach(
-        rank.size(),
-        [&](std::size_t i) {
-            auto *copy = new (records[rank[i]]) StlVertex;
-            copy->copyWithoutTriangles(*m_vertices[i]);
-            target.m_vertices[i] = copy;
-        },
-        RecordCopyWeight);
+    target.m_vertices.resize(m_vertices.size());
+    const auto copyVertex = [&](std::size_t record, std::uint32_t index) {
+        auto *copy = new (records[record]) StlVertex;
+        copy->copyWithoutTriangles(*m_vertices[index]);
+        target.m_vertices[index] = copy;
+    };
+    // The vertices the corners name in the order of their first corners, block by block ...
+    Parallel::forEachBlock(corners.blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
+        std::size_t next = corners.firstNamedOfBlock[b];
+        for (std::size_t c = 3 * begin; c < 3 * end; ++c) {
+            if (corners.namesFirst(c))
+                copyVertex(next++, corners.vertexOf[c]);
+        }
+    });
+    // ... then the others in index order.
+    const std::size_t named = corners.firstNamedOfBlock.back();
+    const auto unnamed = [&](std::size_t i) {
+        return corners.firstCorner[i].load(std::memory_order_relaxed) == NoCorner;
+    };
+    const Parallel::Blocks blocks = Parallel::blocksFor(m_vertices.size());
+    const std::vector<std::size_t> firstUnnamed =
+        Parallel::firstOutputOfBlocks(blocks, [&](std::size_t begin, std::size_t end) {
+            std::size_t count = 0;
+            for (std::size_t i = begin; i < end; ++i)
+                count += unnamed(i) ? 1 : 0;
+            return count;
+        });
+    Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
+        std::size_t next = named + firstUnnamed[b];
+        for (std::size_t i = begin; i < end; ++i)
+            if (unnamed(i))
+                copyVertex(next++, static_cast<std::uint32_t>(i));
+    });
 }
 
 void StlObject::copyShellsTo(StlObject &target) const
@@ -312,7 +342,7 @@ StlShell *StlObject::copiedShellOf(const StlTriangle *t, const StlObject &target
 }
 
 std::uint32_t StlObject::cloneTriangleAt(std::uint32_t i, StlObject &target, int mirrorAxis,
-                                        const CopyCorners &cornerVertex) const
+                                        const std::uint32_t *cornerVertex) const
 {
     const StlTriangle *t = m_triangles[i];
     StlTriangle *clone = t->cloneForCopy(target.m_triangles[i]);
@@ -347,7 +377,7 @@ void StlObject::fileClonesInShells(StlObject &target, const std::uint32_t *filin
     }
 }
 
-void StlObject::cloneTrianglesInto(StlObject &target, int mirrorAxis, CopyCorners cornerVertex,
+void StlObject::cloneTrianglesInto(StlObject &target, int mirrorAxis, CopyCorners &corners,
                                    PercentProgress &progress) const
 {
     // A new array on huge pages; it clears the area and volume, which the caller copies after.
@@ -355,15 +385,14 @@ void StlObject::cloneTrianglesInto(StlObject &target, int mirrorAxis, CopyCorner
     target.reserveFacetMemory(m_triangleCount);
     StlTriangle::allocateRecords(m_triangleCount, reinterpret_cast<void **>(target.m_triangles));
     Platform::UnwrittenList<std::uint32_t> filing = Platform::unwrittenListOnHugePages<std::uint32_t>(m_triangleCount);
-    Parallel::forEach(
-        m_triangleCount,
-        [&](std::size_t i) {
-            filing[i] = cloneTriangleAt(static_cast<std::uint32_t>(i), target, mirrorAxis, cornerVertex);
-        },
-        RecordCopyWeight);
-    target.listTrianglesAtCorners(cornerVertex.data(), cornerVertex.size(), 0);
+    cloneAndListAtCorners(corners.vertexOf.data(), corners.firstCorner, corners.blocks, target.m_vertices,
+                          target.m_triangles, mirrorAxis >= 0, NoCorner, [&](std::size_t i) {
+                              filing[i] = cloneTriangleAt(static_cast<std::uint32_t>(i), target, mirrorAxis,
+                                                          corners.vertexOf.data());
+                              return target.m_triangles[i];
+                          });
     // Gone before the shells' lists fill, which is when the copy holds the most.
-    cornerVertex = CopyCorners();
+    corners = CopyCorners();
     target.m_triangleCount = m_triangleCount;
     target.m_liveTriangles = m_liveTriangles;
     fileClonesInShells(target, filing.data(), progress);
@@ -382,13 +411,13 @@ int StlObject::copyTo(StlObject &target, bool closeProgress) const
     if (!m_triangles)
         return 0;
     copyProblemCountsTo(target);
-    CopyCorners cornerVertex = cornerVertexIndices();
-    copyVerticesTo(target, cornerVertex);
+    CopyCorners corners = copyCorners();
+    copyVerticesTo(target, corners);
     callProgressSink(0, CopyingTask, nameW());
     copyShellsTo(target);
     callProgressSink(1, 0);
     PercentProgress progress(m_triangleCount);
-    cloneTrianglesInto(target, -1, std::move(cornerVertex), progress);
+    cloneTrianglesInto(target, -1, corners, progress);
     copyMeasuresTo(target);
     if (closeProgress)
         reportProgressDone();
@@ -412,8 +441,8 @@ int StlObject::mirroredCopyTo(StlObject &target, int axis, double coordinate) co
     if (!m_triangles)
         return 0;
     copyProblemCountsTo(target);
-    CopyCorners cornerVertex = cornerVertexIndices();
-    copyVerticesTo(target, cornerVertex);
+    CopyCorners corners = copyCorners();
+    copyVerticesTo(target, corners);
     for (StlVertex *v : target.m_vertices) {
         double &k = axis == 0 ? v->x : (axis == 1 ? v->y : v->z);
         k = a - k;
@@ -423,7 +452,7 @@ int StlObject::mirroredCopyTo(StlObject &target, int axis, double coordinate) co
     for (StlShell *shell : target.m_shells)
         shell->mirrorBox(axis, a);
     PercentProgress progress(m_triangleCount, MirroredCopySpan, CopyingTask, blankProgressText);
-    cloneTrianglesInto(target, axis, std::move(cornerVertex), progress);
+    cloneTrianglesInto(target, axis, corners, progress);
     copyMeasuresTo(target);
     progress.report(m_triangleCount);
     return 0;
@@ -442,7 +471,7 @@ int StlObject::copyGeometryTo(StlObject &target) const
     copyMeasuresTo(target);
     target.m_overlapCount = 0;
     target.m_intersectionCount = 0;
-    copyVerticesTo(target, cornerVertexIndices());
+    copyVerticesTo(target, copyCorners());
     copyShellsTo(target);
     // The marks are counted again below, one by one, as the triangles name their shells.
     for (StlShell *shell : target.m_shells)

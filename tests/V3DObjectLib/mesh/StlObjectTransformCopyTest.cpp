@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace {
@@ -35,6 +36,14 @@ int positionOf(const std::deque<StlShell *> &shells, const StlShell *shell)
 {
     const auto it = std::find(shells.begin(), shells.end(), shell);
     return it == shells.end() ? -1 : static_cast<int>(it - shells.begin());
+}
+
+// Runs the copies on one thread when serial, else on the cores.
+void copyOnOneThreadOrTheCores(bool serial, const std::function<void()> &copies)
+{
+    Parallel::forceSerial(serial);
+    copies();
+    Parallel::forceSerial(false);
 }
 
 } // namespace
@@ -91,6 +100,31 @@ std::vector<std::vector<int>> cornerLists(const StlObject &o)
     return lists;
 }
 
+// The copy and the mirrored copy of source, on the cores and on one thread: each vertex
+// must list its clones as one pass over the positions lists them; then finish readies the
+// copy for the consistency checker.
+void expectCornersListedInPositionOrder(const CopyObject &source, const std::function<void(CopyObject &)> &finish)
+{
+    std::vector<std::vector<int>> expected(source.vertexCount());
+    for (std::uint32_t i = 0; i < source.triangleCount(); ++i)
+        for (int k = 0; k < 3; ++k)
+            expected[std::size_t(source.triangleAt(i)->vertex(k)->index())].push_back(int(i));
+
+    for (const bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "one thread" : "on the cores");
+        CopyObject copy, mirrored;
+        copyOnOneThreadOrTheCores(serial, [&] {
+            source.copyTo(copy, true);
+            source.mirroredCopyTo(mirrored, 0, 0);
+        });
+        for (CopyObject *o : {&copy, &mirrored}) {
+            EXPECT_EQ(cornerLists(*o), expected);
+            finish(*o);
+            EXPECT_EQ(checkMeshConsistency(*o), "");
+        }
+    }
+}
+
 // A mesh large enough for the cores: the vertices list their clones as one pass over the
 // positions lists them, on the cores as on one thread, deleted triangles included.
 TEST(StlObjectCopy, CopiesOnTheCoresListCornersInPositionOrder)
@@ -102,27 +136,33 @@ TEST(StlObjectCopy, CopiesOnTheCoresListCornersInPositionOrder)
     ASSERT_GT(source.triangleCount(), 30000u);
     for (std::uint32_t i = 0; i < source.triangleCount(); i += 97)
         source.removeTriangle(source.triangleAt(i), true);
-    std::vector<std::vector<int>> expected(source.vertexCount());
-    for (std::uint32_t i = 0; i < source.triangleCount(); ++i)
-        for (int k = 0; k < 3; ++k)
-            expected[std::size_t(source.triangleAt(i)->vertex(k)->index())].push_back(int(i));
-
-    for (const bool serial : {false, true}) {
-        SCOPED_TRACE(serial ? "one thread" : "on the cores");
-        Parallel::forceSerial(serial);
-        CopyObject copy, mirrored;
-        source.copyTo(copy, true);
-        source.mirroredCopyTo(mirrored, 0, 0);
-        Parallel::forceSerial(false);
-        EXPECT_EQ(cornerLists(copy), expected);
-        EXPECT_EQ(cornerLists(mirrored), expected);
+    expectCornersListedInPositionOrder(source, [&](CopyObject &copy) {
         ASSERT_EQ(copy.shells().size(), 1u);
         EXPECT_EQ(copy.shells()[0]->triangleCount(), source.shells()[0]->triangleCount());
         copy.buildEdges(false);
-        mirrored.buildEdges(false);
-        EXPECT_EQ(checkMeshConsistency(copy), "");
-        EXPECT_EQ(checkMeshConsistency(mirrored), "");
+    });
+}
+
+// A second, turned-over layer of the sphere's triangles in reverse order at the end of the
+// array: each of its corners names a vertex first named in an earlier block of the cores,
+// and must still be listed in position order.
+TEST(StlObjectCopy, CornersOfVerticesFirstNamedLongBeforeAreListedInPositionOrder)
+{
+    CopyObject source;
+    MeshShapes::addShape(source, MeshShapes::sphere({0, 0, 0}, 10, 60, 120));
+    const std::uint32_t layer = source.triangleCount();
+    for (std::uint32_t i = layer; i-- > 0;) {
+        const StlTriangle *t = source.triangleAt(i);
+        source.appendTriangle(new StlTriangle(nullptr, t->vertex(0), t->vertex(2), t->vertex(1)));
     }
+    connectEdges(source);
+    source.buildShells(false);
+    // The layers' repeated triangles go as the edges are built; the shells follow.
+    expectCornersListedInPositionOrder(source, [](CopyObject &copy) {
+        copy.buildEdges(false);
+        copy.buildShells(false);
+    });
+    EXPECT_EQ(checkMeshConsistency(source), "");
 }
 
 // Each shell's two lists, by position in the triangle array.
@@ -200,10 +240,8 @@ TEST(StlObjectCopy, CopiesOnTheCoresFileTheShellsAsOneByOne)
 
         for (const bool serial : {false, true}) {
             SCOPED_TRACE(serial ? "one thread" : "on the cores");
-            Parallel::forceSerial(serial);
             CopyObject copy;
-            source.copyTo(copy, true);
-            Parallel::forceSerial(false);
+            copyOnOneThreadOrTheCores(serial, [&] { source.copyTo(copy, true); });
             EXPECT_EQ(shellLists(copy), expected);
             ASSERT_EQ(copy.vertices().size(), source.vertices().size());
             for (std::size_t v = 0; v < source.vertices().size(); ++v) {
@@ -214,6 +252,71 @@ TEST(StlObjectCopy, CopiesOnTheCoresFileTheShellsAsOneByOne)
             copy.buildEdges(false);
             EXPECT_EQ(checkMeshConsistency(copy), "");
         }
+        EXPECT_EQ(checkMeshConsistency(source), "");
+    }
+}
+
+// The copy lays out its vertex records in the order the corners first name the vertex
+// indices. Edited records may disagree with the corners: a record claiming another's
+// index, a first listed triangle out of its place, a vertex listing a triangle that does
+// not name it. Each position must still get a record of its own, with the source's
+// position and index, and each corner the copied vertex of its source corner's index, on
+// the cores as on one thread.
+TEST(StlObjectCopy, EditedListsAndIndicesStillGiveEachPositionARecordOfItsOwn)
+{
+    // Each edit gives what puts the source right again.
+    struct Case
+    {
+        const char *name;
+        std::function<std::function<void()>(CopyObject &)> edit;
+    };
+    const Case cases[] = {
+        {"a record claiming another's index",
+         [](CopyObject &o) -> std::function<void()> {
+             StlVertex *v = o.vertices()[5];
+             v->setIndex(3);
+             return [v] { v->setIndex(5); };
+         }},
+        {"a first listed triangle out of its place",
+         [](CopyObject &o) -> std::function<void()> {
+             StlTriangle *t = o.vertices()[7]->triangleAt(0);
+             const int index = t->index();
+             t->setIndex(0);
+             return [t, index] { t->setIndex(index); };
+         }},
+        {"a vertex listing a triangle that does not name it",
+         [](CopyObject &o) -> std::function<void()> {
+             StlVertex *v = o.vertices().back();
+             StlTriangle *t = o.triangleAt(0);
+             v->addTriangle(t);
+             return [v, t] { v->removeTriangle(t); };
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyObject source;
+        MeshShapes::addShape(source, MeshShapes::sphere({0, 0, 0}, 10, 60, 120));
+        source.addVertex(new StlVertex(100, 100, 100));
+        connectEdges(source);
+        source.buildShells(false);
+        const std::function<void()> undo = c.edit(source);
+        for (const bool serial : {false, true}) {
+            SCOPED_TRACE(serial ? "one thread" : "on the cores");
+            CopyObject copy;
+            copyOnOneThreadOrTheCores(serial, [&] { source.copyTo(copy, true); });
+            ASSERT_EQ(copy.vertices().size(), source.vertices().size());
+            const std::set<const StlVertex *> records(copy.vertices().begin(), copy.vertices().end());
+            EXPECT_EQ(records.size(), copy.vertices().size());
+            for (std::size_t v = 0; v < source.vertices().size(); ++v) {
+                EXPECT_EQ(copy.vertices()[v]->index(), source.vertices()[v]->index());
+                EXPECT_EQ(copy.vertices()[v]->position(), source.vertices()[v]->position());
+            }
+            for (std::uint32_t i = 0; i < source.triangleCount(); ++i)
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(copy.triangleAt(i)->vertex(k),
+                              copy.vertices()[std::size_t(source.triangleAt(i)->vertex(k)->index())]);
+        }
+        undo();
         EXPECT_EQ(checkMeshConsistency(source), "");
     }
 }
