@@ -8,6 +8,7 @@
 
 #include <map>
 #include <utility>
+#include <vector>
 
 // An object whose protected state the tests may read and set.
 class TestObject : public StlObject
@@ -59,4 +60,18 @@ inline double liveTriangleArea(const StlObject &object)
         if (!object.triangleAt(i)->isDeleted())
             area += object.triangleAt(i)->area();
     return area;
+}
+
+// The corners of the live triangles in array order: two meshes alike down to the order in
+// which their triangles were made.
+inline std::vector<Point3d> liveCorners(const StlObject &object)
+{
+    std::vector<Point3d> corners;
+    for (std::uint32_t i = 0; i < object.triangleCount(); ++i) {
+        const StlTriangle *t = object.triangleAt(i);
+        if (!t->isDeleted())
+            for (int k = 0; k < 3; ++k)
+                corners.push_back(t->vertex(k)->position());
+    }
+    return corners;
 }

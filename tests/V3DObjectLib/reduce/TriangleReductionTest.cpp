@@ -455,23 +455,6 @@ TEST(ReduceBelowErrorTest, RemovesTheFlatInteriorAndReportsOnTheShrinkWrapTask)
     expectTidyAfterReduction(o);
 }
 
-namespace {
-
-// The corners of the live triangles in array order: two meshes alike to the last bit.
-std::vector<Point3d> liveCorners(const StlObject &o)
-{
-    std::vector<Point3d> corners;
-    for (std::uint32_t i = 0; i < o.triangleCount(); ++i) {
-        const StlTriangle *t = o.triangleAt(i);
-        if (!t->isDeleted())
-            for (int k = 0; k < 3; ++k)
-                corners.push_back(t->vertex(k)->position());
-    }
-    return corners;
-}
-
-} // namespace
-
 // The bound mode schedules a round's removals and runs them in waves on the cores; the
 // mesh must be the one the removals one by one in queue order give (the forced serial
 // path), to the order of the triangle records. The shapes have flat runs of many

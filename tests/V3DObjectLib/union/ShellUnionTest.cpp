@@ -4,6 +4,7 @@
 #include "HoleLoop.h"
 #include "MeshConsistency.h"
 #include "MeshShapes.h"
+#include "MeshTestSupport.h"
 #include "ParallelLoop.h"
 #include "StlEdge.h"
 #include "StlShell.h"
@@ -193,20 +194,6 @@ TEST(ShellUnionTest, AWalkStuckAtADeadEndGoesOnBackward)
     for (StlEdge *e : o->borderEdges())
         e->setFlag(1, false);
     EXPECT_EQ(checkMeshConsistency(*o), "");
-}
-
-// The corners of the live triangles in array order: the union's result down to the
-// order in which its triangles were made.
-std::vector<Point3d> liveCorners(const StlObject &object)
-{
-    std::vector<Point3d> corners;
-    for (std::uint32_t i = 0; i < object.triangleCount(); ++i) {
-        const StlTriangle *t = object.triangleAt(i);
-        if (!t->isDeleted())
-            for (int k = 0; k < 3; ++k)
-                corners.push_back(t->vertex(k)->position());
-    }
-    return corners;
 }
 
 TEST(ShellUnionTest, TheCrossingSearchOnTheCoresUnitesAsOneThreadDoes)
