@@ -39,7 +39,7 @@ public:
     static bool isClaimed(const StlVertex &v);
 
     // The rings are read on the cores a window of candidates at a time, in the order the
-    // round reaches them: window() tells where the next window starts, and readWindow
+    // round reaches them: windowEnd() tells where the next window starts, and readWindow
     // reads the rings of candidates first, first + 1, ... (their vertices in order),
     // leaving out those already flagged or claimed, which the round puts back.
     std::size_t windowEnd() const { return m_windowFirst + m_windowVertices; }
@@ -80,7 +80,6 @@ private:
     std::size_t m_windowFirst = 0;
     std::size_t m_windowVertices = 0;
     std::vector<std::uint8_t> m_windowSizes;
-    std::vector<std::uint32_t> m_windowStarts;
     std::vector<StlVertex *> m_windowRings;
 
     std::deque<VertexRemovalWork> m_works;

@@ -55,52 +55,20 @@ public:
     // ask them for every interval end a capsule cuts.
     double topAt(double x) const
     {
-        const Point2D &l = *m_left;
-        if (x < m_upperLeftX)
-            return l.y + halfChord(l.x - x);
-        if (x <= m_upperLeftX + m_dx) {
-            if (m_dx > 0)
-                return (x - m_upperLeftX) * m_dy / m_dx + m_upperLeftY;
-            return std::max(l.y, l.y + m_dy) + halfChord(l.x - x);
-        }
-        return l.y + m_dy + halfChord(l.x + m_dx - x);
+        return boundaryAt<+1>(x, m_left->x, m_left->y, m_upperLeftX, m_upperLeftY, m_dx, m_dy);
     }
     double bottomAt(double x) const
     {
-        const Point2D &l = *m_left;
-        if (x < m_lowerLeftX)
-            return l.y - halfChord(l.x - x);
-        if (x <= m_lowerLeftX + m_dx) {
-            if (m_dx > 0)
-                return (x - m_lowerLeftX) * m_dy / m_dx + m_lowerLeftY;
-            return std::min(l.y, l.y + m_dy) - halfChord(l.x - x);
-        }
-        return l.y + m_dy - halfChord(l.x + m_dx - x);
+        return boundaryAt<-1>(x, m_left->x, m_left->y, m_lowerLeftX, m_lowerLeftY, m_dx, m_dy);
     }
     // The right and the left boundary x at ordinate y.
     double rightAt(double y) const
     {
-        const Point2D &t = *m_bottom;
-        if (y < m_rightBottomY)
-            return t.x + halfChord(t.y - y);
-        if (y <= m_rightBottomY + m_dyUp) {
-            if (m_dyUp > 0)
-                return (y - m_rightBottomY) * m_dxUp / m_dyUp + m_rightBottomX;
-            return std::max(t.x, t.x + m_dxUp) + halfChord(t.y - y);
-        }
-        return t.x + m_dxUp + halfChord(t.y + m_dyUp - y);
+        return boundaryAt<+1>(y, m_bottom->y, m_bottom->x, m_rightBottomY, m_rightBottomX, m_dyUp, m_dxUp);
     }
     double leftAt(double y) const
     {
-        const Point2D &t = *m_bottom;
-        if (y < m_leftBottomY)
-            return t.x - halfChord(t.y - y);
-        if (y <= m_leftBottomY + m_dyUp) {
-            if (m_dyUp > 0)
-                return (y - m_leftBottomY) * m_dxUp / m_dyUp + m_leftBottomX;
-            return std::min(t.x, t.x + m_dxUp) - halfChord(t.y - y);
-        }
-        return t.x + m_dxUp - halfChord(t.y + m_dyUp - y);
+        return boundaryAt<-1>(y, m_bottom->y, m_bottom->x, m_leftBottomY, m_leftBottomX, m_dyUp, m_dxUp);
     }
 
     // The y interval the capsule covers at abscissa x, in out; true when the line
@@ -115,6 +83,26 @@ private:
     // Half the chord of the end circles at distance d from their centre; 0 beyond the circle,
     // so that a line just outside by rounding gets a point, never NaN.
     double halfChord(double d) const { return std::sqrt(std::max(0.0, m_radius * m_radius - d * d)); }
+
+    // One boundary of the four, in coordinates (u, v) along and across the line asked:
+    // u the line's place, (endU, endV) the end that comes first along u, (cornerU, cornerV)
+    // where this side's straight part leaves that end's circle, (du, dv) the straight part.
+    // Side +1 is the upper (or right) boundary, -1 the lower (or left).
+    template <int Side>
+    double boundaryAt(double u, double endU, double endV, double cornerU, double cornerV, double du, double dv) const
+    {
+        const auto onCircle = [&](double centreV, double d) {
+            return Side > 0 ? centreV + halfChord(d) : centreV - halfChord(d);
+        };
+        if (u < cornerU)
+            return onCircle(endV, endU - u);
+        if (u <= cornerU + du) {
+            if (du > 0)
+                return (u - cornerU) * dv / du + cornerV;
+            return onCircle(Side > 0 ? std::max(endV, endV + dv) : std::min(endV, endV + dv), endU - u);
+        }
+        return onCircle(endV + dv, endU + du - u);
+    }
 
     bool columnSpanOfVertical(double x, double out[2]) const;
     bool columnSpanOfHorizontal(double x, double out[2]) const;
