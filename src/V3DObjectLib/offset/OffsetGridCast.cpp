@@ -32,6 +32,8 @@ constexpr double ShortestGap = 0.001;
 constexpr double ProbeNudge = 1e-6;
 // A triangle crossing the rays of its box costs about this many light items.
 constexpr std::size_t TriangleWeight = 32;
+// Checking a triangle's three neighbours costs about this many light items.
+constexpr std::size_t NeighbourCheckWeight = 8;
 // Committing one ray's few intervals costs about this many light items.
 constexpr std::size_t RayWeight = 32;
 // The rays' hits are sorted and paired in this many bands of consecutive rays.
@@ -85,18 +87,31 @@ void OffsetGrid::deleteClosingTriangles(std::vector<StlTriangle *> &triangles, s
     triangles.resize(ownTriangles);
 }
 
-bool OffsetGrid::shellIsClosed(const std::vector<StlTriangle *> &triangles) const
+namespace {
+
+bool hasEveryNeighbour(const StlTriangle &t)
 {
-    for (const StlTriangle *t : triangles) {
-        if (t->isDeleted())
-            continue;
-        for (int slot = 0; slot < 3; ++slot) {
-            const StlEdge *e = t->edge(slot);
-            if (!e || !e->neighbourInShell(t))
-                return false;
-        }
+    for (int slot = 0; slot < 3; ++slot) {
+        const StlEdge *e = t.edge(slot);
+        if (!e || !e->neighbourInShell(&t))
+            return false;
     }
     return true;
+}
+
+} // namespace
+
+bool OffsetGrid::shellIsClosed(const std::vector<StlTriangle *> &triangles) const
+{
+    // Blocks on the cores, each told whether all its live triangles have their neighbours.
+    const std::vector<char> closed = Parallel::eachBlockGives<char>(
+        Parallel::blocksFor(triangles.size(), NeighbourCheckWeight), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                if (!triangles[i]->isDeleted() && !hasEveryNeighbour(*triangles[i]))
+                    return char(0);
+            return char(1);
+        });
+    return std::all_of(closed.begin(), closed.end(), [](char c) { return c != 0; });
 }
 
 void OffsetGrid::castTriangle(const StlTriangle &t, std::vector<CastHit> &out) const

@@ -2,6 +2,7 @@
 
 #include "HoleLoop.h"
 #include "MeshCopyStore.h"
+#include "ParallelLoop.h"
 #include "RepairInput.h"
 #include "StlEdge.h"
 #include "StlShell.h"
@@ -27,6 +28,8 @@ constexpr double Pi = 3.141592653;
 // A short edge at the lowest vertex is one side more than this many times (squared: 4,
 // so twice as long) shorter than the other.
 constexpr double SideRatio = 4;
+// Finding a triangle's cap vertex costs about this many light items.
+constexpr std::size_t CapWeight = 32;
 
 // Copies of the triangles around t's corners, each once (their pass state says so).
 void saveAround(MeshCopyStore &snapshot, const StlTriangle &t)
@@ -35,20 +38,82 @@ void saveAround(MeshCopyStore &snapshot, const StlTriangle &t)
         t.vertex(i)->saveTrianglesTo(snapshot);
 }
 
+// The vertices the fixes so far moved, re-pointed triangles to or gave new triangles: a
+// triangle without any keeps the cap vertex it had when the pass started.
+class TouchedVertices
+{
+public:
+    explicit TouchedVertices(std::size_t vertexCount) : m_marks(vertexCount, 0) {}
+
+    bool anyOf(const StlTriangle &t) const
+    {
+        for (int i = 0; i < 3; ++i)
+            if (!isUntouched(t.vertex(i)))
+                return true;
+        return false;
+    }
+    // Before the fix at t's cap vertex a: a collapse moves one of t's vertices and hands it
+    // another's triangles; a diagonal swap fills the quadrilateral of t's vertices and the
+    // far vertex of the neighbour across the side opposite a.
+    void markAroundFix(const StlTriangle &t, int a)
+    {
+        for (int i = 0; i < 3; ++i)
+            mark(t.vertex(i));
+        const StlEdge *side = t.edge((a + 1) % 3);
+        const StlTriangle *neighbour = side ? side->neighbourInShell(&t) : nullptr;
+        if (neighbour)
+            mark(neighbour->otherVertex(t.vertex((a + 1) % 3), t.vertex((a + 2) % 3)));
+    }
+
+private:
+    // A vertex made during the pass has no mark of its own: it counts as touched.
+    bool isUntouched(const StlVertex *v) const
+    {
+        return v && v->index() >= 0 && std::size_t(v->index()) < m_marks.size() && !m_marks[std::size_t(v->index())];
+    }
+    void mark(const StlVertex *v)
+    {
+        if (v && v->index() >= 0 && std::size_t(v->index()) < m_marks.size())
+            m_marks[std::size_t(v->index())] = 1;
+    }
+
+    std::vector<char> m_marks;
+};
+
+// Every live triangle's cap vertex below `count` (-1 for none), on the cores.
+std::vector<signed char> capVertices(StlTriangle *const *triangles, std::uint32_t count, double tolerance)
+{
+    std::vector<signed char> caps(count, -1);
+    Parallel::forEach(
+        count,
+        [&](std::size_t i) {
+            if (!triangles[i]->isDeleted())
+                caps[i] = static_cast<signed char>(triangles[i]->capVertex(tolerance));
+        },
+        CapWeight);
+    return caps;
+}
+
 } // namespace
 
 int StlObject::collapseNeedleTriangles(const double *tolerance)
 {
     if (!tolerance || RepairInput::refuses("Needle collapse", "tolerance", *tolerance))
         return 0;
+    // The triangles in order, each fixed at its cap vertex; a fix changes only triangles at
+    // the vertices it touches, so the others' cap vertices are found beforehand on the cores.
     const std::uint32_t count = m_triangleCount;
+    const std::vector<signed char> caps = capVertices(m_triangles, count, *tolerance);
+    TouchedVertices touched(m_vertices.size());
     for (std::uint32_t i = 0; i < count; ++i) {
         StlTriangle *t = m_triangles[i];
         if (t->isDeleted())
             continue;
-        const int a = t->capVertex(*tolerance);
-        if (a >= 0)
-            collapseNeedleAt(a, t);
+        const int a = touched.anyOf(*t) ? t->capVertex(*tolerance) : caps[i];
+        if (a < 0)
+            continue;
+        touched.markAroundFix(*t, a);
+        collapseNeedleAt(a, t);
     }
     return 1;
 }
