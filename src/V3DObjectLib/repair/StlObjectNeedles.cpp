@@ -38,45 +38,38 @@ void saveAround(MeshCopyStore &snapshot, const StlTriangle &t)
         t.vertex(i)->saveTrianglesTo(snapshot);
 }
 
-// The vertices the fixes so far moved, re-pointed triangles to or gave new triangles: a
-// triangle without any keeps the cap vertex it had when the pass started.
-class TouchedVertices
+// The triangles, by array position, at the vertices the fixes so far touched: the only
+// ones whose cap vertex may differ from the one they had when the pass started (a fix
+// moves, re-points or gives new triangles to its vertices alone).
+class TouchedTriangles
 {
 public:
-    explicit TouchedVertices(std::size_t vertexCount) : m_marks(vertexCount, 0) {}
+    explicit TouchedTriangles(std::uint32_t count) : m_marks(count, 0) {}
 
-    bool anyOf(const StlTriangle &t) const
+    bool has(std::uint32_t i) const { return m_marks[i] != 0; }
+    // The vertices the fix at t's cap vertex a may touch: a collapse moves one of t's own
+    // and hands it another's triangles; a diagonal swap fills the quadrilateral of t's
+    // vertices and the far vertex of the neighbour across the side opposite a.
+    static std::vector<StlVertex *> fixedAround(const StlTriangle &t, int a)
     {
-        for (int i = 0; i < 3; ++i)
-            if (!isUntouched(t.vertex(i)))
-                return true;
-        return false;
-    }
-    // Before the fix at t's cap vertex a: a collapse moves one of t's vertices and hands it
-    // another's triangles; a diagonal swap fills the quadrilateral of t's vertices and the
-    // far vertex of the neighbour across the side opposite a.
-    void markAroundFix(const StlTriangle &t, int a)
-    {
-        for (int i = 0; i < 3; ++i)
-            mark(t.vertex(i));
+        std::vector<StlVertex *> vertices{t.vertex(0), t.vertex(1), t.vertex(2)};
         const StlEdge *side = t.edge((a + 1) % 3);
-        const StlTriangle *neighbour = side ? side->neighbourInShell(&t) : nullptr;
-        if (neighbour)
-            mark(neighbour->otherVertex(t.vertex((a + 1) % 3), t.vertex((a + 2) % 3)));
+        if (const StlTriangle *neighbour = side ? side->neighbourInShell(&t) : nullptr)
+            vertices.push_back(neighbour->otherVertex(t.vertex((a + 1) % 3), t.vertex((a + 2) % 3)));
+        return vertices;
+    }
+    // After the fix: every triangle now at those vertices.
+    void markAt(const std::vector<StlVertex *> &vertices)
+    {
+        for (const StlVertex *v : vertices)
+            for (std::uint32_t k = 0; v && k < v->triangleCount(); ++k) {
+                const int i = v->triangleAt(k)->index();
+                if (i >= 0 && std::size_t(i) < m_marks.size())
+                    m_marks[std::size_t(i)] = 1;
+            }
     }
 
 private:
-    // A vertex made during the pass has no mark of its own: it counts as touched.
-    bool isUntouched(const StlVertex *v) const
-    {
-        return v && v->index() >= 0 && std::size_t(v->index()) < m_marks.size() && !m_marks[std::size_t(v->index())];
-    }
-    void mark(const StlVertex *v)
-    {
-        if (v && v->index() >= 0 && std::size_t(v->index()) < m_marks.size())
-            m_marks[std::size_t(v->index())] = 1;
-    }
-
     std::vector<char> m_marks;
 };
 
@@ -104,16 +97,20 @@ int StlObject::collapseNeedleTriangles(const double *tolerance)
     // the vertices it touches, so the others' cap vertices are found beforehand on the cores.
     const std::uint32_t count = m_triangleCount;
     const std::vector<signed char> caps = capVertices(m_triangles, count, *tolerance);
-    TouchedVertices touched(m_vertices.size());
+    TouchedTriangles touched(count);
     for (std::uint32_t i = 0; i < count; ++i) {
+        // Untouched triangles that were no needles (or deleted) stay so, unread.
+        if (!touched.has(i) && caps[i] < 0)
+            continue;
         StlTriangle *t = m_triangles[i];
         if (t->isDeleted())
             continue;
-        const int a = touched.anyOf(*t) ? t->capVertex(*tolerance) : caps[i];
+        const int a = touched.has(i) ? t->capVertex(*tolerance) : caps[i];
         if (a < 0)
             continue;
-        touched.markAroundFix(*t, a);
+        const std::vector<StlVertex *> around = TouchedTriangles::fixedAround(*t, a);
         collapseNeedleAt(a, t);
+        touched.markAt(around);
     }
     return 1;
 }
