@@ -1,11 +1,15 @@
 #include "OffsetGrid.h"
 
 #include "GridAxes.h"
+#include "HugePages.h"
 #include "MemoryCheckHook.h"
+#include "ParallelLoop.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <new>
 
 using GridAxes::after;
 using GridAxes::component;
@@ -17,6 +21,10 @@ namespace {
 constexpr double MarginInOffsets = 2.5;
 // What the memory check is asked for per ray: the ray record and its share of the rest.
 constexpr std::uint64_t BytesPerRay = 64;
+// Setting up one ray costs about this many light items.
+constexpr std::size_t RayWeight = 8;
+// Large ray blocks start and end on huge-page bounds.
+constexpr std::size_t RayBlockAlignment = std::size_t(2) << 20;
 
 bool isPositiveFinite(double x)
 {
@@ -62,18 +70,49 @@ bool OffsetGrid::prepare()
     m_min = min;
     m_max = max;
     for (int a = 0; a < 3; ++a) {
-        const std::uint32_t rows = m_lines[next(a)];
-        const std::uint32_t columns = m_lines[after(a)];
-        m_rays[a].reset(new OffsetRay[std::size_t(rows) * columns]);
-        for (std::uint32_t r = 0; r < rows; ++r)
-            for (std::uint32_t c = 0; c < columns; ++c) {
-                OffsetRay &ray = m_rays[a][std::size_t(r) * columns + c];
-                ray.setCoordinates(line(next(a), r), line(after(a), c));
-                ray.setAxis(a);
-            }
+        setUpRays(a);
         m_contours[a].assign(m_lines[a], PlaneContours());
     }
     return true;
+}
+
+void OffsetGrid::RayBlockDeleter::operator()(OffsetRay *rays) const
+{
+    for (std::size_t i = 0; i < count; ++i)
+        rays[i].~OffsetRay();
+    std::free(rays);
+}
+
+OffsetGrid::RayBlock OffsetGrid::makeRays(std::size_t count)
+{
+    // A small grid's rays take no huge page: its whole clearing would cost more than they do.
+    const std::size_t bytes = std::max<std::size_t>(count * sizeof(OffsetRay), 1);
+    const bool onHugePages = bytes >= RayBlockAlignment;
+    const std::size_t rounded = (bytes + RayBlockAlignment - 1) / RayBlockAlignment * RayBlockAlignment;
+    void *memory = onHugePages ? std::aligned_alloc(RayBlockAlignment, rounded) : std::malloc(bytes);
+    if (!memory)
+        throw std::bad_alloc();
+    if (onHugePages)
+        Platform::adviseHugePages(memory, rounded);
+    auto *rays = static_cast<OffsetRay *>(memory);
+    Parallel::forEach(count, [&](std::size_t i) { new (rays + i) OffsetRay; }, RayWeight);
+    return RayBlock(rays, RayBlockDeleter{count});
+}
+
+void OffsetGrid::setUpRays(int a)
+{
+    const std::uint32_t columns = m_lines[after(a)];
+    m_rays[a] = makeRays(std::size_t(m_lines[next(a)]) * columns);
+    Parallel::forEach(
+        m_lines[next(a)],
+        [&](std::size_t r) {
+            for (std::uint32_t c = 0; c < columns; ++c) {
+                OffsetRay &ray = m_rays[a][r * columns + c];
+                ray.setCoordinates(line(next(a), std::int64_t(r)), line(after(a), c));
+                ray.setAxis(a);
+            }
+        },
+        std::size_t(columns) * RayWeight);
 }
 
 double OffsetGrid::line(int axis, std::int64_t i) const
@@ -171,5 +210,5 @@ void OffsetGrid::release()
     }
     m_nodes.clear();
     m_nodes.shrink_to_fit();
-    std::deque<TriangleIndices>().swap(m_faces);
+    std::vector<TriangleIndices>().swap(m_faces);
 }

@@ -7,7 +7,6 @@
 #include "TriangleIndices.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -187,7 +186,7 @@ public:
     // progress + s · i / N as the walk passes the N ends; the value itself stays.
     void buildFaces(const int *progress, int steps);
     const std::vector<IntervalEnd *> &nodes() const { return m_nodes; }
-    const std::deque<TriangleIndices> &faces() const { return m_faces; }
+    const std::vector<TriangleIndices> &faces() const { return m_faces; }
 
     // The vertex list; the ends stay the grid's: read their points and indices before the
     // grid goes.
@@ -201,9 +200,13 @@ private:
     bool shellIsClosed(const std::vector<StlTriangle *> &triangles) const;
     // The temporary triangles that close the holes, from position ownTriangles on.
     static void deleteClosingTriangles(std::vector<StlTriangle *> &triangles, std::size_t ownTriangles);
-    std::vector<CastHit> castTriangles(const std::vector<StlTriangle *> &triangles) const;
+    // The hits of each block of triangles, numbered in triangle order.
+    std::vector<std::vector<CastHit>> castTriangles(const std::vector<StlTriangle *> &triangles) const;
     void castTriangle(const StlTriangle &t, std::vector<CastHit> &out) const;
-    PendingIntervals pairRayHits(std::vector<CastHit> &hits) const;
+    // Frees the parts.
+    PendingIntervals pairRayHits(std::vector<std::vector<CastHit>> &parts) const;
+    // Sorts the hits of a band of rays by ray, position and order, and pairs each ray's.
+    static PendingIntervals pairSortedBand(CastHit *begin, CastHit *end);
     // The grid lines strictly above low and at most high on an axis, cut to the grid;
     // false when there are none.
     bool linesWithin(int axis, double low, double high, std::int64_t &first, std::int64_t &last) const;
@@ -215,11 +218,21 @@ private:
     void subtractAroundSegment(int planeAxis, std::uint32_t plane, const Point2D &p, const Point2D &q,
                                const std::vector<double> &radii);
 
+    // A family's rays sit in one block of huge pages, made on the cores.
+    struct RayBlockDeleter
+    {
+        std::size_t count; // value-initialised to 0 by the block's default constructor
+        void operator()(OffsetRay *rays) const;
+    };
+    using RayBlock = std::unique_ptr<OffsetRay[], RayBlockDeleter>;
+    static RayBlock makeRays(std::size_t count);
+    void setUpRays(int axis);
+
     StlShell *m_shell = nullptr;
     std::int32_t m_nextIndex = 0;
     std::uint32_t m_lines[3] = {0, 0, 0};
     // Per axis the family of rays along it, row by row.
-    std::unique_ptr<OffsetRay[]> m_rays[3];
+    RayBlock m_rays[3];
     double m_cellSize = 0.5;
     double m_offset = 0.5;
     bool m_inside = true;
@@ -229,5 +242,5 @@ private:
     std::vector<PlaneLoops> m_loops[3];
     std::vector<PlaneContours> m_contours[3];
     std::vector<IntervalEnd *> m_nodes;
-    std::deque<TriangleIndices> m_faces;
+    std::vector<TriangleIndices> m_faces;
 };

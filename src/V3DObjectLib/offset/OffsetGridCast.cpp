@@ -1,6 +1,7 @@
 #include "OffsetGrid.h"
 
 #include "GridAxes.h"
+#include "HugePages.h"
 #include "ParallelLoop.h"
 #include "StlEdge.h"
 #include "StlShell.h"
@@ -8,6 +9,8 @@
 #include "VLOG.h"
 
 #include <algorithm>
+#include <limits>
+#include <new>
 
 // Casting one shell: every triangle is crossed with the rays inside its box (on the cores,
 // block by block in triangle order); the hits are sorted by ray, position and then triangle
@@ -29,6 +32,12 @@ constexpr double ShortestGap = 0.001;
 constexpr double ProbeNudge = 1e-6;
 // A triangle crossing the rays of its box costs about this many light items.
 constexpr std::size_t TriangleWeight = 32;
+// Checking a triangle's three neighbours costs about this many light items.
+constexpr std::size_t NeighbourCheckWeight = 8;
+// Committing one ray's few intervals costs about this many light items.
+constexpr std::size_t RayWeight = 32;
+// The rays' hits are sorted and paired in this many bands of consecutive rays.
+constexpr std::uint64_t RayBands = 64;
 
 } // namespace
 
@@ -53,7 +62,7 @@ bool OffsetGrid::castCurrentShell()
                             << "triangles is not cast (its holes were not traced)";
         return false;
     }
-    std::vector<CastHit> hits;
+    std::vector<std::vector<CastHit>> hits;
     try {
         // Temporary triangles close the traced holes for the cast; the loops go with them.
         if (closesHoles)
@@ -65,7 +74,7 @@ bool OffsetGrid::castCurrentShell()
     }
     deleteClosingTriangles(triangles, ownTriangles);
     PendingIntervals pending = pairRayHits(hits);
-    std::vector<CastHit>().swap(hits);
+    std::vector<std::vector<CastHit>>().swap(hits);
     repairGaps(pending);
     commit(pending);
     return true;
@@ -78,18 +87,31 @@ void OffsetGrid::deleteClosingTriangles(std::vector<StlTriangle *> &triangles, s
     triangles.resize(ownTriangles);
 }
 
-bool OffsetGrid::shellIsClosed(const std::vector<StlTriangle *> &triangles) const
+namespace {
+
+bool hasEveryNeighbour(const StlTriangle &t)
 {
-    for (const StlTriangle *t : triangles) {
-        if (t->isDeleted())
-            continue;
-        for (int slot = 0; slot < 3; ++slot) {
-            const StlEdge *e = t->edge(slot);
-            if (!e || !e->neighbourInShell(t))
-                return false;
-        }
+    for (int slot = 0; slot < 3; ++slot) {
+        const StlEdge *e = t.edge(slot);
+        if (!e || !e->neighbourInShell(&t))
+            return false;
     }
     return true;
+}
+
+} // namespace
+
+bool OffsetGrid::shellIsClosed(const std::vector<StlTriangle *> &triangles) const
+{
+    // Blocks on the cores, each told whether all its live triangles have their neighbours.
+    const std::vector<char> closed = Parallel::eachBlockGives<char>(
+        Parallel::blocksFor(triangles.size(), NeighbourCheckWeight), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                if (!triangles[i]->isDeleted() && !hasEveryNeighbour(*triangles[i]))
+                    return char(0);
+            return char(1);
+        });
+    return std::all_of(closed.begin(), closed.end(), [](char c) { return c != 0; });
 }
 
 void OffsetGrid::castTriangle(const StlTriangle &t, std::vector<CastHit> &out) const
@@ -119,7 +141,8 @@ void OffsetGrid::castTriangle(const StlTriangle &t, std::vector<CastHit> &out) c
     }
 }
 
-std::vector<OffsetGrid::CastHit> OffsetGrid::castTriangles(const std::vector<StlTriangle *> &triangles) const
+std::vector<std::vector<OffsetGrid::CastHit>>
+OffsetGrid::castTriangles(const std::vector<StlTriangle *> &triangles) const
 {
     const Parallel::Blocks blocks = Parallel::blocksFor(triangles.size(), TriangleWeight, 4);
     std::vector<std::vector<CastHit>> parts =
@@ -129,23 +152,86 @@ std::vector<OffsetGrid::CastHit> OffsetGrid::castTriangles(const std::vector<Stl
                 castTriangle(*triangles[i], part);
             return part;
         });
-    std::size_t total = 0;
-    for (const auto &part : parts)
-        total += part.size();
-    std::vector<CastHit> hits;
-    hits.reserve(total);
-    for (auto &part : parts) {
-        hits.insert(hits.end(), part.begin(), part.end());
-        std::vector<CastHit>().swap(part);
-    }
-    for (std::size_t i = 0; i < hits.size(); ++i)
-        hits[i].order = std::uint32_t(i);
-    return hits;
+    std::size_t order = 0;
+    for (auto &part : parts)
+        for (CastHit &hit : part)
+            hit.order = std::uint32_t(order++);
+    return parts;
 }
 
-PendingIntervals OffsetGrid::pairRayHits(std::vector<CastHit> &hits) const
+namespace {
+
+// Where the hits of each band of rays go in the one list sorted band by band: entry
+// [p][b] is the first place of part p's hits in band b; bands follow one another, and in
+// a band the parts keep their order.
+std::vector<std::vector<std::size_t>> bandPlaces(const std::vector<std::vector<std::size_t>> &counts,
+                                                 std::size_t bands, std::vector<std::size_t> &bandStarts)
 {
-    std::sort(hits.begin(), hits.end(), [](const CastHit &a, const CastHit &b) {
+    std::vector<std::vector<std::size_t>> places(counts.size(), std::vector<std::size_t>(bands));
+    bandStarts.assign(bands + 1, 0);
+    std::size_t next = 0;
+    for (std::size_t b = 0; b < bands; ++b) {
+        bandStarts[b] = next;
+        for (std::size_t p = 0; p < counts.size(); ++p) {
+            places[p][b] = next;
+            next += counts[p][b];
+        }
+    }
+    bandStarts[bands] = next;
+    return places;
+}
+
+} // namespace
+
+PendingIntervals OffsetGrid::pairRayHits(std::vector<std::vector<CastHit>> &parts) const
+{
+    // The rays are cut into bands of consecutive numbers; the hits are spread band by band
+    // (each part counted and then written on the cores), and each band is sorted and paired
+    // on its own: band by band this is the one sort by ray, position and triangle order.
+    const std::uint64_t rays = std::max<std::uint64_t>(totalRayCount(), 1);
+    const std::size_t bands = std::size_t(std::min<std::uint64_t>(RayBands, rays));
+    const auto bandOf = [&](std::uint32_t ray) { return std::size_t(std::uint64_t(ray) * bands / rays); };
+    std::vector<std::vector<std::size_t>> counts(parts.size(), std::vector<std::size_t>(bands, 0));
+    Parallel::forEach(
+        parts.size(),
+        [&](std::size_t p) {
+            for (const CastHit &hit : parts[p])
+                ++counts[p][bandOf(hit.ray)];
+        },
+        Parallel::WholeBlock);
+    std::vector<std::size_t> bandStarts;
+    std::vector<std::vector<std::size_t>> places = bandPlaces(counts, bands, bandStarts);
+    // Fresh lists of megabytes cost more in page faults than in filling: huge pages.
+    Platform::UnwrittenList<CastHit> hits = Platform::unwrittenListOnHugePages<CastHit>(bandStarts.back());
+    Parallel::forEach(
+        parts.size(),
+        [&](std::size_t p) {
+            for (const CastHit &hit : parts[p])
+                hits[places[p][bandOf(hit.ray)]++] = hit;
+            std::vector<CastHit>().swap(parts[p]);
+        },
+        Parallel::WholeBlock);
+    std::vector<PendingIntervals> pendingOfBands(bands);
+    Parallel::forEach(
+        bands,
+        [&](std::size_t b) {
+            pendingOfBands[b] = pairSortedBand(hits.data() + bandStarts[b], hits.data() + bandStarts[b + 1]);
+        },
+        Parallel::WholeBlock);
+    std::size_t intervals = 0;
+    for (const PendingIntervals &band : pendingOfBands)
+        intervals += band.intervalCount();
+    PendingIntervals pending;
+    // A ray has at least one interval.
+    pending.reserve(intervals);
+    for (const PendingIntervals &band : pendingOfBands)
+        pending.append(band);
+    return pending;
+}
+
+PendingIntervals OffsetGrid::pairSortedBand(CastHit *begin, CastHit *end)
+{
+    std::sort(begin, end, [](const CastHit &a, const CastHit &b) {
         if (a.ray != b.ray)
             return a.ray < b.ray;
         if (a.position != b.position)
@@ -154,14 +240,14 @@ PendingIntervals OffsetGrid::pairRayHits(std::vector<CastHit> &hits) const
     });
     PendingIntervals pending;
     // A ray's intervals never outnumber its hits.
-    pending.reserve(hits.size());
+    pending.reserve(std::size_t(end - begin));
     std::vector<RayHit> rayHits;
     std::vector<PendingInterval> intervals;
-    for (std::size_t i = 0; i < hits.size();) {
-        const std::uint32_t ray = hits[i].ray;
+    for (const CastHit *hit = begin; hit != end;) {
+        const std::uint32_t ray = hit->ray;
         rayHits.clear();
-        for (; i < hits.size() && hits[i].ray == ray; ++i)
-            rayHits.push_back({hits[i].position, hits[i].exiting});
+        for (; hit != end && hit->ray == ray; ++hit)
+            rayHits.push_back({hit->position, hit->exiting});
         intervals.clear();
         pairHits(rayHits, intervals);
         pending.addRay(ray, intervals);
@@ -209,21 +295,55 @@ void OffsetGrid::repairGaps(PendingIntervals &pending) const
     }
 }
 
+namespace {
+
+// A ray's pending intervals and the filled gaps between them.
+std::uint32_t committedCount(const PendingIntervals &pending, const PendingIntervals::Ray &ray)
+{
+    const PendingInterval *intervals = pending.intervalsOf(ray);
+    std::uint32_t count = ray.count;
+    for (std::uint32_t i = 0; i < ray.count; ++i)
+        count += intervals[i].gapFilledAfter ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
 void OffsetGrid::commit(const PendingIntervals &pending)
 {
-    for (const PendingIntervals::Ray &ray : pending.rays()) {
-        const PendingInterval *intervals = pending.intervalsOf(ray);
-        std::uint32_t added = ray.count;
-        for (std::uint32_t i = 0; i < ray.count; ++i)
-            added += intervals[i].gapFilledAfter ? 1 : 0;
-        OffsetRay &target = rayByNumber(ray.ray);
-        target.reserveExactly(target.count() + added);
-        for (std::uint32_t i = 0; i < ray.count; ++i) {
-            target.addInterval(intervals[i].start, intervals[i].end);
-            if (intervals[i].gapFilledAfter)
-                target.addInterval(intervals[i].end, intervals[i + 1].start);
-        }
-    }
+    // Each pending ray is its own grid ray, so the rays are filled on the cores: first their
+    // arrays are grown (the only step that may fail, before any record is taken), then the
+    // records of all of them are taken at once in ray order, the very blocks one-by-one
+    // allocation would give, and each ray builds its intervals in its own share.
+    const std::vector<PendingIntervals::Ray> &rays = pending.rays();
+    std::vector<std::size_t> firstRecord(rays.size() + 1, 0);
+    for (std::size_t r = 0; r < rays.size(); ++r)
+        firstRecord[r + 1] = firstRecord[r] + committedCount(pending, rays[r]);
+    Parallel::forEach(
+        rays.size(),
+        [&](std::size_t r) {
+            OffsetRay &target = rayByNumber(rays[r].ray);
+            const std::uint64_t total = std::uint64_t(target.count()) + (firstRecord[r + 1] - firstRecord[r]);
+            if (total > std::numeric_limits<std::uint32_t>::max())
+                throw std::bad_alloc();
+            target.reserveExactly(std::uint32_t(total));
+        },
+        RayWeight);
+    std::vector<void *> records(firstRecord.back());
+    RayInterval::allocateRecords(records.size(), records.data());
+    Parallel::forEach(
+        rays.size(),
+        [&](std::size_t r) {
+            const PendingInterval *intervals = pending.intervalsOf(rays[r]);
+            OffsetRay &target = rayByNumber(rays[r].ray);
+            void **record = records.data() + firstRecord[r];
+            for (std::uint32_t i = 0; i < rays[r].count; ++i) {
+                target.placeInterval(*record++, intervals[i].start, intervals[i].end);
+                if (intervals[i].gapFilledAfter)
+                    target.placeInterval(*record++, intervals[i].end, intervals[i + 1].start);
+            }
+        },
+        RayWeight);
 }
 
 void OffsetGrid::mergeIntervals()

@@ -1,6 +1,7 @@
 #include "OffsetGrid.h"
 
 #include "GridAxes.h"
+#include "HugePages.h"
 #include "ParallelLoop.h"
 #include "OffsetProgress.h"
 #include "Progress.h"
@@ -13,13 +14,15 @@ namespace {
 
 // An end's normal costs about this many light items.
 constexpr std::size_t NormalWeight = 16;
+// Room for this many triangles beyond two per end, for small surfaces' odd faces.
+constexpr std::size_t FaceSlack = 64;
 
 } // namespace
 
 void OffsetGrid::collectNodes()
 {
     m_nodes.clear();
-    m_nodes.reserve(std::size_t(2 * intervalCount()));
+    Platform::reserveOnHugePages(m_nodes, std::size_t(2 * intervalCount()));
     for (int a : GridAxes::FamilyOrder) {
         if (!m_rays[a])
             continue;
@@ -39,7 +42,7 @@ void OffsetGrid::computeNormals()
     Parallel::forEach(m_nodes.size(), [&](std::size_t i) { m_nodes[i]->computeNormal(); }, NormalWeight);
 }
 
-void appendFaceTriangles(const std::int32_t *face, std::size_t n, bool inside, std::deque<TriangleIndices> &out)
+void appendFaceTriangles(const std::int32_t *face, std::size_t n, bool inside, std::vector<TriangleIndices> &out)
 {
     auto add = [&](std::size_t i, std::size_t j, std::size_t k) { out.push_back({face[i], face[j], face[k]}); };
     if (n == 3) {
@@ -62,6 +65,8 @@ void appendFaceTriangles(const std::int32_t *face, std::size_t n, bool inside, s
 void OffsetGrid::buildFaces(const int *progress, int steps)
 {
     const std::size_t total = m_nodes.size();
+    // A closed surface has about two triangles per vertex.
+    Platform::reserveOnHugePages(m_faces, 2 * total + FaceSlack);
     std::int64_t reported = 0;
     std::vector<IntervalEnd *> face;
     std::vector<std::int32_t> corners;
@@ -103,11 +108,14 @@ void OffsetGrid::buildFaces(const int *progress, int steps)
 
 void OffsetGrid::vertices(std::vector<IntervalEnd *> &out) const
 {
+    out.clear();
+    Platform::reserveOnHugePages(out, m_nodes.size());
     out.assign(m_nodes.begin(), m_nodes.end());
 }
 
 void OffsetGrid::indices(std::vector<TriangleIndices> &out)
 {
-    out.assign(m_faces.begin(), m_faces.end());
-    std::deque<TriangleIndices>().swap(m_faces);
+    out.clear();
+    out.swap(m_faces);
+    std::vector<TriangleIndices>().swap(m_faces);
 }

@@ -122,6 +122,13 @@ RayInterval *OffsetRay::addInterval(double a, double b)
     return insertInterval(m_count, a, b);
 }
 
+RayInterval *OffsetRay::placeInterval(void *record, double a, double b)
+{
+    auto *interval = new (record) RayInterval(this, a, b, axis(), m_u, m_v);
+    m_intervals[m_count++] = interval;
+    return interval;
+}
+
 void OffsetRay::removeInterval(std::uint32_t i)
 {
     delete m_intervals[i];

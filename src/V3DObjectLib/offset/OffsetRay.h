@@ -46,6 +46,9 @@ public:
 
     // Appends [a, b]; a full array grows by 4. Throws std::bad_alloc.
     RayInterval *addInterval(double a, double b);
+    // Appends [a, b], made in the pool block `record` (RayInterval::allocateRecords); the
+    // array must have room for it (reserveExactly).
+    RayInterval *placeInterval(void *record, double a, double b);
     // Room for `total` intervals, exactly, when the array holds fewer. Throws std::bad_alloc.
     void reserveExactly(std::uint32_t total);
     // Deletes interval i (with its ends) and closes the gap.

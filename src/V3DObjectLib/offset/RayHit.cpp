@@ -1,5 +1,7 @@
 #include "RayHit.h"
 
+#include "HugePages.h"
+
 #include <algorithm>
 
 namespace {
@@ -58,12 +60,28 @@ void pairHits(std::vector<RayHit> &hits, std::vector<PendingInterval> &out)
     }
 }
 
+void PendingIntervals::reserve(std::size_t count)
+{
+    Platform::reserveOnHugePages(m_rays, count);
+    Platform::reserveOnHugePages(m_intervals, count);
+}
+
 void PendingIntervals::addRay(std::uint32_t ray, const std::vector<PendingInterval> &intervals)
 {
     if (intervals.empty())
         return;
     m_rays.push_back({ray, std::uint32_t(m_intervals.size()), std::uint32_t(intervals.size())});
     m_intervals.insert(m_intervals.end(), intervals.begin(), intervals.end());
+}
+
+void PendingIntervals::append(const PendingIntervals &later)
+{
+    const auto shift = std::uint32_t(m_intervals.size());
+    for (Ray ray : later.m_rays) {
+        ray.first += shift;
+        m_rays.push_back(ray);
+    }
+    m_intervals.insert(m_intervals.end(), later.m_intervals.begin(), later.m_intervals.end());
 }
 
 bool PendingIntervals::holds(std::uint32_t ray, double t) const

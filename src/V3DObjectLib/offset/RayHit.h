@@ -41,15 +41,14 @@ public:
         std::uint32_t count = 0;
     };
 
-    // Room for this many rays and intervals.
-    void reserve(std::size_t count)
-    {
-        m_rays.reserve(count);
-        m_intervals.reserve(count);
-    }
+    // Room for this many rays and intervals, on huge pages.
+    void reserve(std::size_t count);
     // The next ray's intervals; rays must come in ascending order.
     void addRay(std::uint32_t ray, const std::vector<PendingInterval> &intervals);
+    // The rays of `later`, all numbered above this one's, after this one's.
+    void append(const PendingIntervals &later);
     const std::vector<Ray> &rays() const { return m_rays; }
+    std::size_t intervalCount() const { return m_intervals.size(); }
     PendingInterval *intervalsOf(const Ray &ray) { return m_intervals.data() + ray.first; }
     const PendingInterval *intervalsOf(const Ray &ray) const { return m_intervals.data() + ray.first; }
     // Whether t lies strictly inside a pending interval of the ray, or strictly inside a gap

@@ -2,6 +2,7 @@
 
 #include "HoleLoop.h"
 #include "MeshCopyStore.h"
+#include "ParallelLoop.h"
 #include "RepairInput.h"
 #include "StlEdge.h"
 #include "StlShell.h"
@@ -27,6 +28,8 @@ constexpr double Pi = 3.141592653;
 // A short edge at the lowest vertex is one side more than this many times (squared: 4,
 // so twice as long) shorter than the other.
 constexpr double SideRatio = 4;
+// Finding a triangle's cap vertex costs about this many light items.
+constexpr std::size_t CapWeight = 32;
 
 // Copies of the triangles around t's corners, each once (their pass state says so).
 void saveAround(MeshCopyStore &snapshot, const StlTriangle &t)
@@ -35,20 +38,79 @@ void saveAround(MeshCopyStore &snapshot, const StlTriangle &t)
         t.vertex(i)->saveTrianglesTo(snapshot);
 }
 
+// The triangles, by array position, at the vertices the fixes so far touched: the only
+// ones whose cap vertex may differ from the one they had when the pass started (a fix
+// moves, re-points or gives new triangles to its vertices alone).
+class TouchedTriangles
+{
+public:
+    explicit TouchedTriangles(std::uint32_t count) : m_marks(count, 0) {}
+
+    bool has(std::uint32_t i) const { return m_marks[i] != 0; }
+    // The vertices the fix at t's cap vertex a may touch: a collapse moves one of t's own
+    // and hands it another's triangles; a diagonal swap fills the quadrilateral of t's
+    // vertices and the far vertex of the neighbour across the side opposite a.
+    static std::vector<StlVertex *> fixedAround(const StlTriangle &t, int a)
+    {
+        std::vector<StlVertex *> vertices{t.vertex(0), t.vertex(1), t.vertex(2)};
+        const StlEdge *side = t.edge((a + 1) % 3);
+        if (const StlTriangle *neighbour = side ? side->neighbourInShell(&t) : nullptr)
+            vertices.push_back(neighbour->otherVertex(t.vertex((a + 1) % 3), t.vertex((a + 2) % 3)));
+        return vertices;
+    }
+    // After the fix: every triangle now at those vertices.
+    void markAt(const std::vector<StlVertex *> &vertices)
+    {
+        for (const StlVertex *v : vertices)
+            for (std::uint32_t k = 0; v && k < v->triangleCount(); ++k) {
+                const int i = v->triangleAt(k)->index();
+                if (i >= 0 && std::size_t(i) < m_marks.size())
+                    m_marks[std::size_t(i)] = 1;
+            }
+    }
+
+private:
+    std::vector<char> m_marks;
+};
+
+// Every live triangle's cap vertex below `count` (-1 for none), on the cores.
+std::vector<signed char> capVertices(StlTriangle *const *triangles, std::uint32_t count, double tolerance)
+{
+    std::vector<signed char> caps(count, -1);
+    Parallel::forEach(
+        count,
+        [&](std::size_t i) {
+            if (!triangles[i]->isDeleted())
+                caps[i] = static_cast<signed char>(triangles[i]->capVertex(tolerance));
+        },
+        CapWeight);
+    return caps;
+}
+
 } // namespace
 
 int StlObject::collapseNeedleTriangles(const double *tolerance)
 {
     if (!tolerance || RepairInput::refuses("Needle collapse", "tolerance", *tolerance))
         return 0;
+    // The triangles in order, each fixed at its cap vertex; a fix changes only triangles at
+    // the vertices it touches, so the others' cap vertices are found beforehand on the cores.
     const std::uint32_t count = m_triangleCount;
+    const std::vector<signed char> caps = capVertices(m_triangles, count, *tolerance);
+    TouchedTriangles touched(count);
     for (std::uint32_t i = 0; i < count; ++i) {
+        // Untouched triangles that were no needles (or deleted) stay so, unread.
+        if (!touched.has(i) && caps[i] < 0)
+            continue;
         StlTriangle *t = m_triangles[i];
         if (t->isDeleted())
             continue;
-        const int a = t->capVertex(*tolerance);
-        if (a >= 0)
-            collapseNeedleAt(a, t);
+        const int a = touched.has(i) ? t->capVertex(*tolerance) : caps[i];
+        if (a < 0)
+            continue;
+        const std::vector<StlVertex *> around = TouchedTriangles::fixedAround(*t, a);
+        collapseNeedleAt(a, t);
+        touched.markAt(around);
     }
     return 1;
 }

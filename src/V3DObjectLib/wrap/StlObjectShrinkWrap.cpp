@@ -1,11 +1,13 @@
 #include "StlObject.h"
 
 #include "HoleWorkScope.h"
+#include "HugePages.h"
 #include "IntervalEnd.h"
 #include "MemoryCheckHook.h"
 #include "OffsetGrid.h"
 #include "OffsetGridRun.h"
 #include "OffsetProgress.h"
+#include "ParallelLoop.h"
 #include "Progress.h"
 #include "ShrinkWrapCellSize.h"
 #include "ShrinkWrapGaps.h"
@@ -31,6 +33,8 @@ namespace {
 constexpr std::uint64_t GridBytes = 1188000000;
 // Casting reports progress once the cast triangles pass a multiple of this.
 constexpr std::uint64_t CastTrianglesPerStep = 100000;
+// Making one vertex record costs about this many light items.
+constexpr std::size_t VertexWeight = 8;
 
 void reportWrapProgress(int value, const std::wstring &name = std::wstring())
 {
@@ -97,14 +101,17 @@ int castUsableShells(StlObject &source, OffsetGrid &grid)
 }
 
 // One new vertex per grid end, at its point, in the grid's order (the ends are numbered
-// 0, 1, 2 … in that order), the records taken at once.
+// 0, 1, 2 … in that order), the records taken at once and filled on the cores.
 std::vector<StlVertex *> verticesAtEnds(const OffsetGrid &grid, const std::vector<IntervalEnd *> &ends)
 {
-    std::vector<void *> records(ends.size());
+    Platform::UnwrittenList<void *> records = Platform::unwrittenListOnHugePages<void *>(ends.size());
     StlVertex::allocateRecords(records.size(), records.data());
-    std::vector<StlVertex *> vertices(ends.size());
-    for (std::size_t i = 0; i < ends.size(); ++i)
-        vertices[i] = new (records[i]) StlVertex(grid.cellPoint(*ends[i]));
+    std::vector<StlVertex *> vertices;
+    Platform::reserveOnHugePages(vertices, ends.size());
+    vertices.resize(ends.size());
+    Parallel::forEach(
+        ends.size(), [&](std::size_t i) { vertices[i] = new (records[i]) StlVertex(grid.cellPoint(*ends[i])); },
+        VertexWeight);
     return vertices;
 }
 

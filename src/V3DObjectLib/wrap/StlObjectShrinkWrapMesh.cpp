@@ -1,6 +1,8 @@
 #include "StlObject.h"
 
+#include "HugePages.h"
 #include "OffsetProgress.h"
+#include "ParallelLoop.h"
 #include "Progress.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
@@ -24,24 +26,51 @@ constexpr double NegativeVolume = -0.001;
 constexpr double NeedleHeight = 0.005;
 // The object's own stitch tolerance.
 constexpr double DefaultTolerance = -1.0;
+// Checking one triple (three vertex reads and a cross product) costs about this many light items.
+constexpr std::size_t TripleWeight = 16;
 
-// The triples as corners (i0, i2, i1), which face out (the grid's triples face in),
-// without those that name a vertex outside the list or have no area to speak of.
+// Whether the triple names vertices of the list only and has an area to speak of.
+bool isKeptTriple(const TriangleIndices &f, const std::deque<StlVertex *> &vertices)
+{
+    const auto inList = [&](std::int32_t i) { return i >= 0 && std::size_t(i) < vertices.size(); };
+    if (!inList(f.a) || !inList(f.b) || !inList(f.c))
+        return false;
+    const Point3d p0 = vertices[std::size_t(f.a)]->position();
+    Point3d n = (vertices[std::size_t(f.c)]->position() - p0).cross(vertices[std::size_t(f.b)]->position() - p0);
+    return n.normalize() > ShortestNormal;
+}
+
+// The kept triples as corners (i0, i2, i1), which face out (the grid's triples face in),
+// in their order: on the cores, each block of triples marks and counts its kept ones, then
+// writes them into its share of the list.
 std::vector<std::uint32_t> outwardCorners(const std::vector<TriangleIndices> &triples,
                                           const std::deque<StlVertex *> &vertices)
 {
+    const Parallel::Blocks blocks = Parallel::blocksFor(triples.size(), TripleWeight, 4);
+    Platform::UnwrittenList<char> kept = Platform::unwrittenListOnHugePages<char>(triples.size());
+    const std::vector<std::size_t> first =
+        Parallel::firstOutputOfBlocks(blocks, [&](std::size_t begin, std::size_t end) {
+            std::size_t count = 0;
+            for (std::size_t i = begin; i < end; ++i) {
+                kept[i] = isKeptTriple(triples[i], vertices);
+                count += kept[i] ? 1 : 0;
+            }
+            return count;
+        });
     std::vector<std::uint32_t> corners;
-    corners.reserve(3 * triples.size());
-    const auto inList = [&](std::int32_t i) { return i >= 0 && std::size_t(i) < vertices.size(); };
-    for (const TriangleIndices &f : triples) {
-        if (!inList(f.a) || !inList(f.b) || !inList(f.c))
-            continue;
-        const Point3d p0 = vertices[std::size_t(f.a)]->position();
-        Point3d n = (vertices[std::size_t(f.c)]->position() - p0).cross(vertices[std::size_t(f.b)]->position() - p0);
-        if (!(n.normalize() > ShortestNormal))
-            continue;
-        corners.insert(corners.end(), {std::uint32_t(f.a), std::uint32_t(f.c), std::uint32_t(f.b)});
-    }
+    Platform::reserveOnHugePages(corners, 3 * first.back());
+    corners.resize(3 * first.back());
+    Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
+        std::uint32_t *out = corners.data() + 3 * first[b];
+        for (std::size_t i = begin; i < end; ++i) {
+            if (!kept[i])
+                continue;
+            const TriangleIndices &f = triples[i];
+            *out++ = std::uint32_t(f.a);
+            *out++ = std::uint32_t(f.c);
+            *out++ = std::uint32_t(f.b);
+        }
+    });
     return corners;
 }
 

@@ -146,6 +146,30 @@ TEST(OffsetGridCastTest, PrepareSizesTheGrid)
     EXPECT_DOUBLE_EQ(yRay.v(), 0.0);
 }
 
+// Every ray of a small grid and of one whose families take blocks of megabytes (set up on
+// the cores) lies through its own node along its axis, empty.
+TEST(OffsetGridCastTest, PrepareLaysEveryRayOfSmallAndLargeGrids)
+{
+    for (const double cell : {0.5, 0.02}) {
+        OffsetGrid grid;
+        grid.setCellSize(cell);
+        grid.setOffset(cell / 2);
+        grid.setMin({0, 0, 0});
+        grid.setMax({8, 6, 2});
+        ASSERT_TRUE(grid.prepare());
+        std::size_t wrong = 0;
+        for (int a = 0; a < 3; ++a)
+            for (std::uint32_t r = 0; r < grid.lineCount(GridAxes::next(a)); ++r)
+                for (std::uint32_t c = 0; c < grid.lineCount(GridAxes::after(a)); ++c) {
+                    const OffsetRay &ray = grid.ray(a, r, c);
+                    wrong += ray.axis() != a || ray.u() != grid.line(GridAxes::next(a), r)
+                                     || ray.v() != grid.line(GridAxes::after(a), c) || ray.count() != 0;
+                }
+        EXPECT_EQ(wrong, 0u) << cell;
+        EXPECT_EQ(grid.rayCount(2) > 100000, cell < 0.1) << cell;
+    }
+}
+
 // A closed cube cast into the grid: every ray through it holds exactly the cube's extent.
 TEST(OffsetGridCastTest, CubeFillsTheRaysThroughIt)
 {

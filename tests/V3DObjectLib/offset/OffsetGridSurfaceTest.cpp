@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <map>
 #include <random>
 #include <string>
@@ -197,7 +196,7 @@ TEST(OffsetGridSurfaceTest, FacesFanIntoTheTablesTriangles)
          {{10, 15, 11}, {11, 15, 12}, {12, 15, 13}, {13, 15, 14}}},
     };
     const auto fan = [](const std::vector<std::int32_t> &face, bool inside) {
-        std::deque<TriangleIndices> out;
+        std::vector<TriangleIndices> out;
         appendFaceTriangles(face.data(), face.size(), inside, out);
         Triangles triangles;
         for (const TriangleIndices &t : out)

@@ -51,6 +51,36 @@ TEST(CollapseNeedleTriangles, CollapsesTheShortEdgeOfANeedleOnly)
     }
 }
 
+// A triangle is judged as the fixes before it left it: a collapse that moves its vertex can
+// make it a needle, found as the pass reaches it.
+TEST(CollapseNeedleTriangles, ATriangleIsJudgedAfterTheFixesBeforeIt)
+{
+    struct Case
+    {
+        const char *name;
+        double height;
+        std::uint32_t live;
+    };
+    const Case cases[] = {
+        // (1.6, 0.0011) stands 0.0011 over the side from (1, 0, 0) to (5, 0, 0), but only
+        // about 0.00089 once the needle's collapse moved (1, 0, 0) to (0.995, 0.00025, 0).
+        {"a needle once the vertex moved", 0.0011, 0},
+        // About 0.0028 even then.
+        {"no needle either way", 0.003, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The needle of the test above, its neighbour, and a later triangle at (1, 0, 0).
+        auto o = imported(MeshShape{{{0, 0, 0}, {1, 0, 0}, {0.99, 0.0005, 0}, {1, 0.5, 0}, {1.6, c.height, 0},
+                                     {5, 0, 0}},
+                                    {{0, 1, 2}, {2, 1, 3}, {1, 4, 5}}});
+        constexpr double Tolerance = 0.001;
+        EXPECT_EQ(o->collapseNeedleTriangles(&Tolerance), 1);
+        EXPECT_EQ(o->liveTriangleCount(), c.live);
+        EXPECT_EQ(checkMeshConsistency(*o), "");
+    }
+}
+
 TEST(CollapseNeedleTriangles, NeedlesInARowOnOneLineLeaveTheSurfaceClosed)
 {
     struct Case
