@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class StlVertex;
@@ -16,14 +17,15 @@ struct ReductionCandidate
 
     StlVertex *vertex = nullptr;
     int vertexClass = Interior;
+    // The vertex's place in the object's vertex list: re-costing walks the candidates in
+    // that order, which is close to the order of their records in memory.
+    std::uint32_t number = 0;
     // A squared distance; -1 when it cannot be computed.
     double cost = -1;
 };
 
 // A candidate's costing reads its whole fan, the work of this many light items.
 constexpr std::size_t CandidateCostWeight = 64;
-// Asking whether a candidate changed reads its vertex.
-constexpr std::size_t ChangedCheckWeight = 8;
 
 // Each candidate takes `recost`'s cost, on the cores, and those for which it returns false
 // leave `items`; the others keep their order. `recost` may touch only its candidate and
@@ -69,29 +71,25 @@ public:
         std::sort(m_items.begin(), m_items.end(), byCost);
     }
 
-    // The candidates `changed` (asked on the cores) selects take `recost`'s cost (one returning false leaves the
-    // queue; see costKeepingOrder); the others keep their order, which an earlier sort gave them (they are sorted
+    // The candidates `changed` selects take `recost`'s cost (one returning false leaves the
+    // queue); the others keep their order, which an earlier sort gave them (they are sorted
     // again only when it did not), and the changed ones are sorted on their own and merged
     // in from the back: a batch touches few of them, and the merge needs no buffer beyond
-    // the changed ones.
+    // the changed ones. Every candidate's number is below `numbers`, no two alike.
     template <typename Changed, typename Recost>
-    void recostAndSort(Changed changed, Recost recost)
+    void recostAndSort(std::size_t numbers, Changed changed, Recost recost)
     {
         compact();
+        recostByNumber(numbers, changed, recost);
         m_changed.clear();
-        // Asking each candidate's vertex is a cache miss apiece: on the cores.
-        m_costed.resize(m_items.size());
-        Parallel::forEach(m_items.size(), [&](std::size_t i) { m_costed[i] = changed(m_items[i]) ? 1 : 0; },
-                          ChangedCheckWeight);
         auto kept = m_items.begin();
         for (std::size_t i = 0; i < m_items.size(); ++i) {
-            if (!m_costed[i])
+            if (m_costed[i] == Unchanged)
                 *kept++ = m_items[i];
-            else
+            else if (m_costed[i] == KeptCost)
                 m_changed.push_back(m_items[i]);
         }
         m_items.erase(kept, m_items.end());
-        costKeepingOrder(m_changed, m_costed, recost);
         if (!std::is_sorted(m_items.begin(), m_items.end(), byCost))
             std::sort(m_items.begin(), m_items.end(), byCost);
         std::sort(m_changed.begin(), m_changed.end(), byCost);
@@ -107,6 +105,29 @@ public:
     }
 
 private:
+    enum CostState : unsigned char { Unchanged, KeptCost, DroppedCost };
+
+    // The candidates are asked and costed on the cores in the order of their numbers, not
+    // the queue's: neighbouring vertices share fan records, which the cache then keeps.
+    template <typename Changed, typename Recost>
+    void recostByNumber(std::size_t numbers, Changed changed, Recost recost)
+    {
+        constexpr std::uint32_t NotQueued = UINT32_MAX;
+        m_placeOfNumber.assign(numbers, NotQueued);
+        for (std::size_t i = 0; i < m_items.size(); ++i)
+            m_placeOfNumber[m_items[i].number] = static_cast<std::uint32_t>(i);
+        m_costed.assign(m_items.size(), Unchanged);
+        Parallel::forEach(
+            numbers,
+            [&](std::size_t n) {
+                const std::uint32_t i = m_placeOfNumber[n];
+                if (i == NotQueued || !changed(m_items[i]))
+                    return;
+                m_costed[i] = recost(m_items[i]) ? KeptCost : DroppedCost;
+            },
+            CandidateCostWeight);
+    }
+
     static bool byCost(const ReductionCandidate &a, const ReductionCandidate &b) { return a.cost < b.cost; }
     void compact()
     {
@@ -117,5 +138,6 @@ private:
     std::vector<ReductionCandidate> m_items;
     std::vector<ReductionCandidate> m_changed;
     std::vector<unsigned char> m_costed;
+    std::vector<std::uint32_t> m_placeOfNumber;
     std::size_t m_front = 0;
 };

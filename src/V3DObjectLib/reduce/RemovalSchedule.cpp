@@ -1,6 +1,5 @@
 #include "RemovalSchedule.h"
 
-#include "ParallelLoop.h"
 #include "StlEdge.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
@@ -8,9 +7,6 @@
 #include <algorithm>
 
 namespace {
-
-// Reading a fan's ring costs about this many light items.
-constexpr std::size_t FanReadWeight = 64;
 
 // The ring of v's live fan when the fan is one closed disc: n triangles whose far sides
 // run once round n distinct vertices, each side an edge of two triangles. False for any
@@ -52,52 +48,55 @@ bool readDiscRing(const StlVertex &v, StlVertex **ring, int room, int &n)
 
 bool RemovalSchedule::isClaimed(const StlVertex &v) { return v.removalWave() != 0; }
 
-void RemovalSchedule::readWindow(std::size_t first, const std::vector<StlVertex *> &vertices)
+void RemovalSchedule::keepRings(std::size_t numbers)
 {
-    const std::size_t n = vertices.size();
-    m_windowFirst = first;
-    m_windowVertices = n;
-    m_windowSizes.assign(n, NotRead);
-    m_windowRings.resize(n * std::size_t(LargestRing));
-    Parallel::forEach(
-        n,
-        [&](std::size_t i) {
-            const StlVertex &v = *vertices[i];
-            if (v.flags() != 0 || isClaimed(v))
-                return;
-            int size = 0;
-            const bool disc = readDiscRing(v, m_windowRings.data() + i * LargestRing, LargestRing, size);
-            m_windowSizes[i] = disc ? static_cast<std::uint8_t>(size) : 0;
-        },
-        FanReadWeight);
+    m_keptSizes.assign(numbers, NotRead);
+    m_keptRings.reset(new StlVertex *[numbers * std::size_t(KeptRingRoom)]);
 }
 
-void RemovalSchedule::startRound()
+void RemovalSchedule::readRing(const ReductionCandidate &c, bool wanted)
 {
-    m_windowFirst = 0;
-    m_windowVertices = 0;
-}
-
-void RemovalSchedule::prefetchRing(std::size_t i) const
-{
-    if (i < m_windowFirst || i >= windowEnd())
+    if (m_keptSizes.empty())
         return;
-    const std::size_t w = i - m_windowFirst;
-    if (m_windowSizes[w] == NotRead)
-        return;
-    StlVertex *const *ring = m_windowRings.data() + w * LargestRing;
-    std::for_each(ring, ring + m_windowSizes[w], [](const StlVertex *v) { __builtin_prefetch(v); });
+    std::uint8_t &size = m_keptSizes[c.number];
+    StlVertex *ring[LargestRing];
+    int n = 0;
+    if (!wanted) {
+        size = NotRead;
+    } else if (!readDiscRing(*c.vertex, ring, LargestRing, n)) {
+        size = 0;
+    } else if (n > KeptRingRoom) {
+        size = NotRead;
+    } else {
+        std::copy(ring, ring + n, m_keptRings.get() + std::size_t(c.number) * KeptRingRoom);
+        size = static_cast<std::uint8_t>(n);
+    }
 }
 
-bool RemovalSchedule::add(const ReductionCandidate &c, std::size_t i)
+void RemovalSchedule::prefetchKeptRing(const ReductionCandidate &c) const
+{
+    if (m_keptSizes.empty())
+        return;
+    __builtin_prefetch(&m_keptSizes[c.number]);
+    __builtin_prefetch(m_keptRings.get() + std::size_t(c.number) * KeptRingRoom);
+}
+
+void RemovalSchedule::prefetchRing(const ReductionCandidate &c) const
+{
+    if (m_keptSizes.empty() || m_keptSizes[c.number] == NotRead)
+        return;
+    StlVertex *const *ring = m_keptRings.get() + std::size_t(c.number) * KeptRingRoom;
+    std::for_each(ring, ring + m_keptSizes[c.number], [](const StlVertex *v) { __builtin_prefetch(v); });
+}
+
+bool RemovalSchedule::add(const ReductionCandidate &c)
 {
     StlVertex *read[LargestRing];
     StlVertex *const *ring = read;
     int n = 0;
-    const std::size_t w = i - m_windowFirst;
-    if (i >= m_windowFirst && i < windowEnd() && m_windowSizes[w] != NotRead) {
-        ring = m_windowRings.data() + w * LargestRing;
-        n = m_windowSizes[w];
+    if (!m_keptSizes.empty() && m_keptSizes[c.number] != NotRead) {
+        ring = m_keptRings.get() + std::size_t(c.number) * KeptRingRoom;
+        n = m_keptSizes[c.number];
     } else if (!readDiscRing(*c.vertex, read, LargestRing, n)) {
         return false;
     }
@@ -138,6 +137,13 @@ void RemovalSchedule::byWave(std::vector<std::uint32_t> &order, std::vector<std:
     order.resize(m_candidates.size());
     for (std::size_t i = 0; i < m_waves.size(); ++i)
         order[next[std::size_t(m_waves[i]) - 1]++] = static_cast<std::uint32_t>(i);
+    // A wave's removals touch disjoint records, so they may run in any order: by vertex
+    // number, each block of a wave works on records near one another in memory.
+    const auto byNumber = [this](std::uint32_t a, std::uint32_t b) {
+        return m_candidates[a].number < m_candidates[b].number;
+    };
+    for (std::size_t w = 0; w + 1 < starts.size(); ++w)
+        std::sort(order.begin() + std::ptrdiff_t(starts[w]), order.begin() + std::ptrdiff_t(starts[w + 1]), byNumber);
 }
 
 std::deque<VertexRemovalWork> &RemovalSchedule::works(std::size_t n)

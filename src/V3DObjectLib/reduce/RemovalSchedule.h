@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 class StlVertex;
@@ -38,36 +39,37 @@ public:
     // A scheduled removal's neighbourhood holds v: a candidate there is flagged by then.
     static bool isClaimed(const StlVertex &v);
 
-    // The rings are read on the cores a window of candidates at a time, in the order the
-    // round reaches them: windowEnd() tells where the next window starts, and readWindow
-    // reads the rings of candidates first, first + 1, ... (their vertices in order),
-    // leaving out those already flagged or claimed, which the round puts back.
-    std::size_t windowEnd() const { return m_windowFirst + m_windowVertices; }
-    void readWindow(std::size_t first, const std::vector<StlVertex *> &vertices);
-    // Forgets the window: the next round numbers its candidates from 0 again.
-    void startRound();
-    // Asks for the ring vertices of the i-th candidate reached, if its window is read.
-    void prefetchRing(std::size_t i) const;
+    // Rings are read where the candidates are costed, on the cores in vertex order, and
+    // kept by vertex number (below `numbers`) until the candidate is scheduled: a fan
+    // changes only with a removal in its neighbourhood, whose refill flags the vertex, and
+    // a flagged candidate is costed, and its ring read, again before it is scheduled.
+    void keepRings(std::size_t numbers);
+    // Reads and keeps c's ring (safe side by side for different numbers), or forgets the
+    // kept one when `wanted` is false (c cannot be removed at its cost).
+    void readRing(const ReductionCandidate &c, bool wanted);
+    // Asks for c's kept ring, and for the kept ring's vertices.
+    void prefetchKeptRing(const ReductionCandidate &c) const;
+    void prefetchRing(const ReductionCandidate &c) const;
 
-    // Schedules the removal of c, the i-th candidate reached (its ring read on the spot
-    // when its window did not read it), and claims its neighbourhood; false, with nothing
-    // changed, when it cannot be scheduled.
-    bool add(const ReductionCandidate &c, std::size_t i);
+    // Schedules the removal of c (its ring read on the spot when none is kept) and claims
+    // its neighbourhood; false, with nothing changed, when it cannot be scheduled.
+    bool add(const ReductionCandidate &c);
 
     const ReductionCandidate &candidate(std::size_t i) const { return m_candidates[i]; }
     // Whether every ring vertex of removal i is flagged, as its refill flags them.
     bool ringFlagged(std::size_t i) const;
-    // The removals wave by wave, in queue order within a wave: the k-th wave holds
+    // The removals wave by wave, by vertex number within a wave: the k-th wave holds
     // order[starts[k]] up to order[starts[k + 1]].
     void byWave(std::vector<std::uint32_t> &order, std::vector<std::size_t> &starts) const;
     // Work lists for the removals of one wave on the cores, at least n, deferred.
     std::deque<VertexRemovalWork> &works(std::size_t n);
-    // Gives back the claims and forgets the removals; the window and the works stay.
+    // Gives back the claims and forgets the removals; the kept rings and the works stay.
     void clear();
 
 private:
-    // What a window holds for a candidate: its ring, no ring (no closed disc), or nothing
-    // read (flagged or claimed when the window was read).
+    // A kept ring's size: at most KeptRingRoom vertices, 0 for no closed disc, or NotRead
+    // (never read, not wanted, or too large to keep).
+    static constexpr int KeptRingRoom = 6;
     static constexpr std::uint8_t NotRead = 255;
 
     std::vector<ReductionCandidate> m_candidates;
@@ -77,10 +79,8 @@ private:
     std::vector<StlVertex *> m_rings;
     int m_lastWave = 0;
 
-    std::size_t m_windowFirst = 0;
-    std::size_t m_windowVertices = 0;
-    std::vector<std::uint8_t> m_windowSizes;
-    std::vector<StlVertex *> m_windowRings;
+    std::vector<std::uint8_t> m_keptSizes;
+    std::unique_ptr<StlVertex *[]> m_keptRings;
 
     std::deque<VertexRemovalWork> m_works;
 };

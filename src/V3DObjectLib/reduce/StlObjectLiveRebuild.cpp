@@ -1,5 +1,6 @@
 #include "StlObject.h"
 
+#include "ParallelLoop.h"
 #include "StlEdge.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
@@ -13,22 +14,33 @@
 void StlObject::rebuildFromLiveTriangles()
 {
     constexpr std::size_t FacetFloats = 12;
-    std::vector<float> records;
-    records.reserve(FacetFloats * m_liveTriangles);
-    for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
-        const StlTriangle *t = m_triangles[i];
-        if (t->isDeleted())
-            continue;
-        Point3d n;
-        t->getNormal(n);
-        for (double c : {n.x, n.y, n.z})
-            records.push_back(static_cast<float>(c));
-        for (int k = 0; k < 3; ++k) {
-            const StlVertex *v = t->vertex(k);
-            for (double c : {v->x, v->y, v->z})
-                records.push_back(static_cast<float>(c));
+    // Each block of the triangle list writes its live facets where they go in list order.
+    const Parallel::Blocks blocks = Parallel::blocksFor(m_triangleCount, FacetFloats);
+    const auto liveIn = [this](std::size_t begin, std::size_t end) {
+        std::size_t live = 0;
+        for (std::size_t i = begin; i < end; ++i)
+            live += m_triangles[i]->isDeleted() ? 0 : 1;
+        return live;
+    };
+    const std::vector<std::size_t> first = Parallel::firstOutputOfBlocks(blocks, liveIn);
+    std::vector<float> records(FacetFloats * first.back());
+    Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
+        float *out = records.data() + FacetFloats * first[b];
+        for (std::size_t i = begin; i < end; ++i) {
+            const StlTriangle *t = m_triangles[i];
+            if (t->isDeleted())
+                continue;
+            Point3d n;
+            t->getNormal(n);
+            for (double c : {n.x, n.y, n.z})
+                *out++ = static_cast<float>(c);
+            for (int k = 0; k < 3; ++k) {
+                const StlVertex *v = t->vertex(k);
+                for (double c : {v->x, v->y, v->z})
+                    *out++ = static_cast<float>(c);
+            }
         }
-    }
+    });
     // The border-edge and hole lists and the near pairs point into the old records.
     clearMesh();
     m_nearBadEdgeRecords.clear();

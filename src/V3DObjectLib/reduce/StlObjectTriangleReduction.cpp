@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <deque>
 
 // The two modes of the triangle reduction: by percentage (the reduction command) and by
 // error bound (the end of the shrink wrap). Costs are not updated after each removal:
@@ -39,9 +40,6 @@ void reportShrinkWrapProgress(int value) { callProgressSink(value, ShrinkWrapPro
 // ahead, and the fans of the nearer ones, are asked for before the loop reaches them.
 constexpr std::ptrdiff_t VertexAhead = 16;
 constexpr std::ptrdiff_t FanAhead = 8;
-// The candidates whose rings are read on the cores at a time: few enough that the
-// round's own claims within a window waste little of the reading.
-constexpr std::size_t RingWindow = 4096;
 // A vertex removal costs about this many light items (some ten microseconds).
 constexpr std::size_t RemovalWeight = 4096;
 
@@ -57,27 +55,17 @@ void prefetchAhead(CandidateQueue &queue)
     }
 }
 
-// Scheduling reads the flags of the candidate's vertex and the marks of its ring: those
-// a few candidates ahead are asked for before the loop reaches them; `next` is the
-// number of candidates reached so far.
-void prefetchScheduling(CandidateQueue &queue, const RemovalSchedule &schedule, std::size_t next)
+// Scheduling reads the flags of the candidate's vertex, its kept ring and the marks of the
+// ring vertices: those a few candidates ahead are asked for before the loop reaches them.
+void prefetchScheduling(CandidateQueue &queue, const RemovalSchedule &schedule)
 {
-    if (queue.end() - queue.begin() > VertexAhead)
+    const std::ptrdiff_t waiting = queue.end() - queue.begin();
+    if (waiting > VertexAhead) {
         __builtin_prefetch(queue.begin()[VertexAhead].vertex);
-    schedule.prefetchRing(next + std::size_t(FanAhead));
-}
-
-// The next window of the candidates a bound-mode round reaches, current first: up to
-// RingWindow of those cheaper than the bound, in queue order; `first` is current's
-// number in the round.
-void readRingWindow(std::size_t first, const ReductionCandidate &current, CandidateQueue &queue, double bound,
-                    RemovalSchedule &schedule)
-{
-    std::vector<StlVertex *> window{current.vertex};
-    for (const ReductionCandidate *c = queue.begin();
-         c != queue.end() && window.size() < RingWindow && bound > c->cost; ++c)
-        window.push_back(c->vertex);
-    schedule.readWindow(first, window);
+        schedule.prefetchKeptRing(queue.begin()[VertexAhead]);
+    }
+    if (waiting > FanAhead)
+        schedule.prefetchRing(queue.begin()[FanAhead]);
 }
 
 // The found candidates costed on the cores; those with a cost join the queue in the order found.
@@ -89,6 +77,38 @@ void queueCosted(std::vector<ReductionCandidate> &found, CandidateQueue &queue, 
     queue.reserve(queue.size() + found.size());
     for (const ReductionCandidate &c : found)
         queue.push(c);
+}
+
+// The vertices classified by classifyVertices, in list order, but for the border ones,
+// with their scratch flags cleared.
+std::vector<ReductionCandidate> classifiedCandidates(const std::deque<StlVertex *> &vertices, std::uint32_t vertexCount)
+{
+    const std::size_t count = std::min<std::size_t>(vertexCount, vertices.size());
+    std::vector<ReductionCandidate> found;
+    found.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        StlVertex *v = vertices[i];
+        ReductionCandidate c{v, v->flags(), static_cast<std::uint32_t>(i), -1};
+        // Border vertices are no candidates, and their class is kept in the candidates
+        // alone: a 2 left at a vertex would be taken for a crease neighbour later.
+        v->setFlags(0);
+        if (c.vertexClass != ReductionCandidate::Border)
+            found.push_back(c);
+    }
+    return found;
+}
+
+// The flagged candidates take `cost`'s cost (false: they leave the queue), their flags
+// cleared first, and the queue is in cost order again; `numbers` as recostAndSort's.
+template <typename Cost>
+void recostFlagged(CandidateQueue &queue, std::size_t numbers, Cost cost)
+{
+    queue.recostAndSort(
+        numbers, [](const ReductionCandidate &c) { return c.vertex->flags() != 0; },
+        [&cost](ReductionCandidate &c) {
+            c.vertex->setFlags(0);
+            return cost(c);
+        });
 }
 
 } // namespace
@@ -156,18 +176,7 @@ bool StlObject::costCandidate(ReductionCandidate &c) const
 void StlObject::collectVertexCandidates(CandidateQueue &queue)
 {
     classifyVertices();
-    const std::size_t count = std::min<std::size_t>(m_vertexCount, m_vertices.size());
-    std::vector<ReductionCandidate> found;
-    found.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        StlVertex *v = m_vertices[i];
-        ReductionCandidate c{v, v->flags(), -1};
-        // Border vertices are no candidates, and their class is kept in the candidates
-        // alone: a 2 left at a vertex would be taken for a crease neighbour later.
-        v->setFlags(0);
-        if (c.vertexClass != ReductionCandidate::Border)
-            found.push_back(c);
-    }
+    std::vector<ReductionCandidate> found = classifiedCandidates(m_vertices, m_vertexCount);
     queueCosted(found, queue, [this](ReductionCandidate &c) { return costCandidate(c); });
 }
 
@@ -178,7 +187,7 @@ void StlObject::collectMarkedVertexCandidates(CandidateQueue &queue)
     std::vector<ReductionCandidate> found;
     for (std::size_t i = 0; i < count; ++i) {
         StlVertex *v = m_vertices[i];
-        ReductionCandidate c{v, v->flags(), -1};
+        ReductionCandidate c{v, v->flags(), static_cast<std::uint32_t>(i), -1};
         v->setFlags(0);
         if (v->allLiveTrianglesMarked())
             found.push_back(c);
@@ -188,11 +197,8 @@ void StlObject::collectMarkedVertexCandidates(CandidateQueue &queue)
 
 void StlObject::recostFlaggedCandidates(CandidateQueue &queue)
 {
-    queue.recostAndSort([](const ReductionCandidate &c) { return c.vertex->flags() != 0; },
-                        [this](ReductionCandidate &c) {
-                            c.vertex->setFlags(0);
-                            return costCandidate(c);
-                        });
+    recostFlagged(queue, std::min<std::size_t>(m_vertexCount, m_vertices.size()),
+                  [this](ReductionCandidate &c) { return costCandidate(c); });
 }
 
 // --- percentage mode -----------------------------------------------------------------
@@ -308,7 +314,22 @@ void StlObject::reduceBelowError(double bound, int *progress, int range)
 {
     const std::clock_t start = std::clock();
     CandidateQueue queue;
-    collectVertexCandidates(queue);
+    RemovalSchedule schedule;
+    // Forced onto one thread (tests compare the two), the removals run as they come.
+    const bool oneByOne = Parallel::isSerialForced();
+    const std::size_t numbers = std::min<std::size_t>(m_vertexCount, m_vertices.size());
+    // A candidate's ring is read where its fan is costed (see RemovalSchedule::keepRings).
+    const auto costAndReadRing = [&](ReductionCandidate &c) {
+        if (!costCandidate(c))
+            return false;
+        schedule.readRing(c, bound > c.cost);
+        return true;
+    };
+    if (!oneByOne)
+        schedule.keepRings(numbers);
+    classifyVertices();
+    std::vector<ReductionCandidate> found = classifiedCandidates(m_vertices, m_vertexCount);
+    queueCosted(found, queue, costAndReadRing);
     auto report = [progress] {
         if (progress)
             reportShrinkWrapProgress(*progress);
@@ -341,26 +362,20 @@ void StlObject::reduceBelowError(double bound, int *progress, int range)
     };
 
     ReductionCandidate current = queue.takeFront();
-    RemovalSchedule schedule;
-    // Forced onto one thread (tests compare the two), the removals run as they come.
-    const bool oneByOne = Parallel::isSerialForced();
     bool removedAny = true;
     while (removedAny) {
         removedAny = false;
         const std::clock_t roundStart = std::clock();
         const auto size = static_cast<std::int64_t>(queue.size());
         std::int64_t taken = 0;
-        schedule.startRound();
         // The first candidate at or above the bound ends the round and leaves the queue.
         // The removals are scheduled first and run on the cores in waves; a fan the
         // schedule cannot take is removed on its own, after the ones before it.
         while (bound > current.cost) {
-            if (!oneByOne && std::size_t(taken) >= schedule.windowEnd())
-                readRingWindow(std::size_t(taken), current, queue, bound, schedule);
             ++taken;
             if (current.vertex->flags() != 0 || RemovalSchedule::isClaimed(*current.vertex)) {
                 queue.push(current);
-            } else if (!oneByOne && schedule.add(current, std::size_t(taken - 1))) {
+            } else if (!oneByOne && schedule.add(current)) {
                 removedAny = true;
             } else {
                 runRemovalSchedule(schedule);
@@ -376,7 +391,7 @@ void StlObject::reduceBelowError(double bound, int *progress, int range)
             if (oneByOne)
                 prefetchAhead(queue);
             else
-                prefetchScheduling(queue, schedule, std::size_t(taken));
+                prefetchScheduling(queue, schedule);
             current = queue.takeFront();
         }
         runRemovalSchedule(schedule);
@@ -387,7 +402,7 @@ void StlObject::reduceBelowError(double bound, int *progress, int range)
         if (queue.size() < 6)
             break;
         const std::clock_t recostStart = std::clock();
-        recostFlaggedCandidates(queue);
+        recostFlagged(queue, numbers, costAndReadRing);
         advanceSince(recostStart);
         if (queue.empty())
             break;

@@ -391,8 +391,8 @@ TEST(CandidateQueueTest, RecostingTheChangedCandidatesSortsAsAFullSortDoes)
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         CandidateQueue queue;
-        for (StlVertex &v : vertices)
-            queue.push({&v, 0, cost(random)});
+        for (std::size_t n = 0; n < vertices.size(); ++n)
+            queue.push({&vertices[n], 0, static_cast<std::uint32_t>(n), cost(random)});
         queue.sort();
         // Some leave at the front and some come back at the back, as postponed ones do.
         for (int k = 0; k < round * 5; ++k) {
@@ -414,7 +414,7 @@ TEST(CandidateQueueTest, RecostingTheChangedCandidatesSortsAsAFullSortDoes)
         std::sort(expected.begin(), expected.end(),
                   [](const ReductionCandidate &a, const ReductionCandidate &b) { return a.cost < b.cost; });
 
-        queue.recostAndSort([&](const ReductionCandidate &c) { return newCost.count(c.vertex) != 0; },
+        queue.recostAndSort(vertices.size(), [&](const ReductionCandidate &c) { return newCost.count(c.vertex) != 0; },
                             [&](ReductionCandidate &c) {
                                 c.cost = newCost[c.vertex];
                                 return c.cost >= 0;
@@ -509,18 +509,17 @@ TEST(RemovalScheduleTest, WavesFollowSharedNeighboursAndClaimsAreGivenBack)
     loadShape(o, MeshShapes::grid(7));
     auto candidateAt = [&](double x, double y) {
         StlVertex *v = vertexAt(o, {x, y, 0});
-        return ReductionCandidate{v, ReductionCandidate::Interior, 0};
+        return ReductionCandidate{v, ReductionCandidate::Interior, static_cast<std::uint32_t>(v->index()), 0};
     };
     RemovalSchedule schedule;
-    schedule.startRound();
     const ReductionCandidate a = candidateAt(2, 2), b = candidateAt(4, 2), c = candidateAt(2, 5);
-    ASSERT_TRUE(schedule.add(a, 0));
+    ASSERT_TRUE(schedule.add(a));
     EXPECT_TRUE(RemovalSchedule::isClaimed(*vertexAt(o, {3, 3, 0})));
     EXPECT_FALSE(RemovalSchedule::isClaimed(*vertexAt(o, {4, 2, 0})));
-    ASSERT_TRUE(schedule.add(b, 1)); // shares (3, 2) with a's ring
-    ASSERT_TRUE(schedule.add(c, 2)); // three steps from a
-    EXPECT_FALSE(schedule.add(candidateAt(0, 3), 3));
-    EXPECT_FALSE(schedule.add(candidateAt(7, 7), 4));
+    ASSERT_TRUE(schedule.add(b)); // shares (3, 2) with a's ring
+    ASSERT_TRUE(schedule.add(c)); // three steps from a
+    EXPECT_FALSE(schedule.add(candidateAt(0, 3)));
+    EXPECT_FALSE(schedule.add(candidateAt(7, 7)));
     ASSERT_EQ(schedule.size(), 3u);
 
     std::vector<std::uint32_t> order;
@@ -534,6 +533,47 @@ TEST(RemovalScheduleTest, WavesFollowSharedNeighboursAndClaimsAreGivenBack)
     for (const StlVertex *v : o.vertices())
         EXPECT_FALSE(RemovalSchedule::isClaimed(*v));
     EXPECT_EQ(checkMeshConsistency(o), "");
+}
+
+// Rings kept where the candidates are costed, the poles' fans of ten too large to keep and
+// some not wanted, give the waves and claims that rings read on the spot give.
+TEST(RemovalScheduleTest, KeptRingsScheduleAsRingsReadOnTheSpot)
+{
+    StlObject o;
+    loadShape(o, MeshShapes::sphere({}, 1, 6, 10));
+    std::vector<ReductionCandidate> candidates;
+    for (StlVertex *v : o.vertices())
+        candidates.push_back({v, ReductionCandidate::Interior, static_cast<std::uint32_t>(v->index()), 0});
+    // Every third vertex first, so that later ones meet claimed neighbours.
+    std::stable_partition(candidates.begin(), candidates.end(),
+                          [](const ReductionCandidate &c) { return c.number % 3 == 0; });
+
+    const auto schedule = [&](bool keep, std::vector<int> &claims) {
+        RemovalSchedule s;
+        if (keep) {
+            s.keepRings(o.vertices().size());
+            for (const ReductionCandidate &c : candidates)
+                s.readRing(c, c.number % 4 != 1);
+        }
+        for (const ReductionCandidate &c : candidates)
+            if (!RemovalSchedule::isClaimed(*c.vertex))
+                s.add(c);
+        for (const StlVertex *v : o.vertices())
+            claims.push_back(v->removalWave());
+        std::vector<std::uint32_t> order;
+        std::vector<std::size_t> starts;
+        s.byWave(order, starts);
+        s.clear();
+        return std::make_pair(order, starts);
+    };
+    std::vector<int> onTheSpot, kept;
+    const auto expected = schedule(false, onTheSpot);
+    EXPECT_EQ(schedule(true, kept), expected);
+    EXPECT_EQ(kept, onTheSpot);
+    EXPECT_GT(expected.second.size(), 2u);
+    // The poles were scheduled from rings read on the spot.
+    for (const StlVertex *v : o.vertices())
+        EXPECT_TRUE(v->triangleCount() != 10 || kept[std::size_t(v->index())] != 0);
 }
 
 TEST(ReduceForShrinkWrapTest, CleansUpRebuildsAndEndsPastItsShare)
