@@ -308,7 +308,9 @@ void StlObject::rankVertices(CopyCorners &corners, std::vector<std::vector<std::
         for (const std::uint32_t c : lowered[b])
             corners.rankOf[corners.vertexOf[c]] = rank++;
     });
-    // ... then the others in index order.
+    // ... then the others in index order, when there are any.
+    if (corners.firstRankOfBlock.back() == m_vertices.size())
+        return;
     const auto unnamed = [&](std::size_t v) { return firstCorner[v].load(std::memory_order_relaxed) == NoCorner; };
     const Parallel::Blocks vertexBlocks = Parallel::blocksFor(m_vertices.size());
     const std::vector<std::size_t> firstUnnamed =
@@ -473,7 +475,8 @@ void StlObject::cloneTrianglesInto(StlObject &target, const CopyMirror &mirror, 
         later[b] = cloneBlockInto(target, mirror, corners, b, filing.data());
     });
     listClonesAtLaterCorners(later, corners.vertexOf.data(), target.m_vertices, target.m_triangles);
-    copyVerticesTo(target, corners, mirror, corners.firstRankOfBlock.back());
+    if (corners.firstRankOfBlock.back() < m_vertices.size())
+        copyVerticesTo(target, corners, mirror, corners.firstRankOfBlock.back());
     // Gone before the shells' lists fill, which is when the copy holds the most.
     corners = CopyCorners();
     target.m_triangleCount = m_triangleCount;
