@@ -33,6 +33,9 @@ public:
             reportValue(current);
     }
 
+    // The first element whose report shows a new value; elements before it report nothing.
+    std::int64_t nextReported() const { return m_next; }
+
 private:
     void reportValue(std::int64_t current)
     {

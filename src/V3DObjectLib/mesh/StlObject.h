@@ -1190,27 +1190,47 @@ private:
     // live triangles, each volume term taken along its stored normal.
     void sumAreaAndVolumeOnStoredNormals();
     // Steps of the copies (StlObjectTransformCopy.cpp). The target's mesh cleared and its
-    // label set; counts; the corners as vertex indices with each vertex's first corner
-    // (CopyCorners); vertices by index, their records in the order of their first
-    // corners; shells by position (each listed source shell numbered by its position);
-    // the target's vertex or shell that stands for a source one, null when there is none;
-    // the triangles cloned in their places, reflected on mirrorAxis unless it is
-    // negative, their corners from the corner list (freed once listed), cloneTriangleAt
-    // giving the clone's filing word; the live clones filed in their shells in triangle
-    // order, with their intersection records.
+    // label set; counts; the corners as vertex indices with each vertex's rank, the place
+    // of its copy's record in the order of the vertices' first corners (CopyCorners), from
+    // the corners each block found lowering a vertex's first corner; the records and the
+    // target's vertex list made; vertex v copied into its record, reflected by mirror, and
+    // the vertices of rank firstRank on; shells by position (each listed source shell
+    // numbered by its position); the target's vertex or shell that stands for a source
+    // one, null when there is none; the triangles cloned in their places, block by block
+    // copying the vertices first named in the block, reflected by mirror, their corners
+    // from the corner list (freed once listed), cloneTriangleAt giving the clone's filing
+    // word; the live clones filed in their shells in triangle order, with their
+    // intersection records.
     void prepareCopyTarget(StlObject &target) const;
     void copyMeasuresTo(StlObject &target) const;
     void copyProblemCountsTo(StlObject &target) const;
     struct CopyCorners;
+    // A copy's reflection: coordinate `axis` of each point p becomes `twice` - p; none
+    // while the axis is negative.
+    struct CopyMirror
+    {
+        int axis = -1;
+        double twice = 0;
+    };
     CopyCorners copyCorners() const;
-    void copyVerticesTo(StlObject &target, const CopyCorners &corners) const;
+    void rankVertices(CopyCorners &corners, std::vector<std::vector<std::uint32_t>> &lowered,
+                      const std::unique_ptr<std::atomic<std::uint32_t>[]> &firstCorner) const;
+    void reserveVertexCopies(StlObject &target, CopyCorners &corners) const;
+    StlVertex *copyVertexInto(StlObject &target, std::uint32_t v, const CopyCorners &corners,
+                              const CopyMirror &mirror) const;
+    void copyVerticesTo(StlObject &target, const CopyCorners &corners, const CopyMirror &mirror,
+                        std::size_t firstRank) const;
     void copyShellsTo(StlObject &target) const;
     StlVertex *copiedVertexOf(const StlVertex *v) const;
     StlShell *copiedShellOf(const StlTriangle *t, const StlObject &target) const;
-    void cloneTrianglesInto(StlObject &target, int mirrorAxis, CopyCorners &corners,
+    // Block b of the clone pass; returns the corners whose vertices an earlier block copies.
+    std::vector<std::uint32_t> cloneBlockInto(StlObject &target, const CopyMirror &mirror,
+                                              const CopyCorners &corners, std::size_t b,
+                                              std::uint32_t *filing) const;
+    void cloneTrianglesInto(StlObject &target, const CopyMirror &mirror, CopyCorners &corners,
                             PercentProgress &progress) const;
     std::uint32_t cloneTriangleAt(std::uint32_t i, StlObject &target, int mirrorAxis,
-                                  const std::uint32_t *cornerVertex) const;
+                                  StlVertex *const copies[3]) const;
     static constexpr std::uint32_t NoCorner = ~std::uint32_t(0);
     void fileClonesInShells(StlObject &target, const std::uint32_t *filing, PercentProgress &progress) const;
     void addTriangleToOctree(StlTriangle *t);

@@ -26,15 +26,16 @@
 // one, so that a stale index never files it under another shell.
 //
 // A copy is a few passes over flat arrays, all on the cores: the corners as vertex
-// indices with each vertex's first corner, the vertices copied, the triangles cloned and
-// listed at their corners in one pass, the clones filed in their shells' lists (whose
-// order is the triangle order) from one word per triangle. Only the intersection records
-// and the progress stay on one thread, reading that word. The vertex records are laid out
-// in the order the corners first name them, as the weld laid out the source's: vertex
-// indices follow the weld's sort, and records in index order would scatter the corners of
-// neighbouring triangles, which every later pass over the copy (its edge and shell builds
-// first) pays for at each corner. Large arrays take huge pages and the records come from
-// the pool at once, since fresh pages fault slowly one by one.
+// indices with each vertex's first corner, each vertex's rank from the few corners that
+// may be first, then one pass that clones the triangles, copies each vertex as its first
+// corner comes and lists the clones at their corners, and last the clones filed in their
+// shells' lists (whose order is the triangle order) from one word per triangle. Only the
+// intersection records and the progress stay on one thread, reading that word. The vertex
+// records are laid out in the order the corners first name them, as the weld laid out the
+// source's: vertex indices follow the weld's sort, and records in index order would
+// scatter the corners of neighbouring triangles, which every later pass over the copy
+// (its edge and shell builds first) pays for at each corner. Large arrays take huge pages
+// and the records come from the pool at once, since fresh pages fault slowly one by one.
 
 namespace {
 
@@ -54,9 +55,9 @@ constexpr std::uint32_t HasRecordBit = 1u << 30;
 constexpr std::uint32_t InvertedFilingBit = 1u << 29;
 constexpr std::uint32_t ShellNumberMask = InvertedFilingBit - 1;
 
-// Each pass over the triangles by their corners (reading the corners, copying the vertices
-// they name first, cloning and listing the triangles) costs about this many light items
-// per triangle.
+// Each pass over the triangles by their corners (reading the corners, cloning and listing
+// the triangles with the vertices they name first) costs about this many light items per
+// triangle.
 constexpr std::size_t CornerWeight = 8;
 // Blocks of the passes over the corners per thread: a few, so that a thread slowed by
 // other programs leaves its share to the others.
@@ -66,44 +67,25 @@ constexpr int CornerBlocksPerThread = 4;
 // the cores, where a zeroed list would meet them all on one thread.
 using FirstCorners = std::unique_ptr<std::atomic<std::uint32_t>[]>;
 
-// Lowers first to c when c comes before it; blocks of corners run at once.
-void lowerFirstCorner(std::atomic<std::uint32_t> &first, std::uint32_t c)
+// Lowers first to c when c comes before it, and tells whether it did; blocks of corners
+// run at once.
+bool lowerFirstCorner(std::atomic<std::uint32_t> &first, std::uint32_t c)
 {
     std::uint32_t seen = first.load(std::memory_order_relaxed);
-    while (c < seen && !first.compare_exchange_weak(seen, c, std::memory_order_relaxed))
-        ;
+    while (c < seen)
+        if (first.compare_exchange_weak(seen, c, std::memory_order_relaxed))
+            return true;
+    return false;
 }
 
-// Makes every clone (cloneAt(i) makes clone i in clones[i]) and lists clone c / 3 at the
-// vertex of every corner c, each vertex in corner order. Each block of triangles makes its
-// clones on a core of its own and lists each at once at the vertices first named in the
-// block; the corners of vertices first named in an earlier block (near the blocks' ends,
-// as a rule) are kept and listed after, in corner order, each core taking a range of
-// vertices.
-template <typename CloneAt>
-void cloneAndListAtCorners(const std::uint32_t *vertexOf, const FirstCorners &firstCorner,
-                           const Parallel::Blocks &blocks, const std::deque<StlVertex *> &vertices,
-                           StlTriangle *const *clones, bool mirrored, std::uint32_t none, CloneAt cloneAt)
+// Lists clone c / 3 at the copy of vertex vertexOf[c] for each of the corners, each vertex
+// in the corners' order, each core taking a range of vertices.
+void listClonesAtLaterCorners(const std::vector<std::vector<std::uint32_t>> &laterOfBlocks,
+                              const std::uint32_t *vertexOf, const std::deque<StlVertex *> &vertices,
+                              StlTriangle *const *clones)
 {
-    std::vector<std::vector<std::uint32_t>> later(blocks.count());
-    Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            StlTriangle *clone = cloneAt(i);
-            for (int slot = 0; slot < 3; ++slot) {
-                const std::size_t c = 3 * i + std::size_t(slot);
-                const std::uint32_t v = vertexOf[c];
-                if (v == none)
-                    continue;
-                // The clone holds the vertex already, at the slot that takes this corner.
-                if (firstCorner[v].load(std::memory_order_relaxed) >= 3 * begin)
-                    clone->vertex(mirrored && slot ? 3 - slot : slot)->addTriangle(clone);
-                else
-                    later[b].push_back(static_cast<std::uint32_t>(c));
-            }
-        }
-    });
     std::vector<std::uint32_t> laterCorners;
-    for (const std::vector<std::uint32_t> &corners : later)
+    for (const std::vector<std::uint32_t> &corners : laterOfBlocks)
         laterCorners.insert(laterCorners.end(), corners.begin(), corners.end());
     if (laterCorners.empty())
         return;
@@ -155,9 +137,11 @@ bool fileClonesOnCores(const std::uint32_t *filing, StlTriangle *const *clones, 
     if (blocks.count() < 2 || shells.size() * blocks.count() * TrianglesPerShellOfABlock > count)
         return false;
     const std::size_t shellCount = shells.size();
+    // Each block counts in a row of its own and writes it to the table once: rows side by
+    // side, bumped for every clone, would share cache lines between the cores.
     std::vector<BlockShellCount> counts(blocks.count() * shellCount);
     Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
-        BlockShellCount *row = &counts[b * shellCount];
+        std::vector<BlockShellCount> row(shellCount);
         for (std::size_t i = begin; i < end; ++i) {
             if (!filesInShell(filing[i]))
                 continue;
@@ -167,10 +151,13 @@ bool fileClonesOnCores(const std::uint32_t *filing, StlTriangle *const *clones, 
                 c.firstInverted = inverted;
             ++c.count[inverted];
         }
+        std::copy(row.begin(), row.end(), counts.begin() + std::ptrdiff_t(b * shellCount));
     });
     // Each shell's main state, and block by block the first position in each list, the
     // counts turned into positions in place (count[k]: the list of state k).
     std::vector<std::uint8_t> mainInverted(shellCount, BlockShellCount::NoneFiled);
+    // The list of shell s that takes the clones of inverted state k: entry 2s + k.
+    std::vector<StlTriangle **> listOfState(2 * shellCount, nullptr);
     for (std::size_t s = 0; s < shellCount; ++s) {
         std::uint32_t filed[2] = {0, 0};
         for (std::size_t b = 0; b < blocks.count(); ++b) {
@@ -190,40 +177,60 @@ bool fileClonesOnCores(const std::uint32_t *filing, StlTriangle *const *clones, 
         sizeUnfilledList(shell.invertedTriangles(), filed[1 - mainInverted[s]]);
         shell.setTriangleCount(shell.triangleCount() + filed[0] + filed[1]);
         shell.setDirty();
+        listOfState[2 * s + mainInverted[s]] = shell.triangles().data();
+        listOfState[2 * s + 1 - mainInverted[s]] = shell.invertedTriangles().data();
     }
     Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
-        BlockShellCount *next = &counts[b * shellCount];
+        const auto first = counts.begin() + std::ptrdiff_t(b * shellCount);
+        std::vector<BlockShellCount> next(first, first + std::ptrdiff_t(shellCount));
         for (std::size_t i = begin; i < end; ++i) {
             if (!filesInShell(filing[i]))
                 continue;
             const std::size_t s = (filing[i] & ShellNumberMask) - 1;
             const std::uint8_t inverted = (filing[i] & InvertedFilingBit) ? 1 : 0;
-            StlShell::TriangleList &list =
-                inverted == mainInverted[s] ? shells[s]->triangles() : shells[s]->invertedTriangles();
-            list[next[s].count[inverted]++] = clones[i];
+            listOfState[2 * s + inverted][next[s].count[inverted]++] = clones[i];
         }
     });
     return true;
 }
 
+bool anyCloneHasRecord(const std::uint32_t *filing, std::size_t count)
+{
+    const auto hasRecord = [](std::uint32_t word) { return (word & HasRecordBit) != 0; };
+    const std::vector<char> found = Parallel::eachBlockGives<char>(
+        Parallel::blocksFor(count), [&](std::size_t begin, std::size_t end) {
+            return char(std::any_of(filing + begin, filing + end, hasRecord) ? 1 : 0);
+        });
+    return std::find(found.begin(), found.end(), char(1)) != found.end();
+}
+
+// progress.report(i) for every live clone i, visiting only the clones from where the
+// percentage changes: a walk over every word on one thread shows in the copy's time.
+void reportProgressAtLiveClones(const std::uint32_t *filing, std::size_t count, PercentProgress &progress)
+{
+    for (auto i = std::size_t(progress.nextReported()); i < count;
+         i = std::max(i + 1, std::size_t(progress.nextReported())))
+        if (filing[i] & LiveBit)
+            progress.report(std::int64_t(i));
+}
+
 } // namespace
 
 // The corners as vertex indices, corner 3i + s naming the vertex in slot s of triangle i
-// (NoCorner without one), each vertex's first corner (NoCorner when no corner names it)
-// and, block by block of triangles, how many vertices are first named before the block,
-// so that the vertex records can be laid out in the order of their first corners.
+// (NoCorner without one), and each vertex's rank: the place of its copy's record, in the
+// order the corners first name the vertices, then the vertices no corner names in index
+// order. Block by block of triangles, the rank of the first vertex first named in it.
+// The records, rank by rank, once the target has them.
 struct StlObject::CopyCorners
 {
     Platform::UnwrittenList<std::uint32_t> vertexOf;
-    FirstCorners firstCorner;
+    Platform::UnwrittenList<std::uint32_t> rankOf;
     Parallel::Blocks blocks;
     // count() + 1 entries, the last the number of vertices the corners name.
-    std::vector<std::size_t> firstNamedOfBlock;
+    std::vector<std::size_t> firstRankOfBlock;
+    Platform::UnwrittenList<void *> records;
 
-    bool namesFirst(std::size_t c) const
-    {
-        return vertexOf[c] != NoCorner && firstCorner[vertexOf[c]].load(std::memory_order_relaxed) == c;
-    }
+    StlVertex *copyAt(std::uint32_t v) const { return static_cast<StlVertex *>(records[rankOf[v]]); }
 };
 
 void StlObject::prepareCopyTarget(StlObject &target) const
@@ -252,68 +259,105 @@ StlObject::CopyCorners StlObject::copyCorners() const
 {
     CopyCorners corners;
     corners.vertexOf = Platform::unwrittenListOnHugePages<std::uint32_t>(3 * std::size_t(m_triangleCount));
-    corners.firstCorner.reset(new std::atomic<std::uint32_t>[m_vertices.size()]);
-    Parallel::forEach(m_vertices.size(),
-                      [&](std::size_t v) { corners.firstCorner[v].store(NoCorner, std::memory_order_relaxed); });
+    const std::size_t vertexCount = m_vertices.size();
+    FirstCorners firstCorner(new std::atomic<std::uint32_t>[vertexCount]);
+    Parallel::forEach(vertexCount, [&](std::size_t v) { firstCorner[v].store(NoCorner, std::memory_order_relaxed); });
     corners.blocks = Parallel::blocksFor(m_triangleCount, CornerWeight, CornerBlocksPerThread);
-    Parallel::forEachBlock(corners.blocks, [&](std::size_t, std::size_t begin, std::size_t end) {
+    // Each block keeps the corners that lowered their vertex's first corner: every first
+    // corner is among them, and they are about one per vertex, where the corners are six.
+    std::vector<std::vector<std::uint32_t>> lowered(corners.blocks.count());
+    Parallel::forEachBlock(corners.blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
+        std::vector<std::uint32_t> found;
         for (std::size_t i = begin; i < end; ++i)
             for (int slot = 0; slot < 3; ++slot) {
                 const std::size_t c = 3 * i + std::size_t(slot);
                 // As copiedVertexOf: an index outside the vertex list names no vertex.
                 const StlVertex *v = m_triangles[i]->vertex(slot);
                 const auto index = v ? static_cast<std::uint32_t>(v->index()) : NoCorner;
-                corners.vertexOf[c] = index < m_vertices.size() ? index : NoCorner;
-                if (corners.vertexOf[c] != NoCorner)
-                    lowerFirstCorner(corners.firstCorner[index], static_cast<std::uint32_t>(c));
+                corners.vertexOf[c] = index < vertexCount ? index : NoCorner;
+                if (corners.vertexOf[c] != NoCorner &&
+                    lowerFirstCorner(firstCorner[index], static_cast<std::uint32_t>(c)))
+                    found.push_back(static_cast<std::uint32_t>(c));
             }
+        lowered[b] = std::move(found);
     });
-    corners.firstNamedOfBlock = Parallel::firstOutputOfBlocks(corners.blocks, [&](std::size_t begin, std::size_t end) {
-        std::size_t named = 0;
-        for (std::size_t c = 3 * begin; c < 3 * end; ++c)
-            named += corners.namesFirst(c) ? 1 : 0;
-        return named;
-    });
+    rankVertices(corners, lowered, firstCorner);
     return corners;
 }
 
-void StlObject::copyVerticesTo(StlObject &target, const CopyCorners &corners) const
+void StlObject::rankVertices(CopyCorners &corners, std::vector<std::vector<std::uint32_t>> &lowered,
+                             const FirstCorners &firstCorner) const
 {
-    Platform::UnwrittenList<void *> records = Platform::unwrittenListOnHugePages<void *>(m_vertices.size());
-    StlVertex::allocateRecords(records.size(), records.data());
-    target.m_vertices.resize(m_vertices.size());
-    const auto copyVertex = [&](std::size_t record, std::uint32_t index) {
-        auto *copy = new (records[record]) StlVertex;
-        copy->copyWithoutTriangles(*m_vertices[index]);
-        target.m_vertices[index] = copy;
-    };
-    // The vertices the corners name in the order of their first corners, block by block ...
-    Parallel::forEachBlock(corners.blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
-        std::size_t next = corners.firstNamedOfBlock[b];
-        for (std::size_t c = 3 * begin; c < 3 * end; ++c) {
-            if (corners.namesFirst(c))
-                copyVertex(next++, corners.vertexOf[c]);
-        }
+    const Parallel::Blocks &blocks = corners.blocks;
+    corners.firstRankOfBlock.assign(blocks.count() + 1, 0);
+    Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t, std::size_t) {
+        std::vector<std::uint32_t> &found = lowered[b];
+        found.erase(std::remove_if(found.begin(), found.end(),
+                                   [&](std::uint32_t c) {
+                                       return firstCorner[corners.vertexOf[c]].load(std::memory_order_relaxed) != c;
+                                   }),
+                    found.end());
+        corners.firstRankOfBlock[b + 1] = found.size();
     });
-    // ... then the others in index order.
-    const std::size_t named = corners.firstNamedOfBlock.back();
-    const auto unnamed = [&](std::size_t i) {
-        return corners.firstCorner[i].load(std::memory_order_relaxed) == NoCorner;
-    };
-    const Parallel::Blocks blocks = Parallel::blocksFor(m_vertices.size());
+    for (std::size_t b = 1; b < corners.firstRankOfBlock.size(); ++b)
+        corners.firstRankOfBlock[b] += corners.firstRankOfBlock[b - 1];
+    corners.rankOf = Platform::unwrittenListOnHugePages<std::uint32_t>(m_vertices.size());
+    // The vertices the corners name in the order of their first corners, block by block ...
+    Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t, std::size_t) {
+        auto rank = static_cast<std::uint32_t>(corners.firstRankOfBlock[b]);
+        for (const std::uint32_t c : lowered[b])
+            corners.rankOf[corners.vertexOf[c]] = rank++;
+    });
+    // ... then the others in index order, when there are any.
+    if (corners.firstRankOfBlock.back() == m_vertices.size())
+        return;
+    const auto unnamed = [&](std::size_t v) { return firstCorner[v].load(std::memory_order_relaxed) == NoCorner; };
+    const Parallel::Blocks vertexBlocks = Parallel::blocksFor(m_vertices.size());
     const std::vector<std::size_t> firstUnnamed =
-        Parallel::firstOutputOfBlocks(blocks, [&](std::size_t begin, std::size_t end) {
+        Parallel::firstOutputOfBlocks(vertexBlocks, [&](std::size_t begin, std::size_t end) {
             std::size_t count = 0;
-            for (std::size_t i = begin; i < end; ++i)
-                count += unnamed(i) ? 1 : 0;
+            for (std::size_t v = begin; v < end; ++v)
+                count += unnamed(v) ? 1 : 0;
             return count;
         });
-    Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
-        std::size_t next = named + firstUnnamed[b];
-        for (std::size_t i = begin; i < end; ++i)
-            if (unnamed(i))
-                copyVertex(next++, static_cast<std::uint32_t>(i));
+    Parallel::forEachBlock(vertexBlocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
+        auto rank = static_cast<std::uint32_t>(corners.firstRankOfBlock.back() + firstUnnamed[b]);
+        for (std::size_t v = begin; v < end; ++v)
+            if (unnamed(v))
+                corners.rankOf[v] = rank++;
     });
+}
+
+void StlObject::reserveVertexCopies(StlObject &target, CopyCorners &corners) const
+{
+    corners.records = Platform::unwrittenListOnHugePages<void *>(m_vertices.size());
+    StlVertex::allocateRecords(corners.records.size(), corners.records.data());
+    target.m_vertices.resize(m_vertices.size());
+}
+
+StlVertex *StlObject::copyVertexInto(StlObject &target, std::uint32_t v, const CopyCorners &corners,
+                                     const CopyMirror &mirror) const
+{
+    auto *copy = new (corners.records[corners.rankOf[v]]) StlVertex;
+    copy->copyWithoutTriangles(*m_vertices[v]);
+    if (mirror.axis >= 0) {
+        double &k = mirror.axis == 0 ? copy->x : (mirror.axis == 1 ? copy->y : copy->z);
+        k = mirror.twice - k;
+    }
+    target.m_vertices[v] = copy;
+    return copy;
+}
+
+void StlObject::copyVerticesTo(StlObject &target, const CopyCorners &corners, const CopyMirror &mirror,
+                               std::size_t firstRank) const
+{
+    Parallel::forEach(
+        m_vertices.size(),
+        [&](std::size_t v) {
+            if (corners.rankOf[v] >= firstRank)
+                copyVertexInto(target, static_cast<std::uint32_t>(v), corners, mirror);
+        },
+        RecordCopyWeight);
 }
 
 void StlObject::copyShellsTo(StlObject &target) const
@@ -342,7 +386,7 @@ StlShell *StlObject::copiedShellOf(const StlTriangle *t, const StlObject &target
 }
 
 std::uint32_t StlObject::cloneTriangleAt(std::uint32_t i, StlObject &target, int mirrorAxis,
-                                        const std::uint32_t *cornerVertex) const
+                                        StlVertex *const copies[3]) const
 {
     const StlTriangle *t = m_triangles[i];
     StlTriangle *clone = t->cloneForCopy(target.m_triangles[i]);
@@ -351,7 +395,7 @@ std::uint32_t StlObject::cloneTriangleAt(std::uint32_t i, StlObject &target, int
     // A reflection turns the winding over, so slots 1 and 2 exchange to keep it facing out.
     const int source[3] = {0, mirrorAxis < 0 ? 1 : 2, mirrorAxis < 0 ? 2 : 1};
     for (int slot = 0; slot < 3; ++slot)
-        clone->setVertex(slot, target.vertexAt(cornerVertex[3 * std::size_t(i) + std::size_t(source[slot])]));
+        clone->setVertex(slot, copies[source[slot]]);
     if (mirrorAxis >= 0)
         if (Point3d *n = clone->normal())
             axisCoordinate(*n, mirrorAxis) = -axisCoordinate(*n, mirrorAxis);
@@ -366,6 +410,10 @@ std::uint32_t StlObject::cloneTriangleAt(std::uint32_t i, StlObject &target, int
 void StlObject::fileClonesInShells(StlObject &target, const std::uint32_t *filing, PercentProgress &progress) const
 {
     const bool filed = fileClonesOnCores(filing, target.m_triangles, m_triangleCount, target.m_shells);
+    if (filed && !anyCloneHasRecord(filing, m_triangleCount)) {
+        reportProgressAtLiveClones(filing, m_triangleCount, progress);
+        return;
+    }
     for (std::uint32_t i = 0; i < m_triangleCount; ++i) {
         if (!(filing[i] & LiveBit))
             continue;
@@ -377,7 +425,44 @@ void StlObject::fileClonesInShells(StlObject &target, const std::uint32_t *filin
     }
 }
 
-void StlObject::cloneTrianglesInto(StlObject &target, int mirrorAxis, CopyCorners &corners,
+std::vector<std::uint32_t> StlObject::cloneBlockInto(StlObject &target, const CopyMirror &mirror,
+                                                     const CopyCorners &corners, std::size_t b,
+                                                     std::uint32_t *filing) const
+{
+    std::vector<std::uint32_t> later;
+    const std::size_t firstRank = corners.firstRankOfBlock[b];
+    // The ranks of the vertices first named in the block come in the order of their first
+    // corners: the next one due is the only rank met here for the first time.
+    std::size_t dueRank = firstRank;
+    for (std::size_t i = corners.blocks.begin(b); i < corners.blocks.end(b); ++i) {
+        StlVertex *copies[3] = {};
+        bool listedNow[3] = {};
+        for (int slot = 0; slot < 3; ++slot) {
+            const std::uint32_t v = corners.vertexOf[3 * i + std::size_t(slot)];
+            if (v == NoCorner)
+                continue;
+            const std::uint32_t rank = corners.rankOf[v];
+            if (rank == dueRank) {
+                copies[slot] = copyVertexInto(target, v, corners, mirror);
+                ++dueRank;
+            } else {
+                copies[slot] = corners.copyAt(v);
+            }
+            listedNow[slot] = rank >= firstRank;
+        }
+        filing[i] = cloneTriangleAt(static_cast<std::uint32_t>(i), target, mirror.axis, copies);
+        StlTriangle *clone = target.m_triangles[i];
+        for (int slot = 0; slot < 3; ++slot) {
+            if (listedNow[slot])
+                copies[slot]->addTriangle(clone);
+            else if (copies[slot])
+                later.push_back(static_cast<std::uint32_t>(3 * i + std::size_t(slot)));
+        }
+    }
+    return later;
+}
+
+void StlObject::cloneTrianglesInto(StlObject &target, const CopyMirror &mirror, CopyCorners &corners,
                                    PercentProgress &progress) const
 {
     // A new array on huge pages; it clears the area and volume, which the caller copies after.
@@ -385,12 +470,13 @@ void StlObject::cloneTrianglesInto(StlObject &target, int mirrorAxis, CopyCorner
     target.reserveFacetMemory(m_triangleCount);
     StlTriangle::allocateRecords(m_triangleCount, reinterpret_cast<void **>(target.m_triangles));
     Platform::UnwrittenList<std::uint32_t> filing = Platform::unwrittenListOnHugePages<std::uint32_t>(m_triangleCount);
-    cloneAndListAtCorners(corners.vertexOf.data(), corners.firstCorner, corners.blocks, target.m_vertices,
-                          target.m_triangles, mirrorAxis >= 0, NoCorner, [&](std::size_t i) {
-                              filing[i] = cloneTriangleAt(static_cast<std::uint32_t>(i), target, mirrorAxis,
-                                                          corners.vertexOf.data());
-                              return target.m_triangles[i];
-                          });
+    std::vector<std::vector<std::uint32_t>> later(corners.blocks.count());
+    Parallel::forEachBlock(corners.blocks, [&](std::size_t b, std::size_t, std::size_t) {
+        later[b] = cloneBlockInto(target, mirror, corners, b, filing.data());
+    });
+    listClonesAtLaterCorners(later, corners.vertexOf.data(), target.m_vertices, target.m_triangles);
+    if (corners.firstRankOfBlock.back() < m_vertices.size())
+        copyVerticesTo(target, corners, mirror, corners.firstRankOfBlock.back());
     // Gone before the shells' lists fill, which is when the copy holds the most.
     corners = CopyCorners();
     target.m_triangleCount = m_triangleCount;
@@ -412,12 +498,12 @@ int StlObject::copyTo(StlObject &target, bool closeProgress) const
         return 0;
     copyProblemCountsTo(target);
     CopyCorners corners = copyCorners();
-    copyVerticesTo(target, corners);
+    reserveVertexCopies(target, corners);
     callProgressSink(0, CopyingTask, nameW());
     copyShellsTo(target);
     callProgressSink(1, 0);
     PercentProgress progress(m_triangleCount);
-    cloneTrianglesInto(target, -1, corners, progress);
+    cloneTrianglesInto(target, CopyMirror(), corners, progress);
     copyMeasuresTo(target);
     if (closeProgress)
         reportProgressDone();
@@ -442,17 +528,13 @@ int StlObject::mirroredCopyTo(StlObject &target, int axis, double coordinate) co
         return 0;
     copyProblemCountsTo(target);
     CopyCorners corners = copyCorners();
-    copyVerticesTo(target, corners);
-    for (StlVertex *v : target.m_vertices) {
-        double &k = axis == 0 ? v->x : (axis == 1 ? v->y : v->z);
-        k = a - k;
-    }
+    reserveVertexCopies(target, corners);
     callProgressSink(15, CopyingTask, blankProgressText);
     copyShellsTo(target);
     for (StlShell *shell : target.m_shells)
         shell->mirrorBox(axis, a);
     PercentProgress progress(m_triangleCount, MirroredCopySpan, CopyingTask, blankProgressText);
-    cloneTrianglesInto(target, axis, corners, progress);
+    cloneTrianglesInto(target, CopyMirror{axis, a}, corners, progress);
     copyMeasuresTo(target);
     progress.report(m_triangleCount);
     return 0;
@@ -471,7 +553,10 @@ int StlObject::copyGeometryTo(StlObject &target) const
     copyMeasuresTo(target);
     target.m_overlapCount = 0;
     target.m_intersectionCount = 0;
-    copyVerticesTo(target, copyCorners());
+    CopyCorners corners = copyCorners();
+    reserveVertexCopies(target, corners);
+    copyVerticesTo(target, corners, CopyMirror(), 0);
+    corners = CopyCorners();
     copyShellsTo(target);
     // The marks are counted again below, one by one, as the triangles name their shells.
     for (StlShell *shell : target.m_shells)

@@ -418,6 +418,60 @@ TEST(StlObjectCopy, CopyToReportsItsProgress)
     }
 }
 
+// Each live triangle i reports i × span ÷ count once that value is new. On the cores, with
+// the shells filed there and no intersection record to copy, the copy visits only the
+// triangles from where the value changes; a run of deleted triangles over several
+// percentages and scattered deleted ones must still give the values of the walk over
+// every triangle, for both copies, on the cores as on one thread.
+TEST(StlObjectCopy, CopiesOnTheCoresReportTheValuesOfTheWalkOverEveryTriangle)
+{
+    CopyObject source;
+    MeshShapes::addShape(source, MeshShapes::sphere({0, 0, 0}, 10, 90, 180));
+    connectEdges(source);
+    source.buildShells(false);
+    const std::uint32_t n = source.triangleCount();
+    ASSERT_GT(n, 30000u);
+    for (std::uint32_t i = n / 3; i < n / 3 + n / 20; ++i)
+        source.removeTriangle(source.triangleAt(i), true);
+    for (std::uint32_t i = 0; i < n; i += 37)
+        if (!source.triangleAt(i)->isDeleted())
+            source.removeTriangle(source.triangleAt(i), true);
+    const auto walkValues = [&](std::int64_t span) {
+        std::vector<int> values;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const auto value = static_cast<int>(i * span / n);
+            if (!source.triangleAt(i)->isDeleted() && (values.empty() || value > values.back()))
+                values.push_back(value);
+        }
+        return values;
+    };
+    const std::vector<int> percentages = walkValues(100), mirroredShares = walkValues(70);
+    ASSERT_LT(percentages.size(), 97u);
+
+    for (const bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "one thread" : "on the cores");
+        CopyObject copy, mirrored;
+        std::vector<int> copyValues, mirroredValues;
+        copyOnOneThreadOrTheCores(serial, [&] {
+            ProgressRecorder progress;
+            source.copyTo(copy, false);
+            copyValues = progress.values();
+        });
+        copyOnOneThreadOrTheCores(serial, [&] {
+            ProgressRecorder progress;
+            source.mirroredCopyTo(mirrored, 0, 0);
+            mirroredValues = progress.values();
+        });
+        // After the copy's opening reports (0 with the name, then 1; 15 for the mirrored
+        // one); the mirrored copy closes its share with 70.
+        ASSERT_GE(copyValues.size(), 2u);
+        EXPECT_EQ(std::vector<int>(copyValues.begin() + 2, copyValues.end()), percentages);
+        ASSERT_GE(mirroredValues.size(), 2u);
+        EXPECT_EQ(std::vector<int>(mirroredValues.begin() + 1, mirroredValues.end() - 1), mirroredShares);
+        EXPECT_EQ(mirroredValues.back(), 70);
+    }
+}
+
 TEST(StlObjectCopy, CopyGeometryDropsDeletedTrianglesAndRenumbers)
 {
     CopyObject source, copy;
