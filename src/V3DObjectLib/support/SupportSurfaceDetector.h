@@ -67,5 +67,7 @@ private:
     // The triangles of the shell's regions that made no surface.
     std::vector<StlTriangle *> m_dropped;
     std::vector<StlTriangle *> m_region;
+    // The room the region list is given: the shell's triangles.
+    std::size_t m_room = 0;
     std::vector<StlEdge *> m_boundary;
 };

@@ -131,7 +131,12 @@ void SupportSurface::addTriangles(const TriangleList &list)
 
 void SupportSurface::takeTriangles(TriangleList &list)
 {
-    Platform::appendReleasingPages(m_triangles, list);
+    if (m_triangles.empty() && 2 * list.size() >= list.capacity()) {
+        m_triangles.swap(list);
+        list.clear();
+    } else {
+        Platform::appendReleasingPages(m_triangles, list);
+    }
     trianglesChanged();
 }
 
