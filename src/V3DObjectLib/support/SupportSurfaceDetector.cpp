@@ -67,7 +67,6 @@ SupportSurfaceDetector::SupportSurfaceDetector(double selectionAngle, double min
 void SupportSurfaceDetector::detectIn(const StlShell &shell)
 {
     const std::size_t triangles = shell.triangles().size() + shell.invertedTriangles().size();
-    m_room = triangles;
     m_region.reserve(triangles);
     m_boundary.reserve(triangles);
     m_dropped.clear();
@@ -295,8 +294,6 @@ void SupportSurfaceDetector::makeSurface()
     surface->setIndex(int(m_number) - 1);
     surface->setSelectionAngle(m_angle, true);
     surface->takeTriangles(m_region);
-    // A surface may take the list's room with its triangles.
-    m_region.reserve(m_room);
     surface->setMeasures(m_measures);
     surface->setBoundaryEdges(m_boundary);
     m_surfaces.push_back(std::move(surface));

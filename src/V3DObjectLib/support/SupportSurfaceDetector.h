@@ -69,8 +69,6 @@ private:
     // The triangles of the shell's regions that made no surface.
     std::vector<StlTriangle *> m_dropped;
     std::vector<StlTriangle *> m_region;
-    // The room the region list is given: the shell's triangles.
-    std::size_t m_room = 0;
     std::vector<StlEdge *> m_boundary;
     // Which boundary edges leave the list in the clean-up.
     std::vector<char> m_leaves;

@@ -131,12 +131,7 @@ void SupportSurface::addTriangles(const TriangleList &list)
 
 void SupportSurface::takeTriangles(TriangleList &list)
 {
-    if (m_triangles.empty() && 2 * list.size() >= list.capacity()) {
-        m_triangles.swap(list);
-        list.clear();
-    } else {
-        Platform::appendReleasingPages(m_triangles, list);
-    }
+    Platform::appendReleasingPages(m_triangles, list);
     trianglesChanged();
 }
 

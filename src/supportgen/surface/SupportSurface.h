@@ -118,10 +118,8 @@ public:
     // Append the triangles in list order.
     void addTriangles(const TriangleList &list);
     void addTrianglesFrom(const std::deque<StlTriangle *> &list);
-    // Appends the triangles in list order and leaves the list empty. A surface without
-    // triangles takes a list at least half full whole, room and all (a copy of millions
-    // of pointers costs more than the room it saves); otherwise the list keeps its room
-    // and gives its pages back as they are copied, so that a long list and the surface's
+    // Appends the triangles in list order and leaves the list empty, its room kept: the
+    // list gives its pages back as they are copied, so that a long list and the surface's
     // copy are not resident together.
     void takeTriangles(TriangleList &list);
     // Creates the outline when missing (bound to the surface, with the index), then hands
