@@ -136,13 +136,13 @@ TEST(HugePages, ReleasingZeroesOnlyTheWholePagesInside)
 
 TEST(HugePages, AppendingReleasingPagesCopiesInOrder)
 {
-    // 8,192 eight-byte elements make one piece; the other lengths fall on either side,
+    // 262,144 eight-byte elements make one piece; the other lengths fall on either side,
     // with an empty and a filled list receiving.
     struct Case {
         std::size_t length;
         std::size_t alreadyThere;
     };
-    const Case cases[] = {{0, 0}, {1, 0}, {8191, 0}, {8192, 0}, {8193, 0}, {40000, 0}, {40000, 3}, {5, 2}};
+    const Case cases[] = {{0, 0}, {1, 0}, {262143, 0}, {262144, 0}, {262145, 0}, {600000, 0}, {600000, 3}, {5, 2}};
     for (const Case &c : cases) {
         std::vector<std::uint64_t> from(c.length), to(c.alreadyThere, 99);
         for (std::size_t i = 0; i < from.size(); ++i)

@@ -10,6 +10,7 @@
 
 #include "SupportSurfaceDetector.h"
 
+#include "ParallelLoop.h"
 #include "StlEdge.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
@@ -31,6 +32,12 @@ constexpr std::size_t SpeckTriangles = 5;
 // for the triangles across them.
 constexpr std::size_t EdgesAhead = 6;
 constexpr std::size_t NeighboursAhead = 3;
+
+// Most lists of a region are short: they are walked here without asking for blocks.
+bool isShort(std::size_t n, std::size_t weight)
+{
+    return n * weight < Parallel::SerialBelow;
+}
 
 double normalZ(const StlTriangle &t)
 {
@@ -73,10 +80,21 @@ void SupportSurfaceDetector::detectIn(const StlShell &shell)
             growRegion(t, shell);
         }
     for (std::size_t k = firstSurface; k < m_surfaces.size(); ++k)
-        for (StlTriangle *t : m_surfaces[k]->triangles())
-            t->setPassState(0);
-    for (StlTriangle *t : m_dropped)
-        t->setPassState(0);
+        clearPassStates(m_surfaces[k]->triangles());
+    clearPassStates(m_dropped);
+}
+
+// No triangle is listed twice, so a long list is cleared on the cores.
+void SupportSurfaceDetector::clearPassStates(const std::vector<StlTriangle *> &triangles)
+{
+    const auto clear = [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k)
+            triangles[k]->setPassState(0);
+    };
+    if (isShort(triangles.size(), 1))
+        clear(0, 0, triangles.size());
+    else
+        Parallel::forEachBlock(Parallel::blocksFor(triangles.size()), clear);
 }
 
 bool SupportSurfaceDetector::reserveNumber()
@@ -190,20 +208,32 @@ bool SupportSurfaceDetector::fillsGap(const StlTriangle &f) const
 }
 
 // An edge that a gap triangle made inner (state 0), or that has the region on both
-// sides, leaves the list in one pass; the others keep their order. A Regular edge can
-// only turn inner through a gap triangle, which clears its state (the walk lists no
-// Regular edge towards its own region), so only the other kinds need their triangles
-// read. As in the walk, an edge a few places on is fetched ahead.
+// sides, leaves the list; the others keep their order. A Regular edge can only turn
+// inner through a gap triangle, which clears its state (the walk lists no Regular edge
+// towards its own region), so only the other kinds need their triangles read. Whether an
+// edge leaves follows from the states as the walk left them (an edge listed twice leaves
+// either both times or never), so a long list is judged on the cores first; the edges
+// that leave are then written in list order.
 void SupportSurfaceDetector::cleanBoundary(const StlShell &shell)
 {
     const std::size_t count = m_boundary.size();
+    m_leaves.resize(count);
+    constexpr std::size_t JudgeWeight = 16;
+    const auto judge = [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            if (k + EdgesAhead < end)
+                __builtin_prefetch(m_boundary[k + EdgesAhead]);
+            m_leaves[k] = leavesBoundary(*m_boundary[k], shell);
+        }
+    };
+    if (isShort(count, JudgeWeight))
+        judge(0, 0, count);
+    else
+        Parallel::forEachBlock(Parallel::blocksFor(count, JudgeWeight), judge);
     std::size_t kept = 0;
     for (std::size_t k = 0; k < count; ++k) {
-        if (k + EdgesAhead < count)
-            __builtin_prefetch(m_boundary[k + EdgesAhead]);
         StlEdge *e = m_boundary[k];
-        if (e->state() == 0
-            || (e->kind() != EdgeKind::Regular && e->liveSurfaceTrianglesOfShell(&shell) > 1)) {
+        if (m_leaves[k]) {
             e->setState(0);
             e->setIndex(m_number);
         } else {
@@ -211,6 +241,11 @@ void SupportSurfaceDetector::cleanBoundary(const StlShell &shell)
         }
     }
     m_boundary.resize(kept);
+}
+
+bool SupportSurfaceDetector::leavesBoundary(const StlEdge &e, const StlShell &shell)
+{
+    return e.state() == 0 || (e.kind() != EdgeKind::Regular && e.liveSurfaceTrianglesOfShell(&shell) > 1);
 }
 
 void SupportSurfaceDetector::finishRegion()

@@ -22,7 +22,7 @@ class StlTriangle;
 // Boundary edges carry edge state 2 and the number while a region grows; the surface's
 // outline walks them and leaves state 0. The walk measures the region's area and box on
 // the way and hands them to the surface, whose preparation then need not visit the
-// triangles again.
+// triangles again. The passes after the walk over a large region's lists run on the cores.
 //
 // Surface numbers have 20 bits: at the last one the detector stops adding and logs it.
 class SupportSurfaceDetector
@@ -41,6 +41,7 @@ public:
     bool isFull() const { return m_full; }
 
 private:
+    static void clearPassStates(const std::vector<StlTriangle *> &triangles);
     void growRegion(StlTriangle *seed, const StlShell &shell);
     void fetchAhead(std::size_t next) const;
     static void fetchTrianglesOf(const StlEdge &e);
@@ -49,6 +50,7 @@ private:
     void addBoundaryEdge(StlEdge *e);
     bool fillsGap(const StlTriangle &f) const;
     void cleanBoundary(const StlShell &shell);
+    static bool leavesBoundary(const StlEdge &e, const StlShell &shell);
     void finishRegion();
     bool isDroppable() const;
     void releaseRegion();
@@ -68,4 +70,6 @@ private:
     std::vector<StlTriangle *> m_dropped;
     std::vector<StlTriangle *> m_region;
     std::vector<StlEdge *> m_boundary;
+    // Which boundary edges leave the list in the clean-up.
+    std::vector<char> m_leaves;
 };

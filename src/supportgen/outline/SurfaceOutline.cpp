@@ -5,6 +5,8 @@
 
 #include "GeometryTests2d.h"
 #include "OutlineOwner.h"
+#include "ParallelLoop.h"
+#include "PointerMultiplicity.h"
 #include "StlEdge.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
@@ -13,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 #include <limits>
 
 namespace SupportGen {
@@ -67,31 +68,27 @@ bool walkableFromBothEnds(const StlEdge &e, std::uint32_t id)
 // twice, each walkable from both ends, every vertex met an even number of times. A walk
 // reaching a vertex other than its start has then used an odd number of its edges and
 // finds one more, so every walk comes back to its start and closes nothing. The check
-// sorts pointers in scratch (room for three per edge) and reads nothing around the
-// vertices.
-bool formsClosedChainsSorted(const std::vector<StlEdge *> &edges, std::uint32_t id)
+// tallies pointers (a long outline on the cores) and reads nothing around the vertices.
+bool formsClosedChainsTallied(const std::vector<StlEdge *> &edges, std::uint32_t id)
 {
     const std::size_t n = edges.size();
-    std::vector<const void *> scratch(3 * n);
-    const void **listed = scratch.data();
-    const void **ends = listed + n;
-    for (std::size_t k = 0; k < n; ++k) {
-        const StlEdge *e = edges[k];
-        if (!walkableFromBothEnds(*e, id))
-            return false;
-        listed[k] = e;
-        ends[2 * k] = e->vertex(0);
-        ends[2 * k + 1] = e->vertex(1);
-    }
-    const std::less<const void *> before;
-    std::sort(listed, listed + n, before);
-    if (std::adjacent_find(listed, listed + n) != listed + n)
-        return false;
-    std::sort(ends, ends + 2 * n, before);
-    for (std::size_t k = 0; k < 2 * n; k += 2)
-        if (ends[k] != ends[k + 1])
-            return false;
-    return true;
+    std::vector<const void *> listed(n);
+    std::vector<const void *> ends(2 * n);
+    constexpr std::size_t ReadWeight = 16;
+    const std::vector<char> walkable = Parallel::eachBlockGives<char>(
+        Parallel::blocksFor(n, ReadWeight), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k) {
+                const StlEdge *e = edges[k];
+                if (!walkableFromBothEnds(*e, id))
+                    return char(0);
+                listed[k] = e;
+                ends[2 * k] = e->vertex(0);
+                ends[2 * k + 1] = e->vertex(1);
+            }
+            return char(1);
+        });
+    return std::all_of(walkable.begin(), walkable.end(), [](char w) { return w != 0; }) && noPointerRepeated(listed)
+           && everyPointerPaired(ends);
 }
 
 // The same check for the small outlines, nearly all of a set's: every pair compared,
@@ -122,7 +119,7 @@ bool formsClosedChainsPairwise(const std::vector<StlEdge *> &edges, std::uint32_
 
 bool formsClosedChains(const std::vector<StlEdge *> &edges, std::uint32_t id)
 {
-    return edges.size() <= SmallOutline ? formsClosedChainsPairwise(edges, id) : formsClosedChainsSorted(edges, id);
+    return edges.size() <= SmallOutline ? formsClosedChainsPairwise(edges, id) : formsClosedChainsTallied(edges, id);
 }
 
 } // namespace
@@ -390,11 +387,22 @@ void SurfaceOutline::rebuildEdgeTree(const Point3d &min, const Point3d &max)
     buildEdgeTree(min, max);
 }
 
+// A long outline's lengths are measured on the cores and summed in list order, so that
+// the sum is that of one pass to the bit.
 double SurfaceOutline::computePerimeter()
 {
+    constexpr std::size_t LengthWeight = 8;
     double sum = 0;
-    for (const StlEdge *e : m_edges)
-        sum += e->length();
+    if (Parallel::runsOnCores(m_edges.size(), LengthWeight)) {
+        std::vector<double> lengths(m_edges.size());
+        Parallel::forEach(
+            m_edges.size(), [&](std::size_t k) { lengths[k] = m_edges[k]->length(); }, LengthWeight);
+        for (double length : lengths)
+            sum += length;
+    } else {
+        for (const StlEdge *e : m_edges)
+            sum += e->length();
+    }
     m_perimeter = sum;
     m_perimeterGiven = false;
     return sum;

@@ -1,4 +1,5 @@
 #include "MeshConsistency.h"
+#include "ParallelLoop.h"
 #include "RepairFixtures.h"
 #include "ShelledMesh.h"
 #include "SlaSupport.h"
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -593,5 +596,89 @@ TEST(SupportDetection, ResetSupportParametersMakesAFreshSet)
     EXPECT_EQ(mesh.supportSet()->surfaceCount(), 0);
     EXPECT_EQ(mesh.supportSet()->selectionAngle(-1), 30.0);
     EXPECT_EQ(numbersOf(mesh), (std::set<int>{0}));
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
+}
+
+namespace {
+
+std::uint64_t bitsOf(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// A whole detection as the mesh and the set hold it afterwards: every surface's
+// triangles, outline edges with their states and ids, id, area, perimeter and box to
+// the bit, then every triangle's number and pass state and its edges' states and ids.
+std::vector<std::string> detectionRecord(const StlObject &mesh)
+{
+    std::vector<std::string> record;
+    const SlaSupport &set = *mesh.supportSet();
+    for (int i = 0; i < set.surfaceCount(); ++i) {
+        const SupportSurface &s = *set.surfaceAt(i);
+        std::string line = std::to_string(s.outline() ? s.outline()->id() : -1);
+        for (double value : {s.area(), s.perimeter(), s.boundsMin().x, s.boundsMin().y, s.boundsMin().z,
+                             s.boundsMax().x, s.boundsMax().y, s.boundsMax().z})
+            line += ' ' + std::to_string(bitsOf(value));
+        for (const StlTriangle *t : s.triangles())
+            line += " t" + std::to_string(t->index());
+        if (s.outline())
+            for (const StlEdge *e : s.outline()->edges())
+                line += " e" + std::to_string(e->vertex(0)->index()) + '-' + std::to_string(e->vertex(1)->index()) + ':'
+                        + std::to_string(e->state()) + ':' + std::to_string(e->index());
+        record.push_back(line);
+    }
+    for (std::uint32_t k = 0; k < mesh.triangleCount(); ++k) {
+        const StlTriangle *t = mesh.triangleAt(k);
+        std::string line = std::to_string(t->surfaceNumber()) + ' ' + std::to_string(t->passState());
+        for (int slot = 0; slot < 3; ++slot)
+            line += ' ' + std::to_string(t->edge(slot)->state()) + ':' + std::to_string(t->edge(slot)->index());
+        record.push_back(line);
+    }
+    return record;
+}
+
+std::size_t largestOutline(const StlObject &mesh)
+{
+    std::size_t largest = 0;
+    const SlaSupport &set = *mesh.supportSet();
+    for (int i = 0; i < set.surfaceCount(); ++i)
+        if (const SupportGen::SurfaceOutline *outline = set.surfaceAt(i)->outline())
+            largest = std::max(largest, outline->edges().size());
+    return largest;
+}
+
+} // namespace
+
+// A large surface's lists are measured, cleaned, checked for open chains and cleared on
+// the cores: a plate facing down with shaken corners (one large surface with a long
+// ragged outline and creases inside, many small ones beside it) must come out of the
+// cores as out of one thread, to the last bit and in every order.
+TEST(SupportDetection, OnTheCoresDetectionGivesWhatOneThreadGives)
+{
+    constexpr int Squares = 160;
+    MeshShape plate = MeshShapes::reversed(MeshShapes::grid(Squares));
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> shake(-0.025, 0.025);
+    for (Point3d &p : plate.positions)
+        p = {p.x * 0.1, p.y * 0.1, 10 + shake(random)};
+    StlObject mesh;
+    MeshShapes::buildImported(mesh, plate);
+    std::vector<std::string> records[2];
+    for (bool serial : {true, false}) {
+        mesh.resetSupportParameters();
+        mesh.clearSurfaceNumbers();
+        mesh.resetEdgeStates();
+        Parallel::forceSerial(serial);
+        mesh.detectSupportSurfaces();
+        mesh.supportSet()->prepareSurfaces();
+        Parallel::forceSerial(false);
+        records[serial ? 0 : 1] = detectionRecord(mesh);
+    }
+    ASSERT_GT(largestOutline(mesh), std::size_t(Parallel::SerialBelow / 16)) << "the outline must reach the cores";
+    EXPECT_GT(mesh.supportSet()->surfaceCount(), 10);
+    EXPECT_EQ(records[0], records[1]);
+    expectScratchCleared(mesh);
     EXPECT_EQ(checkMeshConsistency(mesh), "");
 }
