@@ -54,11 +54,15 @@ void backPageByPage(void *chunk)
 
 // Chunks are mapped on their own rather than taken from the heap: a heap range keeps the
 // huge-page advice a chunk gave it after the chunk is freed, and the small blocks the heap
-// later places there would each make a whole huge page resident.
-void *mapChunk()
+// later places there would each make a whole huge page resident. Several chunks come side
+// by side from one mapping (each unmapped on its own later): the system's mapping calls
+// wait for the threads backing memory meanwhile, a chunk at a time three of them.
+char *mapChunks(std::size_t count)
 {
     const std::size_t bytes = RecordPool::ChunkBytes;
-    void *mapped = ::mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (count >= std::size_t(-1) / bytes)
+        throw std::bad_alloc();
+    void *mapped = ::mmap(nullptr, (count + 1) * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
     // Keep the aligned middle: blocks find their chunk by masking their address.
@@ -66,8 +70,13 @@ void *mapChunk()
     const std::uintptr_t aligned = (start + bytes - 1) & ~(bytes - 1);
     if (aligned > start)
         ::munmap(mapped, aligned - start);
-    ::munmap(reinterpret_cast<void *>(aligned + bytes), start + bytes - aligned);
-    return reinterpret_cast<void *>(aligned);
+    ::munmap(reinterpret_cast<void *>(aligned + count * bytes), start + bytes - aligned);
+    return reinterpret_cast<char *>(aligned);
+}
+
+void *mapChunk()
+{
+    return mapChunks(1);
 }
 
 void unmapChunk(void *chunk)
@@ -168,20 +177,39 @@ void *RecordPool::allocate()
     return allocateLocked();
 }
 
-// Blocks side by side at a chunk's untouched end, taken under the lock and written into
-// the caller's list after it: the list is often fresh memory, and its first writes fault.
-struct RecordPool::Run
-{
-    char *first;
-    std::size_t count;
-    std::size_t position; // in the caller's list
+namespace {
 
-    void writeInto(void **blocks, std::size_t blockSize) const
-    {
-        for (std::size_t i = 0; i < count; ++i)
-            blocks[position + i] = first + i * blockSize;
+// The blocks of a run into the caller's list; allocateMany takes its runs of untouched
+// blocks under the lock and writes them after it: the list is often fresh memory, and
+// its first writes fault.
+void writeInto(const RecordPool::Run &run, void **blocks, std::size_t blockSize)
+{
+    for (std::size_t i = 0; i < run.count; ++i)
+        blocks[run.position + i] = run.first + i * blockSize;
+}
+
+// Room for more runs, growing as a list does.
+void makeRoom(std::vector<RecordPool::Run> &runs, std::size_t more)
+{
+    if (runs.capacity() - runs.size() < more)
+        runs.reserve(std::max(2 * runs.capacity(), runs.size() + more));
+}
+
+// One block at this position in the list: it lengthens the last run when it lies right
+// after it.
+void appendBlock(std::vector<RecordPool::Run> &runs, char *block, std::size_t position, std::size_t blockSize)
+{
+    if (!runs.empty()) {
+        RecordPool::Run &last = runs.back();
+        if (last.first + last.count * blockSize == block && last.position + last.count == position) {
+            ++last.count;
+            return;
+        }
     }
-};
+    runs.push_back({block, 1, position});
+}
+
+} // namespace
 
 void RecordPool::allocateMany(std::size_t n, void **blocks)
 {
@@ -201,7 +229,27 @@ void RecordPool::allocateMany(std::size_t n, void **blocks)
         takeManyLocked(n, blocks, runs);
     }
     Parallel::forEach(
-        runs.size(), [&](std::size_t r) { runs[r].writeInto(blocks, m_blockSize); }, m_blocksPerChunk);
+        runs.size(), [&](std::size_t r) { writeInto(runs[r], blocks, m_blockSize); }, m_blocksPerChunk);
+}
+
+void RecordPool::allocateRuns(std::size_t n, std::vector<Run> &runs)
+{
+    runs.clear();
+    reserve(n);
+    std::lock_guard<SpinLock> lock(m_lock);
+    try {
+        takeManyLocked(n, nullptr, runs);
+    } catch (...) {
+        runs.clear();
+        throw;
+    }
+}
+
+void RecordPool::releaseRun(char *first, std::size_t count)
+{
+    std::lock_guard<SpinLock> lock(m_lock);
+    for (std::size_t i = 0; i < count; ++i)
+        releaseLocked(first + i * m_blockSize);
 }
 
 // The blocks single allocations would give, in their order.
@@ -212,14 +260,25 @@ void RecordPool::takeManyLocked(std::size_t n, void **blocks, std::vector<Run> &
         // Other threads may have used the reserved room meanwhile, so a chunk may still
         // have to be made.
         while (taken < n)
-            taken += takeFromFrontLocked(n - taken, blocks + taken, &runs, taken);
+            taken += takeFromFrontLocked(n - taken, blocks ? blocks + taken : nullptr, &runs, taken);
     } catch (...) {
-        for (const Run &run : runs)
-            run.writeInto(blocks, m_blockSize);
-        for (std::size_t i = 0; i < taken; ++i)
-            releaseLocked(blocks[i]);
+        releaseTakenLocked(taken, blocks, runs);
         throw;
     }
+}
+
+void RecordPool::releaseTakenLocked(std::size_t taken, void **blocks, const std::vector<Run> &runs)
+{
+    if (!blocks) {
+        for (const Run &run : runs)
+            for (std::size_t i = 0; i < run.count; ++i)
+                releaseLocked(run.first + i * m_blockSize);
+        return;
+    }
+    for (const Run &run : runs)
+        writeInto(run, blocks, m_blockSize);
+    for (std::size_t i = 0; i < taken; ++i)
+        releaseLocked(blocks[i]);
 }
 
 std::size_t RecordPool::takeFromFrontLocked(std::size_t n, void **blocks, std::vector<Run> *runs, std::size_t position)
@@ -233,18 +292,23 @@ std::size_t RecordPool::takeFromFrontLocked(std::size_t n, void **blocks, std::v
     const std::size_t released = std::min(n, chunk->used - chunk->live);
     const std::size_t run = std::min(n - released, m_blocksPerChunk - chunk->used);
     auto *first = static_cast<char *>(blockAt(chunk, chunk->used));
-    // Listed before anything changes, so that a failure to list it leaves the chunk as it was.
-    if (runs && run > 0)
-        runs->push_back({first, run, position + released});
+    // Room listed before anything changes, so that a failure to list leaves the chunk as it was.
+    if (runs)
+        makeRoom(*runs, (blocks ? 0 : released) + 1);
     for (std::size_t i = 0; i < released; ++i) {
         void *block = chunk->freeList;
         POOL_UNPOISON(block, m_blockSize);
         chunk->freeList = *static_cast<void **>(block);
-        blocks[i] = block;
+        if (blocks)
+            blocks[i] = block;
+        else
+            appendBlock(*runs, static_cast<char *>(block), position + i, m_blockSize);
     }
     POOL_UNPOISON(first, run * m_blockSize);
-    if (!runs)
-        Run{first, run, released}.writeInto(blocks, m_blockSize);
+    if (runs && run > 0)
+        runs->push_back({first, run, position + released});
+    else if (!runs)
+        writeInto(Run{first, run, released}, blocks, m_blockSize);
     chunk->used += run;
     chunk->live += released + run;
     m_liveBlocks += released + run;
@@ -278,23 +342,14 @@ void RecordPool::reserve(std::size_t blocks)
     // The new chunks are backed on the cores before anything is written into them: the
     // first write to a chunk is what makes the system clear its huge page, and under the
     // lock that would clear them one after another.
-    std::vector<void *> memory;
-    memory.reserve(needed);
-    for (std::size_t i = 0; i < needed; ++i) {
-        try {
-            memory.push_back(mapChunk());
-        } catch (const std::bad_alloc &) {
-            for (void *taken : memory)
-                unmapChunk(taken);
-            throw;
-        }
-        Platform::adviseHugePages(memory.back(), ChunkBytes);
-    }
+    char *memory = mapChunks(needed);
+    Platform::adviseHugePages(memory, needed * ChunkBytes);
     Parallel::forEach(
-        memory.size(), [&](std::size_t i) { Platform::prefaultPages(memory[i], ChunkBytes); }, Parallel::WholeBlock);
+        needed, [&](std::size_t i) { Platform::prefaultPages(memory + i * ChunkBytes, ChunkBytes); },
+        Parallel::WholeBlock);
     std::lock_guard<SpinLock> lock(m_lock);
-    for (void *chunk : memory)
-        linkAvailable(chunkAt(chunk));
+    for (std::size_t i = 0; i < needed; ++i)
+        linkAvailable(chunkAt(memory + i * ChunkBytes));
 }
 
 void RecordPool::release(void *block)
