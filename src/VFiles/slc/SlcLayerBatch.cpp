@@ -84,7 +84,6 @@ void SlcLayerBatch::continueFrom(SlcLayerBatch &previous)
 {
     const std::size_t ahead = previous.m_filled - previous.m_next;
     m_handedOut = previous.consumed();
-    m_bytesPerBatch = std::min(BytesPerBatch, 2 * previous.m_bytesPerBatch);
     m_next = 0;
     m_filled = 0;
     while (m_bytes.size() < ahead)

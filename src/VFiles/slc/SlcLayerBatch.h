@@ -48,11 +48,8 @@ public:
     };
 
     // A batch is made once this many bytes of it are read, or this many boundaries or
-    // layers (files of tiny boundaries). The first batch is made after FirstBytesPerBatch,
-    // each batch after twice as many as the one before up to BytesPerBatch: the cores
-    // start early, while the reads ahead stay longer than the making behind them.
+    // layers (files of tiny boundaries).
     static constexpr std::size_t BytesPerBatch = std::size_t(12) << 20;
-    static constexpr std::size_t FirstBytesPerBatch = std::size_t(1) << 20;
     static constexpr std::size_t RecordsPerBatch = std::size_t(1) << 16;
     // The batch reads ahead by at least this much at a time.
     static constexpr std::size_t BytesPerRead = std::size_t(1) << 20;
@@ -72,8 +69,7 @@ public:
     std::int64_t consumed() const;
 
     // This batch, empty, reads on where previous, which holds whole layers only, stands:
-    // it takes the bytes previous read ahead, and is made after twice its bytes (up to
-    // BytesPerBatch). Throws std::bad_alloc.
+    // it takes the bytes previous read ahead. Throws std::bad_alloc.
     void continueFrom(SlcLayerBatch &previous);
 
     // The boundaries read next belong to a new layer at height z.
@@ -87,7 +83,7 @@ public:
     void endLayer(std::int64_t endOffset);
     bool isFull() const
     {
-        return m_next >= m_bytesPerBatch || m_spans.size() >= RecordsPerBatch || m_layers.size() >= RecordsPerBatch;
+        return m_next >= BytesPerBatch || m_spans.size() >= RecordsPerBatch || m_layers.size() >= RecordsPerBatch;
     }
 
     // Makes the contours of the whole layers read since the batch was last cleared. Throws
@@ -126,7 +122,6 @@ private:
     std::size_t m_filled = 0;
     std::size_t m_next = 0;
     std::int64_t m_handedOut = 0; // before m_bytes[0]
-    std::size_t m_bytesPerBatch = FirstBytesPerBatch;
     std::vector<RecordPool::Run> m_runs; // the records of the batch's vertices
     std::vector<std::uint32_t> m_lengths; // of the boundaries made, in points
     std::vector<Span> m_spans;
