@@ -54,15 +54,11 @@ void backPageByPage(void *chunk)
 
 // Chunks are mapped on their own rather than taken from the heap: a heap range keeps the
 // huge-page advice a chunk gave it after the chunk is freed, and the small blocks the heap
-// later places there would each make a whole huge page resident. Several chunks come side
-// by side from one mapping (each unmapped on its own later): the system's mapping calls
-// wait for the threads backing memory meanwhile, a chunk at a time three of them.
-char *mapChunks(std::size_t count)
+// later places there would each make a whole huge page resident.
+void *mapChunk()
 {
     const std::size_t bytes = RecordPool::ChunkBytes;
-    if (count >= std::size_t(-1) / bytes)
-        throw std::bad_alloc();
-    void *mapped = ::mmap(nullptr, (count + 1) * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void *mapped = ::mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
     // Keep the aligned middle: blocks find their chunk by masking their address.
@@ -70,13 +66,8 @@ char *mapChunks(std::size_t count)
     const std::uintptr_t aligned = (start + bytes - 1) & ~(bytes - 1);
     if (aligned > start)
         ::munmap(mapped, aligned - start);
-    ::munmap(reinterpret_cast<void *>(aligned + count * bytes), start + bytes - aligned);
-    return reinterpret_cast<char *>(aligned);
-}
-
-void *mapChunk()
-{
-    return mapChunks(1);
+    ::munmap(reinterpret_cast<void *>(aligned + bytes), start + bytes - aligned);
+    return reinterpret_cast<void *>(aligned);
 }
 
 void unmapChunk(void *chunk)
@@ -342,14 +333,23 @@ void RecordPool::reserve(std::size_t blocks)
     // The new chunks are backed on the cores before anything is written into them: the
     // first write to a chunk is what makes the system clear its huge page, and under the
     // lock that would clear them one after another.
-    char *memory = mapChunks(needed);
-    Platform::adviseHugePages(memory, needed * ChunkBytes);
+    std::vector<void *> memory;
+    memory.reserve(needed);
+    for (std::size_t i = 0; i < needed; ++i) {
+        try {
+            memory.push_back(mapChunk());
+        } catch (const std::bad_alloc &) {
+            for (void *taken : memory)
+                unmapChunk(taken);
+            throw;
+        }
+        Platform::adviseHugePages(memory.back(), ChunkBytes);
+    }
     Parallel::forEach(
-        needed, [&](std::size_t i) { Platform::prefaultPages(memory + i * ChunkBytes, ChunkBytes); },
-        Parallel::WholeBlock);
+        memory.size(), [&](std::size_t i) { Platform::prefaultPages(memory[i], ChunkBytes); }, Parallel::WholeBlock);
     std::lock_guard<SpinLock> lock(m_lock);
-    for (std::size_t i = 0; i < needed; ++i)
-        linkAvailable(chunkAt(memory + i * ChunkBytes));
+    for (void *chunk : memory)
+        linkAvailable(chunkAt(chunk));
 }
 
 void RecordPool::release(void *block)
