@@ -168,20 +168,39 @@ void *RecordPool::allocate()
     return allocateLocked();
 }
 
-// Blocks side by side at a chunk's untouched end, taken under the lock and written into
-// the caller's list after it: the list is often fresh memory, and its first writes fault.
-struct RecordPool::Run
-{
-    char *first;
-    std::size_t count;
-    std::size_t position; // in the caller's list
+namespace {
 
-    void writeInto(void **blocks, std::size_t blockSize) const
-    {
-        for (std::size_t i = 0; i < count; ++i)
-            blocks[position + i] = first + i * blockSize;
+// The blocks of a run into the caller's list; allocateMany takes its runs of untouched
+// blocks under the lock and writes them after it: the list is often fresh memory, and
+// its first writes fault.
+void writeInto(const RecordPool::Run &run, void **blocks, std::size_t blockSize)
+{
+    for (std::size_t i = 0; i < run.count; ++i)
+        blocks[run.position + i] = run.first + i * blockSize;
+}
+
+// Room for more runs, growing as a list does.
+void makeRoom(std::vector<RecordPool::Run> &runs, std::size_t more)
+{
+    if (runs.capacity() - runs.size() < more)
+        runs.reserve(std::max(2 * runs.capacity(), runs.size() + more));
+}
+
+// One block at this position in the list: it lengthens the last run when it lies right
+// after it.
+void appendBlock(std::vector<RecordPool::Run> &runs, char *block, std::size_t position, std::size_t blockSize)
+{
+    if (!runs.empty()) {
+        RecordPool::Run &last = runs.back();
+        if (last.first + last.count * blockSize == block && last.position + last.count == position) {
+            ++last.count;
+            return;
+        }
     }
-};
+    runs.push_back({block, 1, position});
+}
+
+} // namespace
 
 void RecordPool::allocateMany(std::size_t n, void **blocks)
 {
@@ -201,7 +220,27 @@ void RecordPool::allocateMany(std::size_t n, void **blocks)
         takeManyLocked(n, blocks, runs);
     }
     Parallel::forEach(
-        runs.size(), [&](std::size_t r) { runs[r].writeInto(blocks, m_blockSize); }, m_blocksPerChunk);
+        runs.size(), [&](std::size_t r) { writeInto(runs[r], blocks, m_blockSize); }, m_blocksPerChunk);
+}
+
+void RecordPool::allocateRuns(std::size_t n, std::vector<Run> &runs)
+{
+    runs.clear();
+    reserve(n);
+    std::lock_guard<SpinLock> lock(m_lock);
+    try {
+        takeManyLocked(n, nullptr, runs);
+    } catch (...) {
+        runs.clear();
+        throw;
+    }
+}
+
+void RecordPool::releaseRun(char *first, std::size_t count)
+{
+    std::lock_guard<SpinLock> lock(m_lock);
+    for (std::size_t i = 0; i < count; ++i)
+        releaseLocked(first + i * m_blockSize);
 }
 
 // The blocks single allocations would give, in their order.
@@ -212,14 +251,25 @@ void RecordPool::takeManyLocked(std::size_t n, void **blocks, std::vector<Run> &
         // Other threads may have used the reserved room meanwhile, so a chunk may still
         // have to be made.
         while (taken < n)
-            taken += takeFromFrontLocked(n - taken, blocks + taken, &runs, taken);
+            taken += takeFromFrontLocked(n - taken, blocks ? blocks + taken : nullptr, &runs, taken);
     } catch (...) {
-        for (const Run &run : runs)
-            run.writeInto(blocks, m_blockSize);
-        for (std::size_t i = 0; i < taken; ++i)
-            releaseLocked(blocks[i]);
+        releaseTakenLocked(taken, blocks, runs);
         throw;
     }
+}
+
+void RecordPool::releaseTakenLocked(std::size_t taken, void **blocks, const std::vector<Run> &runs)
+{
+    if (!blocks) {
+        for (const Run &run : runs)
+            for (std::size_t i = 0; i < run.count; ++i)
+                releaseLocked(run.first + i * m_blockSize);
+        return;
+    }
+    for (const Run &run : runs)
+        writeInto(run, blocks, m_blockSize);
+    for (std::size_t i = 0; i < taken; ++i)
+        releaseLocked(blocks[i]);
 }
 
 std::size_t RecordPool::takeFromFrontLocked(std::size_t n, void **blocks, std::vector<Run> *runs, std::size_t position)
@@ -233,18 +283,23 @@ std::size_t RecordPool::takeFromFrontLocked(std::size_t n, void **blocks, std::v
     const std::size_t released = std::min(n, chunk->used - chunk->live);
     const std::size_t run = std::min(n - released, m_blocksPerChunk - chunk->used);
     auto *first = static_cast<char *>(blockAt(chunk, chunk->used));
-    // Listed before anything changes, so that a failure to list it leaves the chunk as it was.
-    if (runs && run > 0)
-        runs->push_back({first, run, position + released});
+    // Room listed before anything changes, so that a failure to list leaves the chunk as it was.
+    if (runs)
+        makeRoom(*runs, (blocks ? 0 : released) + 1);
     for (std::size_t i = 0; i < released; ++i) {
         void *block = chunk->freeList;
         POOL_UNPOISON(block, m_blockSize);
         chunk->freeList = *static_cast<void **>(block);
-        blocks[i] = block;
+        if (blocks)
+            blocks[i] = block;
+        else
+            appendBlock(*runs, static_cast<char *>(block), position + i, m_blockSize);
     }
     POOL_UNPOISON(first, run * m_blockSize);
-    if (!runs)
-        Run{first, run, released}.writeInto(blocks, m_blockSize);
+    if (runs && run > 0)
+        runs->push_back({first, run, position + released});
+    else if (!runs)
+        writeInto(Run{first, run, released}, blocks, m_blockSize);
     chunk->used += run;
     chunk->live += released + run;
     m_liveBlocks += released + run;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <thread>
@@ -38,6 +39,27 @@ public:
     // Gives back blocks[0, n) at once, for a caller that frees many records together.
     void releaseMany(std::size_t n, void *const *blocks);
 
+    // Blocks side by side: count blocks from first on, the first at position in the
+    // caller's list of blocks.
+    struct Run
+    {
+        char *first;
+        std::size_t count;
+        std::size_t position;
+    };
+    // Takes n blocks at once as runs, which runs receives in list order: the blocks
+    // allocateMany would give, in its order, for a caller that makes its records straight in
+    // them and lists them itself (no list of n pointers is written and read again). Released
+    // blocks come as runs of one unless they lie side by side. Throws std::bad_alloc, having
+    // taken none.
+    void allocateRuns(std::size_t n, std::vector<Run> &runs);
+    // Gives back count blocks side by side from first on.
+    void releaseRun(char *first, std::size_t count);
+    // piece(first, n) for the pieces, blocks side by side, of blocks [position, position +
+    // count) of a list taken as runs, in order.
+    template <typename Piece>
+    void forEachPiece(const std::vector<Run> &runs, std::size_t position, std::size_t count, Piece piece) const;
+
     std::size_t blockSize() const { return m_blockSize; }
     std::size_t liveBlocks() const;
     // Memory taken from the system, whole chunks.
@@ -45,7 +67,6 @@ public:
 
 private:
     struct Chunk;
-    struct Run;
 
     // The pool's critical sections are a few pointer moves, taken millions of times while
     // a mesh is built: an atomic flag costs a fraction of a mutex there.
@@ -73,13 +94,16 @@ private:
     void *allocateLocked();
     // allocateMany's blocks with the lock held, the very blocks single allocations would
     // give in their order; the runs of untouched blocks are listed in runs for the caller to
-    // write into blocks.
+    // write into blocks or, when blocks is null, all blocks are listed there.
     void takeManyLocked(std::size_t n, void **blocks, std::vector<Run> &runs);
     // Up to n blocks from the front available chunk (a spare or a new one if there is none):
-    // its released blocks first, then its untouched end, which goes to runs (at position in
-    // the caller's list) or, when runs is null, into blocks. A chunk it fills leaves the
-    // available list. Returns how many it took.
+    // its released blocks first, which go into blocks or, when blocks is null, to runs;
+    // then its untouched end, which goes to runs (at position in the caller's list) or,
+    // when runs is null, into blocks. A chunk it fills leaves the available list. Returns
+    // how many it took.
     std::size_t takeFromFrontLocked(std::size_t n, void **blocks, std::vector<Run> *runs, std::size_t position = 0);
+    // Blocks taken so far by a take that failed go back; under the lock.
+    void releaseTakenLocked(std::size_t taken, void **blocks, const std::vector<Run> &runs);
     void releaseLocked(void *block);
     void freeChunk(Chunk *chunk);
     void *blockAt(Chunk *chunk, std::size_t i) const;
@@ -98,6 +122,24 @@ private:
     std::size_t m_chunkCount = 0;
     std::size_t m_liveBlocks = 0;
 };
+
+template <typename Piece>
+void RecordPool::forEachPiece(const std::vector<Run> &runs, std::size_t position, std::size_t count,
+                              Piece piece) const
+{
+    const std::size_t end = position + count;
+    // The run that holds position: the last one starting at or before it.
+    auto run = std::upper_bound(runs.begin(), runs.end(), position,
+                                [](std::size_t p, const Run &r) { return p < r.position; });
+    if (run != runs.begin())
+        --run;
+    for (; position < end; ++run) {
+        const std::size_t offset = position - run->position;
+        const std::size_t inRun = std::min(end - position, run->count - offset);
+        piece(run->first + offset * m_blockSize, inRun);
+        position += inRun;
+    }
+}
 
 // Gives a record class its own process-wide pool: `class StlEdge : public PooledRecord<StlEdge>`
 // makes `new StlEdge` and `delete edge` take and return pool blocks. A derived class of
@@ -124,6 +166,13 @@ public:
     static void reserveRecords(std::size_t count) { pool().reserve(count); }
     // Room for count records, to be made with placement new and deleted as usual.
     static void allocateRecords(std::size_t count, void **blocks) { pool().allocateMany(count, blocks); }
+    // The same room as runs of records side by side (RecordPool::allocateRuns).
+    static void allocateRecordRuns(std::size_t count, std::vector<RecordPool::Run> &runs)
+    {
+        pool().allocateRuns(count, runs);
+    }
+    // Gives back the blocks of count records side by side from first on, already destroyed.
+    static void releaseRecordRun(char *first, std::size_t count) { pool().releaseRun(first, count); }
     // Gives back the blocks of count records already destroyed (their destructors run).
     static void releaseRecords(std::size_t count, void *const *blocks) { pool().releaseMany(count, blocks); }
 

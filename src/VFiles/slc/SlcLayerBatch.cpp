@@ -154,13 +154,7 @@ void SlcLayerBatch::make()
     for (std::size_t i = 0; i < boundaries; ++i)
         m_lengths.push_back(m_spans[i].count);
     SlicePointListAllocator::reserve(m_lengths.data(), m_lengths.size());
-    // The list's entries are dead between batches: nothing is moved when it grows, and it
-    // grows with room to spare, as batches differ a little in size.
-    m_blocks.clear();
-    if (vertices > m_blocks.capacity())
-        Platform::reserveOnHugePages(m_blocks, vertices + vertices / 2);
-    m_blocks.resize(vertices);
-    SlicePoint::allocateRecords(vertices, m_blocks.data());
+    SlicePoint::allocateRecordRuns(vertices, m_runs);
     // Boundaries differ in size: several blocks a thread even them out.
     const std::size_t weight = std::max<std::size_t>(1, vertices / std::max<std::size_t>(1, boundaries));
     try {
@@ -177,8 +171,8 @@ void SlcLayerBatch::makeBoundary(std::size_t i)
     const Span &span = m_spans[i];
     Boundary &made = m_boundaries[i];
     auto contour = std::make_unique<SliceContour>();
-    SlcRecords::makeContour(m_bytes.data() + span.offset, span.count, m_blocks.data() + span.firstVertex, *contour,
-                            made.box, made.finite);
+    SlcRecords::makeContour(m_bytes.data() + span.offset, span.count, m_runs, span.firstVertex, *contour, made.box,
+                            made.finite);
     made.contour = std::move(contour);
     if (!made.finite)
         return;
@@ -189,7 +183,8 @@ void SlcLayerBatch::releaseUnmade(std::size_t boundaries)
 {
     for (std::size_t i = 0; i < boundaries; ++i)
         if (!m_boundaries[i].contour)
-            SlicePoint::releaseRecords(m_spans[i].count, m_blocks.data() + m_spans[i].firstVertex);
+            SlicePoint::recordPool().forEachPiece(m_runs, m_spans[i].firstVertex, m_spans[i].count,
+                                                  SlicePoint::releaseRecordRun);
 }
 
 void SlcLayerBatch::clear()

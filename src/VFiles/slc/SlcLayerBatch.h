@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HugePages.h"
+#include "RecordPool.h"
 #include "SlcRecords.h"
 
 #include <cstddef>
@@ -121,7 +122,7 @@ private:
     std::size_t m_filled = 0;
     std::size_t m_next = 0;
     std::int64_t m_handedOut = 0; // before m_bytes[0]
-    Platform::UnwrittenList<void *> m_blocks;
+    std::vector<RecordPool::Run> m_runs; // the records of the batch's vertices
     std::vector<std::uint32_t> m_lengths; // of the boundaries made, in points
     std::vector<Span> m_spans;
     std::vector<Boundary> m_boundaries;

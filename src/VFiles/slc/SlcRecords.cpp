@@ -48,24 +48,36 @@ bool SlcRecords::readHeaderText(VBaseStream &stream, std::string &text, std::str
     return false;
 }
 
-void SlcRecords::makeContour(const unsigned char *vertices, std::uint32_t count, void *const *blocks,
-                             SliceContour &contour, Box &box, bool &finite)
+void SlcRecords::makeContour(const unsigned char *vertices, std::uint32_t count,
+                             const std::vector<RecordPool::Run> &runs, std::size_t firstBlock, SliceContour &contour,
+                             Box &box, bool &finite)
 {
-    contour.points.reserve(count);
-    finite = true;
+    // Sized at once and filled through a plain pointer, with the box and the flag kept in
+    // locals: the records are floats, so writes through the list or the references would
+    // have to be read back after every record.
+    contour.points.resize(count);
+    SlicePoint **listed = contour.points.data();
+    bool allFinite = true;
     constexpr float inf = std::numeric_limits<float>::infinity();
-    box = {inf, inf, -inf, -inf};
-    for (std::uint32_t i = 0; i < count; ++i) {
-        float xy[2];
-        std::memcpy(xy, vertices + VertexBytes * i, sizeof xy);
-        const float x = xy[0];
-        const float y = xy[1];
-        finite = finite && std::isfinite(x) && std::isfinite(y);
-        box = {std::min(box.minX, x), std::min(box.minY, y), std::max(box.maxX, x), std::max(box.maxY, y)};
-        contour.points.push_back(new (blocks[i]) SlicePoint(x, y));
-    }
-    if (count == 0)
-        box = {};
+    float minX = inf, minY = inf, maxX = -inf, maxY = -inf;
+    const RecordPool &pool = SlicePoint::recordPool();
+    const std::size_t blockSize = pool.blockSize();
+    pool.forEachPiece(runs, firstBlock, count, [&](char *records, std::size_t n) {
+        for (std::size_t k = 0; k < n; ++k, records += blockSize, vertices += VertexBytes) {
+            float xy[2];
+            std::memcpy(xy, vertices, sizeof xy);
+            const float x = xy[0];
+            const float y = xy[1];
+            allFinite = allFinite && std::isfinite(x) && std::isfinite(y);
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+            maxX = std::max(maxX, x);
+            maxY = std::max(maxY, y);
+            *listed++ = new (records) SlicePoint(x, y);
+        }
+    });
+    finite = allFinite;
+    box = count == 0 ? Box() : Box{minX, minY, maxX, maxY};
     contour.extentX = box.maxX - box.minX;
     contour.extentY = box.maxY - box.minY;
 }

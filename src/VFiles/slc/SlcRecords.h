@@ -1,8 +1,11 @@
 #pragma once
 
+#include "RecordPool.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class BinaryStreamWriter;
 class SliceContour;
@@ -46,12 +49,14 @@ public:
     };
 
     // The count vertices stored at vertices (x, y floats as the file holds them, in any
-    // alignment) as the points of an empty contour, in file order, made in the pool blocks
-    // blocks[0, count); the box of the vertices is returned in box and gives the contour's
-    // extents. A vertex that is not a finite number leaves finite false. Throws
-    // std::bad_alloc before it makes a point, the blocks then left to the caller.
-    static void makeContour(const unsigned char *vertices, std::uint32_t count, void *const *blocks,
-                            SliceContour &contour, Box &box, bool &finite);
+    // alignment) as the points of an empty contour, in file order, made in the point pool's
+    // blocks [firstBlock, firstBlock + count) of runs (RecordPool::allocateRuns); the box of
+    // the vertices is returned in box and gives the contour's extents. A vertex that is not a
+    // finite number leaves finite false. Throws std::bad_alloc before it makes a point, the
+    // blocks then left to the caller.
+    static void makeContour(const unsigned char *vertices, std::uint32_t count,
+                            const std::vector<RecordPool::Run> &runs, std::size_t firstBlock, SliceContour &contour,
+                            Box &box, bool &finite);
 
     // One layer: z (mapped as z · m10 + m14 when a transform is given), the boundary count,
     // then per contour the point count, a gap count of 0 and the points as the contour holds

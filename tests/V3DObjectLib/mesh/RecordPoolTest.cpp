@@ -206,8 +206,8 @@ struct PoolWithHistory
 
 // Many blocks at once are the very blocks that reserving room and then taking them one by
 // one gives, in the same order: chunk after chunk from the front of the available ones,
-// each its released blocks first, then its untouched end. Two pools with one history take
-// them both ways.
+// each its released blocks first, then its untouched end. Three pools with one history take
+// them one by one, into a list and as runs.
 TEST(RecordPoolTest, ManyBlocksAtOnceAreTheBlocksTakenOneByOne)
 {
     const std::size_t perChunk = PoolWithHistory::PerChunk;
@@ -232,6 +232,25 @@ TEST(RecordPoolTest, ManyBlocksAtOnceAreTheBlocksTakenOneByOne)
         EXPECT_EQ(one.placesOf(single), many.placesOf(atOnce));
         EXPECT_EQ(one.pool.liveBlocks(), many.pool.liveBlocks());
         EXPECT_EQ(one.pool.reservedBytes(), many.pool.reservedBytes());
+
+        PoolWithHistory runs;
+        std::vector<RecordPool::Run> taken;
+        runs.pool.allocateRuns(c.count, taken);
+        std::vector<void *> fromRuns;
+        runs.pool.forEachPiece(taken, 0, c.count, [&](char *first, std::size_t n) {
+            for (std::size_t i = 0; i < n; ++i)
+                fromRuns.push_back(first + i * runs.pool.blockSize());
+        });
+        for (std::size_t r = 1; r < taken.size(); ++r)
+            EXPECT_EQ(taken[r].position, taken[r - 1].position + taken[r - 1].count);
+        EXPECT_EQ(runs.placesOf(fromRuns), one.placesOf(single));
+        EXPECT_EQ(runs.pool.liveBlocks(), one.pool.liveBlocks());
+        // The second half given back piece by piece, the first piece perhaps inside a run.
+        const std::size_t half = c.count / 2;
+        runs.pool.forEachPiece(taken, half, c.count - half,
+                               [&](char *first, std::size_t n) { runs.pool.releaseRun(first, n); });
+        EXPECT_EQ(runs.pool.liveBlocks(), one.pool.liveBlocks() - (c.count - half));
+        runs.held.insert(runs.held.end(), fromRuns.begin(), fromRuns.begin() + std::ptrdiff_t(half));
 
         // Both pools go on alike: the next block is the same one.
         one.held.push_back(one.pool.allocate());
