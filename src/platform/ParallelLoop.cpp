@@ -167,18 +167,26 @@ bool isSerialForced() { return serialForced.load(); }
 
 int threadCount() { return isSerialForced() ? 1 : WorkerPool::instance().workerCount() + 1; }
 
-bool runsOnCores(std::size_t n, std::size_t weight) { return blocksFor(n, weight).count() > 1; }
+namespace {
+
+// How many blocks blocksFor cuts the loop into.
+std::size_t blockCount(std::size_t n, std::size_t weight, int perThread)
+{
+    const std::size_t work = n * std::max<std::size_t>(weight, 1);
+    if (work < SerialBelow) // without asking for the workers, which start on first use
+        return 1;
+    const std::size_t most = std::size_t(threadCount()) * std::size_t(std::max(perThread, 1));
+    return std::max<std::size_t>(std::min({std::max<std::size_t>(work / SerialBelow, 2), most, n}), 1);
+}
+
+} // namespace
+
+bool runsOnCores(std::size_t n, std::size_t weight) { return blockCount(n, weight, 1) > 1; }
 
 Blocks blocksFor(std::size_t n, std::size_t weight, int perThread)
 {
-    const std::size_t work = n * std::max<std::size_t>(weight, 1);
+    const std::size_t count = blockCount(n, weight, perThread);
     Blocks blocks;
-    if (work < SerialBelow) { // without asking for the workers, which start on first use
-        blocks.starts = {0, n};
-        return blocks;
-    }
-    const std::size_t most = std::size_t(threadCount()) * std::size_t(std::max(perThread, 1));
-    const std::size_t count = std::max<std::size_t>(std::min({std::max<std::size_t>(work / SerialBelow, 2), most, n}), 1);
     blocks.starts.resize(count + 1);
     for (std::size_t b = 0; b <= count; ++b)
         blocks.starts[b] = n * b / count;

@@ -34,7 +34,8 @@ bool isSerialForced();
 // The threads a loop may use, the calling thread included: 1 while forced serial.
 int threadCount();
 
-// Whether a loop over n items that each cost `weight` light items is worth the cores.
+// Whether a loop over n items that each cost `weight` light items is worth the cores;
+// answered without making the blocks, so that short loops may ask it cheaply.
 bool runsOnCores(std::size_t n, std::size_t weight = 1);
 
 // [0, n) cut into blocks of consecutive items: block b holds begin(b) to end(b) - 1.
@@ -103,6 +104,18 @@ std::vector<std::size_t> firstOutputOfBlocks(const Blocks &blocks, Count count)
     for (std::size_t b = 1; b < first.size(); ++b)
         first[b] += first[b - 1];
     return first;
+}
+
+// firstOutputOfBlocks for a fill that makes one item for each i that matches(i).
+template <typename Matches>
+std::vector<std::size_t> firstOutputOfMatches(const Blocks &blocks, Matches matches)
+{
+    return firstOutputOfBlocks(blocks, [&](std::size_t begin, std::size_t end) {
+        std::size_t count = 0;
+        for (std::size_t i = begin; i < end; ++i)
+            count += matches(i) ? 1 : 0;
+        return count;
+    });
 }
 
 } // namespace Parallel

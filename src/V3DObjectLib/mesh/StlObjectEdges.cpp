@@ -157,12 +157,7 @@ bool StlObject::connectEdgesOnCores()
     // from the pool at once.
     const Parallel::Blocks slotBlocks = Parallel::blocksFor(slots, 1, 4);
     const std::vector<std::size_t> firstEdge =
-        Parallel::firstOutputOfBlocks(slotBlocks, [&](std::size_t begin, std::size_t end) {
-            std::size_t count = 0;
-            for (std::size_t i = begin; i < end; ++i)
-                count += makes(i) ? 1 : 0;
-            return count;
-        });
+        Parallel::firstOutputOfMatches(slotBlocks, makes);
     const auto made = static_cast<std::uint32_t>(firstEdge.back());
     reserveEdges(m_edgeCount + made);
     StlEdge::allocateRecords(made, reinterpret_cast<void **>(m_edges + m_edgeCount));

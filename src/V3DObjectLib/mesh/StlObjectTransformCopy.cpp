@@ -314,12 +314,7 @@ void StlObject::rankVertices(CopyCorners &corners, std::vector<std::vector<std::
     const auto unnamed = [&](std::size_t v) { return firstCorner[v].load(std::memory_order_relaxed) == NoCorner; };
     const Parallel::Blocks vertexBlocks = Parallel::blocksFor(m_vertices.size());
     const std::vector<std::size_t> firstUnnamed =
-        Parallel::firstOutputOfBlocks(vertexBlocks, [&](std::size_t begin, std::size_t end) {
-            std::size_t count = 0;
-            for (std::size_t v = begin; v < end; ++v)
-                count += unnamed(v) ? 1 : 0;
-            return count;
-        });
+        Parallel::firstOutputOfMatches(vertexBlocks, unnamed);
     Parallel::forEachBlock(vertexBlocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
         auto rank = static_cast<std::uint32_t>(corners.firstRankOfBlock.back() + firstUnnamed[b]);
         for (std::size_t v = begin; v < end; ++v)

@@ -16,13 +16,8 @@ void StlObject::rebuildFromLiveTriangles()
     constexpr std::size_t FacetFloats = 12;
     // Each block of the triangle list writes its live facets where they go in list order.
     const Parallel::Blocks blocks = Parallel::blocksFor(m_triangleCount, FacetFloats);
-    const auto liveIn = [this](std::size_t begin, std::size_t end) {
-        std::size_t live = 0;
-        for (std::size_t i = begin; i < end; ++i)
-            live += m_triangles[i]->isDeleted() ? 0 : 1;
-        return live;
-    };
-    const std::vector<std::size_t> first = Parallel::firstOutputOfBlocks(blocks, liveIn);
+    const std::vector<std::size_t> first =
+        Parallel::firstOutputOfMatches(blocks, [this](std::size_t i) { return !m_triangles[i]->isDeleted(); });
     std::vector<float> records(FacetFloats * first.back());
     Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
         float *out = records.data() + FacetFloats * first[b];

@@ -33,12 +33,6 @@ constexpr std::size_t SpeckTriangles = 5;
 constexpr std::size_t EdgesAhead = 6;
 constexpr std::size_t NeighboursAhead = 3;
 
-// Most lists of a region are short: they are walked here without asking for blocks.
-bool isShort(std::size_t n, std::size_t weight)
-{
-    return n * weight < Parallel::SerialBelow;
-}
-
 double normalZ(const StlTriangle &t)
 {
     return t.normal() ? t.normal()->z : 0.0;
@@ -91,7 +85,7 @@ void SupportSurfaceDetector::clearPassStates(const std::vector<StlTriangle *> &t
         for (std::size_t k = begin; k < end; ++k)
             triangles[k]->setPassState(0);
     };
-    if (isShort(triangles.size(), 1))
+    if (!Parallel::runsOnCores(triangles.size()))
         clear(0, 0, triangles.size());
     else
         Parallel::forEachBlock(Parallel::blocksFor(triangles.size()), clear);
@@ -226,7 +220,7 @@ void SupportSurfaceDetector::cleanBoundary(const StlShell &shell)
             m_leaves[k] = leavesBoundary(*m_boundary[k], shell);
         }
     };
-    if (isShort(count, JudgeWeight))
+    if (!Parallel::runsOnCores(count, JudgeWeight))
         judge(0, 0, count);
     else
         Parallel::forEachBlock(Parallel::blocksFor(count, JudgeWeight), judge);

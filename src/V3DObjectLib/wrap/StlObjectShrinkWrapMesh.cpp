@@ -49,13 +49,9 @@ std::vector<std::uint32_t> outwardCorners(const std::vector<TriangleIndices> &tr
     const Parallel::Blocks blocks = Parallel::blocksFor(triples.size(), TripleWeight, 4);
     Platform::UnwrittenList<char> kept = Platform::unwrittenListOnHugePages<char>(triples.size());
     const std::vector<std::size_t> first =
-        Parallel::firstOutputOfBlocks(blocks, [&](std::size_t begin, std::size_t end) {
-            std::size_t count = 0;
-            for (std::size_t i = begin; i < end; ++i) {
-                kept[i] = isKeptTriple(triples[i], vertices);
-                count += kept[i] ? 1 : 0;
-            }
-            return count;
+        Parallel::firstOutputOfMatches(blocks, [&](std::size_t i) {
+            kept[i] = isKeptTriple(triples[i], vertices);
+            return kept[i] != 0;
         });
     std::vector<std::uint32_t> corners;
     Platform::reserveOnHugePages(corners, 3 * first.back());

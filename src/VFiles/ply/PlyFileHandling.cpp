@@ -463,12 +463,7 @@ std::vector<std::uint32_t> PlyFileHandling::verticesInFirstUse() const
     };
     const Parallel::Blocks cornerBlocks = Parallel::blocksFor(m_corners.size());
     const std::vector<std::size_t> firstOutput =
-        Parallel::firstOutputOfBlocks(cornerBlocks, [&](std::size_t begin, std::size_t end) {
-            std::size_t starts = 0;
-            for (std::size_t c = begin; c < end; ++c)
-                starts += startsRecord(c) ? 1 : 0;
-            return starts;
-        });
+        Parallel::firstOutputOfMatches(cornerBlocks, startsRecord);
     std::vector<std::uint32_t> order(firstOutput.back());
     Parallel::forEachBlock(cornerBlocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
         std::size_t next = firstOutput[b];
