@@ -469,6 +469,11 @@ TEST(StlObjectCopy, CopiesOnTheCoresReportTheValuesOfTheWalkOverEveryTriangle)
         ASSERT_GE(mirroredValues.size(), 2u);
         EXPECT_EQ(std::vector<int>(mirroredValues.begin() + 1, mirroredValues.end() - 1), mirroredShares);
         EXPECT_EQ(mirroredValues.back(), 70);
+        for (CopyObject *o : {&copy, &mirrored}) {
+            o->buildEdges(false);
+            o->buildShells(false);
+            EXPECT_EQ(checkMeshConsistency(*o), "");
+        }
     }
 }
 
