@@ -272,9 +272,11 @@ int SlcFileHandling::readBinLayerData(BinaryStreamReader &in)
         SlcLayerBatch second(in);
         SlcLayerBatch *made = &first;
         SlcLayerBatch *reading = &second;
+        made->reserveRun();
         RunEnd end = readLayerRun(*made);
         while (end == RunEnd::Full) {
             reading->continueFrom(*made);
+            reading->reserveRun();
             RunEnd next = RunEnd::Failed;
             std::thread reader;
             if (Parallel::threadCount() > 1) {

@@ -16,12 +16,6 @@
 #include <new>
 #include <vector>
 
-namespace {
-
-constexpr std::size_t VertexBytes = 8;
-
-} // namespace
-
 SlcRecords::Body SlcRecords::bodyOf(VBaseStream &stream)
 {
     std::string text;
@@ -48,9 +42,8 @@ bool SlcRecords::readHeaderText(VBaseStream &stream, std::string &text, std::str
     return false;
 }
 
-void SlcRecords::makeContour(const unsigned char *vertices, std::uint32_t count,
-                             const std::vector<RecordPool::Run> &runs, std::size_t firstBlock, SliceContour &contour,
-                             Box &box, bool &finite)
+void SlcRecords::makeContour(const std::vector<RecordPool::Run> &runs, std::size_t firstBlock, std::uint32_t count,
+                             SliceContour &contour, Box &box, bool &finite)
 {
     // Sized at once and filled through a plain pointer, with the box and the flag kept in
     // locals: the records are floats, so writes through the list or the references would
@@ -63,9 +56,9 @@ void SlcRecords::makeContour(const unsigned char *vertices, std::uint32_t count,
     const RecordPool &pool = SlicePoint::recordPool();
     const std::size_t blockSize = pool.blockSize();
     pool.forEachPiece(runs, firstBlock, count, [&](char *records, std::size_t n) {
-        for (std::size_t k = 0; k < n; ++k, records += blockSize, vertices += VertexBytes) {
+        for (std::size_t k = 0; k < n; ++k, records += blockSize) {
             float xy[2];
-            std::memcpy(xy, vertices, sizeof xy);
+            std::memcpy(xy, records, sizeof xy);
             const float x = xy[0];
             const float y = xy[1];
             allFinite = allFinite && std::isfinite(x) && std::isfinite(y);
