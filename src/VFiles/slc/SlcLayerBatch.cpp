@@ -241,11 +241,8 @@ void SlcLayerBatch::makeBoundary(std::size_t i)
     if (!m_intoRecords)
         copyIntoRecords(span);
     auto contour = std::make_unique<SliceContour>();
-    SlcRecords::makeContour(m_runs, span.firstVertex, span.count, *contour, made.box, made.finite);
+    SlcRecords::makeContour(m_runs, span.firstVertex, span.count, *contour, made);
     made.contour = std::move(contour);
-    if (!made.finite)
-        return;
-    made.contour->measure(made.signedArea, made.length);
 }
 
 void SlcLayerBatch::releaseUnmade(std::size_t boundaries)

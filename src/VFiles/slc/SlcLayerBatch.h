@@ -15,9 +15,9 @@ class SliceContour;
 
 // Binary layers read a run at a time, their contours made on the cores. Making the
 // contours is most of a load, since every point is a record of its own: the contours of all
-// whole layers of a run are made at once, each listed, oriented and measured on a core. The
-// caller takes the layers in file order, so that its sums over them come out as when the
-// layers are made one by one.
+// whole layers of a run are made at once, each listed, oriented and measured on a core in
+// one pass over its records. The caller takes the layers in file order, so that its sums
+// over them come out as when the layers are made one by one.
 //
 // A file vertex has a point record's layout, so on a stream that tells its size each
 // boundary's vertices are read straight into its records, taken from the pool as the
@@ -30,15 +30,10 @@ class SliceContour;
 class SlcLayerBatch
 {
 public:
-    // A boundary once made: its contour, the box of its vertices and, when they are all
-    // finite points, its signed area and length (both 0 otherwise).
-    struct Boundary
+    // A boundary once made: its contour and its measures.
+    struct Boundary : SlcRecords::Measures
     {
         std::unique_ptr<SliceContour> contour;
-        SlcRecords::Box box;
-        bool finite = true;
-        double signedArea = 0;
-        double length = 0;
     };
     // A layer read whole: its height, its boundaries [firstBoundary, firstBoundary +
     // boundaryCount) and the bytes the reader had consumed at its end.
