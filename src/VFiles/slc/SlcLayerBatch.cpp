@@ -100,6 +100,7 @@ void SlcLayerBatch::continueFrom(SlcLayerBatch &previous)
     if (ahead > 0)
         std::memcpy(m_bytes.data(), previous.m_bytes.data() + previous.m_next, ahead);
     m_filled = ahead;
+    m_batchStart = m_handedOut;
     previous.m_filled = previous.m_next;
 }
 
@@ -276,4 +277,5 @@ void SlcLayerBatch::clear()
     m_handedOut += static_cast<std::int64_t>(m_next);
     m_filled = ahead;
     m_next = 0;
+    m_batchStart = m_handedOut;
 }

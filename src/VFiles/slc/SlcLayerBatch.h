@@ -88,7 +88,8 @@ public:
     void endLayer(std::int64_t endOffset);
     bool isFull() const
     {
-        return m_next >= BytesPerBatch || m_spans.size() >= RecordsPerBatch || m_layers.size() >= RecordsPerBatch;
+        return consumed() - m_batchStart >= std::int64_t(BytesPerBatch) || m_spans.size() >= RecordsPerBatch ||
+               m_layers.size() >= RecordsPerBatch;
     }
 
     // Makes the contours of the whole layers read since the batch was last cleared. Throws
@@ -139,6 +140,7 @@ private:
     std::size_t m_filled = 0;
     std::size_t m_next = 0;
     std::int64_t m_handedOut = 0; // before m_bytes[0], or all bytes read straight
+    std::int64_t m_batchStart = 0; // bytes handed out before the batch's first layer
     std::vector<RecordPool::Run> m_runs; // the records of the batch's vertices
     std::vector<RecordPool::Run> m_taken; // the runs of the last take, for takeRecords
     std::size_t m_takenRecords = 0; // listed in m_runs

@@ -128,6 +128,45 @@ TEST(SlcLayerBatchTest, BoundariesAreMeasuredAsTheirContoursMeasure)
     EXPECT_FALSE(readContour(boundaryBytes(wavyClockwise)).contour->counterClockwise);
 }
 
+// A batch is full once it holds a batch's bytes, whether its vertices went straight into
+// their records (a stream that tells its size) or into its buffer (one that cannot), and
+// the batch that continues it fills alike.
+TEST(SlcLayerBatchTest, BatchesFillByTheirBytesOnEitherStream)
+{
+    constexpr std::uint32_t Vertices = (1u << 20) / 8; // a megabyte a boundary
+    Bytes boundary;
+    boundary << Vertices << std::uint32_t(0);
+    for (std::uint32_t i = 0; i < Vertices; ++i)
+        boundary << float(i) << 1.f;
+    const std::size_t perBatch = SlcLayerBatch::BytesPerBatch / boundary.bytes().size() + 1;
+    QByteArray bytes;
+    for (std::size_t i = 0; i < 2 * perBatch; ++i)
+        bytes += boundary.bytes();
+    for (const std::int64_t statedSize : {std::int64_t(bytes.size()), std::int64_t(-1)}) {
+        SCOPED_TRACE(statedSize < 0 ? "a stream that cannot tell its size" : "a stream that tells it");
+        MemoryStream stream(bytes);
+        BinaryStreamReader in(stream, statedSize, 64);
+        SlcLayerBatch first(in);
+        SlcLayerBatch second(in);
+        for (SlcLayerBatch *batch : {&first, &second}) {
+            if (batch == &second)
+                second.continueFrom(first);
+            std::size_t layers = 0;
+            std::string error;
+            while (!batch->isFull()) {
+                batch->startLayer(float(layers));
+                ASSERT_TRUE(batch->readBoundary(error)) << error;
+                batch->endLayer(batch->consumed());
+                ++layers;
+            }
+            EXPECT_EQ(layers, perBatch);
+            batch->make();
+            EXPECT_EQ(batch->boundary(perBatch - 1).contour->points.size(), Vertices);
+            batch->clear();
+        }
+    }
+}
+
 TEST(SlcLayerBatchTest, BadBoundariesAreTold)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
