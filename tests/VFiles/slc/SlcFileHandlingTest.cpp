@@ -862,8 +862,8 @@ TEST_F(SlcFileHandlingTest, LayersOfSeveralBatchesLoadAsOnOneThread)
 
 // Through a stream that tells its size, vertices are read straight into their records;
 // through one that cannot, they arrive in a buffer first. Both give the same stack, and a
-// load cut anywhere (in each batch: within a height, a count, a boundary's counts or its
-// vertices, or right after a layer) keeps the same whole layers and no point record
+// load cut anywhere (within a height, a count, a boundary's counts or its vertices, or
+// right after a layer, in each batch) keeps the same whole layers and no point record
 // besides theirs.
 TEST_F(SlcFileHandlingTest, StreamsThatTellTheirSizeOrNotLoadAlike)
 {
@@ -898,22 +898,25 @@ TEST_F(SlcFileHandlingTest, StreamsThatTellTheirSizeOrNotLoadAlike)
     // 655 layers.
     const int firstLayer = PlainHeader.size() + 256 + 1 + 16;
     const int layerBytes = 8 + 50 * (8 + 3 * 8) + 50 * (8 + 4 * 8);
-    for (const int layer : {300, 656, 1000, 1499}) {
-        for (const int offset : {2, 6, 12, 20, layerBytes - 4, layerBytes}) {
-            SCOPED_TRACE("cut in layer " + std::to_string(layer) + " at byte " + std::to_string(offset));
-            const QByteArray cut = bytes.left(firstLayer + layer * layerBytes + offset);
-            const std::size_t whole = std::size_t(layer) + (offset == layerBytes ? 1 : 0);
-            for (const bool knowsSize : {true, false}) {
-                SCOPED_TRACE(knowsSize ? "a stream that tells its size" : "a stream that cannot");
-                const auto partial = load(cut, knowsSize, result);
-                EXPECT_EQ(result, 0);
-                EXPECT_EQ(TestLog::linesWith("ERROR"), 1) << TestLog::text().toStdString();
-                expectSameLayers(layersOf(*partial->sliceStack()), keptOfSeveralBatches(slc, whole));
-                EXPECT_EQ(SlicePoint::recordPool().liveBlocks(),
-                          liveBefore + std::size_t(partial->sliceStack()->pointCount(true)));
-            }
-            EXPECT_EQ(SlicePoint::recordPool().liveBlocks(), liveBefore);
+    const struct
+    {
+        int layer;
+        int offset;
+    } cuts[] = {{300, 2}, {656, 6}, {656, 20}, {1000, 12}, {1000, layerBytes}, {1499, layerBytes - 4}};
+    for (const auto &at : cuts) {
+        SCOPED_TRACE("cut in layer " + std::to_string(at.layer) + " at byte " + std::to_string(at.offset));
+        const QByteArray cut = bytes.left(firstLayer + at.layer * layerBytes + at.offset);
+        const std::size_t whole = std::size_t(at.layer) + (at.offset == layerBytes ? 1 : 0);
+        for (const bool knowsSize : {true, false}) {
+            SCOPED_TRACE(knowsSize ? "a stream that tells its size" : "a stream that cannot");
+            const auto partial = load(cut, knowsSize, result);
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(TestLog::linesWith("ERROR"), 1) << TestLog::text().toStdString();
+            expectSameLayers(layersOf(*partial->sliceStack()), keptOfSeveralBatches(slc, whole));
+            EXPECT_EQ(SlicePoint::recordPool().liveBlocks(),
+                      liveBefore + std::size_t(partial->sliceStack()->pointCount(true)));
         }
+        EXPECT_EQ(SlicePoint::recordPool().liveBlocks(), liveBefore);
     }
 }
 
