@@ -75,7 +75,8 @@ bool writeSlcFile()
 
 // The binary load into a slice stack. Counters: the file's megabytes per second, and the
 // peak resident memory the first load added per file byte (filter this benchmark alone to
-// read it; the estimate allows 3.2).
+// read it; the estimate allows 3.2). The first load takes fresh memory; the slice pools
+// keep what a freed stack held, so the loads after it reuse that.
 void BM_SlcLoad(benchmark::State &state)
 {
     if (!writeSlcFile()) {
@@ -126,10 +127,11 @@ void BM_SlcStreamBlocks(benchmark::State &state)
 }
 BENCHMARK(BM_SlcStreamBlocks)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// What the records of a load cost at the least: every point is a record of its own, listed
-// by its contour, so each 8-byte vertex of the file takes 16 bytes of memory fresh from the
-// system. This case only writes that many fresh bytes, advised for huge pages, a huge page
-// a piece on the cores: a floor for any load that makes the records, whatever it reads.
+// What the records of a first load cost at the least: every point is a record of its own,
+// listed by its contour, so each 8-byte vertex of the file takes 16 bytes of memory fresh
+// from the system (later loads reuse what the slice pools kept). This case only writes that
+// many fresh bytes, advised for huge pages, a huge page a piece on the cores: a floor for
+// any first load that makes the records, whatever it reads.
 // Bytes per second are counted in file bytes, as the load's are.
 void BM_SlcRecordMemoryFloor(benchmark::State &state)
 {

@@ -3,6 +3,7 @@
 #include "GeometryTests2d.h"
 #include "Matrix4d.h"
 #include "Point3d.h"
+#include "RingMeasure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,25 +59,6 @@ Point2D asPoint2D(const SlicePoint &p)
     return {p.x, p.y};
 }
 
-// The terms of the ring sums: the fan from p0 over the edge a → b (orientation), the
-// shoelace term and the length of the edge prev → cur.
-double fanTerm(const SlicePoint &p0, const SlicePoint &a, const SlicePoint &b)
-{
-    const double ax = a.x - p0.x, ay = a.y - p0.y;
-    const double bx = b.x - p0.x, by = b.y - p0.y;
-    return ax * by - ay * bx;
-}
-
-double shoelaceTerm(const SlicePoint &prev, const SlicePoint &cur)
-{
-    return (double(prev.y) - cur.y) * (double(prev.x) + cur.x);
-}
-
-double edgeLength(const SlicePoint &prev, const SlicePoint &cur)
-{
-    return std::sqrt(squaredDistance2D(asPoint2D(prev), asPoint2D(cur)));
-}
-
 } // namespace
 
 SliceContour::~SliceContour()
@@ -111,7 +93,7 @@ bool SliceContour::updateOrientation()
         return counterClockwise;
     double sum = 0;
     for (std::size_t i = 2; i < n; ++i)
-        sum += fanTerm(*points[0], *points[i - 1], *points[i]);
+        sum += RingMeasure::fanTerm(*points[0], *points[i - 1], *points[i]);
     counterClockwise = sum > 0;
     return counterClockwise;
 }
@@ -121,7 +103,7 @@ double SliceContour::signedArea() const
     const std::size_t n = points.size();
     double sum = 0;
     for (std::size_t i = 0; i < n; ++i)
-        sum += shoelaceTerm(*points[i == 0 ? n - 1 : i - 1], *points[i]);
+        sum += RingMeasure::shoelaceTerm(*points[i == 0 ? n - 1 : i - 1], *points[i]);
     return -0.5 * sum;
 }
 
@@ -130,28 +112,19 @@ double SliceContour::length() const
     const std::size_t n = points.size();
     double sum = 0;
     for (std::size_t i = 0; i < n; ++i)
-        sum += edgeLength(*points[i == 0 ? n - 1 : i - 1], *points[i]);
+        sum += RingMeasure::edgeLength(*points[i == 0 ? n - 1 : i - 1], *points[i]);
     return sum;
 }
 
 void SliceContour::measure(double &area, double &perimeter)
 {
     const std::size_t n = points.size();
-    double fan = 0;
-    double shoelace = 0;
-    double edges = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const SlicePoint &prev = *points[i == 0 ? n - 1 : i - 1];
-        const SlicePoint &cur = *points[i];
-        shoelace += shoelaceTerm(prev, cur);
-        edges += edgeLength(prev, cur);
-        if (i >= 2)
-            fan += fanTerm(*points[0], prev, cur);
-    }
-    if (n >= 3)
-        counterClockwise = fan > 0;
-    area = -0.5 * shoelace;
-    perimeter = edges;
+    RingMeasure ring(n > 0 ? *points[n - 1] : SlicePoint());
+    for (const SlicePoint *p : points)
+        ring.add(*p);
+    counterClockwise = ring.counterClockwise(counterClockwise);
+    area = ring.signedArea();
+    perimeter = ring.length();
 }
 
 bool SliceContour::contains(float x, float y) const

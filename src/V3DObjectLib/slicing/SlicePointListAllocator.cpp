@@ -1,6 +1,7 @@
 #include "SlicePointListAllocator.h"
 
 #include "RecordPool.h"
+#include "SlicePoint.h"
 
 #include <new>
 
@@ -25,7 +26,7 @@ RecordPool &poolOf(int sizeClass)
     static RecordPool *const *pools = [] {
         static RecordPool *made[ClassCount];
         for (int c = 0; c < ClassCount; ++c)
-            made[c] = new RecordPool(std::size_t(1) << (FirstClass + c));
+            made[c] = new RecordPool(std::size_t(1) << (FirstClass + c), SliceSpareChunks);
         return made;
     }();
     return *pools[sizeClass];

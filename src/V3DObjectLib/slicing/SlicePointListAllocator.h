@@ -12,8 +12,9 @@ struct SlicePoint;
 // of fresh room with a fault of its own: for a loaded stack, that was most of the load.
 // So lists of more than 2 KiB up to 128 KiB take a block of their size class (a power of
 // two) from a pool of 2 MiB chunks, which a caller about to make many lists reserves at
-// once, backed with huge pages on the cores. Shorter and longer lists come from the
-// general heap. Thread-safe.
+// once, backed with huge pages on the cores; each class keeps up to SliceSpareChunks empty
+// chunks for the next stack (SlicePoint.h). Shorter and longer lists come from the general
+// heap. Thread-safe.
 class SlicePointListAllocator
 {
 public:

@@ -28,9 +28,11 @@ namespace {
 constexpr unsigned ImportingTask = 11;
 constexpr std::uint64_t SampleEntryBytes = 16;
 constexpr std::uint64_t BoundaryCountBytes = 8; // the least a boundary takes
-// The layers' batches read in large reads of their own, which pass the reader's block by:
-// it serves the sample table, so a small one saves the load a megabyte of fresh memory.
-constexpr std::size_t ReaderBlockBytes = std::size_t(64) << 10;
+// On a stream that tells its size, the layers' counts and the vertices of boundaries shorter
+// than a block come through the reader's block: one of 256 KiB stays in a core's cache and
+// takes a quarter of the reads 64 KiB took (a 12 MiB run read a third faster). Elsewhere the
+// batches read in large reads of their own, which pass the block by.
+constexpr std::size_t ReaderBlockBytes = std::size_t(256) << 10;
 
 int thousands(std::int64_t bytes)
 {
@@ -272,9 +274,11 @@ int SlcFileHandling::readBinLayerData(BinaryStreamReader &in)
         SlcLayerBatch second(in);
         SlcLayerBatch *made = &first;
         SlcLayerBatch *reading = &second;
+        made->reserveRun();
         RunEnd end = readLayerRun(*made);
         while (end == RunEnd::Full) {
             reading->continueFrom(*made);
+            reading->reserveRun();
             RunEnd next = RunEnd::Failed;
             std::thread reader;
             if (Parallel::threadCount() > 1) {

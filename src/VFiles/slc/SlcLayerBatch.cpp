@@ -13,10 +13,13 @@
 namespace {
 
 constexpr std::uint64_t VertexBytes = 8;
+// The pool's blocks of 8-byte records lie 8 bytes apart, so a run of records takes the
+// vertices' bytes as the file stores them.
+static_assert(sizeof(SlicePoint) == VertexBytes, "a point record has a file vertex's layout");
 
 } // namespace
 
-SlcLayerBatch::SlcLayerBatch(BinaryStreamReader &in) : m_in(in) {}
+SlcLayerBatch::SlcLayerBatch(BinaryStreamReader &in) : m_in(in), m_intoRecords(in.bytesLeft() >= 0) {}
 
 SlcLayerBatch::~SlcLayerBatch()
 {
@@ -25,6 +28,12 @@ SlcLayerBatch::~SlcLayerBatch()
 
 bool SlcLayerBatch::read(void *out, std::size_t byteCount)
 {
+    if (m_intoRecords) {
+        const std::int64_t before = m_in.consumed();
+        const bool whole = m_in.read(out, byteCount);
+        m_handedOut += m_in.consumed() - before;
+        return whole;
+    }
     if (!readAhead(byteCount))
         return false;
     std::memcpy(out, m_bytes.data() + m_next, byteCount);
@@ -91,7 +100,15 @@ void SlcLayerBatch::continueFrom(SlcLayerBatch &previous)
     if (ahead > 0)
         std::memcpy(m_bytes.data(), previous.m_bytes.data() + previous.m_next, ahead);
     m_filled = ahead;
+    m_batchStart = m_handedOut;
     previous.m_filled = previous.m_next;
+}
+
+void SlcLayerBatch::reserveRun() const
+{
+    const std::int64_t left = m_in.bytesLeft();
+    if (m_intoRecords && left > 0)
+        SlicePoint::reserveRecords(std::min<std::size_t>(std::size_t(left), BytesPerBatch) / VertexBytes);
 }
 
 void SlcLayerBatch::startLayer(float z)
@@ -114,17 +131,57 @@ bool SlcLayerBatch::readBoundary(std::string &error)
         error = "a boundary of " + std::to_string(span.count) + " vertices does not fit in the bytes left";
         return false;
     }
+    span.firstVertex = vertexCount();
     const std::size_t bytes = std::size_t(span.count) * VertexBytes;
-    if (!readAhead(bytes)) {
+    // Listed before its records are taken, so that they are always the batch's to give back.
+    m_spans.push_back(span);
+    if (m_intoRecords ? !readIntoRecords(span) : !readAhead(bytes)) {
+        m_spans.pop_back();
         error = "the data ends within a boundary of " + std::to_string(span.count) + " vertices";
         return false;
     }
-    span.offset = m_next;
-    span.firstVertex = vertexCount();
-    m_next += bytes;
-    m_spans.push_back(span);
+    if (!m_intoRecords) {
+        m_spans.back().offset = m_next;
+        m_next += bytes;
+    }
     ++m_open.boundaryCount;
     return true;
+}
+
+bool SlcLayerBatch::readIntoRecords(const Span &span)
+{
+    takeRecords(span.count);
+    bool whole = true;
+    SlicePoint::recordPool().forEachPiece(m_runs, span.firstVertex, span.count, [&](char *records, std::size_t n) {
+        whole = whole && read(records, n * VertexBytes);
+    });
+    return whole;
+}
+
+void SlcLayerBatch::takeRecords(std::size_t count)
+{
+    if (count == 0)
+        return;
+    SlicePoint::allocateRecordRuns(count, m_taken);
+    try {
+        if (m_runs.capacity() - m_runs.size() < m_taken.size())
+            m_runs.reserve(std::max(2 * m_runs.capacity(), m_runs.size() + m_taken.size()));
+    } catch (const std::bad_alloc &) {
+        for (const RecordPool::Run &run : m_taken)
+            SlicePoint::releaseRecordRun(run.first, run.count);
+        throw;
+    }
+    const std::size_t blockSize = SlicePoint::recordPool().blockSize();
+    for (RecordPool::Run run : m_taken) {
+        run.position += m_takenRecords;
+        // Boundaries taken one after another mostly lie side by side: one run then.
+        RecordPool::Run *last = m_runs.empty() ? nullptr : &m_runs.back();
+        if (last && last->first + last->count * blockSize == run.first)
+            last->count += run.count;
+        else
+            m_runs.push_back(run);
+    }
+    m_takenRecords += count;
 }
 
 void SlcLayerBatch::endLayer(std::int64_t endOffset)
@@ -154,7 +211,8 @@ void SlcLayerBatch::make()
     for (std::size_t i = 0; i < boundaries; ++i)
         m_lengths.push_back(m_spans[i].count);
     SlicePointListAllocator::reserve(m_lengths.data(), m_lengths.size());
-    SlicePoint::allocateRecordRuns(vertices, m_runs);
+    if (!m_intoRecords)
+        takeRecords(vertices);
     // Boundaries differ in size: several blocks a thread even them out.
     const std::size_t weight = std::max<std::size_t>(1, vertices / std::max<std::size_t>(1, boundaries));
     try {
@@ -162,21 +220,30 @@ void SlcLayerBatch::make()
     } catch (const std::bad_alloc &) {
         releaseUnmade(boundaries);
         m_boundaries.clear();
+        m_settledRecords = vertices;
         throw;
     }
+    m_settledRecords = vertices;
+}
+
+void SlcLayerBatch::copyIntoRecords(const Span &span) const
+{
+    const unsigned char *vertices = m_bytes.data() + span.offset;
+    SlicePoint::recordPool().forEachPiece(m_runs, span.firstVertex, span.count, [&](char *records, std::size_t n) {
+        std::memcpy(records, vertices, n * VertexBytes);
+        vertices += n * VertexBytes;
+    });
 }
 
 void SlcLayerBatch::makeBoundary(std::size_t i)
 {
     const Span &span = m_spans[i];
     Boundary &made = m_boundaries[i];
+    if (!m_intoRecords)
+        copyIntoRecords(span);
     auto contour = std::make_unique<SliceContour>();
-    SlcRecords::makeContour(m_bytes.data() + span.offset, span.count, m_runs, span.firstVertex, *contour, made.box,
-                            made.finite);
+    SlcRecords::makeContour(m_runs, span.firstVertex, span.count, *contour, made);
     made.contour = std::move(contour);
-    if (!made.finite)
-        return;
-    made.contour->measure(made.signedArea, made.length);
 }
 
 void SlcLayerBatch::releaseUnmade(std::size_t boundaries)
@@ -187,9 +254,20 @@ void SlcLayerBatch::releaseUnmade(std::size_t boundaries)
                                                   SlicePoint::releaseRecordRun);
 }
 
+void SlcLayerBatch::releaseRecords(std::size_t from, std::size_t to)
+{
+    if (to > from)
+        SlicePoint::recordPool().forEachPiece(m_runs, from, to - from, SlicePoint::releaseRecordRun);
+}
+
 void SlcLayerBatch::clear()
 {
     m_boundaries.clear();
+    // The records of a layer left unwhole, or of a batch never made.
+    releaseRecords(m_settledRecords, m_takenRecords);
+    m_runs.clear();
+    m_takenRecords = 0;
+    m_settledRecords = 0;
     m_layers.clear();
     m_spans.clear();
     m_open = Layer();
@@ -199,4 +277,5 @@ void SlcLayerBatch::clear()
     m_handedOut += static_cast<std::int64_t>(m_next);
     m_filled = ahead;
     m_next = 0;
+    m_batchStart = m_handedOut;
 }

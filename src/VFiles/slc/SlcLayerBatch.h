@@ -13,29 +13,27 @@
 class BinaryStreamReader;
 class SliceContour;
 
-// Binary layers read a run at a time, their contours made on the cores. The bytes of the
-// layers arrive as they stand, in reads of a megabyte or more, in one buffer kept from run
-// to run; the calling thread only walks their counts, and every boundary's vertices stay
-// where they arrived. Making the contours is most of a load, since every point is a record
-// of its own in memory fresh from the system: the contours of all whole layers of a run are
-// made at once, the points' records taken from the pool in one call, each contour filled
-// from the buffer, oriented and measured on a core. The caller takes the layers in file
-// order, so that its sums over them come out as when the layers are made one by one.
+// Binary layers read a run at a time, their contours made on the cores. Making the
+// contours is most of a load, since every point is a record of its own: the contours of all
+// whole layers of a run are made at once, each listed, oriented and measured on a core in
+// one pass over its records. The caller takes the layers in file order, so that its sums
+// over them come out as when the layers are made one by one.
 //
-// All reading of the layers goes through the batch, which reads ahead of what it hands
-// out: the stream moves forward only.
+// A file vertex has a point record's layout, so on a stream that tells its size each
+// boundary's vertices are read straight into its records, taken from the pool as the
+// boundary comes (the size tells, before anything is taken, whether the data can back
+// them). A stream that cannot tell its size gets no record before its data has arrived:
+// there the layers' bytes arrive as they stand, in reads of a megabyte or more, in one buffer
+// kept from run to run, and the records are taken and filled from it when the run is made.
+//
+// All reading of the layers goes through the batch: the stream moves forward only.
 class SlcLayerBatch
 {
 public:
-    // A boundary once made: its contour, the box of its vertices and, when they are all
-    // finite points, its signed area and length (both 0 otherwise).
-    struct Boundary
+    // A boundary once made: its contour and its measures.
+    struct Boundary : SlcRecords::Measures
     {
         std::unique_ptr<SliceContour> contour;
-        SlcRecords::Box box;
-        bool finite = true;
-        double signedArea = 0;
-        double length = 0;
     };
     // A layer read whole: its height, its boundaries [firstBoundary, firstBoundary +
     // boundaryCount) and the bytes the reader had consumed at its end.
@@ -54,6 +52,7 @@ public:
     // The batch reads ahead by at least this much at a time.
     static constexpr std::size_t BytesPerRead = std::size_t(1) << 20;
 
+    // The batch reads straight into the records when the reader tells the bytes left.
     explicit SlcLayerBatch(BinaryStreamReader &in);
     ~SlcLayerBatch();
     SlcLayerBatch(const SlcLayerBatch &) = delete;
@@ -71,34 +70,42 @@ public:
     // This batch, empty, reads on where previous, which holds whole layers only, stands:
     // it takes the bytes previous read ahead. Throws std::bad_alloc.
     void continueFrom(SlcLayerBatch &previous);
+    // Room in the point pool for the records of the next run, when they are read straight
+    // into them (at most what the bytes left can hold), backed on the cores: called before
+    // the run is read on a thread of its own, where the backing would run on that thread
+    // alone. Throws std::bad_alloc.
+    void reserveRun() const;
 
     // The boundaries read next belong to a new layer at height z.
     void startLayer(float z);
-    // The next boundary of the layer started last: its counts, then its vertices, which are
-    // kept as they stand; the gap count is dropped. False, with why in error, when the data
-    // ends first or the bytes left cannot hold its vertex count; that layer is then not
-    // whole and make passes over it. Throws std::bad_alloc.
+    // The next boundary of the layer started last: its counts, then its vertices, kept as
+    // they stand (in its records, or in the buffer); the gap count is dropped. False, with
+    // why in error, when the data ends first or the bytes left cannot hold its vertex count;
+    // that layer is then not whole, make passes over it and its records go back when the
+    // batch is cleared. Throws std::bad_alloc.
     bool readBoundary(std::string &error);
     // The layer started last is whole; the reader stood at endOffset after it.
     void endLayer(std::int64_t endOffset);
     bool isFull() const
     {
-        return m_next >= BytesPerBatch || m_spans.size() >= RecordsPerBatch || m_layers.size() >= RecordsPerBatch;
+        return consumed() - m_batchStart >= std::int64_t(BytesPerBatch) || m_spans.size() >= RecordsPerBatch ||
+               m_layers.size() >= RecordsPerBatch;
     }
 
     // Makes the contours of the whole layers read since the batch was last cleared. Throws
-    // std::bad_alloc, having made none.
+    // std::bad_alloc, having made none (their records go back).
     void make();
     const std::vector<Layer> &layers() const { return m_layers; }
     // Boundary i of the batch, made; the caller may take its contour.
     Boundary &boundary(std::size_t i) { return m_boundaries[i]; }
-    // Empties the batch for the next layers; contours not taken are deleted. The bytes
-    // read ahead move to the front of the buffer, which keeps its room.
+    // Empties the batch for the next layers; contours not taken are deleted and records
+    // not made into contours go back. The bytes read ahead move to the front of the
+    // buffer, which keeps its room.
     void clear();
 
 private:
-    // Where a boundary's vertices lie: from byte offset on in the buffer, and from vertex
-    // firstVertex on among the batch's vertices.
+    // Where a boundary's vertices lie: from byte offset on in the buffer (when they are
+    // read into it), and from vertex firstVertex on among the batch's records.
     struct Span
     {
         std::size_t offset = 0;
@@ -113,16 +120,31 @@ private:
     void growRoom();
     std::size_t wholeBoundaries() const;
     std::size_t vertexCount() const;
+    // count more records after those taken, listed in m_runs. Throws std::bad_alloc,
+    // having taken none.
+    void takeRecords(std::size_t count);
+    // The boundary's vertices from the stream straight into its records, taken first.
+    // False when the data ends first. Throws std::bad_alloc.
+    bool readIntoRecords(const Span &span);
+    // The boundary's vertices from the buffer into its records.
+    void copyIntoRecords(const Span &span) const;
     void makeBoundary(std::size_t i);
     // After a failed make: the blocks of boundaries left without a contour go back.
     void releaseUnmade(std::size_t boundaries);
+    // Records [from, to) of m_runs go back.
+    void releaseRecords(std::size_t from, std::size_t to);
 
     BinaryStreamReader &m_in;
+    const bool m_intoRecords; // vertices read straight into their records
     Platform::UnwrittenList<unsigned char> m_bytes; // room; [m_next, m_filled) read ahead
     std::size_t m_filled = 0;
     std::size_t m_next = 0;
-    std::int64_t m_handedOut = 0; // before m_bytes[0]
+    std::int64_t m_handedOut = 0; // before m_bytes[0], or all bytes read straight
+    std::int64_t m_batchStart = 0; // bytes handed out before the batch's first layer
     std::vector<RecordPool::Run> m_runs; // the records of the batch's vertices
+    std::vector<RecordPool::Run> m_taken; // the runs of the last take, for takeRecords
+    std::size_t m_takenRecords = 0; // listed in m_runs
+    std::size_t m_settledRecords = 0; // the first of them, made into contours or given back
     std::vector<std::uint32_t> m_lengths; // of the boundaries made, in points
     std::vector<Span> m_spans;
     std::vector<Boundary> m_boundaries;

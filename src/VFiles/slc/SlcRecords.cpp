@@ -3,6 +3,7 @@
 #include "BinaryStreamWriter.h"
 #include "FileHandling.h"
 #include "Matrix4d.h"
+#include "RingMeasure.h"
 #include "SlcHeader.h"
 #include "SliceContour.h"
 #include "SliceLayer.h"
@@ -15,12 +16,6 @@
 #include <limits>
 #include <new>
 #include <vector>
-
-namespace {
-
-constexpr std::size_t VertexBytes = 8;
-
-} // namespace
 
 SlcRecords::Body SlcRecords::bodyOf(VBaseStream &stream)
 {
@@ -48,24 +43,29 @@ bool SlcRecords::readHeaderText(VBaseStream &stream, std::string &text, std::str
     return false;
 }
 
-void SlcRecords::makeContour(const unsigned char *vertices, std::uint32_t count,
-                             const std::vector<RecordPool::Run> &runs, std::size_t firstBlock, SliceContour &contour,
-                             Box &box, bool &finite)
+void SlcRecords::makeContour(const std::vector<RecordPool::Run> &runs, std::size_t firstBlock, std::uint32_t count,
+                             SliceContour &contour, Measures &measures)
 {
-    // Sized at once and filled through a plain pointer, with the box and the flag kept in
-    // locals: the records are floats, so writes through the list or the references would
-    // have to be read back after every record.
+    // Sized at once and filled through a plain pointer, with the box, the flag and the sums
+    // kept in locals: the records are floats, so writes through the list or the references
+    // would have to be read back after every record.
     contour.points.resize(count);
     SlicePoint **listed = contour.points.data();
+    const RecordPool &pool = SlicePoint::recordPool();
+    const std::size_t blockSize = pool.blockSize();
+    // The measures start with the edge that closes the ring.
+    SlicePoint last;
+    if (count > 0)
+        pool.forEachPiece(runs, firstBlock + count - 1, 1,
+                          [&](char *record, std::size_t) { std::memcpy(&last.x, record, 2 * sizeof(float)); });
+    RingMeasure ring(last);
     bool allFinite = true;
     constexpr float inf = std::numeric_limits<float>::infinity();
     float minX = inf, minY = inf, maxX = -inf, maxY = -inf;
-    const RecordPool &pool = SlicePoint::recordPool();
-    const std::size_t blockSize = pool.blockSize();
     pool.forEachPiece(runs, firstBlock, count, [&](char *records, std::size_t n) {
-        for (std::size_t k = 0; k < n; ++k, records += blockSize, vertices += VertexBytes) {
+        for (std::size_t k = 0; k < n; ++k, records += blockSize) {
             float xy[2];
-            std::memcpy(xy, vertices, sizeof xy);
+            std::memcpy(xy, records, sizeof xy);
             const float x = xy[0];
             const float y = xy[1];
             allFinite = allFinite && std::isfinite(x) && std::isfinite(y);
@@ -73,13 +73,20 @@ void SlcRecords::makeContour(const unsigned char *vertices, std::uint32_t count,
             minY = std::min(minY, y);
             maxX = std::max(maxX, x);
             maxY = std::max(maxY, y);
-            *listed++ = new (records) SlicePoint(x, y);
+            SlicePoint *point = new (records) SlicePoint(x, y);
+            *listed++ = point;
+            ring.add(*point);
         }
     });
-    finite = allFinite;
-    box = count == 0 ? Box() : Box{minX, minY, maxX, maxY};
-    contour.extentX = box.maxX - box.minX;
-    contour.extentY = box.maxY - box.minY;
+    measures.finite = allFinite;
+    measures.box = count == 0 ? Box() : Box{minX, minY, maxX, maxY};
+    contour.extentX = measures.box.maxX - measures.box.minX;
+    contour.extentY = measures.box.maxY - measures.box.minY;
+    if (!allFinite)
+        return;
+    contour.counterClockwise = ring.counterClockwise(contour.counterClockwise);
+    measures.signedArea = ring.signedArea();
+    measures.length = ring.length();
 }
 
 void SlcRecords::writeLayer(BinaryStreamWriter &out, const SliceLayer &layer, const Matrix4d *transform)

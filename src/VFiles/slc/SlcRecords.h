@@ -48,15 +48,24 @@ public:
         float maxY = 0;
     };
 
-    // The count vertices stored at vertices (x, y floats as the file holds them, in any
-    // alignment) as the points of an empty contour, in file order, made in the point pool's
-    // blocks [firstBlock, firstBlock + count) of runs (RecordPool::allocateRuns); the box of
-    // the vertices is returned in box and gives the contour's extents. A vertex that is not a
-    // finite number leaves finite false. Throws std::bad_alloc before it makes a point, the
-    // blocks then left to the caller.
-    static void makeContour(const unsigned char *vertices, std::uint32_t count,
-                            const std::vector<RecordPool::Run> &runs, std::size_t firstBlock, SliceContour &contour,
-                            Box &box, bool &finite);
+    // What making a boundary's contour tells of it: the box of its vertices and, when they
+    // are all finite points, its signed area and length (both 0 otherwise).
+    struct Measures
+    {
+        Box box;
+        bool finite = true;
+        double signedArea = 0;
+        double length = 0;
+    };
+
+    // The count blocks [firstBlock, firstBlock + count) of runs (RecordPool::allocateRuns of
+    // the point pool), which hold vertices as the file stores them (x, y floats), made into
+    // the points of an empty contour in that order; the box of the vertices gives the
+    // contour's extents. When all vertices are finite, the contour is oriented and the
+    // measures are SliceContour::measure's, taken in the same pass. Throws std::bad_alloc
+    // before it makes a point, the blocks then left to the caller.
+    static void makeContour(const std::vector<RecordPool::Run> &runs, std::size_t firstBlock, std::uint32_t count,
+                            SliceContour &contour, Measures &measures);
 
     // One layer: z (mapped as z · m10 + m14 when a transform is given), the boundary count,
     // then per contour the point count, a gap count of 0 and the points as the contour holds

@@ -8,6 +8,7 @@
 #include "ParallelLoop.h"
 #include "SliceContour.h"
 #include "SliceLayer.h"
+#include "SlicePoint.h"
 #include "SliceSampleEntry.h"
 #include "SliceStack.h"
 #include "StlObject.h"
@@ -790,13 +791,22 @@ TinySlc layersOfSeveralBatches()
     return slc;
 }
 
+// The first count layers of layersOfSeveralBatches as a load keeps them.
+std::vector<Layer> keptOfSeveralBatches(const TinySlc &slc, std::size_t count)
+{
+    std::vector<Layer> kept(slc.layers.begin(), slc.layers.begin() + std::ptrdiff_t(count));
+    if (count > 1200)
+        kept[1200].rings.erase(kept[1200].rings.begin() + 37);
+    for (const std::size_t dropped : {900, 700})
+        if (count > dropped)
+            kept.erase(kept.begin() + std::ptrdiff_t(dropped));
+    return kept;
+}
+
 TEST_F(SlcFileHandlingTest, LayersOfSeveralBatchesLoadAsOnOneThread)
 {
     const TinySlc slc = layersOfSeveralBatches();
-    std::vector<Layer> kept = slc.layers;
-    kept[1200].rings.erase(kept[1200].rings.begin() + 37);
-    kept.erase(kept.begin() + 900);
-    kept.erase(kept.begin() + 700);
+    std::vector<Layer> kept = keptOfSeveralBatches(slc, slc.layers.size());
     const QByteArray bytes = slc.binary();
     Parallel::forceSerial(true);
     const auto serial = loadedOk(bytes);
@@ -848,6 +858,66 @@ TEST_F(SlcFileHandlingTest, LayersOfSeveralBatchesLoadAsOnOneThread)
     EXPECT_TRUE(TestLog::text().contains("a boundary of 4 vertices does not fit in the bytes left"));
     kept.resize(1400 - 2);
     expectSameLayers(layersOf(*partial->sliceStack()), kept);
+}
+
+// Through a stream that tells its size, vertices are read straight into their records;
+// through one that cannot, they arrive in a buffer first. Both give the same stack, and a
+// load cut anywhere (within a height, a count, a boundary's counts or its vertices, or
+// right after a layer, in each batch) keeps the same whole layers and no point record
+// besides theirs.
+TEST_F(SlcFileHandlingTest, StreamsThatTellTheirSizeOrNotLoadAlike)
+{
+    const TinySlc slc = layersOfSeveralBatches();
+    const QByteArray bytes = slc.binary();
+    const std::size_t liveBefore = SlicePoint::recordPool().liveBlocks();
+    const auto load = [](const QByteArray &data, bool knowsSize, int &result) {
+        auto o = std::make_unique<StlObject>();
+        SlcFileHandling reader(QStringLiteral("object.slc"), o.get());
+        MemoryStream stream(data, {knowsSize, false});
+        TestLog::restart();
+        result = reader.loadFromStream(&stream);
+        return o;
+    };
+    int result = 0;
+    auto told = load(bytes, true, result);
+    ASSERT_EQ(result, 1) << TestLog::text().toStdString();
+    auto untold = load(bytes, false, result);
+    ASSERT_EQ(result, 1) << TestLog::text().toStdString();
+    expectSameLayers(layersOf(*told->sliceStack()), keptOfSeveralBatches(slc, slc.layers.size()));
+    expectSameLayers(layersOf(*untold->sliceStack()), layersOf(*told->sliceStack()));
+    EXPECT_EQ(untold->area(), told->area());
+    EXPECT_EQ(untold->volume(), told->volume());
+    EXPECT_EQ(untold->sliceStack()->min, told->sliceStack()->min);
+    EXPECT_EQ(untold->sliceStack()->max, told->sliceStack()->max);
+    told.reset();
+    untold.reset();
+    EXPECT_EQ(SlicePoint::recordPool().liveBlocks(), liveBefore);
+
+    // The layers start after the header, the reserved bytes and one sample entry; each is
+    // its height and count, then 50 triangles and 50 squares, 3,608 bytes. A batch holds
+    // 655 layers.
+    const int firstLayer = PlainHeader.size() + 256 + 1 + 16;
+    const int layerBytes = 8 + 50 * (8 + 3 * 8) + 50 * (8 + 4 * 8);
+    const struct
+    {
+        int layer;
+        int offset;
+    } cuts[] = {{300, 2}, {656, 6}, {656, 20}, {1000, 12}, {1000, layerBytes}, {1499, layerBytes - 4}};
+    for (const auto &at : cuts) {
+        SCOPED_TRACE("cut in layer " + std::to_string(at.layer) + " at byte " + std::to_string(at.offset));
+        const QByteArray cut = bytes.left(firstLayer + at.layer * layerBytes + at.offset);
+        const std::size_t whole = std::size_t(at.layer) + (at.offset == layerBytes ? 1 : 0);
+        for (const bool knowsSize : {true, false}) {
+            SCOPED_TRACE(knowsSize ? "a stream that tells its size" : "a stream that cannot");
+            const auto partial = load(cut, knowsSize, result);
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(TestLog::linesWith("ERROR"), 1) << TestLog::text().toStdString();
+            expectSameLayers(layersOf(*partial->sliceStack()), keptOfSeveralBatches(slc, whole));
+            EXPECT_EQ(SlicePoint::recordPool().liveBlocks(),
+                      liveBefore + std::size_t(partial->sliceStack()->pointCount(true)));
+        }
+        EXPECT_EQ(SlicePoint::recordPool().liveBlocks(), liveBefore);
+    }
 }
 
 // Boundaries of a megabyte and more, so that runs of layers fill the reader's batches by

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -22,9 +24,8 @@ using Bytes = LittleEndianBytes;
 struct ReadContour
 {
     bool ok = false;
-    bool finite = false;
     std::string error;
-    SlcRecords::Box box;
+    SlcRecords::Measures measures;
     std::unique_ptr<SliceContour> contour = std::make_unique<SliceContour>();
 };
 
@@ -43,8 +44,7 @@ ReadContour readContour(const QByteArray &bytes, std::int64_t statedSize = -2)
     batch.make();
     SlcLayerBatch::Boundary &made = batch.boundary(0);
     r.contour = std::move(made.contour);
-    r.box = made.box;
-    r.finite = made.finite;
+    r.measures = made;
     return r;
 }
 
@@ -56,14 +56,14 @@ TEST(SlcLayerBatchTest, BoundariesAreReadWithTheirExtents)
         square << p;
     ReadContour r = readContour(square.bytes());
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_TRUE(r.finite);
+    EXPECT_TRUE(r.measures.finite);
     ASSERT_EQ(r.contour->points.size(), 5u);
     EXPECT_EQ(r.contour->points[2]->x, 4.f);
     EXPECT_EQ(r.contour->points[2]->y, 7.5f);
     EXPECT_EQ(r.contour->extentX, 3.f);
     EXPECT_EQ(r.contour->extentY, 5.5f);
-    EXPECT_EQ(r.box.minX, 1.f);
-    EXPECT_EQ(r.box.maxY, 7.5f);
+    EXPECT_EQ(r.measures.box.minX, 1.f);
+    EXPECT_EQ(r.measures.box.maxY, 7.5f);
 
     // A boundary longer than one read of the reader's block, and one of no vertex.
     Bytes longer;
@@ -81,6 +81,92 @@ TEST(SlcLayerBatchTest, BoundariesAreReadWithTheirExtents)
     EXPECT_EQ(r.contour->extentX, 0.f);
 }
 
+// The boundary as bytes: its counts, then its vertices.
+QByteArray boundaryBytes(const std::vector<std::pair<float, float>> &vertices)
+{
+    Bytes b;
+    b << std::uint32_t(vertices.size()) << std::uint32_t(0);
+    for (const auto &v : vertices)
+        b << v.first << v.second;
+    return b.bytes();
+}
+
+// The orientation, area and length the reader takes while it makes the points are the
+// contour's own measures to the bit, on a stream that tells its size (vertices read into
+// their records) and one that cannot (vertices from the buffer), whichever way a ring
+// runs and however few points it has.
+TEST(SlcLayerBatchTest, BoundariesAreMeasuredAsTheirContoursMeasure)
+{
+    std::vector<std::pair<float, float>> wavy;
+    for (int i = 0; i < 20000; ++i) {
+        const double a = 2 * 3.141592653589793 * i / 20000;
+        const double r = 10 + std::sin(17 * a);
+        wavy.push_back({float(r * std::cos(a) + 0.1), float(r * std::sin(a) - 0.3)});
+    }
+    std::vector<std::pair<float, float>> wavyClockwise(wavy.rbegin(), wavy.rend());
+    const std::vector<std::pair<float, float>> rings[] = {
+        {}, {{1, 2}}, {{1, 2}, {3, 5}}, {{0, 0}, {0, 1.5f}, {2.25f, 0}}, {{0, 0}, {2, 0}, {2, 2}, {0, 2}},
+        wavy, wavyClockwise};
+    for (const auto &ring : rings) {
+        for (const std::int64_t statedSize : {std::int64_t(-2), std::int64_t(-1)}) {
+            SCOPED_TRACE(std::to_string(ring.size()) + " points, size " + (statedSize == -1 ? "untold" : "told"));
+            ReadContour r = readContour(boundaryBytes(ring), statedSize);
+            ASSERT_TRUE(r.ok) << r.error;
+            ASSERT_TRUE(r.measures.finite);
+            SliceContour &made = *r.contour;
+            const bool oriented = made.counterClockwise;
+            double area = 0;
+            double length = 0;
+            made.counterClockwise = !oriented;
+            made.measure(area, length);
+            EXPECT_EQ(made.counterClockwise, ring.size() < 3 ? !oriented : oriented);
+            EXPECT_EQ(r.measures.signedArea, area);
+            EXPECT_EQ(r.measures.length, length);
+        }
+    }
+    EXPECT_GT(readContour(boundaryBytes(wavy)).measures.signedArea, 0);
+    EXPECT_FALSE(readContour(boundaryBytes(wavyClockwise)).contour->counterClockwise);
+}
+
+// A batch is full once it holds a batch's bytes, whether its vertices went straight into
+// their records (a stream that tells its size) or into its buffer (one that cannot), and
+// the batch that continues it fills alike.
+TEST(SlcLayerBatchTest, BatchesFillByTheirBytesOnEitherStream)
+{
+    constexpr std::uint32_t Vertices = (1u << 20) / 8; // a megabyte a boundary
+    Bytes boundary;
+    boundary << Vertices << std::uint32_t(0);
+    for (std::uint32_t i = 0; i < Vertices; ++i)
+        boundary << float(i) << 1.f;
+    const std::size_t perBatch = SlcLayerBatch::BytesPerBatch / boundary.bytes().size() + 1;
+    QByteArray bytes;
+    for (std::size_t i = 0; i < 2 * perBatch; ++i)
+        bytes += boundary.bytes();
+    for (const std::int64_t statedSize : {std::int64_t(bytes.size()), std::int64_t(-1)}) {
+        SCOPED_TRACE(statedSize < 0 ? "a stream that cannot tell its size" : "a stream that tells it");
+        MemoryStream stream(bytes);
+        BinaryStreamReader in(stream, statedSize, 64);
+        SlcLayerBatch first(in);
+        SlcLayerBatch second(in);
+        for (SlcLayerBatch *batch : {&first, &second}) {
+            if (batch == &second)
+                second.continueFrom(first);
+            std::size_t layers = 0;
+            std::string error;
+            while (!batch->isFull()) {
+                batch->startLayer(float(layers));
+                ASSERT_TRUE(batch->readBoundary(error)) << error;
+                batch->endLayer(batch->consumed());
+                ++layers;
+            }
+            EXPECT_EQ(layers, perBatch);
+            batch->make();
+            EXPECT_EQ(batch->boundary(perBatch - 1).contour->points.size(), Vertices);
+            batch->clear();
+        }
+    }
+}
+
 TEST(SlcLayerBatchTest, BadBoundariesAreTold)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -88,7 +174,7 @@ TEST(SlcLayerBatchTest, BadBoundariesAreTold)
     notFinite << std::uint32_t(3) << std::uint32_t(0) << 0.f << 0.f << nan << 1.f << 1.f << 1.f;
     ReadContour r = readContour(notFinite.bytes());
     ASSERT_TRUE(r.ok);
-    EXPECT_FALSE(r.finite);
+    EXPECT_FALSE(r.measures.finite);
     EXPECT_EQ(r.contour->points.size(), 3u); // read to its end all the same
 
     Bytes huge;
