@@ -4,6 +4,7 @@
 #include "HoleNodeList.h"
 #include "Point3d.h"
 #include "RecordPool.h"
+#include "RecordStash.h"
 
 #include <cstdint>
 #include <deque>
@@ -44,6 +45,10 @@ class StlVertex;
 class HoleLoop : public PooledRecord<HoleLoop, 64>
 {
 public:
+    using Pooled = PooledRecord<HoleLoop, 64>;
+    // Through the thread's RecordStash<HoleLoop> while one lives (see RecordStash).
+    static void *operator new(std::size_t size) { return RecordStash<HoleLoop>::take(size); }
+    static void operator delete(void *block, std::size_t size) { RecordStash<HoleLoop>::give(block, size); }
     using NodeList = HoleNodeList;
     using Chain = std::deque<StlVertex *>;
 

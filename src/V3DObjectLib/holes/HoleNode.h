@@ -3,6 +3,7 @@
 #include "HoleShare.h"
 #include "Point3d.h"
 #include "RecordPool.h"
+#include "RecordStash.h"
 #include "StlVertex.h"
 
 // One corner of a hole loop: a mesh vertex, its two neighbours on the ring, and the
@@ -17,6 +18,17 @@
 class HoleNode : public PooledRecord<HoleNode, 96>
 {
 public:
+    using Pooled = PooledRecord<HoleNode, 96>;
+    // Through the thread's RecordStash<HoleNode> while one lives (see RecordStash).
+    static void *operator new(std::size_t size) { return RecordStash<HoleNode>::take(size); }
+    static void *operator new(std::size_t, void *where) noexcept { return where; }
+    static void operator delete(void *block, std::size_t size) { RecordStash<HoleNode>::give(block, size); }
+    static void allocateRecords(std::size_t count, void **blocks) { RecordStash<HoleNode>::takeMany(count, blocks); }
+    static void releaseRecords(std::size_t count, void *const *blocks)
+    {
+        RecordStash<HoleNode>::giveMany(count, blocks);
+    }
+
     // No neighbours, cosine 0, reflex, no share counter.
     explicit HoleNode(StlVertex *vertex) : m_vertex(vertex) {}
     HoleNode(const HoleNode &) = delete;

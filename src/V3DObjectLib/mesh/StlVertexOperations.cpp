@@ -16,11 +16,24 @@ using namespace ElementGeometry;
 
 // --- queries ------------------------------------------------------------------------
 
+namespace {
+
+bool namesVertex(const StlTriangle &t, const StlVertex *w)
+{
+    return t.vertex(0) == w || t.vertex(1) == w || t.vertex(2) == w;
+}
+
+} // namespace
+
+// A triangle's edge in a slot joins the slot's two vertices, so only a triangle with w
+// among its vertices is asked; the others' edge records are never read (the refill of a
+// reduction asks for edges that do not exist yet, which would read every edge round this
+// vertex).
 StlEdge *StlVertex::edgeTo(const StlVertex *w) const
 {
     for (std::uint32_t i = 0; i < triangleCount(); ++i) {
         const StlTriangle *t = triangleAt(i);
-        if (t->isDeleted())
+        if (t->isDeleted() || !namesVertex(*t, w))
             continue;
         if (StlEdge *e = t->edgeBetween(this, w))
             return e;

@@ -5,6 +5,7 @@
 #include "Progress.h"
 #include "ParallelLoop.h"
 #include "ReductionCandidate.h"
+#include "RecordStash.h"
 #include "RemovalSchedule.h"
 #include "StlEdge.h"
 #include "StlShell.h"
@@ -275,6 +276,9 @@ void StlObject::runRemovalSchedule(RemovalSchedule &schedule)
         Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
             VertexRemovalWork &work = works[b];
             RemovalWorkScope scope(work);
+            // Each removal makes and frees a hole loop and its nodes: the block reuses them.
+            RecordStash<HoleLoop> loops;
+            RecordStash<HoleNode> nodes;
             for (std::size_t i = starts[k] + begin; i < starts[k] + end; ++i) {
                 work.order = order[i];
                 removeVertex(schedule.candidate(order[i]));
