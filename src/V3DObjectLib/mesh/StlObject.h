@@ -891,9 +891,10 @@ public:
     // and shells again. The triples are freed. progress advances from its value to 100
     // over range on task 48. Nothing happens without vertices.
     void buildShrinkWrapMesh(std::vector<TriangleIndices> &triples, int *progress, int range);
-    // Deletes every shell whose volume figure, refreshed, is below -0.001 (an inside-out
-    // shell, such as the wrap of a cavity): its triangles removed, the shell out of the
-    // list and destroyed. Returns the number deleted.
+    // Deletes every shell whose volume figure is below -0.001 (an inside-out shell, such
+    // as the wrap of a cavity): its triangles removed, the shell out of the list and
+    // destroyed. Returns the number deleted. The figures are the shells' statistics as
+    // they stand: buildShells computes them, and removing other shells leaves them true.
     int removeNegativeShells();
 
     // --- toothed cut (profilecut/StlObjectBasicCut.cpp) -------------------------------------
