@@ -1251,12 +1251,16 @@ private:
     void spreadMark(StlTriangle *seed, std::vector<StlTriangle *> &changed, Admit admit);
     // Steps of buildEdges (StlObjectEdges.cpp).
     void connectTriangleEdges(StlTriangle *t, std::uint32_t remaining);
-    // The result of connectTriangleEdges over every triangle, found on the cores. Fit for
-    // meshes whose triangles sit at their index and whose live triangles have three
-    // distinct vertices. False, having made no edge, when the edge task was asked to
-    // restart. Throws std::bad_alloc.
+    // The result of connectTriangleEdges over every triangle, found on the cores, into an
+    // edge array it starts itself once it knows how many edges there are. Fit for meshes
+    // whose triangles sit at their index and whose live triangles have three distinct
+    // vertices. False, having made no edge, when the edge task was asked to restart.
+    // Throws std::bad_alloc.
     bool connectEdgesOnCores();
     bool canConnectEdgesOnCores() const;
+    // An empty edge array of the capacity in place of the current one (freed when it holds
+    // no edges), its pages backed, and room in the pool for that many edge records.
+    void startEdgeArray(std::uint32_t capacity);
     void growEdgeArray(std::uint32_t extra);
     void discardEdgesBuiltBefore(std::uint32_t end);
     // Steps of the octree builds (octree/StlObjectOctreeBuild.cpp).
