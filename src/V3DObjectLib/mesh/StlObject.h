@@ -1259,7 +1259,7 @@ private:
     bool connectEdgesOnCores();
     bool canConnectEdgesOnCores() const;
     // An empty edge array of the capacity in place of the current one (freed when it holds
-    // no edges), its pages backed, and room in the pool for that many edge records.
+    // no edges), its pages backed.
     void startEdgeArray(std::uint32_t capacity);
     void growEdgeArray(std::uint32_t extra);
     void discardEdgesBuiltBefore(std::uint32_t end);

@@ -115,6 +115,19 @@ std::vector<std::size_t> indicesMatching(const Parallel::Blocks &blocks, Matches
     return found;
 }
 
+// The edge array's room for a mesh of n triangles and `edges` edges: the 1.5 edges per
+// triangle of a closed mesh; a mesh with more (open, or with fins) gets a quarter more than
+// that, or room for its edges where they need more, since the passes after the build add
+// edges and growing the array copies it.
+std::uint32_t edgeArrayCapacity(std::uint32_t n, std::uint32_t edges)
+{
+    const auto closed = static_cast<std::uint32_t>(3ull * n / 2);
+    if (edges <= closed)
+        return closed;
+    const std::uint64_t grown = std::uint64_t(closed) + std::max<std::uint32_t>(100, closed / 4);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(UINT32_MAX, std::max<std::uint64_t>(edges, grown)));
+}
+
 bool isCollapsed(const StlTriangle &t)
 {
     return t.vertex(0) == t.vertex(1) || t.vertex(1) == t.vertex(2) || t.vertex(2) == t.vertex(0);
@@ -174,7 +187,8 @@ bool StlObject::connectEdgesOnCores()
     const std::vector<std::size_t> firstEdge =
         Parallel::firstOutputOfMatches(slotBlocks, makes);
     const auto made = static_cast<std::uint32_t>(firstEdge.back());
-    startEdgeArray(made);
+    startEdgeArray(edgeArrayCapacity(m_triangleCount, made));
+    StlEdge::reserveRecords(made);
     StlEdge::allocateRecords(made, reinterpret_cast<void **>(m_edges));
     Parallel::forEachBlock(slotBlocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
         std::size_t k = firstEdge[b];
@@ -222,9 +236,12 @@ int StlObject::buildEdges(bool showProgress)
     if (n == 0)
         return 0;
     // The build on the cores counts its edges before it makes them and sizes the array
-    // then; the serial build starts from the 1.5 edges per triangle of a closed mesh.
+    // then, so that it never copies the array to grow it; the serial build starts from
+    // the room a closed mesh needs.
     const bool onCores = Parallel::runsOnCores(n) && canConnectEdgesOnCores();
-    startEdgeArray(onCores ? 0 : static_cast<std::uint32_t>(3ull * n / 2));
+    startEdgeArray(onCores ? 0 : edgeArrayCapacity(n, 0));
+    if (!onCores)
+        StlEdge::reserveRecords(m_edgeCapacity);
 
     const bool reporting = showProgress && progressEnabled.load(std::memory_order_relaxed);
     if (reporting)
@@ -300,7 +317,6 @@ void StlObject::startEdgeArray(std::uint32_t capacity)
     m_edges = array;
     m_edgeCapacity = capacity;
     m_edgeCount = 0;
-    StlEdge::reserveRecords(capacity);
 }
 
 void StlObject::growEdgeArray(std::uint32_t extra)
