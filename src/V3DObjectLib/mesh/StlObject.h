@@ -891,9 +891,10 @@ public:
     // and shells again. The triples are freed. progress advances from its value to 100
     // over range on task 48. Nothing happens without vertices.
     void buildShrinkWrapMesh(std::vector<TriangleIndices> &triples, int *progress, int range);
-    // Deletes every shell whose volume figure, refreshed, is below -0.001 (an inside-out
-    // shell, such as the wrap of a cavity): its triangles removed, the shell out of the
-    // list and destroyed. Returns the number deleted.
+    // Deletes every shell whose volume figure is below -0.001 (an inside-out shell, such
+    // as the wrap of a cavity): its triangles removed, the shell out of the list and
+    // destroyed. Returns the number deleted. The figures are the shells' statistics as
+    // they stand: buildShells computes them, and removing other shells leaves them true.
     int removeNegativeShells();
 
     // --- toothed cut (profilecut/StlObjectBasicCut.cpp) -------------------------------------
@@ -1250,12 +1251,16 @@ private:
     void spreadMark(StlTriangle *seed, std::vector<StlTriangle *> &changed, Admit admit);
     // Steps of buildEdges (StlObjectEdges.cpp).
     void connectTriangleEdges(StlTriangle *t, std::uint32_t remaining);
-    // The result of connectTriangleEdges over every triangle, found on the cores. Fit for
-    // meshes whose triangles sit at their index and whose live triangles have three
-    // distinct vertices. False, having made no edge, when the edge task was asked to
-    // restart. Throws std::bad_alloc.
+    // The result of connectTriangleEdges over every triangle, found on the cores, into an
+    // edge array it starts itself once it knows how many edges there are. Fit for meshes
+    // whose triangles sit at their index and whose live triangles have three distinct
+    // vertices. False, having made no edge, when the edge task was asked to restart.
+    // Throws std::bad_alloc.
     bool connectEdgesOnCores();
     bool canConnectEdgesOnCores() const;
+    // An empty edge array of the capacity in place of the current one (freed when it holds
+    // no edges), its pages backed.
+    void startEdgeArray(std::uint32_t capacity);
     void growEdgeArray(std::uint32_t extra);
     void discardEdgesBuiltBefore(std::uint32_t end);
     // Steps of the octree builds (octree/StlObjectOctreeBuild.cpp).

@@ -100,6 +100,34 @@ void findMakersAt(const StlVertex &v, std::vector<PairSlot> &pairs, std::uint32_
     }
 }
 
+// The i of the blocks' ranges for which matches(i) holds, in order, found on the cores.
+template <typename Matches>
+std::vector<std::size_t> indicesMatching(const Parallel::Blocks &blocks, Matches matches)
+{
+    const std::vector<std::size_t> first = Parallel::firstOutputOfMatches(blocks, matches);
+    std::vector<std::size_t> found(first.back());
+    Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
+        std::size_t *out = found.data() + first[b];
+        for (std::size_t i = begin; i < end && out != found.data() + first[b + 1]; ++i)
+            if (matches(i))
+                *out++ = i;
+    });
+    return found;
+}
+
+// The edge array's room for a mesh of n triangles and `edges` edges: the 1.5 edges per
+// triangle of a closed mesh; a mesh with more (open, or with fins) gets a quarter more than
+// that, or room for its edges where they need more, since the passes after the build add
+// edges and growing the array copies it.
+std::uint32_t edgeArrayCapacity(std::uint32_t n, std::uint32_t edges)
+{
+    const auto closed = static_cast<std::uint32_t>(3ull * n / 2);
+    if (edges <= closed)
+        return closed;
+    const std::uint64_t grown = std::uint64_t(closed) + std::max<std::uint32_t>(100, closed / 4);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(UINT32_MAX, std::max<std::uint64_t>(edges, grown)));
+}
+
 bool isCollapsed(const StlTriangle &t)
 {
     return t.vertex(0) == t.vertex(1) || t.vertex(1) == t.vertex(2) || t.vertex(2) == t.vertex(0);
@@ -159,10 +187,11 @@ bool StlObject::connectEdgesOnCores()
     const std::vector<std::size_t> firstEdge =
         Parallel::firstOutputOfMatches(slotBlocks, makes);
     const auto made = static_cast<std::uint32_t>(firstEdge.back());
-    reserveEdges(m_edgeCount + made);
-    StlEdge::allocateRecords(made, reinterpret_cast<void **>(m_edges + m_edgeCount));
+    startEdgeArray(edgeArrayCapacity(m_triangleCount, made));
+    StlEdge::reserveRecords(made);
+    StlEdge::allocateRecords(made, reinterpret_cast<void **>(m_edges));
     Parallel::forEachBlock(slotBlocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
-        std::size_t k = m_edgeCount + firstEdge[b];
+        std::size_t k = firstEdge[b];
         for (std::size_t i = begin; i < end; ++i) {
             if (!makes(i))
                 continue;
@@ -173,7 +202,7 @@ bool StlObject::connectEdgesOnCores()
             t->setEdge(s, e);
         }
     });
-    m_edgeCount += made;
+    m_edgeCount = made;
 
     // Every other slot joins its maker's edge; a pair's only other holder joins on the
     // cores, the holders of crowded pairs one after another in array order.
@@ -190,11 +219,13 @@ bool StlObject::connectEdgesOnCores()
                 e->addTriangle(t);
         },
         1, 4);
-    for (std::size_t i = 0; i < slots; ++i) {
-        StlTriangle *t = m_triangles[i / 3];
+    const auto joinsCrowded = [&](std::size_t i) {
         const std::uint32_t maker = makers[i];
-        if (!t->isDeleted() && isCrowded(maker) && makerSlot(maker) != std::uint32_t(i))
-            t->edge(int(i % 3))->addTriangle(t);
+        return isCrowded(maker) && makerSlot(maker) != std::uint32_t(i) && !m_triangles[i / 3]->isDeleted();
+    };
+    for (const std::size_t i : indicesMatching(slotBlocks, joinsCrowded)) {
+        StlTriangle *t = m_triangles[i / 3];
+        t->edge(int(i % 3))->addTriangle(t);
     }
     return true;
 }
@@ -204,24 +235,18 @@ int StlObject::buildEdges(bool showProgress)
     const std::uint32_t n = m_triangleCount;
     if (n == 0)
         return 0;
-    // A closed mesh has 1.5 edges per triangle.
-    const std::uint32_t capacity = static_cast<std::uint32_t>(3ull * n / 2);
-    auto *array = static_cast<StlEdge **>(std::calloc(std::max<std::uint32_t>(capacity, 1), sizeof(StlEdge *)));
-    if (!array)
-        throw std::bad_alloc();
-    Platform::adviseHugePages(array, std::size_t(capacity) * sizeof(StlEdge *));
-    Platform::prefaultPages(array, std::size_t(capacity) * sizeof(StlEdge *));
-    if (m_edgeCount == 0)
-        std::free(m_edges);
-    m_edges = array;
-    m_edgeCapacity = capacity;
-    m_edgeCount = 0;
-    StlEdge::reserveRecords(capacity);
+    // The build on the cores counts its edges before it makes them and sizes the array
+    // then, so that it never copies the array to grow it; the serial build starts from
+    // the room a closed mesh needs.
+    const bool onCores = Parallel::runsOnCores(n) && canConnectEdgesOnCores();
+    startEdgeArray(onCores ? 0 : edgeArrayCapacity(n, 0));
+    if (!onCores)
+        StlEdge::reserveRecords(m_edgeCapacity);
 
     const bool reporting = showProgress && progressEnabled.load(std::memory_order_relaxed);
     if (reporting)
         callProgressSink(-2, CollectingEdgesTask, nameW());
-    if (Parallel::runsOnCores(n) && canConnectEdgesOnCores()) {
+    if (onCores) {
         if (!connectEdgesOnCores()) {
             discardEdgesBuiltBefore(0);
             return 0;
@@ -280,6 +305,20 @@ void StlObject::connectTriangleEdges(StlTriangle *t, std::uint32_t remaining)
     }
 }
 
+void StlObject::startEdgeArray(std::uint32_t capacity)
+{
+    auto *array = static_cast<StlEdge **>(std::calloc(std::max<std::uint32_t>(capacity, 1), sizeof(StlEdge *)));
+    if (!array)
+        throw std::bad_alloc();
+    Platform::adviseHugePages(array, std::size_t(capacity) * sizeof(StlEdge *));
+    Platform::prefaultPages(array, std::size_t(capacity) * sizeof(StlEdge *));
+    if (m_edgeCount == 0)
+        std::free(m_edges);
+    m_edges = array;
+    m_edgeCapacity = capacity;
+    m_edgeCount = 0;
+}
+
 void StlObject::growEdgeArray(std::uint32_t extra)
 {
     const std::uint64_t capacity = std::uint64_t(m_edgeCapacity) + std::max<std::uint32_t>(extra, 1);
@@ -305,12 +344,13 @@ void StlObject::discardEdgesBuiltBefore(std::uint32_t end)
 int StlObject::collectSharpEdges(double angle)
 {
     const double threshold = std::cos(angle * 3.141592653 / 180);
+    // The border edges are listed before any edge is classed, in array order. An edge's
+    // class depends on its own triangles alone: both passes run on the cores for a large mesh.
     m_borderEdges.clear();
-    for (std::uint32_t i = 0; i < m_edgeCount; ++i)
-        if (m_edges[i]->kind() == EdgeKind::Border)
-            m_borderEdges.push_back(m_edges[i]);
-    // An edge's class depends on its own triangles alone, so a large mesh's edges are
-    // classed on the cores.
+    for (const std::size_t i : indicesMatching(Parallel::blocksFor(m_edgeCount), [&](std::size_t i) {
+             return m_edges[i]->kind() == EdgeKind::Border;
+         }))
+        m_borderEdges.push_back(m_edges[i]);
     Parallel::forEach(m_edgeCount, [&](std::size_t i) {
         StlEdge *e = m_edges[i];
         if (e->kind() != EdgeKind::Border && !e->isRetired())

@@ -124,7 +124,6 @@ int StlObject::removeNegativeShells()
     int removed = 0;
     for (std::size_t i = m_shells.size(); i-- > 0;) {
         StlShell *shell = m_shells[i];
-        shell->updateStatistics();
         if (!(shell->volume() < NegativeVolume))
             continue;
         shell->removeTriangles(true);

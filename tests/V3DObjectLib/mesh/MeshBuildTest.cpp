@@ -917,6 +917,33 @@ TEST(MeshBuildTest, LargeEdgeBuildMatchesTheFirstHolderRule)
     EXPECT_EQ(checkMeshConsistency(o), "");
 }
 
+TEST(MeshBuildTest, EdgesAddedAfterALargeBuildGoInAfterItsEdges)
+{
+    // The build on the cores sizes the edge array once it has counted the edges, here more
+    // than 1.5 per triangle. Edges added afterwards, well past the room it left, follow the
+    // built ones in order (room claimed but not there shows as a write past the array).
+    std::vector<Facet> facets = unevenGrid(190);
+    StlObject o;
+    o.loadTriangles(pointersTo(facets), true);
+    o.buildEdges(false);
+    const std::uint32_t built = o.edgeCount();
+    ASSERT_GT(built, 3 * o.triangleCount() / 2);
+    std::vector<StlEdge *> added;
+    for (std::uint32_t i = 0; i < built / 2; ++i) {
+        added.push_back(new StlEdge(o.vertexAt(i), o.vertexAt(i + 1)));
+        o.addEdge(added.back());
+    }
+    ASSERT_EQ(o.edgeCount(), built + added.size());
+    for (std::size_t i = 0; i < added.size(); ++i)
+        ASSERT_EQ(o.edgeArray()[built + i], added[i]) << i;
+    // The added edges hold no triangle: they go again before the check.
+    o.dropLastEdges(std::uint32_t(added.size()));
+    for (StlEdge *e : added)
+        delete e;
+    EXPECT_EQ(o.edgeCount(), built);
+    EXPECT_EQ(checkMeshConsistency(o), "");
+}
+
 TEST(MeshBuildTest, LargeMeshWithACollapsedTriangleIsBuiltAsASmallOne)
 {
     // Two corners of the last facet weld to the first corner of the one before, which
