@@ -109,10 +109,16 @@ private:
 
     // The candidates are asked and costed on the cores in the order of their numbers, not
     // the queue's: neighbouring vertices share fan records, which the cache then keeps.
+    // A number's candidate lies anywhere in the queue, which is in cost order: the
+    // candidates some numbers ahead, and the vertices of the nearer ones, are asked for
+    // before the costing reaches them. The prefetches stay in the loop's body: the compiler
+    // takes a function that only prefetches for one without effect and drops its calls.
     template <typename Changed, typename Recost>
     void recostByNumber(std::size_t numbers, Changed changed, Recost recost)
     {
         constexpr std::uint32_t NotQueued = UINT32_MAX;
+        constexpr std::size_t CandidateAhead = 16;
+        constexpr std::size_t VertexAhead = 8;
         m_placeOfNumber.assign(numbers, NotQueued);
         for (std::size_t i = 0; i < m_items.size(); ++i)
             m_placeOfNumber[m_items[i].number] = static_cast<std::uint32_t>(i);
@@ -120,6 +126,12 @@ private:
         Parallel::forEach(
             numbers,
             [&](std::size_t n) {
+                if (n + CandidateAhead < numbers)
+                    if (const std::uint32_t ahead = m_placeOfNumber[n + CandidateAhead]; ahead != NotQueued)
+                        __builtin_prefetch(&m_items[ahead]);
+                if (n + VertexAhead < numbers)
+                    if (const std::uint32_t ahead = m_placeOfNumber[n + VertexAhead]; ahead != NotQueued)
+                        __builtin_prefetch(m_items[ahead].vertex);
                 const std::uint32_t i = m_placeOfNumber[n];
                 if (i == NotQueued || !changed(m_items[i]))
                     return;
