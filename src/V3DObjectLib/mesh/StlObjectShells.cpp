@@ -20,60 +20,8 @@ constexpr unsigned BuildingShellsTask = 28;
 constexpr int MainClassState = 1;
 constexpr int InvertedClassState = 2;
 
-// The box of the visited triangles; it starts inverted so that the first vertex sets
-// both corners.
-struct GrowingBox
-{
-    Point3d min{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-                std::numeric_limits<double>::infinity()};
-    Point3d max{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                -std::numeric_limits<double>::infinity()};
-
-    void extend(const StlTriangle &t)
-    {
-        for (int i = 0; i < 3; ++i) {
-            const StlVertex &v = *t.vertex(i);
-            min = Point3d(std::min(min.x, v.x), std::min(min.y, v.y), std::min(min.z, v.z));
-            max = Point3d(std::max(max.x, v.x), std::max(max.y, v.y), std::max(max.z, v.z));
-        }
-    }
-    void join(const GrowingBox &other)
-    {
-        min = Point3d(std::min(min.x, other.min.x), std::min(min.y, other.min.y), std::min(min.z, other.min.z));
-        max = Point3d(std::max(max.x, other.max.x), std::max(max.y, other.max.y), std::max(max.z, other.max.z));
-    }
-};
-
 // Reading a triangle's three corners costs about as much as this many light items.
 constexpr std::size_t CornerReadWeight = 4;
-
-// The box of the triangles the shell lists, on the cores. The fill waits on memory, and
-// reading every corner there would add to what it waits for, while a box does not depend
-// on the order in which its triangles come.
-GrowingBox boxOfListedTriangles(const StlShell &shell)
-{
-    GrowingBox box;
-    for (const StlShell::TriangleList *list : {&shell.triangles(), &shell.invertedTriangles()}) {
-        const std::vector<GrowingBox> parts = Parallel::eachBlockGives<GrowingBox>(
-            Parallel::blocksFor(list->size(), CornerReadWeight), [&](std::size_t begin, std::size_t end) {
-                GrowingBox part;
-                for (std::size_t i = begin; i < end; ++i)
-                    part.extend(*(*list)[i]);
-                return part;
-            });
-        for (const GrowingBox &part : parts)
-            box.join(part);
-    }
-    return box;
-}
-
-// The shell takes the box of the triangles it lists.
-void setBoxOfListedTriangles(StlShell &shell)
-{
-    const GrowingBox box = boxOfListedTriangles(shell);
-    shell.setBoxMin(box.min);
-    shell.setBoxMax(box.max);
-}
 
 // Appends t; a list past a quarter megabyte grows onto huge pages, since the large shells
 // of big meshes otherwise spend more on page faults than on the fill.
@@ -164,8 +112,7 @@ int fillShell(StlShell &shell, StlTriangle *seed, std::deque<StlTriangle *> &que
 void finishFilledShell(StlShell &shell, int marked)
 {
     shell.setMarkedCount(marked);
-    setBoxOfListedTriangles(shell);
-    shell.updateStatistics();
+    shell.updateStatisticsAndBox();
     shell.setDirty();
 }
 
@@ -376,8 +323,7 @@ StlShell *StlShell::splitOffFrom(StlTriangle *seed)
     std::deque<StlTriangle *> queue;
     part->setMarkedCount(fillShell(*part, seed, queue, this));
     part->setTriangleCount(static_cast<std::uint32_t>(part->triangles().size() + part->invertedTriangles().size()));
-    setBoxOfListedTriangles(*part);
-    part->updateStatistics();
+    part->updateStatisticsAndBox();
     part->setDirty();
     return part;
 }

@@ -76,6 +76,9 @@ public:
     // Recounts the live triangles, sums area and volume figure, and decides which of
     // the two lists faces the wrong way. Nothing changes while both lists are empty.
     void updateStatistics();
+    // updateStatistics, and the box of the listed triangles (+inf, -inf without any) from
+    // the same read of their corners: a fill's closing step, the lists scattered in memory.
+    void updateStatisticsAndBox();
     // Area and enclosed volume of all listed triangles (deleted ones included) by the
     // divergence formula; for pieces split off a shell. Throws std::out_of_range on a
     // shell without triangles.
@@ -375,6 +378,8 @@ public:
     std::vector<StlTriangle *> *overlapTriangles() { return m_overlapTriangles.empty() ? nullptr : &m_overlapTriangles; }
 
 private:
+    // updateStatistics; with withBox, the box as updateStatisticsAndBox sets it.
+    void sumLists(bool withBox);
     // The main class bit: the main list's, else the opposite of the inverted list's.
     bool mainClassBit() const;
     // Other's main list onto this shell's main list (aligned) or inverted list, its

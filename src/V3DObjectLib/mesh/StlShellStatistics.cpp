@@ -48,6 +48,31 @@ void addShare(const TriangleShare &share, ListSums &sums, std::uint32_t &liveCou
     ++liveCount;
 }
 
+// The box of the visited triangles; it starts inverted so that the first vertex sets
+// both corners. Its minima and maxima keep the first of equal values and pass over values
+// that are not numbers, so blocks joined in order give the box of one pass to the bit.
+struct GrowingBox
+{
+    Point3d min{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                std::numeric_limits<double>::infinity()};
+    Point3d max{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                -std::numeric_limits<double>::infinity()};
+
+    void extend(const StlTriangle &t)
+    {
+        for (int i = 0; i < 3; ++i) {
+            const StlVertex &v = *t.vertex(i);
+            min = Point3d(std::min(min.x, v.x), std::min(min.y, v.y), std::min(min.z, v.z));
+            max = Point3d(std::max(max.x, v.x), std::max(max.y, v.y), std::max(max.z, v.z));
+        }
+    }
+    void join(const GrowingBox &other)
+    {
+        min = Point3d(std::min(min.x, other.min.x), std::min(min.y, other.min.y), std::min(min.z, other.min.z));
+        max = Point3d(std::max(max.x, other.max.x), std::max(max.y, other.max.y), std::max(max.z, other.max.z));
+    }
+};
+
 // A share costs about as much as this many light items: three corners read, a root.
 constexpr std::size_t ShareWeight = 8;
 // The shares of a long list are worked out on the cores this many at a time.
@@ -56,19 +81,37 @@ constexpr std::size_t ShareWindow = std::size_t(1) << 18;
 // Area and volume figure of the live triangles of one list against the reference
 // point: the sum of the shares, three times the enclosed volume of a closed list. A
 // long list has its shares worked out on the cores a window at a time, then summed in
-// list order, so that the sums are the same on any number of cores.
-ListSums sumList(const StlShell::TriangleList &list, const Point3d &reference, std::uint32_t &liveCount)
+// list order, so that the sums are the same on any number of cores. A box given grows by
+// the corners of every listed triangle while they are at hand.
+ListSums sumList(const StlShell::TriangleList &list, const Point3d &reference, std::uint32_t &liveCount,
+                 GrowingBox *box)
 {
     ListSums sums;
     if (!Parallel::runsOnCores(list.size(), ShareWeight)) {
-        for (const StlTriangle *t : list)
+        for (const StlTriangle *t : list) {
             addShare(shareOf(t, reference), sums, liveCount);
+            if (box && t)
+                box->extend(*t);
+        }
         return sums;
     }
     std::vector<TriangleShare> shares(std::min(list.size(), ShareWindow));
     for (std::size_t first = 0; first < list.size(); first += ShareWindow) {
         const std::size_t count = std::min(ShareWindow, list.size() - first);
-        Parallel::forEach(count, [&](std::size_t i) { shares[i] = shareOf(list[first + i], reference); }, ShareWeight);
+        const std::vector<GrowingBox> parts = Parallel::eachBlockGives<GrowingBox>(
+            Parallel::blocksFor(count, ShareWeight), [&](std::size_t begin, std::size_t end) {
+                GrowingBox part;
+                for (std::size_t i = begin; i < end; ++i) {
+                    const StlTriangle *t = list[first + i];
+                    shares[i] = shareOf(t, reference);
+                    if (box && t)
+                        part.extend(*t);
+                }
+                return part;
+            });
+        if (box)
+            for (const GrowingBox &part : parts)
+                box->join(part);
         for (std::size_t i = 0; i < count; ++i)
             addShare(shares[i], sums, liveCount);
     }
@@ -112,23 +155,38 @@ const StlTriangle *StlShell::firstListedTriangle() const
     return m_invertedTriangles.empty() ? nullptr : m_invertedTriangles.front();
 }
 
-void StlShell::updateStatistics()
+void StlShell::updateStatistics() { sumLists(false); }
+
+void StlShell::updateStatisticsAndBox() { sumLists(true); }
+
+void StlShell::sumLists(bool withBox)
 {
-    if (m_triangles.empty() && m_invertedTriangles.empty())
+    GrowingBox box;
+    GrowingBox *growing = withBox ? &box : nullptr;
+    const auto takeBox = [&] {
+        if (withBox) {
+            m_boxMin = box.min;
+            m_boxMax = box.max;
+        }
+    };
+    if (m_triangles.empty() && m_invertedTriangles.empty()) {
+        takeBox();
         return;
+    }
     m_triangleCount = 0;
     ListSums main;
     ListSums inverted;
     if (!m_triangles.empty()) {
         const Point3d reference = m_triangles.front()->vertex(0)->position();
-        main = sumList(m_triangles, reference, m_triangleCount);
-        inverted = sumList(m_invertedTriangles, reference, m_triangleCount);
+        main = sumList(m_triangles, reference, m_triangleCount, growing);
+        inverted = sumList(m_invertedTriangles, reference, m_triangleCount, growing);
     } else {
         // Without a main list the inverted list stands alone and counts negatively.
         const Point3d reference = m_invertedTriangles.front()->vertex(0)->position();
-        inverted = sumList(m_invertedTriangles, reference, m_triangleCount);
+        inverted = sumList(m_invertedTriangles, reference, m_triangleCount, growing);
         inverted.volume = -inverted.volume;
     }
+    takeBox();
     // The larger of the two classes decides: an outward-facing class has a positive
     // volume figure.
     m_mainMisoriented = std::fabs(inverted.volume) >= std::fabs(main.volume) ? inverted.volume > 0

@@ -246,6 +246,54 @@ TEST(StlShellTest, LargeListsGetTheBoxOfOnePass)
     EXPECT_EQ(checkMeshConsistency(o), "");
 }
 
+// A fill's closing pass reads the corners once for both: its statistics are
+// updateStatistics' to the bit and its box that of every corner, on the cores as on one.
+TEST(StlShellTest, StatisticsWithTheBoxMatchTheSeparatePasses)
+{
+    ShellObject o;
+    MeshShapes::addShape(o, MeshShapes::sphere(Point3d(1, -2, 3), 5, 60, 200));
+    connectEdges(o);
+    o.buildShells(false);
+    ASSERT_EQ(o.m_shells.size(), 1u);
+    StlShell *shell = o.m_shells.front();
+    ASSERT_TRUE(Parallel::runsOnCores(shell->triangles().size(), 8));
+    // Some triangles also on the inverted list, so that both lists count.
+    for (std::uint32_t i = 3000; i < 3010; ++i)
+        shell->invertedTriangles().push_back(o.triangleAt(i));
+    Parallel::forceSerial(true);
+    shell->updateStatistics();
+    shell->updateBoundingBox();
+    Parallel::forceSerial(false);
+    const double area = shell->area(), volume = shell->volume();
+    const std::uint32_t count = shell->triangleCount();
+    const bool misoriented = shell->mainMisoriented();
+    const Point3d lo = shell->boxMin(), hi = shell->boxMax();
+
+    for (const bool serial : {true, false}) {
+        SCOPED_TRACE(serial ? "serial" : "on the cores");
+        shell->setBoxMin(Point3d());
+        shell->setBoxMax(Point3d());
+        shell->setMainMisoriented(!misoriented);
+        Parallel::forceSerial(serial);
+        shell->updateStatisticsAndBox();
+        Parallel::forceSerial(false);
+        EXPECT_EQ(shell->area(), area);
+        EXPECT_EQ(shell->volume(), volume);
+        EXPECT_EQ(shell->triangleCount(), count);
+        EXPECT_EQ(shell->mainMisoriented(), misoriented);
+        EXPECT_EQ(shell->boxMin(), lo);
+        EXPECT_EQ(shell->boxMax(), hi);
+    }
+    shell->invertedTriangles().resize(shell->invertedTriangles().size() - 10);
+    shell->updateStatisticsAndBox();
+
+    StlShell empty;
+    empty.updateStatisticsAndBox();
+    EXPECT_GT(empty.boxMin().x, empty.boxMax().x);
+    EXPECT_EQ(empty.area(), 0);
+    EXPECT_EQ(checkMeshConsistency(o), "");
+}
+
 TEST(StlShellTest, StatisticsAndBoxSkipDeletedTriangles)
 {
     ShellObject o;
