@@ -40,6 +40,16 @@ void flipTriangle(StlTriangle *t)
 
 std::vector<StlShell *> shellsOf(ShellObject &o) { return {o.m_shells.begin(), o.m_shells.end()}; }
 
+// A 24,000-triangle sphere built into one shell, large enough for the passes on the cores;
+// null when the build gave another count of shells.
+StlShell *buildLargeSphereShell(ShellObject &o)
+{
+    MeshShapes::addShape(o, MeshShapes::sphere(Point3d(1, -2, 3), 5, 60, 200));
+    connectEdges(o);
+    o.buildShells(false);
+    return o.m_shells.size() == 1 ? o.m_shells.front() : nullptr;
+}
+
 // After a build the mesh is consistent, each triangle's inverted bit names the list
 // that holds it, and no scratch state is left.
 void expectConsistentShells(ShellObject &o)
@@ -203,11 +213,8 @@ TEST(StlShellTest, ExactAreaAndVolumeUseTheTrueVolume)
 TEST(StlShellTest, LargeListsGetTheBoxOfOnePass)
 {
     ShellObject o;
-    MeshShapes::addShape(o, MeshShapes::sphere(Point3d(1, -2, 3), 5, 60, 200));
-    connectEdges(o);
-    o.buildShells(false);
-    ASSERT_EQ(o.m_shells.size(), 1u);
-    StlShell *shell = o.m_shells.front();
+    StlShell *shell = buildLargeSphereShell(o);
+    ASSERT_NE(shell, nullptr);
     // Far corners on deleted triangles, and a few triangles moved to the inverted list.
     StlVertex far(100, -100, 100);
     std::vector<std::pair<StlTriangle *, StlVertex *>> moved;
@@ -251,11 +258,8 @@ TEST(StlShellTest, LargeListsGetTheBoxOfOnePass)
 TEST(StlShellTest, StatisticsWithTheBoxMatchTheSeparatePasses)
 {
     ShellObject o;
-    MeshShapes::addShape(o, MeshShapes::sphere(Point3d(1, -2, 3), 5, 60, 200));
-    connectEdges(o);
-    o.buildShells(false);
-    ASSERT_EQ(o.m_shells.size(), 1u);
-    StlShell *shell = o.m_shells.front();
+    StlShell *shell = buildLargeSphereShell(o);
+    ASSERT_NE(shell, nullptr);
     ASSERT_TRUE(Parallel::runsOnCores(shell->triangles().size(), 8));
     // Some triangles also on the inverted list, so that both lists count.
     for (std::uint32_t i = 3000; i < 3010; ++i)
