@@ -250,8 +250,7 @@ void SlcLayerBatch::releaseUnmade(std::size_t boundaries)
 {
     for (std::size_t i = 0; i < boundaries; ++i)
         if (!m_boundaries[i].contour)
-            SlicePoint::recordPool().forEachPiece(m_runs, m_spans[i].firstVertex, m_spans[i].count,
-                                                  SlicePoint::releaseRecordRun);
+            releaseRecords(m_spans[i].firstVertex, m_spans[i].firstVertex + m_spans[i].count);
 }
 
 void SlcLayerBatch::releaseRecords(std::size_t from, std::size_t to)
