@@ -24,19 +24,17 @@ SlcLayerBatch::SlcLayerBatch(BinaryStreamReader &in) : m_in(in), m_intoRecords(i
 SlcLayerBatch::~SlcLayerBatch()
 {
     clear();
+    releaseRecords(0, m_takenRecords);
 }
 
 bool SlcLayerBatch::read(void *out, std::size_t byteCount)
 {
-    if (m_intoRecords) {
-        const std::int64_t before = m_in.consumed();
-        const bool whole = m_in.read(out, byteCount);
-        m_handedOut += m_in.consumed() - before;
-        return whole;
-    }
     if (!readAhead(byteCount))
         return false;
-    std::memcpy(out, m_bytes.data() + m_next, byteCount);
+    if (m_intoRecords)
+        copyFromRecords(m_next, out, byteCount);
+    else
+        std::memcpy(out, m_bytes.data() + m_next, byteCount);
     m_next += byteCount;
     return true;
 }
@@ -57,6 +55,11 @@ std::int64_t SlcLayerBatch::consumed() const
 
 bool SlcLayerBatch::readAhead(std::size_t byteCount)
 {
+    return m_intoRecords ? readAheadIntoRecords(byteCount) : readAheadIntoBuffer(byteCount);
+}
+
+bool SlcLayerBatch::readAheadIntoBuffer(std::size_t byteCount)
+{
     while (m_filled - m_next < byteCount) {
         if (m_filled == m_bytes.size())
             growRoom();
@@ -69,6 +72,48 @@ bool SlcLayerBatch::readAhead(std::size_t byteCount)
             return m_filled - m_next >= byteCount;
     }
     return true;
+}
+
+bool SlcLayerBatch::readAheadIntoRecords(std::size_t byteCount)
+{
+    // Until the data ends, the records taken are filled whole.
+    while (m_filled - m_next < byteCount) {
+        const std::size_t missing = byteCount - (m_filled - m_next);
+        const auto left = static_cast<std::uint64_t>(std::max<std::int64_t>(0, m_in.bytesLeft()));
+        const std::size_t want = std::min<std::uint64_t>(std::max(missing, BytesPerRead), left);
+        if (m_dataEnded || want == 0)
+            return false;
+        const std::size_t first = m_takenRecords;
+        const std::size_t records = (want + VertexBytes - 1) / VertexBytes;
+        takeRecords(records);
+        std::size_t wanted = want;
+        SlicePoint::recordPool().forEachPiece(m_runs, first, records, [&](char *piece, std::size_t n) {
+            const std::size_t bytes = std::min(n * VertexBytes, wanted);
+            if (m_dataEnded || bytes == 0)
+                return;
+            const std::int64_t before = m_in.consumed();
+            m_dataEnded = !m_in.read(piece, bytes);
+            m_filled += static_cast<std::size_t>(m_in.consumed() - before);
+            wanted -= bytes;
+        });
+        // A record filled in part ends the data.
+        m_dataEnded = m_dataEnded || m_filled % VertexBytes != 0;
+    }
+    return true;
+}
+
+void SlcLayerBatch::copyFromRecords(std::size_t from, void *out, std::size_t byteCount) const
+{
+    auto *to = static_cast<unsigned char *>(out);
+    std::size_t skip = from % VertexBytes;
+    const std::size_t records = (skip + byteCount + VertexBytes - 1) / VertexBytes;
+    SlicePoint::recordPool().forEachPiece(m_runs, from / VertexBytes, records, [&](char *piece, std::size_t n) {
+        const std::size_t step = std::min(n * VertexBytes - skip, byteCount);
+        std::memcpy(to, piece + skip, step);
+        to += step;
+        byteCount -= step;
+        skip = 0;
+    });
 }
 
 void SlcLayerBatch::growRoom()
@@ -91,24 +136,41 @@ void SlcLayerBatch::growRoom()
 
 void SlcLayerBatch::continueFrom(SlcLayerBatch &previous)
 {
-    const std::size_t ahead = previous.m_filled - previous.m_next;
-    m_handedOut = previous.consumed();
-    m_next = 0;
-    m_filled = 0;
-    while (m_bytes.size() < ahead)
-        growRoom();
-    if (ahead > 0)
-        std::memcpy(m_bytes.data(), previous.m_bytes.data() + previous.m_next, ahead);
-    m_filled = ahead;
-    m_batchStart = m_handedOut;
-    previous.m_filled = previous.m_next;
+    releaseRecords(0, m_takenRecords);
+    m_runs.clear();
+    m_takenRecords = 0;
+    m_dataEnded = previous.m_dataEnded;
+    if (m_intoRecords) {
+        // The records that hold the bytes read ahead move over as they stand.
+        const std::size_t first = previous.m_next / VertexBytes;
+        const std::size_t moved = first * VertexBytes;
+        m_runs = previous.cutRecords(first);
+        m_takenRecords = m_runs.empty() ? 0 : m_runs.back().position + m_runs.back().count;
+        m_handedOut = previous.m_handedOut + static_cast<std::int64_t>(moved);
+        m_next = previous.m_next - moved;
+        m_filled = previous.m_filled - moved;
+        previous.m_filled = previous.m_next = moved;
+    } else {
+        const std::size_t ahead = previous.m_filled - previous.m_next;
+        m_handedOut = previous.consumed();
+        m_next = 0;
+        m_filled = 0;
+        while (m_bytes.size() < ahead)
+            growRoom();
+        if (ahead > 0)
+            std::memcpy(m_bytes.data(), previous.m_bytes.data() + previous.m_next, ahead);
+        m_filled = ahead;
+        previous.m_filled = previous.m_next;
+    }
+    m_batchStart = consumed();
+    m_bytesPerBatch = BytesPerBatch;
 }
 
 void SlcLayerBatch::reserveRun() const
 {
     const std::int64_t left = m_in.bytesLeft();
     if (m_intoRecords && left > 0)
-        SlicePoint::reserveRecords(std::min<std::size_t>(std::size_t(left), BytesPerBatch) / VertexBytes);
+        SlicePoint::reserveRecords(std::min<std::size_t>(std::size_t(left), m_bytesPerBatch) / VertexBytes);
 }
 
 void SlcLayerBatch::startLayer(float z)
@@ -131,31 +193,18 @@ bool SlcLayerBatch::readBoundary(std::string &error)
         error = "a boundary of " + std::to_string(span.count) + " vertices does not fit in the bytes left";
         return false;
     }
-    span.firstVertex = vertexCount();
+    // Read into records, the counts leave the cursor on a record's start.
+    span.firstVertex = m_intoRecords ? m_next / VertexBytes : vertexCount();
     const std::size_t bytes = std::size_t(span.count) * VertexBytes;
-    // Listed before its records are taken, so that they are always the batch's to give back.
-    m_spans.push_back(span);
-    if (m_intoRecords ? !readIntoRecords(span) : !readAhead(bytes)) {
-        m_spans.pop_back();
+    if (!readAhead(bytes)) {
         error = "the data ends within a boundary of " + std::to_string(span.count) + " vertices";
         return false;
     }
-    if (!m_intoRecords) {
-        m_spans.back().offset = m_next;
-        m_next += bytes;
-    }
+    span.offset = m_next;
+    m_spans.push_back(span);
+    m_next += bytes;
     ++m_open.boundaryCount;
     return true;
-}
-
-bool SlcLayerBatch::readIntoRecords(const Span &span)
-{
-    takeRecords(span.count);
-    bool whole = true;
-    SlicePoint::recordPool().forEachPiece(m_runs, span.firstVertex, span.count, [&](char *records, std::size_t n) {
-        whole = whole && read(records, n * VertexBytes);
-    });
-    return whole;
 }
 
 void SlcLayerBatch::takeRecords(std::size_t count)
@@ -203,7 +252,6 @@ std::size_t SlcLayerBatch::vertexCount() const
 void SlcLayerBatch::make()
 {
     const std::size_t boundaries = wholeBoundaries();
-    const std::size_t vertices = boundaries ? m_spans[boundaries - 1].firstVertex + m_spans[boundaries - 1].count : 0;
     m_boundaries.clear();
     m_boundaries.resize(boundaries);
     // The lists' room first: it stays with its pools, so a failure there leaks nothing.
@@ -211,6 +259,9 @@ void SlcLayerBatch::make()
     for (std::size_t i = 0; i < boundaries; ++i)
         m_lengths.push_back(m_spans[i].count);
     SlicePointListAllocator::reserve(m_lengths.data(), m_lengths.size());
+    std::size_t vertices = 0;
+    for (std::size_t i = 0; i < boundaries; ++i)
+        vertices += m_spans[i].count;
     if (!m_intoRecords)
         takeRecords(vertices);
     // Boundaries differ in size: several blocks a thread even them out.
@@ -220,10 +271,10 @@ void SlcLayerBatch::make()
     } catch (const std::bad_alloc &) {
         releaseUnmade(boundaries);
         m_boundaries.clear();
-        m_settledRecords = vertices;
+        m_settledSpans = boundaries;
         throw;
     }
-    m_settledRecords = vertices;
+    m_settledSpans = boundaries;
 }
 
 void SlcLayerBatch::copyIntoRecords(const Span &span) const
@@ -253,6 +304,31 @@ void SlcLayerBatch::releaseUnmade(std::size_t boundaries)
             releaseRecords(m_spans[i].firstVertex, m_spans[i].firstVertex + m_spans[i].count);
 }
 
+void SlcLayerBatch::releaseUnsettled()
+{
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < m_settledSpans; ++i) {
+        releaseRecords(from, m_spans[i].firstVertex);
+        from = m_spans[i].firstVertex + m_spans[i].count;
+    }
+    releaseRecords(from, m_takenRecords);
+}
+
+std::vector<RecordPool::Run> SlcLayerBatch::cutRecords(std::size_t first)
+{
+    std::vector<RecordPool::Run> cut;
+    if (first < m_takenRecords)
+        SlicePoint::recordPool().forEachPiece(m_runs, first, m_takenRecords - first, [&](char *piece, std::size_t n) {
+            cut.push_back({piece, n, cut.empty() ? 0 : cut.back().position + cut.back().count});
+        });
+    while (!m_runs.empty() && m_runs.back().position >= first)
+        m_runs.pop_back();
+    if (!m_runs.empty())
+        m_runs.back().count = std::min(m_runs.back().count, first - m_runs.back().position);
+    m_takenRecords = std::min(m_takenRecords, first);
+    return cut;
+}
+
 void SlcLayerBatch::releaseRecords(std::size_t from, std::size_t to)
 {
     if (to > from)
@@ -262,19 +338,21 @@ void SlcLayerBatch::releaseRecords(std::size_t from, std::size_t to)
 void SlcLayerBatch::clear()
 {
     m_boundaries.clear();
-    // The records of a layer left unwhole, or of a batch never made.
-    releaseRecords(m_settledRecords, m_takenRecords);
-    m_runs.clear();
-    m_takenRecords = 0;
-    m_settledRecords = 0;
+    // Read into records, the bytes read ahead keep theirs, from the cursor's record on.
+    const std::size_t keptRecord = m_intoRecords ? m_next / VertexBytes : m_takenRecords;
+    std::vector<RecordPool::Run> kept = cutRecords(keptRecord);
+    releaseUnsettled();
+    m_runs = std::move(kept);
+    m_takenRecords = m_runs.empty() ? 0 : m_runs.back().position + m_runs.back().count;
+    m_settledSpans = 0;
     m_layers.clear();
     m_spans.clear();
     m_open = Layer();
-    const std::size_t ahead = m_filled - m_next;
-    if (ahead > 0)
-        std::memmove(m_bytes.data(), m_bytes.data() + m_next, ahead);
-    m_handedOut += static_cast<std::int64_t>(m_next);
-    m_filled = ahead;
-    m_next = 0;
-    m_batchStart = m_handedOut;
+    const std::size_t dropped = m_intoRecords ? keptRecord * VertexBytes : m_next;
+    if (!m_intoRecords && m_filled > m_next)
+        std::memmove(m_bytes.data(), m_bytes.data() + m_next, m_filled - m_next);
+    m_handedOut += static_cast<std::int64_t>(dropped);
+    m_filled -= dropped;
+    m_next -= dropped;
+    m_batchStart = consumed();
 }

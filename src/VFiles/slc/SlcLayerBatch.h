@@ -19,12 +19,16 @@ class SliceContour;
 // one pass over its records. The caller takes the layers in file order, so that its sums
 // over them come out as when the layers are made one by one.
 //
-// A file vertex has a point record's layout, so on a stream that tells its size each
-// boundary's vertices are read straight into its records, taken from the pool as the
-// boundary comes (the size tells, before anything is taken, whether the data can back
-// them). A stream that cannot tell its size gets no record before its data has arrived:
-// there the layers' bytes arrive as they stand, in reads of a megabyte or more, in one buffer
-// kept from run to run, and the records are taken and filled from it when the run is made.
+// After the sample table everything comes in 8-byte units (a layer's height and count, a
+// boundary's two counts, each vertex), and a file vertex has a point record's layout. So on
+// a stream that tells its size the bytes are read a megabyte or more at a time straight
+// into point records, taken from the pool as they are read (the size tells, before
+// anything is taken, whether the data can back them): a boundary's vertices are then its
+// records as they stand, and the records that held counts go back when the batch is
+// cleared. A stream that cannot tell its size gets no record before its data has arrived:
+// there the layers' bytes arrive as they stand, in reads of a megabyte or more, in one
+// buffer kept from run to run, and the records are taken and filled from it when the run
+// is made.
 //
 // All reading of the layers goes through the batch: the stream moves forward only.
 class SlcLayerBatch
@@ -48,6 +52,8 @@ public:
     // A batch is made once this many bytes of it are read, or this many boundaries or
     // layers (files of tiny boundaries).
     static constexpr std::size_t BytesPerBatch = std::size_t(12) << 20;
+    // The cores wait while the first batch is read, so it is made at a sixth of the size.
+    static constexpr std::size_t FirstBatchBytes = BytesPerBatch / 6;
     static constexpr std::size_t RecordsPerBatch = std::size_t(1) << 16;
     // The batch reads ahead by at least this much at a time.
     static constexpr std::size_t BytesPerRead = std::size_t(1) << 20;
@@ -68,7 +74,8 @@ public:
     std::int64_t consumed() const;
 
     // This batch, empty, reads on where previous, which holds whole layers only, stands:
-    // it takes the bytes previous read ahead. Throws std::bad_alloc.
+    // it takes the bytes previous read ahead (with the records that hold them). Throws
+    // std::bad_alloc.
     void continueFrom(SlcLayerBatch &previous);
     // Room in the point pool for the records of the next run, when they are read straight
     // into them (at most what the bytes left can hold), backed on the cores: called before
@@ -79,7 +86,7 @@ public:
     // The boundaries read next belong to a new layer at height z.
     void startLayer(float z);
     // The next boundary of the layer started last: its counts, then its vertices, kept as
-    // they stand (in its records, or in the buffer); the gap count is dropped. False, with
+    // they stand (in records, or in the buffer); the gap count is dropped. False, with
     // why in error, when the data ends first or the bytes left cannot hold its vertex count;
     // that layer is then not whole, make passes over it and its records go back when the
     // batch is cleared. Throws std::bad_alloc.
@@ -88,7 +95,7 @@ public:
     void endLayer(std::int64_t endOffset);
     bool isFull() const
     {
-        return consumed() - m_batchStart >= std::int64_t(BytesPerBatch) || m_spans.size() >= RecordsPerBatch ||
+        return consumed() - m_batchStart >= std::int64_t(m_bytesPerBatch) || m_spans.size() >= RecordsPerBatch ||
                m_layers.size() >= RecordsPerBatch;
     }
 
@@ -99,8 +106,8 @@ public:
     // Boundary i of the batch, made; the caller may take its contour.
     Boundary &boundary(std::size_t i) { return m_boundaries[i]; }
     // Empties the batch for the next layers; contours not taken are deleted and records
-    // not made into contours go back. The bytes read ahead move to the front of the
-    // buffer, which keeps its room.
+    // not made into contours go back. The bytes read ahead stay: in their records, or moved
+    // to the front of the buffer, which keeps its room.
     void clear();
 
 private:
@@ -113,41 +120,52 @@ private:
         std::uint32_t count = 0;
     };
 
-    // At least byteCount bytes read ahead; false when the data ends first. The room grows
-    // (at least twofold) only when the data arrives and does not fit, so a count the data
-    // does not back sizes nothing.
+    // At least byteCount bytes read ahead; false when the data ends first.
     bool readAhead(std::size_t byteCount);
+    // readAhead into the buffer. The room grows (at least twofold) only when the data
+    // arrives and does not fit, so a count the data does not back sizes nothing.
+    bool readAheadIntoBuffer(std::size_t byteCount);
+    // readAhead into records taken after the batch's last ones, no more than the bytes
+    // left back.
+    bool readAheadIntoRecords(std::size_t byteCount);
     void growRoom();
+    // byteCount bytes of the records from byte offset from on into out.
+    void copyFromRecords(std::size_t from, void *out, std::size_t byteCount) const;
     std::size_t wholeBoundaries() const;
     std::size_t vertexCount() const;
     // count more records after those taken, listed in m_runs. Throws std::bad_alloc,
     // having taken none.
     void takeRecords(std::size_t count);
-    // The boundary's vertices from the stream straight into its records, taken first.
-    // False when the data ends first. Throws std::bad_alloc.
-    bool readIntoRecords(const Span &span);
+    // The records from first on leave the batch's list, listed from 0 in the runs returned.
+    std::vector<RecordPool::Run> cutRecords(std::size_t first);
     // The boundary's vertices from the buffer into its records.
     void copyIntoRecords(const Span &span) const;
     void makeBoundary(std::size_t i);
     // After a failed make: the blocks of boundaries left without a contour go back.
     void releaseUnmade(std::size_t boundaries);
+    // Every record taken that is not among the settled boundaries' goes back: counts,
+    // boundaries never made, bytes read ahead.
+    void releaseUnsettled();
     // Records [from, to) of m_runs go back.
     void releaseRecords(std::size_t from, std::size_t to);
 
     BinaryStreamReader &m_in;
     const bool m_intoRecords; // vertices read straight into their records
-    Platform::UnwrittenList<unsigned char> m_bytes; // room; [m_next, m_filled) read ahead
+    Platform::UnwrittenList<unsigned char> m_bytes; // room of the buffer
+    // [m_next, m_filled) read ahead: bytes of the buffer, or of the records from the first
     std::size_t m_filled = 0;
     std::size_t m_next = 0;
-    std::int64_t m_handedOut = 0; // before m_bytes[0], or all bytes read straight
+    std::int64_t m_handedOut = 0; // before m_bytes[0], or before the first record
     std::int64_t m_batchStart = 0; // bytes handed out before the batch's first layer
     std::vector<RecordPool::Run> m_runs; // the records of the batch's vertices
     std::vector<RecordPool::Run> m_taken; // the runs of the last take, for takeRecords
     std::size_t m_takenRecords = 0; // listed in m_runs
-    std::size_t m_settledRecords = 0; // the first of them, made into contours or given back
+    std::size_t m_settledSpans = 0; // the first spans, made into contours or given back
+    bool m_dataEnded = false; // a read into the records came short
     std::vector<std::uint32_t> m_lengths; // of the boundaries made, in points
     std::vector<Span> m_spans;
     std::vector<Boundary> m_boundaries;
     std::vector<Layer> m_layers;
     Layer m_open;
+    std::size_t m_bytesPerBatch = FirstBatchBytes; // BytesPerBatch once it continues another
 };

@@ -860,16 +860,22 @@ TEST_F(SlcFileHandlingTest, LayersOfSeveralBatchesLoadAsOnOneThread)
     expectSameLayers(layersOf(*partial->sliceStack()), kept);
 }
 
-// Through a stream that tells its size, vertices are read straight into their records;
-// through one that cannot, they arrive in a buffer first. Both give the same stack, and a
-// load cut anywhere (within a height, a count, a boundary's counts or its vertices, or
-// right after a layer, in each batch) keeps the same whole layers and no point record
-// besides theirs.
+// Through a stream that tells its size, the layers' bytes are read straight into point
+// records; through one that cannot, they arrive in a buffer first. Both give the same
+// stack, also when the pool's free records lie scattered, so that bytes land in runs of
+// one record; and a load cut anywhere (within a height, a count, a boundary's counts or its
+// vertices, or right after a layer, in each batch) keeps the same whole layers and no
+// point record besides theirs.
 TEST_F(SlcFileHandlingTest, StreamsThatTellTheirSizeOrNotLoadAlike)
 {
     const TinySlc slc = layersOfSeveralBatches();
     const QByteArray bytes = slc.binary();
     const std::size_t liveBefore = SlicePoint::recordPool().liveBlocks();
+    std::vector<std::unique_ptr<SlicePoint>> everyOther;
+    for (int i = 0; i < 40000; ++i)
+        everyOther.push_back(std::make_unique<SlicePoint>());
+    for (std::size_t i = 0; i < everyOther.size(); i += 2)
+        everyOther[i].reset();
     const auto load = [](const QByteArray &data, bool knowsSize, int &result) {
         auto o = std::make_unique<StlObject>();
         SlcFileHandling reader(QStringLiteral("object.slc"), o.get());
@@ -891,18 +897,19 @@ TEST_F(SlcFileHandlingTest, StreamsThatTellTheirSizeOrNotLoadAlike)
     EXPECT_EQ(untold->sliceStack()->max, told->sliceStack()->max);
     told.reset();
     untold.reset();
+    everyOther.clear();
     EXPECT_EQ(SlicePoint::recordPool().liveBlocks(), liveBefore);
 
     // The layers start after the header, the reserved bytes and one sample entry; each is
-    // its height and count, then 50 triangles and 50 squares, 3,608 bytes. A batch holds
-    // 655 layers.
+    // its height and count, then 50 triangles and 50 squares, 3,608 bytes. The first batch
+    // holds 582 layers (its bytes), the others 656 (their boundaries).
     const int firstLayer = PlainHeader.size() + 256 + 1 + 16;
     const int layerBytes = 8 + 50 * (8 + 3 * 8) + 50 * (8 + 4 * 8);
     const struct
     {
         int layer;
         int offset;
-    } cuts[] = {{300, 2}, {656, 6}, {656, 20}, {1000, 12}, {1000, layerBytes}, {1499, layerBytes - 4}};
+    } cuts[] = {{300, 2}, {582, 6}, {583, 20}, {1000, 12}, {1237, layerBytes}, {1499, layerBytes - 4}};
     for (const auto &at : cuts) {
         SCOPED_TRACE("cut in layer " + std::to_string(at.layer) + " at byte " + std::to_string(at.offset));
         const QByteArray cut = bytes.left(firstLayer + at.layer * layerBytes + at.offset);

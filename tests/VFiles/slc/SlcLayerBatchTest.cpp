@@ -128,9 +128,10 @@ TEST(SlcLayerBatchTest, BoundariesAreMeasuredAsTheirContoursMeasure)
     EXPECT_FALSE(readContour(boundaryBytes(wavyClockwise)).contour->counterClockwise);
 }
 
-// A batch is full once it holds a batch's bytes, whether its vertices went straight into
-// their records (a stream that tells its size) or into its buffer (one that cannot), and
-// the batch that continues it fills alike.
+// A batch is full once it holds its bytes (the first a sixth of the others), whether its
+// vertices went straight into records (a stream that tells its size) or into its buffer
+// (one that cannot), and the batch that continues it fills alike, whether it continues
+// before the first is made and cleared, as a load does, or after.
 TEST(SlcLayerBatchTest, BatchesFillByTheirBytesOnEitherStream)
 {
     constexpr std::uint32_t Vertices = (1u << 20) / 8; // a megabyte a boundary
@@ -139,30 +140,46 @@ TEST(SlcLayerBatchTest, BatchesFillByTheirBytesOnEitherStream)
     for (std::uint32_t i = 0; i < Vertices; ++i)
         boundary << float(i) << 1.f;
     const std::size_t perBatch = SlcLayerBatch::BytesPerBatch / boundary.bytes().size() + 1;
+    const std::size_t perFirstBatch = SlcLayerBatch::FirstBatchBytes / boundary.bytes().size() + 1;
     QByteArray bytes;
-    for (std::size_t i = 0; i < 2 * perBatch; ++i)
+    for (std::size_t i = 0; i < perFirstBatch + perBatch; ++i)
         bytes += boundary.bytes();
+    const auto fill = [&](SlcLayerBatch &batch, std::size_t expected) {
+        std::size_t layers = 0;
+        std::string error;
+        while (!batch.isFull()) {
+            batch.startLayer(float(layers));
+            ASSERT_TRUE(batch.readBoundary(error)) << error;
+            batch.endLayer(batch.consumed());
+            ++layers;
+        }
+        EXPECT_EQ(layers, expected);
+    };
+    const auto makeAndClear = [&](SlcLayerBatch &batch, std::size_t layers) {
+        batch.make();
+        ASSERT_EQ(batch.layers().size(), layers);
+        const SliceContour &last = *batch.boundary(layers - 1).contour;
+        ASSERT_EQ(last.points.size(), Vertices);
+        EXPECT_EQ(last.points[Vertices - 1]->x, float(Vertices - 1));
+        batch.clear();
+    };
     for (const std::int64_t statedSize : {std::int64_t(bytes.size()), std::int64_t(-1)}) {
-        SCOPED_TRACE(statedSize < 0 ? "a stream that cannot tell its size" : "a stream that tells it");
-        MemoryStream stream(bytes);
-        BinaryStreamReader in(stream, statedSize, 64);
-        SlcLayerBatch first(in);
-        SlcLayerBatch second(in);
-        for (SlcLayerBatch *batch : {&first, &second}) {
-            if (batch == &second)
+        for (const bool continuedFirst : {true, false}) {
+            SCOPED_TRACE(std::string(statedSize < 0 ? "a stream that cannot tell its size" : "a stream that tells it") +
+                         (continuedFirst ? ", continued before" : ", continued after") + " the first is made");
+            MemoryStream stream(bytes);
+            BinaryStreamReader in(stream, statedSize, 64);
+            SlcLayerBatch first(in);
+            SlcLayerBatch second(in);
+            fill(first, perFirstBatch);
+            if (continuedFirst)
                 second.continueFrom(first);
-            std::size_t layers = 0;
-            std::string error;
-            while (!batch->isFull()) {
-                batch->startLayer(float(layers));
-                ASSERT_TRUE(batch->readBoundary(error)) << error;
-                batch->endLayer(batch->consumed());
-                ++layers;
-            }
-            EXPECT_EQ(layers, perBatch);
-            batch->make();
-            EXPECT_EQ(batch->boundary(perBatch - 1).contour->points.size(), Vertices);
-            batch->clear();
+            makeAndClear(first, perFirstBatch);
+            if (!continuedFirst)
+                second.continueFrom(first);
+            fill(second, perBatch);
+            makeAndClear(second, perBatch);
+            EXPECT_EQ(second.consumed(), bytes.size());
         }
     }
 }
