@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -61,10 +62,13 @@ Point2D asPoint2D(const SlicePoint &p)
 
 } // namespace
 
+// A stack holds millions of points: a contour gives its records back in one trip to the
+// pool, not one locked release a point (which made freeing a loaded stack take several
+// times as long as loading it).
 SliceContour::~SliceContour()
 {
-    for (SlicePoint *p : points)
-        delete p;
+    static_assert(std::is_trivially_destructible<SlicePoint>::value, "a point's record is all there is to free");
+    SlicePoint::releaseRecords(points.size(), reinterpret_cast<void *const *>(points.data()));
 }
 
 void SliceContour::appendPoints(const Point2D *source, std::size_t count)
