@@ -150,14 +150,14 @@ private:
     void releaseRecords(std::size_t from, std::size_t to);
 
     BinaryStreamReader &m_in;
-    const bool m_intoRecords; // vertices read straight into their records
+    const bool m_intoRecords; // the bytes read straight into point records
     Platform::UnwrittenList<unsigned char> m_bytes; // room of the buffer
     // [m_next, m_filled) read ahead: bytes of the buffer, or of the records from the first
     std::size_t m_filled = 0;
     std::size_t m_next = 0;
     std::int64_t m_handedOut = 0; // before m_bytes[0], or before the first record
     std::int64_t m_batchStart = 0; // bytes handed out before the batch's first layer
-    std::vector<RecordPool::Run> m_runs; // the records of the batch's vertices
+    std::vector<RecordPool::Run> m_runs; // the records taken, in the order of the bytes they hold
     std::vector<RecordPool::Run> m_taken; // the runs of the last take, for takeRecords
     std::size_t m_takenRecords = 0; // listed in m_runs
     std::size_t m_settledSpans = 0; // the first spans, made into contours or given back
