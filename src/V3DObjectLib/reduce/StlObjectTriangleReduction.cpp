@@ -44,7 +44,9 @@ constexpr std::ptrdiff_t FanAhead = 8;
 // A vertex removal costs about this many light items (some ten microseconds).
 constexpr std::size_t RemovalWeight = 4096;
 
-void prefetchAhead(CandidateQueue &queue)
+// Inlined where it is called: the compiler takes a function that only prefetches for one
+// without effect and drops its calls.
+[[gnu::always_inline]] inline void prefetchAhead(CandidateQueue &queue)
 {
     const std::ptrdiff_t waiting = queue.end() - queue.begin();
     if (waiting > VertexAhead)
