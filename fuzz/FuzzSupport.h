@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 // What the reader fuzz targets share: the scratch file an input is read from, and a check of
-// the mesh a reader built.
+// the mesh a mesh reader built.
 
 // A broken promise of the mesh is a finding: the run stops with the input saved.
 inline void requireOf(bool holds, const char *what)
@@ -26,11 +26,13 @@ inline void requireOf(bool holds, const char *what)
     }
 }
 
-// The STL readers take a path, so each input is written to one scratch file of the process in
-// the temporary folder (the run script points it into the fuzz build) and read from there.
-inline QString writeFuzzInput(const std::uint8_t *data, std::size_t size)
+// The readers take a path, so each input is written to one scratch file of the process in the
+// temporary folder (the run script points it into the fuzz build), named with the reader's
+// extension, and read from there.
+inline QString writeFuzzInput(const std::uint8_t *data, std::size_t size, const char *extension = "stl")
 {
-    static const QString path = QDir::temp().filePath(QStringLiteral("velmora-fuzz-%1.stl").arg(getpid()));
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("velmora-fuzz-%1.%2").arg(getpid()).arg(QLatin1String(extension)));
     QFile file(path);
     requireOf(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the scratch file opens");
     requireOf(file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size)) == qint64(size),

@@ -1,12 +1,22 @@
 #include "FixtureFiles.h"
 #include "MeshShapes.h"
+#include "Point2D.h"
+#include "SlcFileHandling.h"
+#include "SliceContour.h"
+#include "SliceLayer.h"
+#include "SliceSampleEntry.h"
+#include "SliceStack.h"
 #include "StlFixtureWriter.h"
+#include "StlObject.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QString>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -63,6 +73,55 @@ Seeds binarySeeds()
     };
 }
 
+// Three layers of a square and a triangle, as the slice-contour writers write them.
+QByteArray savedSlc(const QDir &root, bool binary)
+{
+    StlObject object;
+    auto *stack = new SliceStack;
+    object.setSliceStack(stack);
+    stack->samples.push_back(new SliceSampleEntry{0, 0.1f, 0.004f, 0});
+    const std::vector<std::vector<Point2D>> rings = {{{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{5, 5}, {6, 5}, {5, 7}}};
+    for (int l = 0; l < 3; ++l) {
+        auto *layer = new SliceLayer;
+        stack->layers.push_back(layer);
+        layer->z = 0.1f * float(l);
+        for (const std::vector<Point2D> &ring : rings) {
+            layer->contours.push_back(new SliceContour);
+            layer->contours.back()->appendPoints(ring.data(), ring.size());
+        }
+    }
+    const QString path = root.filePath(QStringLiteral("written.slc"));
+    SlcFileHandling writer(path, &object);
+    const int saved = binary ? writer.saveBinaryFile() : writer.saveAsciiFile();
+    const QByteArray bytes = saved == 1 ? readFile(path) : QByteArray();
+    QFile::remove(path);
+    return bytes;
+}
+
+// The written files, and the binary one cut, without its end mark and with a boundary
+// that claims more vertices than any file holds.
+Seeds slcSeeds(const QDir &root)
+{
+    const QByteArray binary = savedSlc(root, true);
+    const QByteArray text = savedSlc(root, false);
+    if (binary.isEmpty() || text.isEmpty())
+        return {};
+    QByteArray huge = binary;
+    const std::uint32_t vertices = 0xFFFFFFF0u;
+    // After the header text, the reserved bytes, the one sample entry and the first layer's
+    // height and count.
+    const int firstBoundary = binary.indexOf('\x1A') + 1 + 256 + 1 + 16 + 8;
+    std::memcpy(huge.data() + firstBoundary, &vertices, sizeof vertices);
+    return {
+        {"binary", binary},
+        {"text", text},
+        {"binary-cut-in-a-boundary", binary.left(binary.size() - 30)},
+        {"binary-without-end-mark", binary.left(binary.size() - 8)},
+        {"binary-huge-boundary", huge},
+        {"text-cut", text.left(text.size() / 2)},
+    };
+}
+
 bool writeSeeds(const QDir &root, const char *target, const Seeds &seeds)
 {
     if (!root.mkpath(QString::fromLatin1(target)))
@@ -82,7 +141,9 @@ int main(int argc, char **argv)
         return 2;
     }
     const QDir root(QString::fromLocal8Bit(argv[1]));
-    if (!writeSeeds(root, "StlTextFuzz", textSeeds()) || !writeSeeds(root, "StlBinaryFuzz", binarySeeds())) {
+    const Seeds slc = root.mkpath(QStringLiteral(".")) ? slcSeeds(root) : Seeds();
+    if (slc.empty() || !writeSeeds(root, "StlTextFuzz", textSeeds()) || !writeSeeds(root, "StlBinaryFuzz", binarySeeds()) ||
+        !writeSeeds(root, "SlcFuzz", slc)) {
         std::fprintf(stderr, "WriteFuzzSeeds: cannot write the seeds under %s\n", argv[1]);
         return 1;
     }
