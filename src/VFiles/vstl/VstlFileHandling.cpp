@@ -488,9 +488,11 @@ int VstlFileHandling::readTriangleList(BinaryStreamReader &in, StlShell &shell, 
     try {
         if (!readRecords(in, count, TriangleRecord, function, listName + " triangle", m_corners))
             return 0;
-        const std::size_t misfit = firstMisfit(&m_corners[3 * first], count, 3, vertexCount);
+        // Through data(): an empty list, with none read before it, has no element to name.
+        const std::uint32_t *corners = m_corners.data() + 3 * first;
+        const std::size_t misfit = firstMisfit(corners, count, 3, vertexCount);
         if (misfit < count) {
-            logIndicesMisfit(&m_corners[3 * (first + misfit)], 3, vertexCount, function,
+            logIndicesMisfit(corners + 3 * misfit, 3, vertexCount, function,
                              listName + " triangle " + std::to_string(misfit));
             return 0;
         }

@@ -615,6 +615,23 @@ TEST_F(VstlFileHandlingTest, TinyFileLoadsWithItsBorderEdges)
     EXPECT_EQ(checkMeshConsistency(loaded), "");
 }
 
+// Vertices and a shell but no triangle, as the writer saves a mesh whose triangles are all
+// deleted: an empty first list is read without naming an element of the empty corner list.
+TEST_F(VstlFileHandlingTest, AShellWithoutTrianglesLoads)
+{
+    TinyVstl tiny;
+    tiny.declaredTriangles = 0;
+    tiny.main.clear();
+    tiny.edges.clear();
+    StlObject loaded;
+    VstlFileHandling reader(fileWith(tiny.bytes()), &loaded);
+    ASSERT_EQ(reader.load(), 1) << TestLog::text().toStdString();
+    EXPECT_EQ(loaded.triangleCount(), 0u);
+    EXPECT_EQ(loaded.vertices().size(), 3u);
+    ASSERT_EQ(loaded.shells().size(), 1u);
+    EXPECT_EQ(checkMeshConsistency(loaded), "");
+}
+
 TEST_F(VstlFileHandlingTest, AnEdgeOfNoTriangleComesBackRetired)
 {
     TinyVstl tiny;
