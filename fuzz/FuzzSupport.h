@@ -40,13 +40,19 @@ inline QString writeFuzzInput(const std::uint8_t *data, std::size_t size, const 
     return path;
 }
 
-// A mesh that loaded holds a live triangle and is consistent, as loaded and once its edges
-// and shells are built.
+// A mesh that loaded is consistent as loaded.
+inline void checkReadMesh(StlObject &object)
+{
+    requireOf(object.vertexCount() == object.vertices().size(), "the vertex count is the list's size");
+    requireOf(checkMeshConsistency(object).empty(), "the loaded mesh is consistent");
+}
+
+// A mesh that a reader of facets loaded (one that brings no edges) holds a live triangle and
+// is consistent, as loaded and once its edges and shells are built.
 inline void checkLoadedMesh(StlObject &object)
 {
     requireOf(object.liveTriangleCount() >= 1, "a loaded mesh has a live triangle");
-    requireOf(object.vertexCount() == object.vertices().size(), "the vertex count is the list's size");
-    requireOf(checkMeshConsistency(object).empty(), "the loaded mesh is consistent");
+    checkReadMesh(object);
     object.buildEdges(false);
     object.buildShells(false);
     requireOf(checkMeshConsistency(object).empty(), "the built mesh is consistent");

@@ -1,5 +1,6 @@
 #include "FixtureFiles.h"
 #include "MeshShapes.h"
+#include "PlyFileHandling.h"
 #include "Point2D.h"
 #include "SlcFileHandling.h"
 #include "SliceContour.h"
@@ -8,6 +9,7 @@
 #include "SliceStack.h"
 #include "StlFixtureWriter.h"
 #include "StlObject.h"
+#include "VstlFileHandling.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -73,6 +75,52 @@ Seeds binarySeeds()
     };
 }
 
+// The file a handler of the object wrote at the path, or nothing when it wrote none.
+template <typename Handler>
+QByteArray savedBy(const QDir &root, const char *name, StlObject &object, bool binary)
+{
+    const QString path = root.filePath(QLatin1String(name));
+    Handler writer(path, &object);
+    const int saved = binary ? writer.saveBinaryFile() : writer.saveAsciiFile();
+    const QByteArray bytes = saved == 1 ? readFile(path) : QByteArray();
+    QFile::remove(path);
+    return bytes;
+}
+
+// A cube and, beside it, a cube with a hole, in one object, as a mesh writer writes them.
+template <typename Handler>
+QByteArray savedMesh(const QDir &root, const char *name, bool binary)
+{
+    StlObject object;
+    MeshShape shape = MeshShapes::cube(2.0, {5, 0, 0});
+    MeshShapes::append(shape, MeshShapes::cubeWithHole());
+    MeshShapes::buildImported(object, shape);
+    return savedBy<Handler>(root, name, object, binary);
+}
+
+// The written file, cut within its triangles and with its vertex count raised past any
+// file.
+Seeds vstlSeeds(const QDir &root)
+{
+    const QByteArray written = savedMesh<VstlFileHandling>(root, "written.vstl", true);
+    if (written.isEmpty())
+        return {};
+    QByteArray huge = written;
+    const std::uint32_t vertices = 0xFFFFFFF0u;
+    std::memcpy(huge.data() + VstlFileHandling::HeaderSize, &vertices, sizeof vertices);
+    return {{"written", written}, {"cut", written.left(written.size() * 2 / 3)}, {"huge-vertex-count", huge}};
+}
+
+// The written files, text and binary, and the text one cut.
+Seeds plySeeds(const QDir &root)
+{
+    const QByteArray binary = savedMesh<PlyFileHandling>(root, "written.ply", true);
+    const QByteArray text = savedMesh<PlyFileHandling>(root, "written.ply", false);
+    if (binary.isEmpty() || text.isEmpty())
+        return {};
+    return {{"binary", binary}, {"text", text}, {"text-cut", text.left(text.size() / 2)}};
+}
+
 // Three layers of a square and a triangle, as the slice-contour writers write them.
 QByteArray savedSlc(const QDir &root, bool binary)
 {
@@ -90,12 +138,7 @@ QByteArray savedSlc(const QDir &root, bool binary)
             layer->contours.back()->appendPoints(ring.data(), ring.size());
         }
     }
-    const QString path = root.filePath(QStringLiteral("written.slc"));
-    SlcFileHandling writer(path, &object);
-    const int saved = binary ? writer.saveBinaryFile() : writer.saveAsciiFile();
-    const QByteArray bytes = saved == 1 ? readFile(path) : QByteArray();
-    QFile::remove(path);
-    return bytes;
+    return savedBy<SlcFileHandling>(root, "written.slc", object, binary);
 }
 
 // The written files, and the binary one cut, without its end mark and with a boundary
@@ -141,9 +184,19 @@ int main(int argc, char **argv)
         return 2;
     }
     const QDir root(QString::fromLocal8Bit(argv[1]));
-    const Seeds slc = root.mkpath(QStringLiteral(".")) ? slcSeeds(root) : Seeds();
-    if (slc.empty() || !writeSeeds(root, "StlTextFuzz", textSeeds()) || !writeSeeds(root, "StlBinaryFuzz", binarySeeds()) ||
-        !writeSeeds(root, "SlcFuzz", slc)) {
+    // The writers' seeds are written into the folder first, so it must be there.
+    const bool made = root.mkpath(QStringLiteral("."));
+    const std::pair<const char *, Seeds> targets[] = {
+        {"StlTextFuzz", textSeeds()},
+        {"StlBinaryFuzz", binarySeeds()},
+        {"SlcFuzz", made ? slcSeeds(root) : Seeds()},
+        {"VstlFuzz", made ? vstlSeeds(root) : Seeds()},
+        {"PlyFuzz", made ? plySeeds(root) : Seeds()},
+    };
+    bool written = true;
+    for (const auto &[target, seeds] : targets)
+        written = written && !seeds.empty() && writeSeeds(root, target, seeds);
+    if (!written) {
         std::fprintf(stderr, "WriteFuzzSeeds: cannot write the seeds under %s\n", argv[1]);
         return 1;
     }
