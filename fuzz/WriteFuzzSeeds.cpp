@@ -18,7 +18,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -107,7 +106,7 @@ Seeds vstlSeeds(const QDir &root)
         return {};
     QByteArray huge = written;
     const std::uint32_t vertices = 0xFFFFFFF0u;
-    std::memcpy(huge.data() + VstlFileHandling::HeaderSize, &vertices, sizeof vertices);
+    huge.replace(VstlFileHandling::HeaderSize, 4, reinterpret_cast<const char *>(&vertices), 4);
     return {{"written", written}, {"cut", written.left(written.size() * 2 / 3)}, {"huge-vertex-count", huge}};
 }
 
@@ -154,7 +153,7 @@ Seeds slcSeeds(const QDir &root)
     // After the header text, the reserved bytes, the one sample entry and the first layer's
     // height and count.
     const int firstBoundary = binary.indexOf('\x1A') + 1 + 256 + 1 + 16 + 8;
-    std::memcpy(huge.data() + firstBoundary, &vertices, sizeof vertices);
+    huge.replace(firstBoundary, 4, reinterpret_cast<const char *>(&vertices), 4);
     return {
         {"binary", binary},
         {"text", text},

@@ -449,7 +449,7 @@ TEST_F(VstlFileHandlingTest, HeaderCountFeedsOnlyTheEstimate)
     const auto o = meshOf(threeShells());
     QByteArray bytes = saved(*o);
     const std::uint32_t count = 5; // the file holds 33 triangles
-    std::memcpy(bytes.data() + VstlFileHandling::HeaderSize, &count, 4);
+    bytes.replace(VstlFileHandling::HeaderSize, 4, reinterpret_cast<const char *>(&count), 4);
     StlObject loaded;
     VstlFileHandling reader(fileWith(bytes), &loaded);
     EXPECT_EQ(reader.estimateMemory(), 5 * 330);
