@@ -14,8 +14,8 @@
 
 #include <unistd.h>
 
-// What the reader fuzz targets share: the scratch file an input is read from, and a check of
-// the mesh a mesh reader built.
+// What the reader fuzz targets share: the scratch file an input is read from, and the checks
+// of a mesh a reader built.
 
 // A broken promise of the mesh is a finding: the run stops with the input saved.
 inline void requireOf(bool holds, const char *what)
