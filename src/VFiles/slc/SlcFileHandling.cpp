@@ -28,10 +28,10 @@ namespace {
 constexpr unsigned ImportingTask = 11;
 constexpr std::uint64_t SampleEntryBytes = 16;
 constexpr std::uint64_t BoundaryCountBytes = 8; // the least a boundary takes
-// On a stream that tells its size, the layers' counts and the vertices of boundaries shorter
-// than a block come through the reader's block: one of 256 KiB stays in a core's cache and
-// takes a quarter of the reads 64 KiB took (a 12 MiB run read a third faster). Elsewhere the
-// batches read in large reads of their own, which pass the block by.
+// The batches read the layers in reads of a megabyte or more, which pass the reader's block
+// by once it is drained. The block serves the sample table, the layers' first bytes and, on
+// a stream that tells its size, the short pieces of records a fragmented pool hands out
+// (runs of one record); loads ran a little faster with 256 KiB than with 64 KiB.
 constexpr std::size_t ReaderBlockBytes = std::size_t(256) << 10;
 
 int thousands(std::int64_t bytes)

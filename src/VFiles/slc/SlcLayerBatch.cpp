@@ -256,12 +256,12 @@ void SlcLayerBatch::make()
     m_boundaries.resize(boundaries);
     // The lists' room first: it stays with its pools, so a failure there leaks nothing.
     m_lengths.clear();
-    for (std::size_t i = 0; i < boundaries; ++i)
-        m_lengths.push_back(m_spans[i].count);
-    SlicePointListAllocator::reserve(m_lengths.data(), m_lengths.size());
     std::size_t vertices = 0;
-    for (std::size_t i = 0; i < boundaries; ++i)
+    for (std::size_t i = 0; i < boundaries; ++i) {
+        m_lengths.push_back(m_spans[i].count);
         vertices += m_spans[i].count;
+    }
+    SlicePointListAllocator::reserve(m_lengths.data(), m_lengths.size());
     if (!m_intoRecords)
         takeRecords(vertices);
     // Boundaries differ in size: several blocks a thread even them out.
