@@ -312,9 +312,16 @@ bool SupportLine::buildSpanB(Node *start, Node *end)
     Node *n = nullptr;
     if (endsTooShortForALink(start, end, q)) {
         // The bare beam up to the end junction only: past it the end post stands on the
-        // platform, and a beam under it as well would lay two sheets over each other.
-        for (Node *p = start; p != end && p->next(); p = p->next())
-            meshBeamPanel(p, p->next());
+        // platform, and a beam under it as well would lay two sheets over each other. Where
+        // the first node band reaches down into the beam, the band's panel is the beam too.
+        const double bandBottom = 2 * a + rise - hv;
+        double s = 0;
+        for (Node *p = start; p != end && p->next(); p = p->next()) {
+            const double lowerA = bandBottom - s * q.rise;
+            s += BaseLineNodes::distanceXY(p, p->next());
+            if (lowerA > m_beamWidth && bandBottom - s * q.rise > m_beamWidth)
+                meshBeamPanel(p, p->next());
+        }
     } else {
         n = buildBottomLinkBackward(start, end);
     }

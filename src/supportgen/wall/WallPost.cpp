@@ -70,16 +70,19 @@ WallPost::ColumnPieces WallPost::piecesAtStart() const
     return {hv, false, {opening, band, 0, 0}, 2};
 }
 
-WallPost::ColumnPieces WallPost::piecesAtEnd(double d, double dOther) const
+WallPost::ColumnPieces WallPost::piecesAtEnd(double d, double dOther, bool fromJunctionBefore) const
 {
     const WallLattice &q = m_lattice;
     const double hv = q.halfVertical, tau = q.rise;
     const double opening = 2 * q.cellLength * tau + q.diamondHeight - 2 * hv, band = q.diamondHeight + 2 * hv;
     // Within RegionSlack of a limit E lies where a node band meets the links leaving it: the
-    // band's side of the limit gives the heights the lattice has there.
-    if (d < q.halfLink + RegionSlack)
+    // side of the limit towards the lattice, which lies before E, gives the heights the
+    // lattice has there. That is the side of smaller d when d is measured from the junction
+    // before E, of larger d when from the next one.
+    const double slack = fromJunctionBefore ? RegionSlack : -RegionSlack;
+    if (d < q.halfLink + slack)
         return {d * tau + hv, false, {opening - 2 * d * tau, band + 2 * d * tau, 0, 0}, 2};
-    if (d <= q.cellLength - q.halfLink - RegionSlack)
+    if (d < q.cellLength - q.halfLink + slack)
         return {d * tau - hv, true, {2 * hv, opening - 2 * d * tau, 2 * hv, opening - 2 * dOther * tau}, 4};
     return {d * tau - hv, true, {band + 2 * dOther * tau, opening - 2 * dOther * tau, 0, 0}, 2};
 }
@@ -170,15 +173,16 @@ void WallPost::buildStartPost(BaseLinePoint *head, BaseLinePoint *firstJunction)
 
 void WallPost::buildEndPostA(BaseLinePoint *end, BaseLinePoint *last, double endDistance)
 {
-    buildEndPost(end, last, endDistance, m_lattice.cellLength - endDistance);
+    buildEndPost(end, last, endDistance, m_lattice.cellLength - endDistance, true);
 }
 
 void WallPost::buildEndPostB(BaseLinePoint *end, BaseLinePoint *last, double endDistance)
 {
-    buildEndPost(end, last, m_lattice.cellLength - endDistance, endDistance);
+    buildEndPost(end, last, m_lattice.cellLength - endDistance, endDistance, false);
 }
 
-void WallPost::buildEndPost(BaseLinePoint *end, BaseLinePoint *last, double d, double dOther)
+void WallPost::buildEndPost(BaseLinePoint *end, BaseLinePoint *last, double d, double dOther,
+                            bool fromJunctionBefore)
 {
     const double b = m_lattice.beamWidth, h = m_baseHeight;
     const bool onObject = harmoniseBottoms(end, last);
@@ -192,7 +196,7 @@ void WallPost::buildEndPost(BaseLinePoint *end, BaseLinePoint *last, double d, d
         ladder.append(bE - b, false);
         ladder.append(tE + b, false);
     } else {
-        ladder = ladderAt(end, last, piecesAtEnd(d, dOther));
+        ladder = ladderAt(end, last, piecesAtEnd(d, dOther, fromJunctionBefore));
     }
     emitPostStripMirrored(ladder, outer.low, outer.high, end, last);
 }

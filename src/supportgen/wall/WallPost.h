@@ -78,12 +78,12 @@ public:
     PostLadder ladder(const ColumnPieces &pieces, double bottom, double floor, double top, double topOfBeam) const;
 
     // The pieces at the first junction, and at an end junction d from the junction whose
-    // phase it follows (d' = w - d from the other).
+    // phase it follows (d' = w - d from the other): the junction before it, or the next.
     ColumnPieces piecesAtStart() const;
-    ColumnPieces piecesAtEnd(double d, double dOther) const;
+    ColumnPieces piecesAtEnd(double d, double dOther, bool fromJunctionBefore) const;
 
 private:
-    void buildEndPost(BaseLinePoint *end, BaseLinePoint *last, double d, double dOther);
+    void buildEndPost(BaseLinePoint *end, BaseLinePoint *last, double d, double dOther, bool fromJunctionBefore);
     PostLadder ladderAt(BaseLinePoint *junction, BaseLinePoint *outer, const ColumnPieces &pieces) const;
     void emitStrip(const PostLadder &ladder, double zBot, double zTop, BaseLinePoint *outer, BaseLinePoint *junction,
                    bool mirrored);

@@ -234,13 +234,16 @@ TEST(WallLatticeTest, PlateAndStepLatticesAreClosedSheets)
 }
 
 // The benchmark's lines: 100 mm under a flat surface 100 mm up, with the record's Wall set
-// (base diamond width 6, diamond height 3.5, slope 45, link 1, beam 1.5) and with base
-// diamond width 1: the same holds as on the plate. The narrow one has cells of 0.5 under a
-// beam of 1.5, so its bottom link runs inside the bottom beam and the node bands at the low
-// junctions reach down into it.
+// (base diamond width 6, diamond height 3.5, slope 45, link 1, beam 1.5) and with other base
+// diamond widths: the same holds as on the plate. At width 1 the cells are 0.5 under a beam
+// of 1.5, so the bottom link runs inside the bottom beam and the node bands at the low
+// junctions reach down into it. At 1.5 and 2 the end junction is a link end, on the limit
+// between a node band and the links leaving it, with the links on the lattice's side. At 3
+// to 5 it is the link start after the last junction, so the last span is half a link long
+// and its node band reaches down into the beam laid under it.
 TEST(WallLatticeTest, BenchmarkLinesAreClosedSheets)
 {
-    for (const double width : {6.0, 1.0}) {
+    for (const double width : {6.0, 1.0, 1.5, 2.0, 3.0, 4.0, 5.0}) {
         SCOPED_TRACE("base diamond width " + std::to_string(width));
         FakeGround ground;
         ground.surface = 100;
