@@ -350,12 +350,17 @@ void SupportLine::meshLinkPanel(WallPanel &panel) const
     panel.emitRow(PanelRows::LinkQuad, {panel.A(a.l), panel.B(b.l), panel.A(a.u), panel.B(b.u)});
 }
 
+// The opening's apex is where the link's upper edge meets the top beam: the panel's middle
+// on that edge stands for it, unless the middle lies above the beam's bottom (the edge meets
+// it nearer B). There the opening would cut into the beam, and with the middle above the
+// beam's top the faces fanned from it would turn over: the crossing itself serves.
 void SupportLine::meshLinkPanelTopA(WallPanel &panel) const
 {
     const ColumnHeights &a = panel.atA, &b = panel.atB;
-    const double e = m_beamWidth;
-    panel.emitFaces<4>({panel.M((a.u + b.u) / 2), panel.B(b.t), panel.B(b.t + e), panel.A(a.t + e),
-                        panel.A(std::min(a.l, a.t)), panel.B(b.l), panel.B(b.u)});
+    const double e = m_beamWidth, middle = (a.u + b.u) / 2;
+    const Point3d apex = middle <= (a.t + b.t) / 2 ? panel.M(middle) : panel.Xut();
+    panel.emitFaces<4>({apex, panel.B(b.t), panel.B(b.t + e), panel.A(a.t + e), panel.A(std::min(a.l, a.t)),
+                        panel.B(b.l), panel.B(b.u)});
 }
 
 void SupportLine::meshLinkPanelTopB(WallPanel &panel) const

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -183,6 +184,35 @@ TEST(SupportLineLinksTest, LinkIntoTheTopBeamAndAMissingCrossing)
     EXPECT_FALSE(touchesOrigin(lost.out.list));
     EXPECT_TRUE(hasCorner(lost.out.list[0], lost.panel.M(4)));
     expectSoundSheet(lost.out.list);
+}
+
+// meshLinkPanelTopA: a falling link above the top beam (10 to 11) at A and below it at B. The
+// opening between its upper edge and the beam has its apex at the panel's middle on the
+// upper edge, unless that lies above the beam's bottom (here above the whole beam), where
+// the faces fanned from it would turn over: then at the crossing of the upper edge with the
+// beam's bottom.
+TEST(SupportLineLinksTest, LinkLeavingTheTopBeamOpensUnderIt)
+{
+    struct Case
+    {
+        const char *name;
+        double upperA, upperB;
+        bool apexInTheMiddle;
+    };
+    for (const Case &c : {Case{"meets the beam before the middle", 10.4, 9.0, true},
+                          Case{"meets the beam past the middle", 13, 9.5, false}}) {
+        SCOPED_TRACE(c.name);
+        const double thickness = 0.85;
+        PanelBench bench;
+        // Top, upper edge, lower edge, bottom.
+        bench.setHeights({10, c.upperA, c.upperA - thickness, -1}, {10, c.upperB, c.upperB - thickness, -1});
+        bench.wall.meshLinkPanelTopA(bench.panel);
+        ASSERT_FALSE(bench.out.list.empty());
+        const Point3d apex = c.apexInTheMiddle ? bench.panel.M((c.upperA + c.upperB) / 2) : bench.panel.Xut();
+        EXPECT_TRUE(std::any_of(bench.out.list.begin(), bench.out.list.end(),
+                                [&](const SupportGen::SlaTriangle *t) { return hasCorner(t, apex); }));
+        expectSoundSheet(bench.out.list);
+    }
 }
 
 // The plate fixture and the step fixture (a 2 mm box under x 8...14, so that the middle
