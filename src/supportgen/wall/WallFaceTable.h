@@ -13,14 +13,13 @@ namespace SupportGen {
 //
 // Outline flags of a face triangle: edge 0 runs from its first to its second point, edge
 // 1 from the second to the third, edge 2 from the third back to the first. An edge flag is
-// set always (E), only when the panel opens a run of panels on the platform (O), only when
-// it closes one (C), or when it does either (OC); DrawOutline asks the 3D view to draw the
-// triangle's outline edges as lines.
+// set always (E), only when the panel opens a run of panels on the platform (O: an edge on
+// A's side), or only when it closes one (C: on B's side); DrawOutline asks the 3D view to
+// draw the triangle's outline edges as lines.
 namespace FaceFlag {
 constexpr std::uint16_t E0 = 1u << 0, E1 = 1u << 1, E2 = 1u << 2;
 constexpr std::uint16_t O0 = 1u << 3, O1 = 1u << 4, O2 = 1u << 5;
 constexpr std::uint16_t C0 = 1u << 6, C1 = 1u << 7, C2 = 1u << 8;
-constexpr std::uint16_t OC0 = 1u << 9, OC1 = 1u << 10, OC2 = 1u << 11;
 constexpr std::uint16_t DrawOutline = 1u << 12;
 
 // The edge bits 0 to 2 that the flags give under the panel's run bytes.
@@ -31,8 +30,6 @@ constexpr std::uint8_t outlineEdges(std::uint16_t flags, bool opensRun, bool clo
         edges |= (flags >> 3) & 7u;
     if (closesRun)
         edges |= (flags >> 6) & 7u;
-    if (opensRun || closesRun)
-        edges |= (flags >> 9) & 7u;
     return std::uint8_t(edges);
 }
 } // namespace FaceFlag

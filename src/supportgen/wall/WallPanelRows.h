@@ -42,9 +42,9 @@ inline constexpr FaceTemplate TopStripFromA = row("AAABB", {face(0, 1, 2, E0), f
 
 // --- meshFootPanel -------------------------------------------------------------------------
 
-// The solid panel: A0, B0, A(zA), B(zB); the column sides close a run either way.
+// The solid panel: A0, B0, A(zA), B(zB); A's side opens a run, B's closes one.
 inline constexpr FaceTemplate FootSolid =
-    row("ABAB", {face(0, 1, 2, E0 | DrawOutline | OC2), face(1, 3, 2, E1 | OC0)});
+    row("ABAB", {face(0, 1, 2, E0 | DrawOutline | O2), face(1, 3, 2, E1 | C0)});
 // The top beam low at A: I, B0, Be, A0, A(tA + e), B(tB), B(tB + e).
 inline constexpr FaceTemplate FootOpeningAtB = row("ABBAABB", {face(0, 1, 2, E2), face(0, 3, 1, E1 | DrawOutline),
                                                                face(0, 4, 3), face(0, 5, 6, E0), face(0, 6, 4, E1)});
@@ -73,12 +73,12 @@ inline constexpr FaceTemplate FootTopBOverE = row("ABAABAA", {face(0, 1, 2, E0 |
 
 // A0, B0, M(e), A(zA), Be, B(lB), B(uB).
 inline constexpr FaceTemplate FootRising =
-    row("ABAABBB", {face(0, 1, 2, E0 | DrawOutline), face(0, 2, 3, O2), face(2, 1, 4, E2 | OC1), face(3, 2, 5, E1),
-                    face(3, 5, 6, E2 | OC1)});
+    row("ABAABBB", {face(0, 1, 2, E0 | DrawOutline), face(0, 2, 3, O2), face(2, 1, 4, E2 | C1), face(3, 2, 5, E1),
+                    face(3, 5, 6, E2 | C1)});
 // A0, B0, I, Ae, B(zB), A(uA), A(lA).
 inline constexpr FaceTemplate FootFalling =
-    row("ABAABAA", {face(0, 1, 2, E0 | DrawOutline), face(0, 2, 3, E1 | OC2), face(2, 1, 4, OC1), face(2, 4, 5, E1),
-                    face(2, 5, 6, E2 | OC1)});
+    row("ABAABAA", {face(0, 1, 2, E0 | DrawOutline), face(0, 2, 3, E1 | O2), face(2, 1, 4, C1), face(2, 4, 5, E1),
+                    face(2, 5, 6, E2 | O1)});
 
 // --- meshFootPanelCrossTopA, meshFootPanelCrossTopB ----------------------------------------
 

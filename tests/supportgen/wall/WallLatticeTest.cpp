@@ -215,6 +215,8 @@ TEST(WallLatticeTest, SlopeOutsideTheQuadrantLeavesNoLattice)
 // the object): one sheet, every edge of at most two triangles, one winding, thickened closed
 // (on the step also beside the object, where the bottom-link panel is left empty); on the
 // plate, with the beams the lattice leaves to the beam pass, its border is the flagged edges.
+// The step also at narrower diamonds, where the bottom link's first and last platform panels
+// beside the object are solid feet: only the column side at the run's end is an outline edge.
 TEST(WallLatticeTest, PlateAndStepLatticesAreClosedSheets)
 {
     {
@@ -224,9 +226,11 @@ TEST(WallLatticeTest, PlateAndStepLatticesAreClosedSheets)
         fixture.wall.buildLattice();
         expectClosedLattice(fixture.wall, true);
     }
-    {
-        SCOPED_TRACE("step");
+    for (const double width : {6.0, 2.0, 4.0, 5.5}) {
+        SCOPED_TRACE("step, base diamond width " + std::to_string(width));
         StepFixture fixture;
+        fixture.wall.setBaseDiamondWidth(width);
+        fixture.wall.validateParameters();
         layBaseLines(fixture.wall);
         fixture.wall.buildLattice();
         expectClosedLattice(fixture.wall, false);
