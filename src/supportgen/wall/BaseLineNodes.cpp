@@ -61,6 +61,17 @@ double distanceXY(const Node *a, const Node *b)
     return std::hypot(d.x, d.y);
 }
 
+bool passesUnderFootBeam(const Node *from, const Node *to, const Node *next, double zFrom, double zTo,
+                         double beamWidth)
+{
+    const double foot = next->item()->bottomZ();
+    if (!(foot > 0))
+        return false;
+    const double along = distanceXY(from, to);
+    const double atNext = along > 0 ? zTo + (zTo - zFrom) * distanceXY(to, next) / along : zTo;
+    return atNext < foot - beamWidth;
+}
+
 Point2D directionXY(const Node *a, const Node *b)
 {
     const double length = distanceXY(a, b);

@@ -26,6 +26,11 @@ void removeBetween(Node *from, Node *to);
 void deleteLine(Node *first);
 
 double distanceXY(const Node *a, const Node *b);
+// Whether `next` stands on the object and the straight edge from height zFrom at `from` to
+// zTo at `to`, carried on to `next`, stays below the bottom beam under its foot there (from
+// bottomZ - beamWidth): a run of platform panels beside it then ends at `to`.
+bool passesUnderFootBeam(const Node *from, const Node *to, const Node *next, double zFrom, double zTo,
+                         double beamWidth);
 // The unit vector from a to b; zero when they coincide.
 Point2D directionXY(const Node *a, const Node *b);
 // Moves the node's point by `distance` along the direction to `towards`.

@@ -58,14 +58,17 @@ public:
 
 private:
     // A panel clear of the object closes a run of platform panels at the line's end or
-    // before a column standing on the object above the band; else it may open one.
-    static void setOpenRunBytes(WallPanel &panel, const SupportLine::Node *a, const SupportLine::Node *b)
+    // before a column on the object whose foot's bottom beam the band passes under (a band
+    // reaching into that beam goes on in the panel beside it); else it may open one.
+    void setOpenRunBytes(WallPanel &panel, const SupportLine::Node *a, const SupportLine::Node *b) const
     {
         const SupportLine::Node *after = b->next(), *before = a->previous();
+        const ColumnHeights &atA = panel.atA, &atB = panel.atB;
+        const double beam = m_lattice.beamWidth;
         const bool closes =
-            !after || (onObject(after) && panel.atB.b < 0 && panel.atB.u < after->item()->bottomZ());
-        const bool opens =
-            !closes && (!before || (onObject(before) && panel.atA.b < 0 && panel.atA.u < before->item()->bottomZ()));
+            !after || (atB.b < 0 && BaseLineNodes::passesUnderFootBeam(a, b, after, atA.u, atB.u, beam));
+        const bool opens = !closes && (!before || (atA.b < 0 && BaseLineNodes::passesUnderFootBeam(
+                                                                     b, a, before, atB.u, atA.u, beam)));
         panel.setRunBytes(opens, closes);
     }
 

@@ -1,5 +1,6 @@
 #include "SupportLine.h"
 
+#include "BaseLineNodes.h"
 #include "BaseLinePoint.h"
 #include "WallPanel.h"
 #include "WallPanelRows.h"
@@ -281,8 +282,12 @@ void SupportLine::meshLinkStep(WallPanel &panel, const Node *nodeA, const Node *
         return;
     if ((a.b < 0 && b.b < 0) || (a.b < a.l && b.l > b.b)) {
         const Node *before = nodeA->previous(), *after = nodeB->next();
-        const bool closes = !after || (standsOnObject(after) && b.b < 0 && after->item()->bottomZ() > b.u);
-        const bool opens = !before || (standsOnObject(before) && a.b < 0 && before->item()->bottomZ() > a.u);
+        // Beside a column on the object the run ends where the link stays below the bottom
+        // beam under its foot: the panel there then leaves this side open.
+        const bool closes =
+            !after || (b.b < 0 && BaseLineNodes::passesUnderFootBeam(nodeA, nodeB, after, a.u, b.u, m_beamWidth));
+        const bool opens =
+            !before || (a.b < 0 && BaseLineNodes::passesUnderFootBeam(nodeB, nodeA, before, b.u, a.u, m_beamWidth));
         panel.setRunBytes(opens, closes);
         switch (topOf(a, b)) {
         case TopNone:

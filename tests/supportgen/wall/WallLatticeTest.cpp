@@ -216,7 +216,10 @@ TEST(WallLatticeTest, SlopeOutsideTheQuadrantLeavesNoLattice)
 // (on the step also beside the object, where the bottom-link panel is left empty); on the
 // plate, with the beams the lattice leaves to the beam pass, its border is the flagged edges.
 // The step also at narrower diamonds, where the bottom link's first and last platform panels
-// beside the object are solid feet: only the column side at the run's end is an outline edge.
+// beside the object are solid feet (2, 4, 5.5): only the column side at the run's end is an
+// outline edge; and where a link or node band beside the object reaches into the bottom beam
+// under the object's foot (1.5, 2.75, 3.25): the panel on the object goes on from that column
+// side, so the platform run does not end there.
 TEST(WallLatticeTest, PlateAndStepLatticesAreClosedSheets)
 {
     {
@@ -226,7 +229,7 @@ TEST(WallLatticeTest, PlateAndStepLatticesAreClosedSheets)
         fixture.wall.buildLattice();
         expectClosedLattice(fixture.wall, true);
     }
-    for (const double width : {6.0, 2.0, 4.0, 5.5}) {
+    for (const double width : {6.0, 2.0, 4.0, 5.5, 1.5, 2.75, 3.25}) {
         SCOPED_TRACE("step, base diamond width " + std::to_string(width));
         StepFixture fixture;
         fixture.wall.setBaseDiamondWidth(width);
