@@ -17,6 +17,12 @@ constexpr std::uint64_t VertexBytes = 8;
 // vertices' bytes as the file stores them.
 static_assert(sizeof(SlicePoint) == VertexBytes, "a point record has a file vertex's layout");
 
+// The records a list of runs holds: the runs lie one after another from position 0.
+std::size_t recordsIn(const std::vector<RecordPool::Run> &runs)
+{
+    return runs.empty() ? 0 : runs.back().position + runs.back().count;
+}
+
 } // namespace
 
 SlcLayerBatch::SlcLayerBatch(BinaryStreamReader &in) : m_in(in), m_intoRecords(in.bytesLeft() >= 0) {}
@@ -145,7 +151,7 @@ void SlcLayerBatch::continueFrom(SlcLayerBatch &previous)
         const std::size_t first = previous.m_next / VertexBytes;
         const std::size_t moved = first * VertexBytes;
         m_runs = previous.cutRecords(first);
-        m_takenRecords = m_runs.empty() ? 0 : m_runs.back().position + m_runs.back().count;
+        m_takenRecords = recordsIn(m_runs);
         m_handedOut = previous.m_handedOut + static_cast<std::int64_t>(moved);
         m_next = previous.m_next - moved;
         m_filled = previous.m_filled - moved;
@@ -319,7 +325,7 @@ std::vector<RecordPool::Run> SlcLayerBatch::cutRecords(std::size_t first)
     std::vector<RecordPool::Run> cut;
     if (first < m_takenRecords)
         SlicePoint::recordPool().forEachPiece(m_runs, first, m_takenRecords - first, [&](char *piece, std::size_t n) {
-            cut.push_back({piece, n, cut.empty() ? 0 : cut.back().position + cut.back().count});
+            cut.push_back({piece, n, recordsIn(cut)});
         });
     while (!m_runs.empty() && m_runs.back().position >= first)
         m_runs.pop_back();
@@ -343,7 +349,7 @@ void SlcLayerBatch::clear()
     std::vector<RecordPool::Run> kept = cutRecords(keptRecord);
     releaseUnsettled();
     m_runs = std::move(kept);
-    m_takenRecords = m_runs.empty() ? 0 : m_runs.back().position + m_runs.back().count;
+    m_takenRecords = recordsIn(m_runs);
     m_settledSpans = 0;
     m_layers.clear();
     m_spans.clear();

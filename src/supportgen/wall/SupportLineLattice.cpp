@@ -309,12 +309,14 @@ bool SupportLine::buildSpanB(Node *start, Node *end)
 {
     const WallLattice q = lattice();
     const double a = q.halfLinkRise, hv = q.halfVertical, dh = q.diamondHeight, rise = q.cellRise;
+    // The centre height of start's first node band.
+    const double firstBand = 2 * a + rise;
     Node *n = nullptr;
     if (endsTooShortForALink(start, end, q)) {
         // The bare beam up to the end junction only: past it the end post stands on the
         // platform, and a beam under it as well would lay two sheets over each other. Where
         // the first node band reaches down into the beam, the band's panel is the beam too.
-        const double bandBottom = 2 * a + rise - hv;
+        const double bandBottom = firstBand - hv;
         double s = 0;
         for (Node *p = start; p != end && p->next(); p = p->next()) {
             const double lowerA = bandBottom - s * q.rise;
@@ -330,7 +332,7 @@ bool SupportLine::buildSpanB(Node *start, Node *end)
         const long rounds = latticeRounds(top, step);
         if (rounds < 0)
             return false;
-        double zc = 2 * a + rise, z = rise + a - hv + step;
+        double zc = firstBand, z = rise + a - hv + step;
         buildNodeBandForward(start, end, zc);
         for (long round = 0; round < rounds && z <= top; ++round) {
             zc += step;
@@ -353,7 +355,7 @@ bool SupportLine::buildSpanB(Node *start, Node *end)
     const long rounds = latticeRounds(top, 2 * (dh + 2 * a) + 2 * rise);
     if (rounds < 0)
         return false;
-    double zc = 2 * a + rise;
+    double zc = firstBand;
     buildNodeBandForward(start, n, zc);
     for (long round = 0; round < rounds; ++round) {
         z += dh + 2 * a;
