@@ -61,6 +61,11 @@ double distanceXY(const Node *a, const Node *b)
     return std::hypot(d.x, d.y);
 }
 
+bool standsOnObject(const Node *node)
+{
+    return node && node->item()->bottomZ() > 0;
+}
+
 bool passesUnderFootBeam(const Node *from, const Node *to, const Node *next, double zFrom, double zTo,
                          double beamWidth)
 {

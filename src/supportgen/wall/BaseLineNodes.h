@@ -26,6 +26,9 @@ void removeBetween(Node *from, Node *to);
 void deleteLine(Node *first);
 
 double distanceXY(const Node *a, const Node *b);
+// Whether the node is there and its column stands on the object (its foot above the
+// platform).
+bool standsOnObject(const Node *node);
 // Whether `next` stands on the object and the straight edge from height zFrom at `from` to
 // zTo at `to`, carried on to `next`, stays below the bottom beam under its foot there (from
 // bottomZ - beamWidth): a run of platform panels beside it then ends at `to`.

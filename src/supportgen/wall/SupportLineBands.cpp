@@ -15,11 +15,6 @@ namespace {
 // below the band's lower edge, so that the step reads as on the object.
 constexpr double StepAboveBeam = 1e-6;
 
-bool onObject(const SupportLine::Node *node)
-{
-    return node && node->item()->bottomZ() > 0;
-}
-
 // One band panel between the nodes a (earlier) and b, with the band's edges at both: the
 // pass's run bytes and marks, then the emitter its contact with the beams and the object
 // asks for.
@@ -77,8 +72,8 @@ private:
         const SupportLine::Node *after = b->next(), *before = a->previous();
         bool closes = !after, opens = !before;
         if (!m_forward) {
-            closes = closes || (onObject(after) && panel.atB.b < 0);
-            opens = opens || (onObject(before) && panel.atA.b < 0);
+            closes = closes || (BaseLineNodes::standsOnObject(after) && panel.atB.b < 0);
+            opens = opens || (BaseLineNodes::standsOnObject(before) && panel.atA.b < 0);
         }
         panel.setRunBytes(!closes && opens, closes);
     }

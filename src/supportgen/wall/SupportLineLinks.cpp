@@ -65,11 +65,6 @@ Top topOf(const ColumnHeights &a, const ColumnHeights &b)
     return TopAB;
 }
 
-bool standsOnObject(const Node *node)
-{
-    return node->item()->bottomZ() > 0;
-}
-
 // The link's edges at a column from its centre height.
 void setLinkEdges(ColumnHeights &h, double centre, double halfVertical)
 {
@@ -186,8 +181,8 @@ void SupportLine::meshBottomLinkPanel(WallPanel &panel, const Node *nodeA, const
         return;
     }
     const Node *before = nodeA->previous(), *after = nodeB->next();
-    const bool opens = !before || standsOnObject(before);
-    panel.setRunBytes(opens, !opens && (!after || standsOnObject(after)));
+    const bool opens = !before || BaseLineNodes::standsOnObject(before);
+    panel.setRunBytes(opens, !opens && (!after || BaseLineNodes::standsOnObject(after)));
     const double e = m_beamWidth;
     if (a.l < e && b.l < e)
         meshFootLinkPanel(*this, panel);
