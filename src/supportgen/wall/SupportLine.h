@@ -328,13 +328,16 @@ public:
     void buildLink(Node *from, Node *to, double zc, bool rising);
     // The link panels: the plain link, the link merged with the top beam at A, at B or
     // along its whole length, and the link meeting the bottom beam at B or at A, where the
-    // other column reaches the platform.
+    // other column reaches the platform, or meeting both beams of the wall on the object
+    // there.
     void meshLinkPanel(WallPanel &panel) const;
     void meshLinkPanelTopA(WallPanel &panel) const;
     void meshLinkPanelTopB(WallPanel &panel) const;
     void meshLinkPanelTopAB(WallPanel &panel) const;
     void meshLinkPanelLowB(WallPanel &panel) const;
     void meshLinkPanelLowA(WallPanel &panel) const;
+    void meshLinkPanelLowATopA(WallPanel &panel) const;
+    void meshLinkPanelLowBTopB(WallPanel &panel) const;
 
     // --- lattice (SupportLineLattice.cpp, SupportLineBands.cpp, SupportLinePosts.cpp) ----
 

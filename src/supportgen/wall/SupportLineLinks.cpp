@@ -308,6 +308,8 @@ void SupportLine::meshLinkStep(WallPanel &panel, const Node *nodeA, const Node *
         if (a.t >= a.u) {
             if (a.t > a.u && b.t > b.u)
                 meshLinkPanelLowB(panel);
+            else if (a.t > a.u && BaseLineNodes::standsOnObject(nodeB))
+                meshLinkPanelLowBTopB(panel);
             return;
         }
         a.b = a.l + m_beamWidth;
@@ -315,6 +317,8 @@ void SupportLine::meshLinkStep(WallPanel &panel, const Node *nodeA, const Node *
         if (b.t >= b.u) {
             if (a.t > a.u && b.t > b.u)
                 meshLinkPanelLowA(panel);
+            else if (b.t > b.u && BaseLineNodes::standsOnObject(nodeA))
+                meshLinkPanelLowATopA(panel);
             return;
         }
         b.b = b.l + m_beamWidth;
@@ -400,6 +404,26 @@ void SupportLine::meshLinkPanelLowA(WallPanel &panel) const
     const double e = m_beamWidth;
     if (a.b - e <= a.u && a.b >= a.l)
         panel.emitRow(PanelRows::PlainQuad, {panel.A(a.b - e), panel.B(b.l), panel.A(std::max(a.u, a.b)), panel.B(b.u)});
+}
+
+// The link from the platform at B reaches the top beam of the wall on the object at A, whose
+// side from its foot beam to its top beam nothing else covers: the link merged with the top
+// beam at A (meshLinkPanelTopA), its lower edge at A the foot beam's bottom, as in
+// meshLinkPanelLowA. (A platform column whose bottom a link raised is no wall on the object:
+// there the panel stays empty.)
+void SupportLine::meshLinkPanelLowATopA(WallPanel &panel) const
+{
+    panel.atA.l = panel.atA.b - m_beamWidth;
+    panel.markTopCovered();
+    meshLinkPanelTopA(panel);
+}
+
+// The mirror: from the platform at A into the top beam of the wall on the object at B.
+void SupportLine::meshLinkPanelLowBTopB(WallPanel &panel) const
+{
+    panel.atB.l = panel.atB.b - m_beamWidth;
+    panel.markTopCovered();
+    meshLinkPanelTopB(panel);
 }
 
 } // namespace SupportGen

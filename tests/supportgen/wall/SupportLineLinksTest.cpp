@@ -167,6 +167,38 @@ TEST(SupportLineLinksTest, LinkCarriesARaisedBottomIntoTheNextPanel)
     expectSoundSheet(*fresh.triangles());
 }
 
+// A link from the platform that reaches the top beam of a wall on the object (top 6 over a
+// foot at 5, beam 1), falling from it towards B or rising to it from A: the panel covers that
+// wall's side from its foot beam's bottom (4) to its top beam's top (7), and meets the link's
+// edges at the platform column (3.5 -/+ hv).
+TEST(SupportLineLinksTest, LinkIntoBothBeamsOfAWallOnTheObject)
+{
+    struct Case
+    {
+        const char *name;
+        HandLine::Point first, second;
+        double centre;
+        bool rising;
+        std::size_t onObject;
+    };
+    const Case cases[] = {
+        {"falling from the object", {5, 6, 5}, {7, 10, -1}, 5.5, false, 0},
+        {"rising to the object", {5, 10, -1}, {7, 6, 5}, 3.5, true, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SupportLine wall;
+        HandLine line{c.first, c.second};
+        wall.buildLink(line.node(0), line.node(1), c.centre, c.rising);
+        EXPECT_FALSE(wall.triangles()->empty());
+        EXPECT_TRUE(hasVertexAt(line.point(c.onObject), 5 - wall.beamWidth()));
+        EXPECT_TRUE(hasVertexAt(line.point(c.onObject), 6 + wall.beamWidth()));
+        EXPECT_TRUE(hasVertexAt(line.point(1 - c.onObject), 3.5 - HalfVertical));
+        EXPECT_TRUE(hasVertexAt(line.point(1 - c.onObject), 3.5 + HalfVertical));
+        expectSoundSheet(*wall.triangles());
+    }
+}
+
 // meshLinkPanelTopAB: with the top exactly at the lower edge at A nothing is meshed; where
 // rounding loses the crossing of the top line and the lower edge, the panel's middle at
 // their mean height stands in for it, never the frame's origin.

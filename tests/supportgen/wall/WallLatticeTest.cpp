@@ -219,7 +219,10 @@ TEST(WallLatticeTest, SlopeOutsideTheQuadrantLeavesNoLattice)
 // beside the object are solid feet (2, 4, 5.5): only the column side at the run's end is an
 // outline edge; and where a link or node band beside the object reaches into the bottom beam
 // under the object's foot (1.5, 2.75, 3.25): the panel on the object goes on from that column
-// side, so the platform run does not end there.
+// side, so the platform run does not end there. With the record's beam and diamond height,
+// at widths 2.7 to 2.85 a link from the platform rises into the top beam of the last column on
+// the object while it stays below the top at the platform column: the panel between them then
+// carries the link from that column's foot beam up to its top beam.
 TEST(WallLatticeTest, PlateAndStepLatticesAreClosedSheets)
 {
     {
@@ -229,10 +232,21 @@ TEST(WallLatticeTest, PlateAndStepLatticesAreClosedSheets)
         fixture.wall.buildLattice();
         expectClosedLattice(fixture.wall, true);
     }
-    for (const double width : {6.0, 2.0, 4.0, 5.5, 1.5, 2.75, 3.25}) {
-        SCOPED_TRACE("step, base diamond width " + std::to_string(width));
+    struct StepCase
+    {
+        double width, beam, diamondHeight;
+    };
+    const StepCase steps[] = {
+        {6, 1, 1},     {2, 1, 1},      {4, 1, 1},       {5.5, 1, 1},      {1.5, 1, 1}, {2.75, 1, 1}, {3.25, 1, 1},
+        {6, 1.5, 3.5}, {2.7, 1.5, 3.5}, {2.75, 1.5, 3.5}, {2.85, 1.5, 3.5},
+    };
+    for (const StepCase &step : steps) {
+        SCOPED_TRACE("step, base diamond width " + std::to_string(step.width) + ", beam " +
+                     std::to_string(step.beam) + ", diamond height " + std::to_string(step.diamondHeight));
         StepFixture fixture;
-        fixture.wall.setBaseDiamondWidth(width);
+        fixture.wall.setBaseDiamondWidth(step.width);
+        fixture.wall.setBeamWidth(step.beam);
+        fixture.wall.setDiamondHeight(step.diamondHeight);
         fixture.wall.validateParameters();
         layBaseLines(fixture.wall);
         fixture.wall.buildLattice();
