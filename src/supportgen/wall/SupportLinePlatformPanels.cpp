@@ -147,9 +147,13 @@ void SupportLine::meshFootPanelCrossTopB(WallPanel &panel) const
                           {panel.A(0), panel.B(0), panel.Il(e), panel.A(a.u), panel.B(e), upper, panel.Xlt(),
                            panel.A(a.t), panel.A(a.t + e), panel.B(b.t + e), panel.B(b.t)});
         } else {
+            // The side at B ends a beam over the link's lower edge, within the top beam; a link
+            // more than a beam high would end it below the top beam, short of the next panel's
+            // link merged with that beam, so it then ends at the top beam's top.
+            const double sideTopB = b.l + e < b.t ? b.t + e : b.l + e;
             panel.emitRow(PanelRows::CrossTopBOverLink,
                           {panel.A(0), panel.B(0), panel.Il(e), panel.A(a.u), panel.B(e), upper, panel.A(a.t),
-                           panel.A(a.t + e), panel.B(b.l + e), panel.B(b.l)});
+                           panel.A(a.t + e), panel.B(sideTopB), panel.B(b.l)});
         }
     };
     if (a.t < e) {

@@ -222,7 +222,10 @@ TEST(WallLatticeTest, SlopeOutsideTheQuadrantLeavesNoLattice)
 // side, so the platform run does not end there. With the record's beam and diamond height,
 // at widths 2.7 to 2.85 a link from the platform rises into the top beam of the last column on
 // the object while it stays below the top at the platform column: the panel between them then
-// carries the link from that column's foot beam up to its top beam.
+// carries the link from that column's foot beam up to its top beam. At 60 degrees with a beam of
+// 1 the link is 2 high, more than a beam, so where the bottom link's lower edge crosses the
+// bottom beam and the link reaches the top beam at B (widths 7 and 8), that panel's side at B
+// ends at the top beam's top, where the next panel's link merged with the beam starts.
 TEST(WallLatticeTest, PlateAndStepLatticesAreClosedSheets)
 {
     {
@@ -234,19 +237,23 @@ TEST(WallLatticeTest, PlateAndStepLatticesAreClosedSheets)
     }
     struct StepCase
     {
-        double width, beam, diamondHeight;
+        double width, beam, diamondHeight, slope;
     };
     const StepCase steps[] = {
-        {6, 1, 1},     {2, 1, 1},      {4, 1, 1},       {5.5, 1, 1},      {1.5, 1, 1}, {2.75, 1, 1}, {3.25, 1, 1},
-        {6, 1.5, 3.5}, {2.7, 1.5, 3.5}, {2.75, 1.5, 3.5}, {2.85, 1.5, 3.5},
+        {6, 1, 1, 45},      {2, 1, 1, 45},      {4, 1, 1, 45},       {5.5, 1, 1, 45},
+        {1.5, 1, 1, 45},    {2.75, 1, 1, 45},   {3.25, 1, 1, 45},    {6, 1.5, 3.5, 45},
+        {2.7, 1.5, 3.5, 45}, {2.75, 1.5, 3.5, 45}, {2.85, 1.5, 3.5, 45}, {7, 1, 3.5, 60},
+        {8, 1, 1, 60},
     };
     for (const StepCase &step : steps) {
         SCOPED_TRACE("step, base diamond width " + std::to_string(step.width) + ", beam " +
-                     std::to_string(step.beam) + ", diamond height " + std::to_string(step.diamondHeight));
+                     std::to_string(step.beam) + ", diamond height " + std::to_string(step.diamondHeight) +
+                     ", slope " + std::to_string(step.slope));
         StepFixture fixture;
         fixture.wall.setBaseDiamondWidth(step.width);
         fixture.wall.setBeamWidth(step.beam);
         fixture.wall.setDiamondHeight(step.diamondHeight);
+        fixture.wall.setSlopeAngle(step.slope);
         fixture.wall.validateParameters();
         layBaseLines(fixture.wall);
         fixture.wall.buildLattice();
