@@ -69,9 +69,9 @@ bool standsOnObject(const Node *node)
 bool passesUnderFootBeam(const Node *from, const Node *to, const Node *next, double zFrom, double zTo,
                          double beamWidth)
 {
-    const double foot = next->item()->bottomZ();
-    if (!(foot > 0))
+    if (!standsOnObject(next))
         return false;
+    const double foot = next->item()->bottomZ();
     const double along = distanceXY(from, to);
     const double atNext = along > 0 ? zTo + (zTo - zFrom) * distanceXY(to, next) / along : zTo;
     return atNext < foot - beamWidth;
