@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct PathType
@@ -12,6 +14,12 @@ struct PathType
     const char *path;
     int type;
 };
+
+// Names the case by its path, where the test list would show the record's bytes.
+void PrintTo(const PathType &p, std::ostream *out)
+{
+    *out << '"' << p.path << "\" -> " << p.type;
+}
 
 class FileTypeOfPathTest : public ::testing::TestWithParam<PathType>
 {
