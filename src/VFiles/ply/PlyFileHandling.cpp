@@ -269,9 +269,12 @@ bool PlyFileHandling::readElement(PlyBody &body, const PlyElement &element, bool
 
 bool PlyFileHandling::skipElement(PlyBody &body, const PlyElement &element, bool binary)
 {
+    // Items without properties hold no bytes: billions of them would only be counted.
+    if (element.properties.empty())
+        return true;
     const ValueReader values{body, binary};
     if (binary && !hasLists(element)) {
-        if (body.skip(element.count, fixedItemSize(element)) || fixedItemSize(element) == 0)
+        if (body.skip(element.count, fixedItemSize(element)))
             return true;
     } else {
         std::uint32_t item = 0;

@@ -170,6 +170,9 @@ TEST_F(PlyFileHandlingTest, HeaderVariationsLoad)
         {"an element without properties before the vertices",
          asciiPly("element marker 5\nelement vertex 3\n" + xyz + "element face 1\nproperty list uchar int vertex_indices\n",
                   body), 1},
+        {"billions of items without properties",
+         asciiPly("element marker 4000000000\nelement vertex 3\n" + xyz
+                  + "element face 1\nproperty list uchar int vertex_indices\n", body), 1},
         {"a comment holding keywords", asciiPly("comment element face 99 end_header\nelement vertex 3\n" + xyz
                                                     + "element face 1\nproperty list uchar int vertex_indices\n", body), 1},
         {"an unknown scalar skipped as one word",
