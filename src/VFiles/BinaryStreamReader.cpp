@@ -3,8 +3,37 @@
 #include "StlTextReader.h"
 #include "VBaseStream.h"
 
+#include "ParallelLoop.h"
+
 #include <algorithm>
 #include <cstring>
+
+namespace {
+
+// The pieces cut into `parts` runs of about the same number of bytes, one after another.
+std::vector<std::vector<VBaseStream::Piece>> cutIntoParts(const std::vector<VBaseStream::Piece> &pieces,
+                                                         std::size_t bytes, int parts)
+{
+    std::vector<std::vector<VBaseStream::Piece>> cut(static_cast<std::size_t>(parts));
+    const std::size_t share = (bytes + parts - 1) / parts;
+    std::size_t part = 0;
+    std::size_t room = share;
+    for (VBaseStream::Piece piece : pieces)
+        while (piece.bytes > 0) {
+            const std::size_t step = std::min(piece.bytes, room);
+            cut[part].push_back({piece.to, step});
+            piece.to = static_cast<char *>(piece.to) + step;
+            piece.bytes -= step;
+            room -= step;
+            if (room == 0 && part + 1 < cut.size()) {
+                ++part;
+                room = share;
+            }
+        }
+    return cut;
+}
+
+} // namespace
 
 BinaryStreamReader::BinaryStreamReader(VBaseStream &stream, std::int64_t bytesLeft, std::size_t blockSize)
     : m_stream(stream), m_bytesLeft(bytesLeft), m_block(std::max<std::size_t>(blockSize, 64))
@@ -75,4 +104,55 @@ bool BinaryStreamReader::canHold(std::uint64_t count, std::uint64_t recordSize) 
 bool BinaryStreamReader::atEnd()
 {
     return m_begin == m_end && !refill();
+}
+
+bool BinaryStreamReader::readInto(const std::vector<VBaseStream::Piece> &pieces)
+{
+    // What the block holds goes first.
+    std::size_t first = 0;
+    std::size_t firstDone = 0;
+    for (; first < pieces.size() && m_begin < m_end; ++first) {
+        firstDone = std::min(pieces[first].bytes, m_end - m_begin);
+        if (!read(pieces[first].to, firstDone))
+            return false;
+        if (firstDone < pieces[first].bytes)
+            break;
+        firstDone = 0;
+    }
+    std::vector<VBaseStream::Piece> rest;
+    std::size_t bytes = 0;
+    for (std::size_t i = first; i < pieces.size(); ++i) {
+        const std::size_t skip = i == first ? firstDone : 0;
+        rest.push_back({static_cast<char *>(pieces[i].to) + skip, pieces[i].bytes - skip});
+        bytes += pieces[i].bytes - skip;
+    }
+    if (bytes >= ParallelReadBytes && readByPosition(rest, bytes))
+        return true;
+    for (const VBaseStream::Piece &piece : rest)
+        if (!read(piece.to, piece.bytes))
+            return false;
+    return true;
+}
+
+bool BinaryStreamReader::readByPosition(const std::vector<VBaseStream::Piece> &pieces, std::size_t bytes)
+{
+    const std::int64_t start = m_stream.pos();
+    if (m_streamEnded || start < 0 || (m_bytesLeft >= 0 && std::int64_t(bytes) > bytesLeft()))
+        return false;
+    const std::vector<std::vector<VBaseStream::Piece>> parts = cutIntoParts(pieces, bytes, Parallel::SideThreads);
+    std::vector<std::int64_t> starts;
+    std::int64_t at = start;
+    for (const std::vector<VBaseStream::Piece> &part : parts) {
+        starts.push_back(at);
+        for (const VBaseStream::Piece &piece : part)
+            at += static_cast<std::int64_t>(piece.bytes);
+    }
+    std::vector<char> arrived(parts.size(), 0);
+    Parallel::runBlocksAside(parts.size(), [&](std::size_t p) {
+        arrived[p] = m_stream.readAt(starts[p], parts[p].data(), parts[p].size());
+    });
+    if (std::find(arrived.begin(), arrived.end(), 0) != arrived.end() || !m_stream.seek(std::int64_t(bytes)))
+        return false;
+    m_consumed += static_cast<std::int64_t>(bytes);
+    return true;
 }

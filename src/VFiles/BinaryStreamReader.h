@@ -1,11 +1,11 @@
 #pragma once
 
+#include "VBaseStream.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-class VBaseStream;
 
 // Reads the records of a binary file from a stream a large block at a time, and keeps count
 // of the bytes the stream has left, so that a reader can test a stored count against them
@@ -28,6 +28,12 @@ public:
     bool readByte(std::uint8_t &value) { return read(&value, 1); }
     bool readUint32(std::uint32_t &value) { return read(&value, 4); }
     bool readFloat(float &value) { return read(&value, 4); }
+    // The next bytes into the pieces, one after another; false when the data ends first, as
+    // read. On a stream that reads by position, a read of ParallelReadBytes or more is spread
+    // over a few threads: one core copies a file into memory the caches do not hold at a
+    // fraction of the speed the memory takes.
+    bool readInto(const std::vector<VBaseStream::Piece> &pieces);
+    static constexpr std::size_t ParallelReadBytes = std::size_t(4) << 20;
     // Passes over byteCount bytes; false when the data ends first.
     bool skip(std::int64_t byteCount);
 
@@ -47,6 +53,9 @@ private:
     bool refill();
     // A read into out past the drained block: false when the data ends first.
     bool readDirect(unsigned char *out, std::size_t byteCount);
+    // The pieces read by position on several threads, the stream then moved past them; false,
+    // with nothing consumed, when the stream cannot or not all arrived.
+    bool readByPosition(const std::vector<VBaseStream::Piece> &pieces, std::size_t bytes);
 
     VBaseStream &m_stream;
     std::int64_t m_bytesLeft; // negative: unknown

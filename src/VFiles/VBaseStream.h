@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // A byte stream the formats read and write: a file on disk, or an entry of a project archive.
@@ -21,8 +22,25 @@ public:
     // True once the data has ended or can be read no further.
     virtual bool atEnd() const = 0;
 
+    // Memory that a read fills.
+    struct Piece
+    {
+        void *to;
+        std::size_t bytes;
+    };
+    // The bytes from `position` on (counted from where the stream starts) into the pieces, one
+    // after another, leaving the stream where it stands; several threads may read at once.
+    // False when not all arrived, or when the stream cannot read by position (an archive
+    // entry, which reads forward only: the default).
+    virtual bool readAt(std::int64_t position, const Piece *pieces, std::size_t count);
+
 protected:
     VBaseStream() = default;
     VBaseStream(const VBaseStream &) = delete;
     VBaseStream &operator=(const VBaseStream &) = delete;
 };
+
+inline bool VBaseStream::readAt(std::int64_t, const Piece *, std::size_t)
+{
+    return false;
+}

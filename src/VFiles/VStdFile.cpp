@@ -2,10 +2,14 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -110,4 +114,45 @@ std::int64_t VStdFile::pos() const
 bool VStdFile::atEnd() const
 {
     return !m_file || std::feof(m_file) || std::ferror(m_file);
+}
+
+// One call for as many pieces as the system takes at once; a short read goes on where it
+// stopped.
+bool VStdFile::readAt(std::int64_t position, const Piece *pieces, std::size_t count)
+{
+    if (!m_file || position < 0)
+        return false;
+    const int fd = ::fileno(m_file);
+    std::vector<iovec> vectors;
+    vectors.reserve(std::min<std::size_t>(count, IOV_MAX));
+    std::size_t next = 0;
+    std::size_t done = 0; // bytes of pieces[next] already read
+    for (;;) {
+        while (next < count && pieces[next].bytes == done) {
+            ++next;
+            done = 0;
+        }
+        if (next == count)
+            return true;
+        vectors.clear();
+        for (std::size_t i = next; i < count && vectors.size() < IOV_MAX; ++i) {
+            const std::size_t skip = i == next ? done : 0;
+            vectors.push_back({static_cast<char *>(pieces[i].to) + skip, pieces[i].bytes - skip});
+        }
+        const ssize_t got = ::preadv(fd, vectors.data(), int(vectors.size()), static_cast<off_t>(position));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        position += got;
+        for (std::size_t left = static_cast<std::size_t>(got); left > 0;) {
+            while (pieces[next].bytes == done) {
+                ++next;
+                done = 0;
+            }
+            const std::size_t step = std::min(left, pieces[next].bytes - done);
+            left -= step;
+            done += step;
+        }
+    }
 }

@@ -35,6 +35,8 @@ public:
     // -1 when no file is open.
     std::int64_t pos() const override;
     bool atEnd() const override;
+    // Reads the file by position, apart from the stream's own buffer.
+    bool readAt(std::int64_t position, const Piece *pieces, std::size_t count) override;
 
 private:
     std::FILE *m_file = nullptr;

@@ -67,6 +67,12 @@ public:
         static WorkerPool *pool = new WorkerPool(availableCores() - 1);
         return *pool;
     }
+    // The side pool, for work beside a loop of the first.
+    static WorkerPool &aside()
+    {
+        static WorkerPool *pool = new WorkerPool(std::min(Parallel::SideThreads, availableCores()) - 1);
+        return *pool;
+    }
 
     int workerCount() const { return m_workerCount; }
 
@@ -204,6 +210,19 @@ bool runBlocks(std::size_t count, const std::function<void(std::size_t)> &body, 
         }
     }
     return !runInOrder(count, body, stop);
+}
+
+void runBlocksAside(std::size_t count, const std::function<void(std::size_t)> &body)
+{
+    if (count > 1 && !insideBlock && !isSerialForced()) {
+        Loop loop(count, body);
+        bool stopped = false;
+        if (WorkerPool::aside().tryRun(loop, {}, stopped)) {
+            loop.failure.rethrow();
+            return;
+        }
+    }
+    runInOrder(count, body, {});
 }
 
 } // namespace Parallel

@@ -62,6 +62,15 @@ using StopCheck = std::function<bool()>;
 bool runBlocks(std::size_t count, const std::function<void(std::size_t)> &body, bool onCores,
                const StopCheck &stop = {});
 
+// Work beside a loop that holds the cores, such as reading the next part of a file while
+// the cores make the last, goes to a second pool of SideThreads threads, the calling one
+// included, that sleeps as the first does: body(b) for every b in [0, count), the blocks
+// shared out as runBlocks does. It runs in order on the calling thread while serial runs
+// are forced, inside a block, or while another thread's work holds the side pool. The first
+// exception a block throws is thrown again once all have ended.
+constexpr int SideThreads = 4;
+void runBlocksAside(std::size_t count, const std::function<void(std::size_t)> &body);
+
 // body(b, begin, end) for every block.
 template <typename Body>
 bool forEachBlock(const Blocks &blocks, Body body, const StopCheck &stop = {})

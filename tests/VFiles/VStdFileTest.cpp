@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -186,6 +188,41 @@ TEST_F(VStdFileTest, OpenReplacesTheFileOpenedBefore)
     EXPECT_TRUE(file.close());
     EXPECT_EQ(readFile(path("second.bin")), QByteArray("2"));
     EXPECT_EQ(readFile(first), QByteArray("first"));
+}
+
+// Reads by position fill the pieces one after another from any offset, leave the stream
+// where it stood, and fail when the file ends first or the file is not open for reading.
+// Pieces of no bytes are passed over; more pieces than one system call takes are read on.
+TEST_F(VStdFileTest, ReadsByPositionFillThePiecesAndLeaveTheStreamAlone)
+{
+    const QByteArray bytes = countingBytes(5000);
+    VStdFile file(fileWith(bytes), VStdFile::ReadBinary);
+    ASSERT_TRUE(file.isOpen());
+    char head[10];
+    ASSERT_TRUE(file.read(head, sizeof head));
+
+    std::vector<char> out(3000, 'x');
+    std::vector<VBaseStream::Piece> pieces = {
+        {out.data(), 0}, {out.data(), 7}, {&out[7], 0}, {&out[7], 1}, {&out[8], 992}};
+    // Then 2,000 pieces of one byte.
+    for (int i = 0; i < 2000; ++i)
+        pieces.push_back({&out[1000 + i], 1});
+    ASSERT_TRUE(file.readAt(1234, pieces.data(), pieces.size()));
+    EXPECT_EQ(QByteArray(out.data(), 3000), bytes.mid(1234, 3000));
+    EXPECT_EQ(file.pos(), 10);
+    ASSERT_TRUE(file.read(head, sizeof head));
+    EXPECT_EQ(QByteArray(head, sizeof head), bytes.mid(10, 10));
+
+    const VBaseStream::Piece pastTheEnd{out.data(), 100};
+    EXPECT_FALSE(file.readAt(4950, &pastTheEnd, 1));
+    EXPECT_FALSE(file.readAt(-1, &pastTheEnd, 1));
+    EXPECT_TRUE(file.readAt(4900, &pastTheEnd, 1));
+    EXPECT_TRUE(file.readAt(5000, pieces.data(), 1)); // no bytes wanted
+
+    VStdFile written(path("written.bin"), VStdFile::WriteBinary);
+    ASSERT_TRUE(written.write("abc", 3));
+    EXPECT_FALSE(written.readAt(0, &pastTheEnd, 1));
+    EXPECT_FALSE(VStdFile().readAt(0, &pastTheEnd, 1));
 }
 
 } // namespace

@@ -235,3 +235,69 @@ TEST(ParallelLoopTest, CountThenFillKeepsTheSerialOrder)
 }
 
 } // namespace
+
+namespace {
+
+// Work beside a loop: while every block of a loop on the cores waits, work handed to the
+// side pool runs all its blocks once, on two threads at least where there are two cores, and
+// throws its first exception after its end; forced serial, it runs in order on the caller.
+TEST(ParallelLoopTest, WorkBesideALoopRunsOnTheSidePool)
+{
+    if (Parallel::threadCount() < 2)
+        GTEST_SKIP() << "one core only";
+    std::atomic<bool> besideDone{false};
+    std::atomic<int> besideStarted{0};
+    std::atomic<bool> metTheOther{true};
+    std::vector<std::atomic<int>> runs(40);
+    std::thread beside([&] {
+        Parallel::runBlocksAside(runs.size(), [&](std::size_t b) {
+            runs[b].fetch_add(1);
+            // The first two blocks meet: two threads run them.
+            if (b < 2) {
+                besideStarted.fetch_add(1);
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (besideStarted.load() < 2)
+                    if (std::chrono::steady_clock::now() > giveUp) {
+                        metTheOther = false;
+                        return;
+                    }
+            }
+        });
+        besideDone = true;
+    });
+    Parallel::runBlocks(
+        4,
+        [&](std::size_t) {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!besideDone.load() && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::yield();
+        },
+        true);
+    beside.join();
+    EXPECT_TRUE(besideDone.load());
+    EXPECT_TRUE(metTheOther.load());
+    for (std::size_t b = 0; b < runs.size(); ++b)
+        EXPECT_EQ(runs[b].load(), 1) << "block " << b;
+
+    EXPECT_THROW(Parallel::runBlocksAside(8,
+                                          [](std::size_t b) {
+                                              if (b == 3)
+                                                  throw std::runtime_error("block 3");
+                                          }),
+                 std::runtime_error);
+
+    SerialScope serial;
+    std::vector<std::size_t> order;
+    const std::thread::id caller = std::this_thread::get_id();
+    bool elsewhere = false;
+    Parallel::runBlocksAside(20, [&](std::size_t b) {
+        order.push_back(b);
+        elsewhere = elsewhere || std::this_thread::get_id() != caller;
+    });
+    ASSERT_EQ(order.size(), 20u);
+    for (std::size_t b = 0; b < order.size(); ++b)
+        EXPECT_EQ(order[b], b);
+    EXPECT_FALSE(elsewhere);
+}
+
+} // namespace
