@@ -86,26 +86,64 @@ bool SlcLayerBatch::readAheadIntoRecords(std::size_t byteCount)
     while (m_filled - m_next < byteCount) {
         const std::size_t missing = byteCount - (m_filled - m_next);
         const auto left = static_cast<std::uint64_t>(std::max<std::int64_t>(0, m_in.bytesLeft()));
-        const std::size_t want = std::min<std::uint64_t>(std::max(missing, BytesPerRead), left);
+        const std::size_t want = std::min<std::uint64_t>(std::max(missing, readSize()), left);
         if (m_dataEnded || want == 0)
             return false;
         const std::size_t first = m_takenRecords;
         const std::size_t records = (want + VertexBytes - 1) / VertexBytes;
+        const std::size_t runsBefore = m_runs.size();
         takeRecords(records);
-        std::size_t wanted = want;
-        SlicePoint::recordPool().forEachPiece(m_runs, first, records, [&](char *piece, std::size_t n) {
-            const std::size_t bytes = std::min(n * VertexBytes, wanted);
-            if (m_dataEnded || bytes == 0)
-                return;
-            const std::int64_t before = m_in.consumed();
-            m_dataEnded = !m_in.read(piece, bytes);
-            m_filled += static_cast<std::size_t>(m_in.consumed() - before);
-            wanted -= bytes;
-        });
+        // Records given back one by one come as runs of a few: those are filled through the
+        // reader's block, a piece at a time.
+        const std::size_t pieces = m_runs.size() - runsBefore + 1;
+        m_recordsSideBySide = want / pieces >= MinPieceBytes;
+        const std::int64_t before = m_in.consumed();
+        if (m_recordsSideBySide && want >= BinaryStreamReader::ParallelReadBytes)
+            m_dataEnded = !readIntoRecordsAtOnce(first, records, want);
+        else
+            m_dataEnded = !readIntoRecordsPieceByPiece(first, records, want);
+        m_filled += static_cast<std::size_t>(m_in.consumed() - before);
         // A record filled in part ends the data.
         m_dataEnded = m_dataEnded || m_filled % VertexBytes != 0;
     }
     return true;
+}
+
+bool SlcLayerBatch::readIntoRecordsAtOnce(std::size_t first, std::size_t records, std::size_t bytes)
+{
+    m_pieces.clear();
+    SlicePoint::recordPool().forEachPiece(m_runs, first, records, [&](char *piece, std::size_t n) {
+        const std::size_t step = std::min(n * VertexBytes, bytes);
+        m_pieces.push_back({piece, step});
+        bytes -= step;
+    });
+    return m_in.readInto(m_pieces);
+}
+
+bool SlcLayerBatch::readIntoRecordsPieceByPiece(std::size_t first, std::size_t records, std::size_t bytes)
+{
+    bool whole = true;
+    SlicePoint::recordPool().forEachPiece(m_runs, first, records, [&](char *piece, std::size_t n) {
+        const std::size_t step = std::min(n * VertexBytes, bytes);
+        if (!whole || step == 0)
+            return;
+        whole = m_in.read(piece, step);
+        bytes -= step;
+    });
+    return whole;
+}
+
+std::size_t SlcLayerBatch::readSize() const
+{
+    // A batch's first megabyte tells whether the pool hands out its records side by side;
+    // then the rest of the batch is read at once, so that the read can go on several threads.
+    // Scattered records, listed a run each, would cost more than they hold if a whole batch
+    // were taken so.
+    if (!m_recordsSideBySide)
+        return BytesPerRead;
+    const std::int64_t batchEnd = m_batchStart + static_cast<std::int64_t>(m_bytesPerBatch);
+    const std::int64_t readEnd = m_handedOut + static_cast<std::int64_t>(m_filled);
+    return std::max<std::size_t>(BytesPerRead, static_cast<std::size_t>(std::max<std::int64_t>(0, batchEnd - readEnd)));
 }
 
 void SlcLayerBatch::copyFromRecords(std::size_t from, void *out, std::size_t byteCount) const
@@ -170,6 +208,7 @@ void SlcLayerBatch::continueFrom(SlcLayerBatch &previous)
     }
     m_batchStart = consumed();
     m_bytesPerBatch = BytesPerBatch;
+    m_recordsSideBySide = false;
 }
 
 void SlcLayerBatch::reserveRun() const

@@ -3,6 +3,7 @@
 #include "HugePages.h"
 #include "RecordPool.h"
 #include "SlcRecords.h"
+#include "VBaseStream.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,11 +22,13 @@ class SliceContour;
 //
 // After the sample table everything comes in 8-byte units (a layer's height and count, a
 // boundary's two counts, each vertex), and a file vertex has a point record's layout. So on
-// a stream that tells its size the bytes are read a megabyte or more at a time straight
-// into point records, taken from the pool as they are read (the size tells, before
-// anything is taken, whether the data can back them): a boundary's vertices are then its
-// records as they stand, and the records that held counts go back when the batch is
-// cleared. A stream that cannot tell its size gets no record before its data has arrived:
+// a stream that tells its size the bytes are read straight into point records, taken from
+// the pool as they are read (the size tells, before anything is taken, whether the data can
+// back them): a boundary's vertices are then its records as they stand, and the records
+// that held counts go back when the batch is cleared. A batch reads its first megabyte, and
+// when the pool hands the records out side by side, the rest of its bytes in one read that
+// the stream may spread over threads; records handed out scattered are read a megabyte at a
+// time. A stream that cannot tell its size gets no record before its data has arrived:
 // there the layers' bytes arrive as they stand, in reads of a megabyte or more, in one
 // buffer kept from run to run, and the records are taken and filled from it when the run
 // is made.
@@ -57,6 +60,8 @@ public:
     static constexpr std::size_t RecordsPerBatch = std::size_t(1) << 16;
     // The batch reads ahead by at least this much at a time.
     static constexpr std::size_t BytesPerRead = std::size_t(1) << 20;
+    // Records read straight into lie side by side when their runs hold this much on average.
+    static constexpr std::size_t MinPieceBytes = std::size_t(1) << 10;
 
     // The batch reads straight into the records when the reader tells the bytes left.
     explicit SlcLayerBatch(BinaryStreamReader &in);
@@ -128,6 +133,12 @@ private:
     // readAhead into records taken after the batch's last ones, no more than the bytes
     // left back.
     bool readAheadIntoRecords(std::size_t byteCount);
+    // How much readAheadIntoRecords reads at least at a time.
+    std::size_t readSize() const;
+    // bytes into records [first, first + records) of the batch: in one read of the reader,
+    // which may spread it over threads, or piece by piece through the reader's block.
+    bool readIntoRecordsAtOnce(std::size_t first, std::size_t records, std::size_t bytes);
+    bool readIntoRecordsPieceByPiece(std::size_t first, std::size_t records, std::size_t bytes);
     void growRoom();
     // byteCount bytes of the records from byte offset from on into out.
     void copyFromRecords(std::size_t from, void *out, std::size_t byteCount) const;
@@ -159,9 +170,11 @@ private:
     std::int64_t m_batchStart = 0; // bytes handed out before the batch's first layer
     std::vector<RecordPool::Run> m_runs; // the records taken, in the order of the bytes they hold
     std::vector<RecordPool::Run> m_taken; // the runs of the last take, for takeRecords
+    std::vector<VBaseStream::Piece> m_pieces; // the records of the last read into them
     std::size_t m_takenRecords = 0; // listed in m_runs
     std::size_t m_settledSpans = 0; // the first spans, made into contours or given back
     bool m_dataEnded = false; // a read into the records came short
+    bool m_recordsSideBySide = false; // the batch's last take of records came in long runs
     std::vector<std::uint32_t> m_lengths; // of the boundaries made, in points
     std::vector<Span> m_spans;
     std::vector<Boundary> m_boundaries;

@@ -953,6 +953,47 @@ TEST_F(SlcFileHandlingTest, LayersOfLargeBoundariesLoadAsWritten)
     MemoryStream stream(bytes, {false, false});
     ASSERT_EQ(reader.loadFromStream(&stream), 1) << TestLog::text().toStdString();
     expectSameLayers(layersOf(*o.sliceStack()), slc.layers);
+
+    // Files cut within a large read of the batch (which goes by position, on several
+    // threads) keep their whole layers and no other point record, whether the pool hands
+    // out its records side by side or scattered.
+    const int firstLayer = PlainHeader.size() + 256 + 1 + 16;
+    const int smallLayer = 8 + 8 + 4 * 8;
+    const int largeLayer = 8 + 2 * (8 + 150001 * 8) + (8 + 7 * 8);
+    const int largeRing = firstLayer + 5 * largeLayer + 8 + 8;
+    const std::size_t liveBefore = SlicePoint::recordPool().liveBlocks();
+    for (const bool scattered : {false, true}) {
+        std::vector<std::unique_ptr<SlicePoint>> everyOther;
+        if (scattered) {
+            for (int i = 0; i < 40000; ++i)
+                everyOther.push_back(std::make_unique<SlicePoint>());
+            for (std::size_t i = 0; i < everyOther.size(); i += 2)
+                everyOther[i].reset();
+        }
+        const std::size_t live = SlicePoint::recordPool().liveBlocks();
+        const struct
+        {
+            int bytes;
+            std::size_t whole;
+        } cuts[] = {{firstLayer + 3 * largeLayer + 100000, 3},
+                    {largeRing + 6000000, 5},
+                    {largeRing + 1800000 * 8 + smallLayer - 4, 6}};
+        for (const auto &cut : cuts) {
+            SCOPED_TRACE(std::string(scattered ? "scattered" : "side by side") + ", cut at byte " +
+                         std::to_string(cut.bytes));
+            TestLog::restart();
+            int result = -1;
+            const auto partial = loaded(bytes.left(cut.bytes), result);
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(TestLog::linesWith("ERROR"), 1) << TestLog::text().toStdString();
+            const std::vector<Layer> kept(slc.layers.begin(), slc.layers.begin() + std::ptrdiff_t(cut.whole));
+            expectSameLayers(layersOf(*partial->sliceStack()), kept);
+            EXPECT_EQ(SlicePoint::recordPool().liveBlocks(),
+                      live + std::size_t(partial->sliceStack()->pointCount(true)));
+        }
+        everyOther.clear();
+    }
+    EXPECT_EQ(SlicePoint::recordPool().liveBlocks(), liveBefore);
 }
 
 TEST_F(SlcFileHandlingTest, FactoryAndDriverHandleSlcFiles)
