@@ -48,6 +48,11 @@ public:
         m_previous = point;
     }
 
+    // The ring's next count points, stored one after another: the sums of as many add()
+    // calls, to the bit. The terms are taken several points to an instruction where the
+    // processor allows; the sums still add them one by one, in order.
+    void addRun(const SlicePoint *points, std::size_t count);
+
     double signedArea() const { return -0.5 * m_shoelace; }
     double length() const { return m_edges; }
     // Counter-clockwise when the fan sum is positive; with fewer than three points, kept.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 struct SlicePoint;
@@ -28,6 +29,15 @@ public:
 
     SlicePointListAllocator() = default;
 
+    // An entry a list grows by without a value (resize(n)) is left unset, not zeroed: the one
+    // maker of lists grown so, the slice-contour reader, writes every entry right away.
+    // resize(n, nullptr) zeroes them.
+    void construct(value_type *) noexcept {}
+    template <typename... Args>
+    void construct(value_type *entry, Args &&...args)
+    {
+        ::new (static_cast<void *>(entry)) value_type(std::forward<Args>(args)...);
+    }
     // Throws std::bad_alloc.
     value_type *allocate(std::size_t n);
     void deallocate(value_type *list, std::size_t n) noexcept;

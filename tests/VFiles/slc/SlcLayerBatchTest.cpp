@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,6 +94,76 @@ QByteArray boundaryBytes(const std::vector<std::pair<float, float>> &vertices)
     return b.bytes();
 }
 
+// The box of the vertices one after another with std::min and std::max, NaN passed over.
+SlcRecords::Box boxOneAfterAnother(const std::vector<std::pair<float, float>> &vertices)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    SlcRecords::Box box{inf, inf, -inf, -inf};
+    for (const auto &v : vertices) {
+        box.minX = std::min(box.minX, v.first);
+        box.minY = std::min(box.minY, v.second);
+        box.maxX = std::max(box.maxX, v.first);
+        box.maxY = std::max(box.maxY, v.second);
+    }
+    return box;
+}
+
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Points are taken several at a time where the processor allows; the box, its zeros'
+// signs included, and the finite flag still come out as a pass one point after another
+// gives them, at every length around the width of such a step.
+TEST(SlcLayerBatchTest, BoxesAreThoseOfAPassOnePointAfterAnother)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<float, float>> vertices;
+    };
+    std::vector<Case> cases = {
+        {"plus zero before minus zero", {{0.f, 1}, {2, 3}, {4, 5}, {6, 7}, {-0.f, 1}, {1, -0.f}, {3, 0.f}}},
+        {"minus zero before plus zero", {{-0.f, 1}, {2, 3}, {4, 5}, {6, 7}, {0.f, 1}, {1, 0.f}, {3, -0.f}}},
+        {"zeros at the top", {{-5, -0.f}, {-3, -2}, {-1, -4}, {-2, -6}, {0.f, 0.f}, {-0.f, -1}, {-4, -0.f}}},
+        {"plus zero, then minus zero a step later",
+         {{5, 1}, {0.f, 1}, {7, 1}, {8, 1}, {-0.f, 1}, {9, 1}, {9, 1}, {9, 1}}},
+        {"minus zero, then plus zero a step later",
+         {{-5, 1}, {-0.f, 1}, {-7, 1}, {-8, 1}, {0.f, 1}, {-9, 1}, {-9, 1}, {-9, 1}}},
+        {"NaN passed over", {{nan, 1}, {2, nan}, {-3, 4}, {5, -6}, {nan, nan}, {7, 8}, {-9, 10}, {1, 1}, {2, 2}}},
+        {"an infinite corner", {{1, 2}, {3, 4}, {-inf, 5}, {6, 7}, {8, 9}, {10, inf}}},
+        {"all NaN", {{nan, nan}, {nan, nan}, {nan, nan}, {nan, nan}, {nan, nan}}},
+    };
+    for (std::size_t n = 1; n <= 13; ++n) {
+        Case c{"", {}};
+        for (std::size_t i = 0; i < n; ++i)
+            c.vertices.push_back({float(i % 5) - 2.5f, float(n - i) * 0.75f});
+        cases.push_back(c);
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.vertices.size()) + " points");
+        const ReadContour r = readContour(boundaryBytes(c.vertices));
+        ASSERT_TRUE(r.ok) << r.error;
+        const SlcRecords::Box expected = boxOneAfterAnother(c.vertices);
+        EXPECT_TRUE(sameBits(r.measures.box.minX, expected.minX)) << r.measures.box.minX;
+        EXPECT_TRUE(sameBits(r.measures.box.minY, expected.minY)) << r.measures.box.minY;
+        EXPECT_TRUE(sameBits(r.measures.box.maxX, expected.maxX)) << r.measures.box.maxX;
+        EXPECT_TRUE(sameBits(r.measures.box.maxY, expected.maxY)) << r.measures.box.maxY;
+        bool finite = true;
+        for (const auto &v : c.vertices)
+            finite = finite && std::isfinite(v.first) && std::isfinite(v.second);
+        EXPECT_EQ(r.measures.finite, finite);
+        ASSERT_EQ(r.contour->points.size(), c.vertices.size());
+        for (std::size_t i = 0; i < c.vertices.size(); ++i) {
+            EXPECT_TRUE(sameBits(r.contour->points[i]->x, c.vertices[i].first)) << i;
+            EXPECT_TRUE(sameBits(r.contour->points[i]->y, c.vertices[i].second)) << i;
+        }
+    }
+}
+
 // The orientation, area and length the reader takes while it makes the points are the
 // contour's own measures to the bit, on a stream that tells its size (vertices read into
 // their records) and one that cannot (vertices from the buffer), whichever way a ring
@@ -104,9 +177,26 @@ TEST(SlcLayerBatchTest, BoundariesAreMeasuredAsTheirContoursMeasure)
         wavy.push_back({float(r * std::cos(a) + 0.1), float(r * std::sin(a) - 0.3)});
     }
     std::vector<std::pair<float, float>> wavyClockwise(wavy.rbegin(), wavy.rend());
-    const std::vector<std::pair<float, float>> rings[] = {
+    // Coordinates of every size, whose terms round in every way, at lengths around the
+    // steps in which points are taken.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    std::vector<std::vector<std::pair<float, float>>> scattered;
+    for (const std::size_t n : {4, 5, 6, 7, 8, 9, 10, 11, 257, 1001}) {
+        scattered.emplace_back();
+        for (std::size_t i = 0; i < n; ++i) {
+            const float scale = std::ldexp(1.f, int(i % 41) - 20);
+            scattered.back().push_back({unit(random) * scale + 3.f, unit(random) * scale - 1e4f});
+        }
+    }
+    // A sliver whose fan sum is 0 with the differences from the first point taken in single
+    // precision, as the contour takes them, and positive in double precision.
+    const std::vector<std::pair<float, float>> sliver = {{1e8f, 0},   {0.1f, 1},   {-0.3f, 1}, {1e8f, 0},
+                                                         {1e8f, 0},   {1e8f, 0},   {1e8f, 0},  {1e8f, 0}};
+    std::vector<std::vector<std::pair<float, float>>> rings = {
         {}, {{1, 2}}, {{1, 2}, {3, 5}}, {{0, 0}, {0, 1.5f}, {2.25f, 0}}, {{0, 0}, {2, 0}, {2, 2}, {0, 2}},
-        wavy, wavyClockwise};
+        wavy, wavyClockwise, sliver};
+    rings.insert(rings.end(), scattered.begin(), scattered.end());
     for (const auto &ring : rings) {
         for (const std::int64_t statedSize : {std::int64_t(-2), std::int64_t(-1)}) {
             SCOPED_TRACE(std::to_string(ring.size()) + " points, size " + (statedSize == -1 ? "untold" : "told"));
