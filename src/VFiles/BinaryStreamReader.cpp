@@ -108,23 +108,19 @@ bool BinaryStreamReader::atEnd()
 
 bool BinaryStreamReader::readInto(const std::vector<VBaseStream::Piece> &pieces)
 {
-    // What the block holds goes first.
-    std::size_t first = 0;
-    std::size_t firstDone = 0;
-    for (; first < pieces.size() && m_begin < m_end; ++first) {
-        firstDone = std::min(pieces[first].bytes, m_end - m_begin);
-        if (!read(pieces[first].to, firstDone))
-            return false;
-        if (firstDone < pieces[first].bytes)
-            break;
-        firstDone = 0;
-    }
+    // What the block holds goes first; the rest is read past it.
     std::vector<VBaseStream::Piece> rest;
     std::size_t bytes = 0;
-    for (std::size_t i = first; i < pieces.size(); ++i) {
-        const std::size_t skip = i == first ? firstDone : 0;
-        rest.push_back({static_cast<char *>(pieces[i].to) + skip, pieces[i].bytes - skip});
-        bytes += pieces[i].bytes - skip;
+    for (VBaseStream::Piece piece : pieces) {
+        const std::size_t buffered = std::min(piece.bytes, m_end - m_begin);
+        if (buffered > 0 && !read(piece.to, buffered))
+            return false;
+        piece.to = static_cast<char *>(piece.to) + buffered;
+        piece.bytes -= buffered;
+        if (piece.bytes > 0) {
+            rest.push_back(piece);
+            bytes += piece.bytes;
+        }
     }
     if (bytes >= ParallelReadBytes && readByPosition(rest, bytes))
         return true;

@@ -62,6 +62,13 @@ struct PointScan
     float maxY = -std::numeric_limits<float>::infinity();
     bool allFinite = true;
 
+    void widenBox(float x, float y)
+    {
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    }
     bool touchesZero() const { return minX == 0 || minY == 0 || maxX == 0 || maxY == 0; }
 };
 
@@ -74,10 +81,7 @@ void scanOneByOne(char *records, std::size_t n, SlicePoint **listed, PointScan &
         const float x = xy[0];
         const float y = xy[1];
         scan.allFinite = scan.allFinite && std::isfinite(x) && std::isfinite(y);
-        scan.minX = std::min(scan.minX, x);
-        scan.minY = std::min(scan.minY, y);
-        scan.maxX = std::max(scan.maxX, x);
-        scan.maxY = std::max(scan.maxY, y);
+        scan.widenBox(x, y);
         listed[k] = new (records) SlicePoint(x, y);
     }
 }
@@ -149,12 +153,8 @@ void scanPoints(char *records, std::size_t n, SlicePoint **listed, PointScan &sc
 void boxOneByOne(const SlicePoint *const *points, std::size_t n, PointScan &scan)
 {
     scan = PointScan();
-    for (std::size_t k = 0; k < n; ++k) {
-        scan.minX = std::min(scan.minX, points[k]->x);
-        scan.minY = std::min(scan.minY, points[k]->y);
-        scan.maxX = std::max(scan.maxX, points[k]->x);
-        scan.maxY = std::max(scan.maxY, points[k]->y);
-    }
+    for (std::size_t k = 0; k < n; ++k)
+        scan.widenBox(points[k]->x, points[k]->y);
 }
 
 } // namespace
