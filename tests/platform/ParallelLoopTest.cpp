@@ -33,6 +33,18 @@ void onBothPaths(Check check)
     check();
 }
 
+// Counts the calling thread in and waits until `count` threads have come; false when
+// they have not within 20 seconds (a lone thread never meets the others).
+bool meetOthers(std::atomic<int> &arrived, int count)
+{
+    arrived.fetch_add(1);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (arrived.load() < count)
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+    return true;
+}
+
 TEST(ParallelLoopTest, BlocksCoverTheRangeInOrder)
 {
     const std::size_t threads = std::size_t(Parallel::threadCount());
@@ -94,13 +106,8 @@ TEST(ParallelLoopTest, WorkersTakeBlocksOfTheCaller)
     Parallel::runBlocks(
         2,
         [&](std::size_t) {
-            started.fetch_add(1);
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (started.load() < 2)
-                if (std::chrono::steady_clock::now() > giveUp) {
-                    metTheOther = false;
-                    return;
-                }
+            if (!meetOthers(started, 2))
+                metTheOther = false;
         },
         true);
     EXPECT_TRUE(metTheOther.load());
@@ -253,15 +260,8 @@ TEST(ParallelLoopTest, WorkBesideALoopRunsOnTheSidePool)
         Parallel::runBlocksAside(runs.size(), [&](std::size_t b) {
             runs[b].fetch_add(1);
             // The first two blocks meet: two threads run them.
-            if (b < 2) {
-                besideStarted.fetch_add(1);
-                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                while (besideStarted.load() < 2)
-                    if (std::chrono::steady_clock::now() > giveUp) {
-                        metTheOther = false;
-                        return;
-                    }
-            }
+            if (b < 2 && !meetOthers(besideStarted, 2))
+                metTheOther = false;
         });
         besideDone = true;
     });
