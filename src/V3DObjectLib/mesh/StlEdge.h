@@ -124,6 +124,14 @@ public:
     // The four scratch bits as one state (0 none, 2 outline edge of a support surface)…
     int state() const { return m_scratch & ScratchMask; }
     void setState(int s) { m_scratch = static_cast<std::uint8_t>(static_cast<unsigned>(s) & ScratchMask); }
+    // Both at once, for a mark that other threads may make at the same moment, each
+    // with the same values.
+    void setStateAndIndexShared(int s, std::uint32_t i)
+    {
+        __atomic_store_n(&m_scratch, static_cast<std::uint8_t>(static_cast<unsigned>(s) & ScratchMask),
+                         __ATOMIC_RELAXED);
+        __atomic_store_n(&m_index, i, __ATOMIC_RELAXED);
+    }
     // …or as three single flags: k = 0 bit 0, k = 1 bit 1, any other k bit 2.
     bool flag(int k) const { return m_scratch & flagBit(k); }
     void setFlag(int k, bool on)

@@ -22,16 +22,14 @@
 namespace {
 
 constexpr double Pi = 3.141592653;
-// Pass state of a triangle taken into a region of the shell being detected.
-constexpr int Taken = 2;
-// Edge state of a boundary edge.
-constexpr int Boundary = 2;
 // A region of fewer triangles may be dropped as a speck.
 constexpr std::size_t SpeckTriangles = 5;
 // How far ahead in the region's queue the walk asks for the edges of a triangle, and
 // for the triangles across them.
 constexpr std::size_t EdgesAhead = 6;
 constexpr std::size_t NeighboursAhead = 3;
+// The queue's untaken triangles from which the walk goes on in batches on the team.
+constexpr std::size_t TeamFrom = 512;
 
 double normalZ(const StlTriangle &t)
 {
@@ -64,10 +62,12 @@ void SupportSurfaceDetector::detectIn(const StlShell &shell)
     m_region.reserve(triangles);
     m_boundary.reserve(triangles);
     m_dropped.clear();
+    m_object = shell.object();
+    m_teamUsable = shellMayUseTeam(shell);
     const std::size_t firstSurface = m_surfaces.size();
     for (const StlShell::TriangleList *list : {&shell.triangles(), &shell.invertedTriangles()})
         for (StlTriangle *t : *list) {
-            if (t->isDeleted() || t->passState() == Taken || !facesDown(*t, m_threshold))
+            if (t->isDeleted() || t->passState() == TakenPass || !facesDown(*t, m_threshold))
                 continue;
             if (!reserveNumber())
                 break;
@@ -111,18 +111,35 @@ void SupportSurfaceDetector::growRegion(StlTriangle *seed, const StlShell &shell
     m_boundary.clear();
     takeIntoRegion(seed);
     m_measures.start(*seed);
-    // The region list is the work queue: triangles join at its back in visiting order,
-    // which is the surface's order, so the measures add up as the surface's own would.
-    for (std::size_t next = 0; next < m_region.size(); ++next) {
-        fetchAhead(next);
-        StlTriangle *v = m_region[next];
-        m_measures.add(*v);
-        for (int slot = 0; slot < 3; ++slot)
-            if (StlEdge *e = v->edge(slot))
-                lookAcross(e, v);
-    }
+    const std::size_t next = walkInOrder(0, TeamFrom);
+    if (next < m_region.size())
+        walkOnTeam(next);
     cleanBoundary(shell);
     finishRegion();
+}
+
+// The region list is the work queue: triangles join at its back in visiting order,
+// which is the surface's order, so the measures add up as the surface's own would. The
+// walk stops early, returning where, once the queue holds untilPending triangles not yet
+// visited and the team may take them.
+std::size_t SupportSurfaceDetector::walkInOrder(std::size_t next, std::size_t untilPending)
+{
+    for (; next < m_region.size(); ++next) {
+        if (m_teamUsable && m_region.size() - next >= untilPending)
+            return next;
+        visit(next);
+    }
+    return next;
+}
+
+void SupportSurfaceDetector::visit(std::size_t position)
+{
+    fetchAhead(position);
+    StlTriangle *v = m_region[position];
+    m_measures.add(*v);
+    for (int slot = 0; slot < 3; ++slot)
+        if (StlEdge *e = v->edge(slot))
+            lookAcross(e, v);
 }
 
 // The walk waits on memory more than it computes, and its queue is known ahead: the
@@ -149,12 +166,17 @@ void SupportSurfaceDetector::fetchTrianglesOf(const StlEdge &e)
         __builtin_prefetch(triangles[i]);
 }
 
+void SupportSurfaceDetector::markTaken(StlTriangle *t) const
+{
+    t->setSurfaceNumber(m_number);
+    t->setPassState(TakenPass);
+}
+
 // A triangle joining is read already: its edges and corners are asked for at once,
 // since in the small regions the queue rarely runs far enough ahead to fetch them.
 void SupportSurfaceDetector::takeIntoRegion(StlTriangle *t)
 {
-    t->setSurfaceNumber(m_number);
-    t->setPassState(Taken);
+    markTaken(t);
     m_region.push_back(t);
     for (int slot = 0; slot < 3; ++slot) {
         __builtin_prefetch(t->edge(slot));
@@ -162,37 +184,67 @@ void SupportSurfaceDetector::takeIntoRegion(StlTriangle *t)
     }
 }
 
+bool SupportSurfaceDetector::isSteep(const StlTriangle &t) const
+{
+    return facesDown(t, m_threshold);
+}
+
+SupportSurfaceDetector::Across SupportSurfaceDetector::across(StlEdge &e, const StlTriangle *v, StlTriangle *&f) const
+{
+    if (e.kind() != EdgeKind::Regular)
+        return Across::Rim;
+    f = e.neighbourInShell(v);
+    if (!f || f->isDeleted())
+        return Across::Gone;
+    if (f->passState() == TakenPass || f->surfaceNumber() != 0)
+        return f->surfaceNumber() == m_number ? Across::Own : Across::Other;
+    if (m_inTeam && claimedBefore(*f, m_batchFirstKey))
+        return Across::Own;
+    return isSteep(*f) ? Across::Steep : Across::Plain;
+}
+
 void SupportSurfaceDetector::lookAcross(StlEdge *e, StlTriangle *v)
 {
-    if (e->kind() != EdgeKind::Regular) {
+    StlTriangle *f = nullptr;
+    switch (across(*e, v, f)) {
+    case Across::Rim:
         // The clean-up reads its triangles, which the walk does not.
         fetchTrianglesOf(*e);
         addBoundaryEdge(e);
-        return;
-    }
-    StlTriangle *f = e->neighbourInShell(v);
-    if (!f || f->isDeleted()) {
+        break;
+    case Across::Gone:
         addBoundaryEdge(e);
-    } else if (f->passState() == Taken || f->surfaceNumber() != 0) {
+        break;
+    case Across::Own:
+        break;
+    case Across::Other:
         // Another region's edge keeps that region's number.
-        if (f->surfaceNumber() != m_number) {
-            e->setState(Boundary);
-            m_boundary.push_back(e);
+        e->setState(BoundaryState);
+        m_boundary.push_back(e);
+        break;
+    case Across::Steep:
+        takeIntoRegion(f);
+        break;
+    case Across::Plain:
+        if (fillsGap(*f)) {
+            takeIntoRegion(f);
+            clearSideEdgesOf(*f);
+        } else {
+            addBoundaryEdge(e);
         }
-    } else if (facesDown(*f, m_threshold)) {
-        takeIntoRegion(f);
-    } else if (fillsGap(*f)) {
-        takeIntoRegion(f);
-        f->clearSurfaceSideEdges();
-    } else {
-        addBoundaryEdge(e);
+        break;
     }
+}
+
+void SupportSurfaceDetector::markBoundaryEdge(StlEdge *e) const
+{
+    e->setState(BoundaryState);
+    e->setIndex(m_number);
 }
 
 void SupportSurfaceDetector::addBoundaryEdge(StlEdge *e)
 {
-    e->setState(Boundary);
-    e->setIndex(m_number);
+    markBoundaryEdge(e);
     m_boundary.push_back(e);
 }
 

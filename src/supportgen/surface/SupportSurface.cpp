@@ -197,6 +197,19 @@ void SupportSurface::Measures::add(const StlTriangle &t)
     }
 }
 
+void SupportSurface::Measures::widenTo(const Point3d &low, const Point3d &high)
+{
+    const auto widenAxis = [](double &min, double &max, double rangeLow, double rangeHigh) {
+        if (rangeLow > rangeHigh)
+            return;
+        widen(min, max, rangeLow);
+        widen(min, max, rangeHigh);
+    };
+    widenAxis(boundsMin.x, boundsMax.x, low.x, high.x);
+    widenAxis(boundsMin.y, boundsMax.y, low.y, high.y);
+    widenAxis(boundsMin.z, boundsMax.z, low.z, high.z);
+}
+
 void SupportSurface::computeBoundsAndArea()
 {
     if (m_triangles.empty())

@@ -145,6 +145,9 @@ public:
         // The box starts at the first triangle's first corner.
         void start(const StlTriangle &first);
         void add(const StlTriangle &t);
+        // Widens the box by the ranges of values met along each axis, as meeting them
+        // one by one would; an axis whose range is empty (low above high) is left alone.
+        void widenTo(const Point3d &low, const Point3d &high);
     };
     // Area and box from the triangles; nothing for a surface without triangles.
     void computeBoundsAndArea();

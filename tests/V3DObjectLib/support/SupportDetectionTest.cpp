@@ -651,13 +651,14 @@ std::size_t largestOutline(const StlObject &mesh)
 
 } // namespace
 
-// A large surface's lists are measured, cleaned, checked for open chains and cleared on
-// the cores: a plate facing down with shaken corners (one large surface with a long
-// ragged outline and creases inside, many small ones beside it) must come out of the
-// cores as out of one thread, to the last bit and in every order.
+// A large surface is walked in batches on the cores once its queue is long, and its lists
+// are measured, cleaned, checked for open chains and cleared on the cores: a plate facing
+// down with shaken corners (one large surface whose walk meets gaps and creases on its
+// way and ends with a long ragged outline, many small ones beside it) must come out of
+// the cores as out of one thread, to the last bit and in every order.
 TEST(SupportDetection, OnTheCoresDetectionGivesWhatOneThreadGives)
 {
-    constexpr int Squares = 160;
+    constexpr int Squares = 400;
     MeshShape plate = MeshShapes::reversed(MeshShapes::grid(Squares));
     std::mt19937 random(11);
     std::uniform_real_distribution<double> shake(-0.025, 0.025);
