@@ -52,10 +52,12 @@ StlObject &noisyPlate()
     return *mesh;
 }
 
+// The general heap and the pools of the surfaces' and outlines' records.
 std::size_t heapBytes()
 {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd + SupportSurface::recordPool().reservedBytes() +
+           SupportGen::SurfaceOutline::recordPool().reservedBytes();
 }
 
 void startAfresh(StlObject &mesh)

@@ -29,32 +29,6 @@ void prefaultPages(void *block, std::size_t bytes);
 // nothing happens.
 void releasePages(void *block, std::size_t bytes);
 
-// Appends `from` to `to` and leaves `from` empty with its room kept. Each 2 MiB of `from`
-// copied gives its pages back, so that a long list and its copy are never resident whole
-// at once; a list of one piece or less keeps its pages for reuse. Each release covers only
-// the piece just copied (and the page it may share with the piece before): releasing
-// costs the system a flush each time, so pieces are large and no page is given back twice.
-// An empty `to` gets room for exactly what it receives.
-template <typename T>
-void appendReleasingPages(std::vector<T> &to, std::vector<T> &from)
-{
-    static_assert(std::is_trivially_copyable<T>::value, "released pages read as zeros");
-    constexpr std::size_t Piece = (std::size_t(2) << 20) / sizeof(T);
-    constexpr std::size_t SharedPage = 4096;
-    to.reserve(to.size() + from.size());
-    for (std::size_t copied = 0; copied < from.size();) {
-        const std::size_t n = std::min(Piece, from.size() - copied);
-        to.insert(to.end(), from.begin() + std::ptrdiff_t(copied), from.begin() + std::ptrdiff_t(copied + n));
-        if (n == Piece) {
-            auto *pieceStart = reinterpret_cast<char *>(from.data() + copied);
-            const std::size_t back = std::min(SharedPage, copied * sizeof(T));
-            releasePages(pieceStart - back, back + n * sizeof(T));
-        }
-        copied += n;
-    }
-    from.clear();
-}
-
 // Gives the list room for n elements in memory advised as above, moving what it holds;
 // a list with room enough already is left alone. The new block is advised before the
 // elements are moved in, so that the move, too, fills huge pages.
@@ -68,6 +42,32 @@ void reserveOnHugePages(std::vector<T, Allocator> &list, std::size_t n)
     adviseHugePages(grown.data(), n * sizeof(T));
     grown.insert(grown.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
     list.swap(grown);
+}
+
+// Appends `from` to `to` and leaves `from` empty with its room kept. Each 2 MiB of `from`
+// copied gives its pages back, so that a long list and its copy are never resident whole
+// at once; a list of one piece or less keeps its pages for reuse. Each release covers only
+// the piece just copied (and the page it may share with the piece before): releasing
+// costs the system a flush each time, so pieces are large and no page is given back twice.
+// An empty `to` gets room for exactly what it receives, on huge pages as above.
+template <typename T>
+void appendReleasingPages(std::vector<T> &to, std::vector<T> &from)
+{
+    static_assert(std::is_trivially_copyable<T>::value, "released pages read as zeros");
+    constexpr std::size_t Piece = (std::size_t(2) << 20) / sizeof(T);
+    constexpr std::size_t SharedPage = 4096;
+    reserveOnHugePages(to, to.size() + from.size());
+    for (std::size_t copied = 0; copied < from.size();) {
+        const std::size_t n = std::min(Piece, from.size() - copied);
+        to.insert(to.end(), from.begin() + std::ptrdiff_t(copied), from.begin() + std::ptrdiff_t(copied + n));
+        if (n == Piece) {
+            auto *pieceStart = reinterpret_cast<char *>(from.data() + copied);
+            const std::size_t back = std::min(SharedPage, copied * sizeof(T));
+            releasePages(pieceStart - back, back + n * sizeof(T));
+        }
+        copied += n;
+    }
+    from.clear();
 }
 
 // A list of n copies of value in memory advised as above: a temporary list of megabytes

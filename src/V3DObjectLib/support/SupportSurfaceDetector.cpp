@@ -10,11 +10,13 @@
 
 #include "SupportSurfaceDetector.h"
 
+#include "HugePages.h"
 #include "ParallelLoop.h"
 #include "StlEdge.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
 #include "SupportSurface.h"
+#include "SurfaceOutline.h"
 #include "VLOG.h"
 
 #include <cmath>
@@ -28,6 +30,8 @@ constexpr std::size_t SpeckTriangles = 5;
 // for the triangles across them.
 constexpr std::size_t EdgesAhead = 6;
 constexpr std::size_t NeighboursAhead = 3;
+// Surfaces made before their records are reserved ahead.
+constexpr std::size_t FirstReservedSurfaces = 1024;
 // The queue's untaken triangles from which the walk goes on in batches on the team.
 constexpr std::size_t TeamFrom = 512;
 
@@ -54,13 +58,13 @@ SupportSurfaceDetector::SupportSurfaceDetector(double selectionAngle, double min
 // The main list, then the inverted list, walked in place. Afterwards the pass state is
 // cleared through the surfaces made here and the regions dropped, so that it costs as
 // much as the regions and not the shell. The working lists are reserved for the whole
-// shell at once: the pages they never fill are never touched, and they are not copied
-// as they grow.
+// shell at once, on huge pages: the pages they never fill are never touched, those they
+// fill cost one fault per 2 MB, and they are not copied as they grow.
 void SupportSurfaceDetector::detectIn(const StlShell &shell)
 {
     const std::size_t triangles = shell.triangles().size() + shell.invertedTriangles().size();
-    m_region.reserve(triangles);
-    m_boundary.reserve(triangles);
+    Platform::reserveOnHugePages(m_region, triangles);
+    Platform::reserveOnHugePages(m_boundary, triangles);
     m_dropped.clear();
     m_object = shell.object();
     m_teamUsable = shellMayUseTeam(shell);
@@ -89,6 +93,19 @@ void SupportSurfaceDetector::clearPassStates(const std::vector<StlTriangle *> &t
         clear(0, 0, triangles.size());
     else
         Parallel::forEachBlock(Parallel::blocksFor(triangles.size()), clear);
+}
+
+// A surface's records fault in fresh pages one by one on this thread, which makes a mesh
+// of tens of thousands of surfaces wait on the system; past the first thousand, room for
+// as many again as made so far is backed on the cores ahead of them.
+void SupportSurfaceDetector::reserveSurfaceRecords()
+{
+    const std::size_t made = m_surfaces.size();
+    if (made < FirstReservedSurfaces || made < m_reservedUpTo)
+        return;
+    SupportSurface::reserveRecords(made);
+    SupportGen::SurfaceOutline::reserveRecords(made);
+    m_reservedUpTo = 2 * made;
 }
 
 bool SupportSurfaceDetector::reserveNumber()
@@ -263,6 +280,7 @@ bool SupportSurfaceDetector::fillsGap(const StlTriangle &f) const
 void SupportSurfaceDetector::cleanBoundary(const StlShell &shell)
 {
     const std::size_t count = m_boundary.size();
+    Platform::reserveOnHugePages(m_leaves, count);
     m_leaves.resize(count);
     constexpr std::size_t JudgeWeight = 16;
     const auto judge = [&](std::size_t, std::size_t begin, std::size_t end) {
@@ -336,6 +354,7 @@ void SupportSurfaceDetector::releaseRegion()
 // edges of the triangles that carry that id.
 void SupportSurfaceDetector::makeSurface()
 {
+    reserveSurfaceRecords();
     auto surface = std::make_unique<SupportSurface>();
     surface->setIndex(int(m_number) - 1);
     surface->setSelectionAngle(m_angle, true);

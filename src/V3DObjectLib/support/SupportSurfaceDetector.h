@@ -102,6 +102,7 @@ private:
     bool isDroppable() const;
     void releaseRegion();
     void makeSurface();
+    void reserveSurfaceRecords();
     bool reserveNumber();
 
     // The walk of a long queue in batches, each the triangles queued but not yet visited,
@@ -127,6 +128,8 @@ private:
     int &m_nextNumber;
     std::uint32_t m_number = 0;
     bool m_full = false;
+    // The surfaces made up to which records are reserved.
+    std::size_t m_reservedUpTo = 0;
     SupportSurface::Measures m_measures;
     // The triangles of the shell's regions that made no surface.
     std::vector<StlTriangle *> m_dropped;

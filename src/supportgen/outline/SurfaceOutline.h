@@ -5,6 +5,7 @@
 #include "OutlineNode.h"
 #include "Point2D.h"
 #include "Point3d.h"
+#include "RecordPool.h"
 #include "SkePoint.h"
 #include "StlEdgeTree.h"
 
@@ -40,8 +41,8 @@ class Triangle2D;
 // SurfaceOutlineWallChains.cpp the wall chains; SurfaceOutlineTriangulation.cpp the
 // triangulation stores and operations; skeleton/SurfaceOutlineSkeleton.cpp the
 // skeleton; SurfaceOutlineOffsets.cpp the offsets, the raw loops and the planar-cut
-// inset.
-class SurfaceOutline
+// inset. Outlines come from a pool, as their surfaces do.
+class SurfaceOutline : public PooledRecord<SurfaceOutline>
 {
 public:
     using EdgeList = std::vector<StlEdge *>;

@@ -3,6 +3,7 @@
 #include "OutlineOwner.h"
 #include "Point2D.h"
 #include "Point3d.h"
+#include "RecordPool.h"
 #include "SurfaceGround.h"
 
 #include <cstdint>
@@ -61,7 +62,10 @@ class Triangle2D;
 // SupportSurfaceParameters.cpp the set's table of it.
 // SupportSurfaceBuild.cpp the build and rebuild of the supports, the border wall, the
 // extra columns and walls, the lowest lines and the deletion of marked parts.
-class SupportSurface : public SupportGen::OutlineOwner
+//
+// Detection makes surfaces by the tens of thousands: their records come from a pool,
+// which it can back with memory ahead of them.
+class SupportSurface : public SupportGen::OutlineOwner, public PooledRecord<SupportSurface>
 {
 public:
     using TriangleList = std::vector<StlTriangle *>;
