@@ -639,6 +639,19 @@ std::vector<std::string> detectionRecord(const StlObject &mesh)
     return record;
 }
 
+// A detection and preparation from a fresh set, in order on one thread or on the cores.
+std::vector<std::string> recordOfFreshDetection(StlObject &mesh, bool serial)
+{
+    mesh.resetSupportParameters();
+    mesh.clearSurfaceNumbers();
+    mesh.resetEdgeStates();
+    Parallel::forceSerial(serial);
+    mesh.detectSupportSurfaces();
+    mesh.supportSet()->prepareSurfaces();
+    Parallel::forceSerial(false);
+    return detectionRecord(mesh);
+}
+
 std::size_t largestOutline(const StlObject &mesh)
 {
     std::size_t largest = 0;
@@ -651,14 +664,13 @@ std::size_t largestOutline(const StlObject &mesh)
 
 } // namespace
 
-// A large surface is walked in batches on the cores once its queue is long, and its lists
-// are measured, cleaned, checked for open chains and cleared on the cores: a plate facing
-// down with shaken corners (one large surface whose walk meets gaps and creases on its
-// way and ends with a long ragged outline, many small ones beside it) must come out of
-// the cores as out of one thread, to the last bit and in every order.
+// A large surface's lists are measured, cleaned, checked for open chains and cleared on
+// the cores: a plate facing down with shaken corners (one large surface with a long
+// ragged outline and creases inside, many small ones beside it) must come out of the
+// cores as out of one thread, to the last bit and in every order.
 TEST(SupportDetection, OnTheCoresDetectionGivesWhatOneThreadGives)
 {
-    constexpr int Squares = 400;
+    constexpr int Squares = 160;
     MeshShape plate = MeshShapes::reversed(MeshShapes::grid(Squares));
     std::mt19937 random(11);
     std::uniform_real_distribution<double> shake(-0.025, 0.025);
@@ -666,20 +678,38 @@ TEST(SupportDetection, OnTheCoresDetectionGivesWhatOneThreadGives)
         p = {p.x * 0.1, p.y * 0.1, 10 + shake(random)};
     StlObject mesh;
     MeshShapes::buildImported(mesh, plate);
-    std::vector<std::string> records[2];
-    for (bool serial : {true, false}) {
-        mesh.resetSupportParameters();
-        mesh.clearSurfaceNumbers();
-        mesh.resetEdgeStates();
-        Parallel::forceSerial(serial);
-        mesh.detectSupportSurfaces();
-        mesh.supportSet()->prepareSurfaces();
-        Parallel::forceSerial(false);
-        records[serial ? 0 : 1] = detectionRecord(mesh);
-    }
+    const std::vector<std::string> inOrder = recordOfFreshDetection(mesh, true);
+    const std::vector<std::string> onTheCores = recordOfFreshDetection(mesh, false);
     ASSERT_GT(largestOutline(mesh), std::size_t(Parallel::SerialBelow / 16)) << "the outline must reach the cores";
     EXPECT_GT(mesh.supportSet()->surfaceCount(), 10);
-    EXPECT_EQ(records[0], records[1]);
+    EXPECT_EQ(inOrder, onTheCores);
+    expectScratchCleared(mesh);
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
+}
+
+// A large region whose queue grows long is walked in batches on the cores; its gaps and
+// rims must come out as one thread makes them, to the last bit and in every order. A
+// ceiling facing straight down, walked from a corner, has a front wide enough; plain
+// triangles scattered over it (single ones fill gaps, pairs may not) and creases between
+// some of its triangles (rims, some beside plain triangles) give the batches every kind
+// of look.
+TEST(SupportDetection, LongQueuesWalkedOnTheCoresGiveWhatOneThreadGives)
+{
+    constexpr int Squares = 300;
+    ShelledMesh mesh(ceiling(Squares), false);
+    setAllNormalsZ(mesh, -1);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> percent(0, 99);
+    for (std::uint32_t i = 0; i < mesh.triangleCount(); ++i)
+        if (percent(random) < 3)
+            setNormalZ(mesh.triangleAt(i), -0.5);
+    for (std::uint32_t i = 0; i < mesh.edgeCount(); ++i)
+        if (mesh.edgeArray()[i]->triangleCount() == 2 && percent(random) < 4)
+            mesh.edgeArray()[i]->setKind(EdgeKind::Crease);
+    const std::vector<std::string> inOrder = recordOfFreshDetection(mesh, true);
+    const std::vector<std::string> onTheCores = recordOfFreshDetection(mesh, false);
+    EXPECT_GT(surface(mesh, 0).triangleCount(), std::size_t(Squares * Squares));
+    EXPECT_EQ(inOrder, onTheCores);
     expectScratchCleared(mesh);
     EXPECT_EQ(checkMeshConsistency(mesh), "");
 }
