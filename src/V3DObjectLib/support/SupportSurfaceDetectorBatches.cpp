@@ -90,8 +90,8 @@ void SupportSurfaceDetector::walkOnTeam(std::size_t next)
 }
 
 // Looks on the cores, then the claims settled on the cores, then everything in key order
-// on the leader. False, with nothing of the region changed, when a claim could not be
-// made: the walk in order must take the batch.
+// on the leader. False when a claim could not be made: the walk in order must take the
+// batch again, and marks what the looks marked alike.
 bool SupportSurfaceDetector::walkBatch(Parallel::Team &team, std::size_t first)
 {
     const std::size_t end = m_region.size();

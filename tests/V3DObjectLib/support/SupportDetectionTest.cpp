@@ -692,7 +692,8 @@ TEST(SupportDetection, OnTheCoresDetectionGivesWhatOneThreadGives)
 // ceiling facing straight down, walked from a corner, has a front wide enough; plain
 // triangles scattered over it (single ones fill gaps, pairs may not) and creases between
 // some of its triangles (rims, some beside plain triangles) give the batches every kind
-// of look.
+// of look. Triangles that do not know their place in the mesh's list stop the batches
+// that meet them, and the walk in order takes over.
 TEST(SupportDetection, LongQueuesWalkedOnTheCoresGiveWhatOneThreadGives)
 {
     constexpr int Squares = 300;
@@ -706,10 +707,20 @@ TEST(SupportDetection, LongQueuesWalkedOnTheCoresGiveWhatOneThreadGives)
     for (std::uint32_t i = 0; i < mesh.edgeCount(); ++i)
         if (mesh.edgeArray()[i]->triangleCount() == 2 && percent(random) < 4)
             mesh.edgeArray()[i]->setKind(EdgeKind::Crease);
-    const std::vector<std::string> inOrder = recordOfFreshDetection(mesh, true);
-    const std::vector<std::string> onTheCores = recordOfFreshDetection(mesh, false);
-    EXPECT_GT(surface(mesh, 0).triangleCount(), std::size_t(Squares * Squares));
-    EXPECT_EQ(inOrder, onTheCores);
+    // The far third of the ceiling, which the walk reaches in batches.
+    const auto placeFarThird = [&](bool known) {
+        for (int k = 2 * Squares * (2 * Squares / 3); k < 2 * Squares * Squares; ++k)
+            mesh.triangle(k)->setIndex(known ? k : -1);
+    };
+    for (const bool placesKnown : {true, false}) {
+        SCOPED_TRACE(placesKnown ? "every triangle knows its place" : "the far third does not");
+        placeFarThird(placesKnown);
+        const std::vector<std::string> inOrder = recordOfFreshDetection(mesh, true);
+        const std::vector<std::string> onTheCores = recordOfFreshDetection(mesh, false);
+        EXPECT_GT(surface(mesh, 0).triangleCount(), std::size_t(Squares * Squares));
+        EXPECT_EQ(inOrder, onTheCores);
+    }
+    placeFarThird(true);
     expectScratchCleared(mesh);
     EXPECT_EQ(checkMeshConsistency(mesh), "");
 }
