@@ -1,6 +1,7 @@
 #include "StlShell.h"
 
 #include "AxisMirror.h"
+#include "GrowingBox.h"
 #include "ParallelLoop.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
@@ -47,31 +48,6 @@ void addShare(const TriangleShare &share, ListSums &sums, std::uint32_t &liveCou
     sums.volume += share.volume;
     ++liveCount;
 }
-
-// The box of the visited triangles; it starts inverted so that the first vertex sets
-// both corners. Its minima and maxima keep the first of equal values and pass over values
-// that are not numbers, so blocks joined in order give the box of one pass to the bit.
-struct GrowingBox
-{
-    Point3d min{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-                std::numeric_limits<double>::infinity()};
-    Point3d max{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                -std::numeric_limits<double>::infinity()};
-
-    void extend(const StlTriangle &t)
-    {
-        for (int i = 0; i < 3; ++i) {
-            const StlVertex &v = *t.vertex(i);
-            min = Point3d(std::min(min.x, v.x), std::min(min.y, v.y), std::min(min.z, v.z));
-            max = Point3d(std::max(max.x, v.x), std::max(max.y, v.y), std::max(max.z, v.z));
-        }
-    }
-    void join(const GrowingBox &other)
-    {
-        min = Point3d(std::min(min.x, other.min.x), std::min(min.y, other.min.y), std::min(min.z, other.min.z));
-        max = Point3d(std::max(max.x, other.max.x), std::max(max.y, other.max.y), std::max(max.z, other.max.z));
-    }
-};
 
 // A share costs about as much as this many light items: three corners read, a root.
 constexpr std::size_t ShareWeight = 8;

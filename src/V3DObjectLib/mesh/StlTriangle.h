@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -311,8 +312,10 @@ public:
     int countSteepOrSurfaceNeighbours(double z) const;
     // Edge neighbours whose own countSteepOrSurfaceNeighbours(z) exceeds 1.
     int countNeighboursWithTwo(double z) const;
-    // Scratch state 0 on each edge across which lies a surface triangle.
+    // Scratch state 0 on each edge across which lies a surface triangle…
     void clearSurfaceSideEdges();
+    // …or a triangle that counts as one.
+    void clearSurfaceSideEdges(const std::function<bool(const StlTriangle &)> &countsAsSurface);
 
     // --- undo snapshots (undo/StlTriangleSnapshots.cpp) ------------------------------
 

@@ -62,9 +62,14 @@ int StlTriangle::countNeighboursWithTwo(double z) const
 
 void StlTriangle::clearSurfaceSideEdges()
 {
+    clearSurfaceSideEdges([](const StlTriangle &n) { return n.surfaceNumber() != 0; });
+}
+
+void StlTriangle::clearSurfaceSideEdges(const std::function<bool(const StlTriangle &)> &countsAsSurface)
+{
     for (int slot = 0; slot < 3; ++slot) {
         const StlTriangle *n = neighbourAcross(*this, slot);
-        if (n && n->surfaceNumber() != 0)
+        if (n && countsAsSurface(*n))
             m_edges[slot]->setState(0);
     }
 }

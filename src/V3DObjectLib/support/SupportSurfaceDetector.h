@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GrowingBox.h"
 #include "SupportSurface.h"
 
 #include <cstdint>
@@ -74,9 +75,8 @@ private:
         bool deferred = false;
         std::vector<StlTriangle *> takes;
         std::vector<StlEdge *> edges;
-        // The corners met, axis by axis; low above high while none was.
-        Point3d low;
-        Point3d high;
+        // The corners met.
+        GrowingBox box;
         // Every triangle claimed has its place in the object's array.
         bool fits = true;
     };

@@ -29,7 +29,6 @@
 #include "StlObject.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
-#include "StlVertex.h"
 
 #include <algorithm>
 #include <limits>
@@ -45,14 +44,6 @@ constexpr std::size_t NoSlot = std::numeric_limits<std::size_t>::max();
 // The claims have an entry for every triangle of the object: a shell this much smaller
 // than its object walks in order rather than pay for them.
 constexpr std::size_t ClaimsPerShellTriangle = 16;
-
-void widenRange(double &low, double &high, double value)
-{
-    if (value < low)
-        low = value;
-    if (value > high)
-        high = value;
-}
 
 } // namespace
 
@@ -136,19 +127,12 @@ void SupportSurfaceDetector::lookFromChunk(BatchChunk &out, std::size_t first, s
     out.events.clear();
     out.deferred = false;
     out.fits = true;
-    constexpr double Infinity = std::numeric_limits<double>::infinity();
-    out.low = {Infinity, Infinity, Infinity};
-    out.high = {-Infinity, -Infinity, -Infinity};
+    out.box = GrowingBox();
     for (std::size_t position = begin; position < end; ++position) {
         fetchAhead(position);
         StlTriangle *v = m_region[position];
         m_batchAreas[position - first] = v->area();
-        for (int slot = 0; slot < 3; ++slot)
-            if (const StlVertex *corner = v->vertex(slot)) {
-                widenRange(out.low.x, out.high.x, corner->x);
-                widenRange(out.low.y, out.high.y, corner->y);
-                widenRange(out.low.z, out.high.z, corner->z);
-            }
+        out.box.extend(*v);
         for (int slot = 0; slot < 3; ++slot) {
             StlEdge *e = v->edge(slot);
             if (!e)
@@ -249,20 +233,12 @@ void SupportSurfaceDetector::takeBatchInOrder(std::size_t chunks)
     for (const double area : m_batchAreas)
         m_measures.area += area;
     for (std::size_t c = 0; c < chunks; ++c)
-        m_measures.widenTo(m_chunks[c].low, m_chunks[c].high);
+        m_measures.widenTo(m_chunks[c].box.min, m_chunks[c].box.max);
 }
 
 void SupportSurfaceDetector::markTakenFrom(std::size_t first) const
 {
-    const std::size_t count = m_region.size() - first;
-    const auto mark = [&](std::size_t, std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k)
-            markTaken(m_region[first + k]);
-    };
-    if (!Parallel::runsOnCores(count))
-        mark(0, 0, count);
-    else
-        Parallel::forEachBlock(Parallel::blocksFor(count), mark);
+    Parallel::forEach(m_region.size() - first, [&](std::size_t k) { markTaken(m_region[first + k]); });
 }
 
 // The triangle's place in the object's array, NoSlot for one elsewhere.
@@ -309,10 +285,6 @@ void SupportSurfaceDetector::clearSideEdgesOf(StlTriangle &f)
         f.clearSurfaceSideEdges();
         return;
     }
-    for (int slot = 0; slot < 3; ++slot) {
-        StlEdge *e = f.edge(slot);
-        const StlTriangle *n = e ? e->neighbourInShell(&f) : nullptr;
-        if (n && (n->surfaceNumber() != 0 || claimedBefore(*n, m_lookKey)))
-            e->setState(0);
-    }
+    f.clearSurfaceSideEdges(
+        [&](const StlTriangle &n) { return n.surfaceNumber() != 0 || claimedBefore(n, m_lookKey); });
 }
