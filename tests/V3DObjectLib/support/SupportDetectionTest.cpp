@@ -639,17 +639,23 @@ std::vector<std::string> detectionRecord(const StlObject &mesh)
     return record;
 }
 
-// A detection and preparation from a fresh set, in order on one thread or on the cores.
-std::vector<std::string> recordOfFreshDetection(StlObject &mesh, bool serial)
+// A detection and preparation, in order on one thread or on the cores.
+std::vector<std::string> recordOfDetection(StlObject &mesh, bool serial)
 {
-    mesh.resetSupportParameters();
-    mesh.clearSurfaceNumbers();
-    mesh.resetEdgeStates();
     Parallel::forceSerial(serial);
     mesh.detectSupportSurfaces();
     mesh.supportSet()->prepareSurfaces();
     Parallel::forceSerial(false);
     return detectionRecord(mesh);
+}
+
+// The same from a fresh set, with the numbers and edge states cleared.
+std::vector<std::string> recordOfFreshDetection(StlObject &mesh, bool serial)
+{
+    mesh.resetSupportParameters();
+    mesh.clearSurfaceNumbers();
+    mesh.resetEdgeStates();
+    return recordOfDetection(mesh, serial);
 }
 
 std::size_t largestOutline(const StlObject &mesh)
@@ -723,4 +729,52 @@ TEST(SupportDetection, LongQueuesWalkedOnTheCoresGiveWhatOneThreadGives)
     placeFarThird(true);
     expectScratchCleared(mesh);
     EXPECT_EQ(checkMeshConsistency(mesh), "");
+}
+
+// Ceilings with plain triangles scattered ever more densely, walked on the cores in
+// batches, must come out as one thread makes them: gap tests that depend on what earlier
+// gaps numbered, gaps that one look refuses and a later one takes (in the same region or
+// the next), regions that meet across creases, deleted triangles, and edge states and ids
+// left over from other work, some of them the numbers the regions get.
+TEST(SupportDetection, DenseGapsWalkedOnTheCoresGiveWhatOneThreadGives)
+{
+    struct Case
+    {
+        int plainPercent;
+        int creasePercent;
+        int deletedPercent;
+    };
+    const Case cases[] = {{25, 2, 0}, {45, 10, 2}, {40, 5, 1}};
+    // Wide enough for the walk's front to reach the batches.
+    constexpr int Squares = 300;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.plainPercent << " % plain, " << c.creasePercent << " % creases, "
+                                        << c.deletedPercent << " % deleted");
+        ShelledMesh mesh(ceiling(Squares), false);
+        setAllNormalsZ(mesh, -1);
+        std::mt19937 random(c.plainPercent + 7 * c.creasePercent);
+        std::uniform_int_distribution<int> percent(0, 99);
+        for (std::uint32_t i = 0; i < mesh.triangleCount(); ++i) {
+            if (percent(random) < c.plainPercent)
+                setNormalZ(mesh.triangleAt(i), -0.5);
+            if (percent(random) < c.deletedPercent)
+                mesh.triangleAt(i)->setDeleted(true);
+        }
+        for (std::uint32_t i = 0; i < mesh.edgeCount(); ++i)
+            if (mesh.edgeArray()[i]->triangleCount() == 2 && percent(random) < c.creasePercent)
+                mesh.edgeArray()[i]->setKind(EdgeKind::Crease);
+        const auto detectOverLeftMarks = [&](bool serial) {
+            mesh.resetSupportParameters();
+            mesh.clearSurfaceNumbers();
+            std::mt19937 marks(3);
+            for (std::uint32_t i = 0; i < mesh.edgeCount(); ++i) {
+                mesh.edgeArray()[i]->setState(int(marks() % 4));
+                mesh.edgeArray()[i]->setIndex(std::uint32_t(marks() % 40));
+            }
+            return recordOfDetection(mesh, serial);
+        };
+        EXPECT_EQ(recordOfFreshDetection(mesh, true), recordOfFreshDetection(mesh, false));
+        EXPECT_GT(mesh.supportSet()->surfaceCount(), 0);
+        EXPECT_EQ(detectOverLeftMarks(true), detectOverLeftMarks(false));
+    }
 }
