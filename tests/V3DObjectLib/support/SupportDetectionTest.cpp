@@ -758,7 +758,7 @@ TEST(SupportDetection, DenseGapsWalkedOnTheCoresGiveWhatOneThreadGives)
             if (percent(random) < c.plainPercent)
                 setNormalZ(mesh.triangleAt(i), -0.5);
             if (percent(random) < c.deletedPercent)
-                mesh.triangleAt(i)->setDeleted(true);
+                mesh.removeTriangle(mesh.triangleAt(i), false);
         }
         for (std::uint32_t i = 0; i < mesh.edgeCount(); ++i)
             if (mesh.edgeArray()[i]->triangleCount() == 2 && percent(random) < c.creasePercent)
@@ -776,5 +776,6 @@ TEST(SupportDetection, DenseGapsWalkedOnTheCoresGiveWhatOneThreadGives)
         EXPECT_EQ(recordOfFreshDetection(mesh, true), recordOfFreshDetection(mesh, false));
         EXPECT_GT(mesh.supportSet()->surfaceCount(), 0);
         EXPECT_EQ(detectOverLeftMarks(true), detectOverLeftMarks(false));
+        EXPECT_EQ(checkMeshConsistency(mesh), "");
     }
 }
