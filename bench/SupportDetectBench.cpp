@@ -231,17 +231,20 @@ void BM_SurfaceRecordsFloorNoisyPlate(benchmark::State &state)
 BENCHMARK(BM_SurfaceRecordsFloorNoisyPlate)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The shell build on the same meshes, the bound detection is held to.
+// The mesh is built before the rounds: its first use builds it, which no round may time.
 void BM_BuildShellsBenchSphere(benchmark::State &state)
 {
+    StlObject &mesh = sphere();
     for (auto _ : state)
-        sphere().buildShells(false);
+        mesh.buildShells(false);
 }
 BENCHMARK(BM_BuildShellsBenchSphere)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_BuildShellsNoisyPlate(benchmark::State &state)
 {
+    StlObject &mesh = noisyPlate();
     for (auto _ : state)
-        noisyPlate().buildShells(false);
+        mesh.buildShells(false);
 }
 BENCHMARK(BM_BuildShellsNoisyPlate)->Unit(benchmark::kMillisecond)->Iterations(5);
 
