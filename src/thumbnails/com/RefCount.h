@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ComTypes.h"
+
+#include <atomic>
+#include <cstdint>
+
+// The reference count of one COM object: starts at 1 (the creator's reference), changed
+// only by atomic increment and decrement.
+class RefCount
+{
+public:
+    ULONG increment() { return ULONG(++m_count); }
+    // The count after the decrement; the caller destroys the object at 0.
+    ULONG decrement() { return ULONG(--m_count); }
+
+private:
+    std::atomic<std::int32_t> m_count{1};
+};
+
+// The live objects of this library (every factory and every provider holds one), which
+// decide whether the library may be unloaded. One count per linked library image.
+namespace ModuleObjects {
+
+// The new count.
+LONG add();
+// The new count, or 0 when it would go below 0.
+LONG release();
+LONG count();
+
+} // namespace ModuleObjects
