@@ -1,12 +1,7 @@
 #include "FixtureFiles.h"
 #include "MeshShapes.h"
 #include "PlyFileHandling.h"
-#include "Point2D.h"
-#include "SlcFileHandling.h"
-#include "SliceContour.h"
-#include "SliceLayer.h"
-#include "SliceSampleEntry.h"
-#include "SliceStack.h"
+#include "SlcFixtureWriter.h"
 #include "StlFixtureWriter.h"
 #include "StlObject.h"
 #include "VstlFileHandling.h"
@@ -121,31 +116,21 @@ Seeds plySeeds(const QDir &root)
 }
 
 // Three layers of a square and a triangle, as the slice-contour writers write them.
-QByteArray savedSlc(const QDir &root, bool binary)
+QByteArray savedSlc(bool binary)
 {
-    StlObject object;
-    auto *stack = new SliceStack;
-    object.setSliceStack(stack);
-    stack->samples.push_back(new SliceSampleEntry{0, 0.1f, 0.004f, 0});
-    const std::vector<std::vector<Point2D>> rings = {{{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{5, 5}, {6, 5}, {5, 7}}};
-    for (int l = 0; l < 3; ++l) {
-        auto *layer = new SliceLayer;
-        stack->layers.push_back(layer);
-        layer->z = 0.1f * float(l);
-        for (const std::vector<Point2D> &ring : rings) {
-            layer->contours.push_back(new SliceContour);
-            layer->contours.back()->appendPoints(ring.data(), ring.size());
-        }
-    }
-    return savedBy<SlcFileHandling>(root, "written.slc", object, binary);
+    const std::vector<SlcFixtures::Ring> rings = {{{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{5, 5}, {6, 5}, {5, 7}}};
+    std::vector<SlcFixtures::Layer> layers;
+    for (int l = 0; l < 3; ++l)
+        layers.push_back({0.1f * float(l), rings});
+    return SlcFixtures::writtenSlc(layers, {{0, 0.1f, 0.004f, 0}}, binary);
 }
 
 // The written files, and the binary one cut, without its end mark and with a boundary
 // that claims more vertices than any file holds.
-Seeds slcSeeds(const QDir &root)
+Seeds slcSeeds()
 {
-    const QByteArray binary = savedSlc(root, true);
-    const QByteArray text = savedSlc(root, false);
+    const QByteArray binary = savedSlc(true);
+    const QByteArray text = savedSlc(false);
     if (binary.isEmpty() || text.isEmpty())
         return {};
     QByteArray huge = binary;
@@ -188,7 +173,7 @@ int main(int argc, char **argv)
     const std::pair<const char *, Seeds> targets[] = {
         {"StlTextFuzz", textSeeds()},
         {"StlBinaryFuzz", binarySeeds()},
-        {"SlcFuzz", made ? slcSeeds(root) : Seeds()},
+        {"SlcFuzz", slcSeeds()},
         {"VstlFuzz", made ? vstlSeeds(root) : Seeds()},
         {"PlyFuzz", made ? plySeeds(root) : Seeds()},
     };

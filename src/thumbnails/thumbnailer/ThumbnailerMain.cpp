@@ -5,6 +5,13 @@
 
 #include <cstdio>
 
+// LeakSanitizer, in the sanitizer build: fontconfig leaves a few blocks of its configuration
+// unreachable until the process ends.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 // velmora-thumbnailer -s SIZE INPUT OUTPUT.png: the thumbnail of an SLC or STL file for the
 // freedesktop thumbnail cache. File managers run thumbnailers without a display, so the
 // picture is always drawn on the offscreen platform, in software.
