@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -149,6 +150,37 @@ Seeds slcSeeds()
     };
 }
 
+// The thumbnail reader's seeds: the program's files and the SLC fuzz target's, with the
+// cases its tests pin down (a 200-entry sample table, text without a header, counts past
+// the content).
+Seeds thumbnailSlcSeeds()
+{
+    Seeds seeds = slcSeeds();
+    const std::vector<SlcFixtures::Layer> layers = {{0, {SlcFixtures::square(0, 0, 2)}},
+                                                    {1, {SlcFixtures::closedCircle(1, 1, 1, 12)}}};
+    seeds.push_back({"table-of-200", SlcFixtures::writtenSlc(layers, std::vector<std::array<float, 4>>(200, {0, 1, 0, 0}), true)});
+    seeds.push_back({"text-without-header", "0.5 1\n4 0\n0 0\n2 0\n2 2\n0 2\n"});
+    SlcFixtures::TinySlc empty;
+    empty.layers = {{1, {}}, {2, {SlcFixtures::square(0, 0, 1)}}};
+    seeds.push_back({"empty-first-layer", empty.binary()});
+    seeds.push_back({"empty-first-layer-text", empty.ascii()});
+    return seeds;
+}
+
+// The thumbnail reader's seeds: both STL targets' seeds and the lengths its binary form
+// turns on.
+Seeds thumbnailStlSeeds()
+{
+    Seeds seeds = textSeeds();
+    for (auto &seed : binarySeeds())
+        seeds.push_back(seed);
+    const QByteArray two = binaryStl(cubeFacets(), "\x80").left(84 + 100);
+    seeds.push_back({"132-bytes", QByteArray(132, '\x80')});
+    seeds.push_back({"trailing-49", two + QByteArray(49, '\0')});
+    seeds.push_back({"low-first-bytes", binaryStl(MeshShapes::facetsOf(MeshShapes::cube(2.0)), "plain header")});
+    return seeds;
+}
+
 bool writeSeeds(const QDir &root, const char *target, const Seeds &seeds)
 {
     if (!root.mkpath(QString::fromLatin1(target)))
@@ -174,6 +206,8 @@ int main(int argc, char **argv)
         {"StlTextFuzz", textSeeds()},
         {"StlBinaryFuzz", binarySeeds()},
         {"SlcFuzz", slcSeeds()},
+        {"ThumbSlcFuzz", thumbnailSlcSeeds()},
+        {"ThumbStlFuzz", thumbnailStlSeeds()},
         {"VstlFuzz", made ? vstlSeeds(root) : Seeds()},
         {"PlyFuzz", made ? plySeeds(root) : Seeds()},
     };
