@@ -6,6 +6,7 @@
 #include "ThumbnailClasses.h"
 
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,46 @@ TEST(ThumbnailServer, RegisterThenUnregisterLeavesTheExtensionKey)
                                   + text(built.identity.classIdText)));
         EXPECT_EQ(library.unregisterServer(), hresultFromWin32(ERROR_FILE_NOT_FOUND));
         EXPECT_EQ(library.unregisterServer(), HRESULT(0x80070002u));
+    }
+}
+
+// A library loaded into a process without a Qt application makes one, a GUI one, and draws;
+// without a usable display it takes the offscreen platform instead of ending the process.
+TEST(ThumbnailServer, ALibraryMakesTheApplicationItNeeds)
+{
+    struct Case
+    {
+        const char *name;
+        QString display;
+        QString platform;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"no display", QString(), QString(), "platform=offscreen"},
+        {"a display that is not there", QStringLiteral(":4242"), QString(), "platform=offscreen"},
+        {"the platform the process chose", QString(), QStringLiteral("offscreen"), "platform=offscreen"},
+        {"the display of the tests", qEnvironmentVariable("DISPLAY"), QString(),
+         qEnvironmentVariableIsEmpty("DISPLAY") ? "platform=offscreen" : "platform=xcb"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QLatin1String(name));
+        if (!c.display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), c.display);
+        if (!c.platform.isEmpty())
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), c.platform);
+        QProcess host;
+        host.setProcessEnvironment(environment);
+        host.start(QStringLiteral(LIBRARY_HOST_PROGRAM), {QStringLiteral(MESHPEEK_LIBRARY)});
+        ASSERT_TRUE(host.waitForFinished(30000));
+        const QString report = QString::fromLocal8Bit(host.readAllStandardOutput());
+        EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << qPrintable(host.readAllStandardError());
+        EXPECT_EQ(host.exitCode(), 0);
+        EXPECT_TRUE(report.startsWith(QStringLiteral("application=1 gui=1 "))) << qPrintable(report);
+        EXPECT_TRUE(report.contains(QLatin1String(c.expected))) << qPrintable(report);
+        EXPECT_TRUE(report.contains(QStringLiteral("picture=32x32 error=0"))) << qPrintable(report);
     }
 }
 

@@ -11,8 +11,16 @@ class RefCount
 {
 public:
     ULONG increment() { return ULONG(++m_count); }
-    // The count after the decrement; the caller destroys the object at 0.
-    ULONG decrement() { return ULONG(--m_count); }
+    // The count after the decrement; at 0 the object is deleted (Object befriends RefCount
+    // when its destructor is private, as a COM object's is).
+    template <typename Object>
+    ULONG release(Object *object)
+    {
+        const ULONG count = ULONG(--m_count);
+        if (count == 0)
+            delete object;
+        return count;
+    }
 
 private:
     std::atomic<std::int32_t> m_count{1};

@@ -25,13 +25,7 @@ public:
 
     ULONG AddRef() override { return m_references.increment(); }
 
-    ULONG Release() override
-    {
-        const ULONG count = m_references.decrement();
-        if (count == 0)
-            delete this;
-        return count;
-    }
+    ULONG Release() override { return m_references.release(this); }
 
     // CLASS_E_NOAGGREGATION with an outer object, E_POINTER without an out pointer,
     // E_OUTOFMEMORY, or the new provider's answer for the interface: a provider that does
@@ -54,6 +48,7 @@ public:
     HRESULT LockServer(BOOL) override { return E_NOTIMPL; }
 
 private:
+    friend class RefCount;
     ~CClassFactory() { ModuleObjects::release(); }
 
     RefCount m_references;

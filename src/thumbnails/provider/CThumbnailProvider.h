@@ -43,13 +43,7 @@ public:
 
     ULONG AddRef() override { return m_references.increment(); }
 
-    ULONG Release() override
-    {
-        const ULONG count = m_references.decrement();
-        if (count == 0)
-            delete this;
-        return count;
-    }
+    ULONG Release() override { return m_references.release(this); }
 
     // Holds one reference on the site while it is stored. Always S_OK.
     HRESULT SetSite(IUnknown *site) override
@@ -123,6 +117,7 @@ public:
     bool loaded() const { return m_loaded; }
 
 private:
+    friend class RefCount;
     ~CThumbnailProvider()
     {
         trace("CThumbnailProvider::~CThumbnailProvider() -------------------------------------------------\n");
