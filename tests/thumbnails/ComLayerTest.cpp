@@ -47,8 +47,9 @@ TEST(ComLayer, InterfaceTableSearch)
         EXPECT_EQ(searchInterfaceTable(table, c.iid, &object), c.result);
         EXPECT_EQ(object, c.object);
         EXPECT_EQ(first.references + second.references, c.object ? 1 : 0);
-        if (c.object)
+        if (c.object) {
             EXPECT_EQ(static_cast<CountedObject *>(c.object)->references, 1);
+        }
     }
     EXPECT_EQ(searchInterfaceTable(table, IID_IStream, nullptr), E_POINTER);
 }
@@ -58,8 +59,9 @@ TEST(ComLayer, ModuleObjectsNeverGoBelowZero)
     const LONG before = ModuleObjects::count();
     EXPECT_EQ(ModuleObjects::add(), before + 1);
     EXPECT_EQ(ModuleObjects::release(), before);
-    if (before == 0)
+    if (before == 0) {
         EXPECT_EQ(ModuleObjects::release(), 0);
+    }
     EXPECT_EQ(ModuleObjects::count(), before);
 }
 
@@ -111,9 +113,10 @@ TEST(ComLayer, StreamContentLoads)
         EXPECT_EQ(content.load(stream), c.loaded);
         EXPECT_EQ(content.length(), c.length);
         EXPECT_EQ(content.data() != nullptr, c.loaded);
-        if (c.loaded)
+        if (c.loaded) {
             EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(content.data()), int(c.length)),
                       QByteArray("0123456789").left(int(c.length)));
+        }
     }
 }
 

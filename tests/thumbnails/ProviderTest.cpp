@@ -29,7 +29,7 @@ struct CountingSite : IUnknown
 // baseline at (edge / 10, (edge - edge / 10) / 2) on transparency.
 QImage expectedErrorPicture(unsigned edge, const char *text)
 {
-    QImage picture(int(edge), int(edge), QImage::Format_ARGB32);
+    QImage picture(static_cast<int>(edge), static_cast<int>(edge), QImage::Format_ARGB32);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
@@ -79,8 +79,9 @@ TEST(ThumbnailProvider, ErrorPictureFollowsItsRule)
             }
         }
         EXPECT_GT(red, 0);
-        if (c.edge == 256)
+        if (c.edge == 256) {
             EXPECT_TRUE(saveScreenshot(thumbnail.image, QStringLiteral("thumbnail-error-picture")));
+        }
     }
     const Thumbnail slc = thumbnailOf(*makeProvider<SlicePeekLibrary>(), 256);
     EXPECT_EQ(slc.image, expectedErrorPicture(256, "Invalid SLC file."));
@@ -217,8 +218,9 @@ TEST(ThumbnailProvider, GetThumbnailResults)
         EXPECT_EQ(provider->GetThumbnail(c.edge, &bitmap, &alpha), c.result);
         EXPECT_EQ(alpha, WTSAT_ARGB);
         EXPECT_EQ(bitmap != nullptr, c.result == S_OK);
-        if (bitmap)
+        if (bitmap) {
             EXPECT_EQ(bitmap->image.size(), QSize(int(c.edge), int(c.edge)));
+        }
         deleteBitmap(bitmap);
     }
     WTS_ALPHATYPE alpha = WTSAT_UNKNOWN;

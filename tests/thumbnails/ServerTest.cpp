@@ -66,10 +66,12 @@ TEST(ThumbnailServer, ClassObjectsOfTheBuiltLibraries)
             int marker = 0;
             void *object = &marker;
             EXPECT_EQ(library.getClassObject(c.classId, c.iid, c.withOut ? &object : nullptr), c.result);
-            if (c.result == CLASS_E_CLASSNOTAVAILABLE)
+            if (c.result == CLASS_E_CLASSNOTAVAILABLE) {
                 EXPECT_EQ(object, &marker) << "left as it is";
-            if (c.result == E_NOINTERFACE)
+            }
+            if (c.result == E_NOINTERFACE) {
                 EXPECT_EQ(object, nullptr);
+            }
             if (c.result == S_OK) {
                 ASSERT_NE(object, nullptr);
                 EXPECT_EQ(library.canUnloadNow(), S_FALSE);
@@ -165,7 +167,7 @@ TEST(ThumbnailServer, ALibraryMakesTheApplicationItNeeds)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = programEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             environment.remove(QLatin1String(name));
         if (!c.display.isEmpty())

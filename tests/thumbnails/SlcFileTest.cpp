@@ -173,8 +173,9 @@ TEST(SlcFile, CountsPastTheContentEndTheReading)
         ASSERT_TRUE(loadReader(reader, bytes));
         ASSERT_EQ(reader.layers().size(), c.layers);
         EXPECT_EQ(layersOf(reader)[0].rings, std::vector<Ring>{square(0, 0, 1)});
-        if (c.layers > 1)
+        if (c.layers > 1) {
             EXPECT_EQ(reader.layers()[1].size(), c.secondBoundaries);
+        }
     }
 }
 
@@ -229,8 +230,9 @@ TEST(SlcFile, ReadsTheTextForms)
         reader.prepareForRenderAscii();
         const std::vector<Layer> layers = layersOf(reader);
         ASSERT_EQ(layers.size(), c.layers.size());
-        for (std::size_t i = 0; i < layers.size(); ++i)
+        for (std::size_t i = 0; i < layers.size(); ++i) {
             EXPECT_EQ(layers[i].rings, c.layers[i].rings) << "layer " << i;
+        }
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(reader.minCoord()[i], c.min[i]) << "minimum " << i;
             EXPECT_EQ(reader.maxCoord()[i], c.max[i]) << "maximum " << i;

@@ -4,18 +4,46 @@
 
 #include <gtest/gtest.h>
 
-// LeakSanitizer, in the sanitizer build: fontconfig leaves a few blocks of its configuration
-// unreachable until the process ends.
-extern "C" const char *__lsan_default_suppressions()
+#if defined(__SANITIZE_ADDRESS__)
+#define THUMBNAIL_TESTS_CHECK_LEAKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define THUMBNAIL_TESTS_CHECK_LEAKS 1
+#endif
+#endif
+#ifdef THUMBNAIL_TESTS_CHECK_LEAKS
+#include <sanitizer/lsan_interface.h>
+#endif
+
+// LeakSanitizer, in the sanitizer build: what the system's libraries keep to the end of the
+// process (fontconfig's configuration, Mesa's driver state, the Qt platform's screens) is not
+// the tests' to free.
+extern "C" __attribute__((visibility("default"))) const char *__lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\n"
+           "leak:swrast_dri.so\n"
+           "leak:libGLX_mesa.so\n"
+           "leak:libglapi.so\n"
+           "leak:libLLVM\n"
+           "leak:libqoffscreen.so\n"
+           "leak:libqxcb.so\n"
+           "leak:libqxcb-glx-integration.so\n"
+           "leak:libQt5XcbQpa.so\n";
+}
+
+// AddressSanitizer's strict string checks take the X11 keyboard library's strndup of a
+// string that is not terminated within its bound for an overflow.
+extern "C" __attribute__((visibility("default"))) const char *__asan_default_suppressions()
+{
+    return "interceptor_via_lib:libxkbcommon-x11.so\n";
 }
 
 // The thumbnail tests run in a GUI application, as the libraries do inside the desktop's
 // processes: on the display when there is one (OpenGL under Xvfb), else on the offscreen
 // platform, where only the software back-end draws. Each process has a home of its own
 // (the libraries register in a file under it). The application is kept to the end of the
-// process, as the libraries keep the one they make.
+// process, as the libraries keep the one they make; leaks are looked for once the tests
+// ran, while the platform's plugins are still loaded and their allocations can be named.
 int main(int argc, char **argv)
 {
     PrivateHome home;
@@ -26,5 +54,9 @@ int main(int argc, char **argv)
     static auto *application = new QGuiApplication(argc, argv);
     Q_UNUSED(application);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#ifdef THUMBNAIL_TESTS_CHECK_LEAKS
+    __lsan_do_leak_check();
+#endif
+    return result;
 }

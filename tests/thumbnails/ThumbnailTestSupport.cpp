@@ -54,6 +54,15 @@ bool openGlDraws()
     return !renderThumbnail(scene, 8, RenderBackend::OpenGl).isNull();
 }
 
+QProcessEnvironment programEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString leakOptions = environment.value(QStringLiteral("LSAN_OPTIONS"));
+    environment.insert(QStringLiteral("LSAN_OPTIONS"), (leakOptions.isEmpty() ? QString() : leakOptions + QLatin1Char(':'))
+                                                           + QStringLiteral("suppressions=" LEAK_SUPPRESSIONS));
+    return environment;
+}
+
 LoadedLibrary loadThumbnailLibrary(const char *path)
 {
     LoadedLibrary library;

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <memory>
@@ -116,6 +117,11 @@ QImage renderReader(const Reader &reader, unsigned edge, RenderBackend backend)
 
 // Whether the OpenGL back-end draws here (a display, Mesa): its tests are skipped where not.
 bool openGlDraws();
+
+// The environment of this process for a program a test runs: in the sanitizer build, its
+// leak report leaves out what Qt's offscreen platform and fontconfig leave behind
+// (LeakSuppressions.txt).
+QProcessEnvironment programEnvironment();
 
 // The four entry points of a built thumbnail library, loaded by its path.
 struct LoadedLibrary

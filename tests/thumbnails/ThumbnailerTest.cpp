@@ -27,7 +27,7 @@ struct ProgramRun
 };
 
 ProgramRun runProgram(const QString &program, const QStringList &arguments,
-               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+               const QProcessEnvironment &environment = programEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -77,8 +77,9 @@ TEST(Thumbnailer, DrawsAPictureOfTheSizeAsked)
         EXPECT_EQ(picture.size(), QSize(int(c.size), int(c.size)));
         EXPECT_TRUE(picture.hasAlphaChannel());
         EXPECT_GT(coveredPixels(picture), 0);
-        if (c.size == 256)
+        if (c.size == 256) {
             EXPECT_TRUE(saveScreenshot(picture, QStringLiteral("thumbnailer-slc-part")));
+        }
     }
 }
 
@@ -173,7 +174,7 @@ TEST(Thumbnailer, EntryAndTypesInAPrivateDataHome)
     ASSERT_TRUE(data.mkpath(QStringLiteral("mime/packages")) && data.mkpath(QStringLiteral("thumbnailers")));
     ASSERT_TRUE(QFile::copy(share + QStringLiteral("/velmora-slc.xml"), data.filePath(QStringLiteral("mime/packages/velmora-slc.xml"))));
     ASSERT_TRUE(QFile::copy(share + QStringLiteral("/velmora.thumbnailer"), data.filePath(QStringLiteral("thumbnailers/velmora.thumbnailer"))));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = programEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), data.absolutePath());
     environment.insert(QStringLiteral("PATH"), QFileInfo(Thumbnailer).absolutePath() + QLatin1Char(':')
                                                   + environment.value(QStringLiteral("PATH")));

@@ -10,7 +10,7 @@ QImage errorPicture(unsigned edge, const char *text)
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || edge == 0 || edge > MaxThumbnailEdge)
         return QImage();
-    QImage picture(int(edge), int(edge), QImage::Format_ARGB32);
+    QImage picture(static_cast<int>(edge), static_cast<int>(edge), QImage::Format_ARGB32);
     if (picture.isNull())
         return QImage();
     picture.fill(Qt::transparent);

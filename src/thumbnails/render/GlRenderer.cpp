@@ -145,7 +145,7 @@ QImage drawWithCurrentContext(QOpenGLContext &context, const ThumbnailScene &sce
     auto *gl = context.versionFunctions<QOpenGLFunctions_1_1>();
     if (!gl || !gl->initializeOpenGLFunctions())
         return QImage();
-    QOpenGLFramebufferObject framebuffer(int(edge), int(edge), QOpenGLFramebufferObject::Depth);
+    QOpenGLFramebufferObject framebuffer(static_cast<int>(edge), static_cast<int>(edge), QOpenGLFramebufferObject::Depth);
     if (!framebuffer.isValid() || !framebuffer.bind())
         return QImage();
     gl->glViewport(0, 0, GLsizei(edge), GLsizei(edge));

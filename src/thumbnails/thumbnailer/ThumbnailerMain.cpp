@@ -5,23 +5,13 @@
 
 #include <cstdio>
 
-// LeakSanitizer, in the sanitizer build: fontconfig leaves a few blocks of its configuration
-// unreachable until the process ends.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 // velmora-thumbnailer -s SIZE INPUT OUTPUT.png: the thumbnail of an SLC or STL file for the
 // freedesktop thumbnail cache. File managers run thumbnailers without a display, so the
 // picture is always drawn on the offscreen platform, in software.
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Kept to the end of the process, as the libraries keep theirs: the offscreen
-    // platform's screens outlive a deleted application unfreed.
-    static auto *application = new QGuiApplication(argc, argv);
-    Q_UNUSED(application);
+    QGuiApplication application(argc, argv);
     ThumbnailerCommand::Arguments arguments;
     QString problem;
     if (!ThumbnailerCommand::parse(QCoreApplication::arguments().mid(1), arguments, problem)) {

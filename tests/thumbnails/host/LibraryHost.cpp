@@ -11,6 +11,13 @@
 #include <cstdio>
 #include <cstring>
 
+// AddressSanitizer's strict string checks take the X11 keyboard library's strndup of a
+// string that is not terminated within its bound for an overflow.
+extern "C" const char *__asan_default_suppressions()
+{
+    return "interceptor_via_lib:libxkbcommon-x11.so\n";
+}
+
 // thumbnail-library-host LIBRARY: a process without a Qt application of its own that loads
 // a thumbnail library, as a desktop process might, and reports on one line what the library
 // made at its load (whether an application now exists, whether it is a GUI one, on which
