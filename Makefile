@@ -3,10 +3,10 @@
 JOBS ?= $(shell nproc)
 RUN_DIR := build
 TEST_DIR := build-sanitize
-# ccache (when installed) keys on paths below the checkout, so a CI run in a fresh clone
-# reuses a local build's objects; precompiled headers need the looser checks.
+# ccache (when installed and not disabled) keys on paths below the checkout and not on the
+# build folder, so a CI run in a fresh clone reuses a local build's objects.
 export CCACHE_BASEDIR := $(CURDIR)
-export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_NOHASHDIR := 1
 export JOBS
 
 .PHONY: run test setup build

@@ -19,7 +19,9 @@ set(VELMORA_COMMON_HEADERS <algorithm> <atomic> <cmath> <cstddef> <cstdint> <cst
     <functional> <limits> <memory> <mutex> <new> <string> <utility> <vector> <QDebug> <QString>)
 
 function(velmora_precompile target)
-  target_precompile_headers(${target} PRIVATE ${VELMORA_COMMON_HEADERS} ${ARGN})
+  if(VELMORA_PRECOMPILE_HEADERS)
+    target_precompile_headers(${target} PRIVATE ${VELMORA_COMMON_HEADERS} ${ARGN})
+  endif()
 endfunction()
 
 # FUZZED: the readers' fuzz targets run through this library, so it carries their coverage
