@@ -107,17 +107,17 @@ int StlObject::rotate(const Point3d &degrees, const Point3d *centre, bool invers
     return 0;
 }
 
-void StlObject::mapThroughMatrix(const Matrix4d &matrix, bool normaliseNormals)
+void StlObject::mapThroughMatrix(const Matrix4d &pointMatrix, const Matrix4d &normalMatrix, bool normaliseNormals)
 {
     forEachVertex(m_vertices, [&](StlVertex &v) {
-        const Point3d p = matrix.map(v.position());
+        const Point3d p = pointMatrix.map(v.position());
         v.x = p.x;
         v.y = p.y;
         v.z = p.z;
     });
     forEachTriangle(m_triangles, m_triangleCount, [&](StlTriangle &t) {
         if (Point3d *n = t.normal()) {
-            *n = matrix.mapVector(*n);
+            *n = normalMatrix.mapVector(*n);
             if (normaliseNormals)
                 n->normalize();
         }

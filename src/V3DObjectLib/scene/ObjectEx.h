@@ -274,8 +274,9 @@ public:
     // transformed; a mesh source's mesh copied (copyTo with copyOption), baked through the
     // transform and given edges, with runChecks the hole and near-bad-edge checks at once
     // and with startOctreeTask task 6 (restoring the selection). The box, centre and octree
-    // cube then come from the new geometry. The object is then ready, actual, without
-    // source and with the identity transform. An actual object is left unchanged.
+    // cube then come from the new geometry, and so do area and volume once a transform was
+    // baked. The object is then ready, actual, without source and with the identity
+    // transform. An actual object is left unchanged.
     void convertToActual(bool startOctreeTask, bool runChecks, bool copyOption);
     // A virtual copy's box: of its source's slice stack under the transform, or of every
     // source vertex mapped through it; the centre in its middle. Nothing for an actual
@@ -287,8 +288,10 @@ public:
     // Every vertex mapped through the matrix and every stored normal through its linear
     // part, not normalised; then the box (and octree cube) from the shells.
     void applyMatrixToMesh(const Matrix4d &matrix);
-    // Every vertex and normal (normalised) through the matrix, null meaning the object's own
-    // transform; false, changing nothing, for the identity within 1e-6. The box is left.
+    // Every vertex through the matrix, null meaning the object's own transform, and every
+    // normal so that it stays perpendicular to its triangle (the inverse transpose, equal to
+    // the matrix for turns and equal scales), normalised; false, changing nothing, for the
+    // identity within 1e-6. The box is left.
     bool bakeTransform(const Matrix4d *matrix);
 
     // --- element access through the source chain (ObjectExQueries.cpp) ------------------
@@ -461,6 +464,8 @@ private:
     // The shade colour with displayDirty and, for a slice object, the slice display's
     // rebuild flag.
     void storeShadeColor(const ColorVector &color);
+    // Another colour, with displayDirty.
+    void storeColor(ColorVector &field, const QColor &color);
     // The inverse of the transform; false when it has none.
     bool inverseTransform(Matrix4d &inverse) const;
     // Step of pickHoleEdge: the segments drawHoleEdgesForPick names, in the world.

@@ -84,29 +84,19 @@ void ObjectEx::storeShadeColor(const ColorVector &color)
         m_sliceDisplayDirty = true;
 }
 
-void ObjectEx::setSupportColor(const QColor &color)
+void ObjectEx::storeColor(ColorVector &field, const QColor &color)
 {
-    m_supportColor = colourVectorOf(color);
+    field = colourVectorOf(color);
     m_displayDirty = true;
 }
 
-void ObjectEx::setWireColor(const QColor &color)
-{
-    m_wireColor = colourVectorOf(color);
-    m_displayDirty = true;
-}
+void ObjectEx::setSupportColor(const QColor &color) { storeColor(m_supportColor, color); }
 
-void ObjectEx::setBBoxColor(const QColor &color)
-{
-    m_bboxColor = colourVectorOf(color);
-    m_displayDirty = true;
-}
+void ObjectEx::setWireColor(const QColor &color) { storeColor(m_wireColor, color); }
 
-void ObjectEx::setPreviewColor(const QColor &color)
-{
-    m_previewColor = colourVectorOf(color);
-    m_displayDirty = true;
-}
+void ObjectEx::setBBoxColor(const QColor &color) { storeColor(m_bboxColor, color); }
+
+void ObjectEx::setPreviewColor(const QColor &color) { storeColor(m_previewColor, color); }
 
 void ObjectEx::setViewMode(int mode)
 {

@@ -33,6 +33,23 @@ const char *placementRefusal(const Matrix4d &matrix)
     return nullptr;
 }
 
+// The matrix that keeps normals perpendicular to their triangles: the inverse transpose of
+// the linear part. For turns and equal scales it points where the matrix itself does; under
+// unequal scales only it does. A singular matrix has none: its own linear part then.
+Matrix4d normalMatrixOf(const Matrix4d &matrix)
+{
+    Matrix4d linear = matrix;
+    linear.setTranslation({0, 0, 0});
+    if (linear.determinant() == 0)
+        return linear;
+    linear.inverse();
+    Matrix4d transposed;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            transposed(r, c) = linear(c, r);
+    return transposed;
+}
+
 void growBox(Point3d &min, Point3d &max, const Point3d &p)
 {
     min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
@@ -96,7 +113,9 @@ void ObjectEx::convertToActual(bool startOctreeTask, bool runChecks, bool copyOp
         stack->transform(m_transform);
     } else {
         source.copyTo(*this, copyOption);
-        bakeTransform(nullptr);
+        // The copied measures are the source's: a scale changes them.
+        if (bakeTransform(nullptr))
+            computeAreaAndVolume();
         buildEdges(false);
         if (runChecks) {
             checkBadContours();
@@ -140,7 +159,7 @@ void ObjectEx::convertInchToMm() { scale({MillimetresPerInch, MillimetresPerInch
 
 void ObjectEx::applyMatrixToMesh(const Matrix4d &matrix)
 {
-    mapThroughMatrix(matrix, false);
+    mapThroughMatrix(matrix, matrix, false);
     updateBoundingBox(true);
 }
 
@@ -149,6 +168,6 @@ bool ObjectEx::bakeTransform(const Matrix4d *matrix)
     const Matrix4d &baked = matrix ? *matrix : m_transform;
     if (baked.isIdentity())
         return false;
-    mapThroughMatrix(baked, true);
+    mapThroughMatrix(baked, normalMatrixOf(baked), true);
     return true;
 }

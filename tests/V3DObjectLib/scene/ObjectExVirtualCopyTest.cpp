@@ -247,6 +247,45 @@ TEST(ObjectExVirtualCopy, ConvertedCopyIsItsSourcePlaced)
     EXPECT_EQ(storedNormals(*copy), storedNormals(*source));
 }
 
+TEST(ObjectExVirtualCopy, ConvertedScaledCopyKeepsNormalsPerpendicularAndMeasuresScaled)
+{
+    // Slanted faces tell a normal mapped through the matrix from one kept perpendicular.
+    struct Case
+    {
+        const char *name;
+        Point3d factors;
+    };
+    const Case cases[] = {
+        {"equal", {2, 2, 2}},
+        {"unequal", {3, 1, 0.5}},
+    };
+    const MeshShape sphere = MeshShapes::sphere({0, 0, 0}, 5, 6, 8);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<SceneTestObject> source = importedObject(sphere);
+        const double area = source->area();
+        const double volume = source->volume();
+        const std::unique_ptr<ObjectEx> copy(source->createVirtualCopy(1));
+        Matrix4d m;
+        m.translate({4, -2, 1});
+        m.scale(c.factors);
+        place(*copy, m);
+        copy->convertToActual(false, false, false);
+        for (std::uint32_t i = 0; i < copy->triangleCount(); ++i) {
+            const StlTriangle *t = copy->triangleAt(i);
+            const Point3d a = t->vertex(0)->position();
+            Point3d face = (t->vertex(1)->position() - a).cross(t->vertex(2)->position() - a);
+            face.normalize();
+            expectNearPoint(*t->normal(), face);
+        }
+        const double factor = c.factors.x * c.factors.y * c.factors.z;
+        EXPECT_NEAR(copy->volume(), volume * factor, 1e-9 * volume * factor);
+        EXPECT_NEAR(copy->area(), liveTriangleArea(*copy), 1e-9 * area);
+        if (c.factors.x == c.factors.y && c.factors.y == c.factors.z)
+            EXPECT_NEAR(copy->area(), area * c.factors.x * c.factors.x, 1e-9 * area);
+    }
+}
+
 TEST(ObjectExVirtualCopy, ConvertingASliceCopyCopiesAndPlacesTheLayers)
 {
     SceneTestObject source;
