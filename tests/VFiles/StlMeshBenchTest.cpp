@@ -2,6 +2,7 @@
 #include "FileHandlingFactory.h"
 #include "MeshBenchRun.h"
 #include "MeshBenchSave.h"
+#include "ObjectEx.h"
 #include "SampleModel.h"
 #include "StlObject.h"
 #include "StlTriangle.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -116,11 +118,27 @@ MeshBenchStage failStage()
 MeshBenchStage twinStage()
 {
     return meshBenchPartStage<double>("twin", "--twin=SIDE  makes a cube part", parseNumberIn(0.001, 1000),
-                                      [](StlObject &mesh, std::unique_ptr<StlObject> &part, const double &side) {
-                                          part = std::make_unique<StlObject>();
+                                      [](StlObject &mesh, std::unique_ptr<ObjectEx> &part, const double &side) {
+                                          part = std::make_unique<ObjectEx>();
                                           MeshShapes::buildImported(*part, MeshShapes::cube(side));
                                           return MeshBenchFields {{"triangles", mesh.liveTriangleCount()}};
                                       });
+}
+
+// --identity reports the scene object the frame hands the stages: its name, bare file name
+// and path, or "none" for a bare mesh.
+MeshBenchStage identityStage()
+{
+    return meshBenchStage<std::monostate>(
+        "identity", "--identity  reports the object's name and paths", parseNoValue,
+        [](StlObject &mesh, const std::monostate &) -> MeshBenchFields {
+            const auto *object = dynamic_cast<const ObjectEx *>(&mesh);
+            if (!object)
+                return {{"object", std::string("none")}};
+            return {{"name", object->name().toStdString()},
+                    {"file", QString::fromStdWString(object->filePath()).toStdString()},
+                    {"source", QString::fromStdWString(object->sourcePath()).toStdString()}};
+        });
 }
 
 // A triangle as its three corners, turned to start at the smallest, so that two files agree
@@ -187,7 +205,8 @@ protected:
     {
         out.str(std::string());
         err.str(std::string());
-        return runMeshBench(arguments, out, err, {stretchStage(), dropStage(), failStage(), twinStage()});
+        return runMeshBench(arguments, out, err,
+                            {stretchStage(), dropStage(), failStage(), twinStage(), identityStage()});
     }
 
     QTemporaryDir dir;
@@ -250,6 +269,21 @@ TEST_F(StlMeshBenchTest, AFileTheMemoryCheckRefusesIsNotLoaded)
     EXPECT_EQ(run({cube}), 0) << err.str();
     ASSERT_TRUE(memoryCheckHook());
     EXPECT_TRUE(memoryCheckHook()(1024));
+}
+
+TEST_F(StlMeshBenchTest, StagesWorkOnSceneObjectsNamedAfterTheFile)
+{
+    const QString path = cubeFile(QStringLiteral("bracket.left.stl"));
+    ASSERT_EQ(run({QStringLiteral("--identity"), QStringLiteral("--copy"), QStringLiteral("--identity"), path}), 0)
+        << err.str();
+    const std::string absolute = QFileInfo(path).absoluteFilePath().toStdString();
+    // The copy stage's new object is a scene object too, with no name of its own yet.
+    EXPECT_EQ(linesWithoutTimings(out.str()),
+              std::vector<std::string>{"file=" + path.toStdString()
+                                       + " result=1 triangles=12 vertices=8 edges=18 shells=1 area=600.000"
+                                         " volume=1000.000 identity_ms=* name=bracket.left file=bracket.left.stl"
+                                         " source="
+                                       + absolute + " copy_ms=* triangles=12 shells=1 identity_ms=* name= file= source="});
 }
 
 TEST_F(StlMeshBenchTest, LineOfTheSampleModel)
