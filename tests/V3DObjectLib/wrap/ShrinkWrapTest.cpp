@@ -96,6 +96,16 @@ void expectOneClosedShell(StlObject &source, int speed, double volume, double to
     EXPECT_EQ(checkMeshConsistency(source), "");
 }
 
+// While the guard lives the wrap's cells are four times the program's: at speed 1 a grid
+// of about 32 cells a side, at speed 100 about 125, which show what the finer grids do.
+struct CoarseWrapCells
+{
+    CoarseWrapCells() { setShrinkWrapCellScaleForTests(4); }
+    ~CoarseWrapCells() { setShrinkWrapCellScaleForTests(1); }
+    CoarseWrapCells(const CoarseWrapCells &) = delete;
+    CoarseWrapCells &operator=(const CoarseWrapCells &) = delete;
+};
+
 } // namespace
 
 // The cell follows the square root of the box's surface: h at speed 100, 3.97 h at speed
@@ -133,6 +143,7 @@ TEST(ShrinkWrapCellSizeTest, SpeedRunsFromThreeNinetySevenHToH)
 // is only read. Progress runs on task 48 from 0 (naming the object) to 100.
 TEST(ShrinkWrapTest, CubeWrapsIntoOneClosedShell)
 {
+    const CoarseWrapCells coarse;
     // A bare object has no name; the scene object's is its own.
     struct NamedObject : StlObject
     {
@@ -199,6 +210,7 @@ MeshShape twoCubesHalfACellApart(int speed, double &cell)
 // filling it).
 TEST(ShrinkWrapTest, NearPartsJoinAndCavitiesGo)
 {
+    const CoarseWrapCells coarse;
     const int speed = 1;
     double cell = 0;
     const MeshShape twoCubes = twoCubesHalfACellApart(speed, cell);
@@ -244,6 +256,7 @@ TEST(ShrinkWrapTest, NearPartsJoinAndCavitiesGo)
 // grid's request comes before anything is allocated, the mesh's is 330 bytes a triangle.
 TEST(ShrinkWrapTest, RefusalsLeaveTheTargetUntouched)
 {
+    const CoarseWrapCells coarse;
     MeshShape noise;
     noise.positions = {{0, 0, 0}, {20, 0, 0}, {0, 20, 0}, {0, 0, 20}};
     noise.faces = {{0, 2, 1}, {0, 1, 3}};
