@@ -1,3 +1,4 @@
+#include "CoarseWrapCells.h"
 #include "MeshConsistency.h"
 #include "MeshShapes.h"
 #include "OffsetGrid.h"
@@ -95,16 +96,6 @@ void expectOneClosedShell(StlObject &source, int speed, double volume, double to
     EXPECT_EQ(checkMeshConsistency(target), "");
     EXPECT_EQ(checkMeshConsistency(source), "");
 }
-
-// While the guard lives the wrap's cells are four times the program's: at speed 1 a grid
-// of about 32 cells a side, at speed 100 about 125, which show what the finer grids do.
-struct CoarseWrapCells
-{
-    CoarseWrapCells() { setShrinkWrapCellScaleForTests(4); }
-    ~CoarseWrapCells() { setShrinkWrapCellScaleForTests(1); }
-    CoarseWrapCells(const CoarseWrapCells &) = delete;
-    CoarseWrapCells &operator=(const CoarseWrapCells &) = delete;
-};
 
 } // namespace
 
