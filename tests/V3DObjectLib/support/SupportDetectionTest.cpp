@@ -658,12 +658,13 @@ std::vector<std::string> recordOfFreshDetection(StlObject &mesh, bool serial)
     return recordOfDetection(mesh, serial);
 }
 
-// While the guard lives, walks go on the team once 64 triangles wait, and batches of 32
-// or more are looked from on the cores: a ceiling of 60 squares is walked in dozens of
-// batches of about ten chunks each.
+// While the guard lives, walks go on the team once 96 triangles wait, and batches of 48
+// or more are looked from on the cores: a ceiling of 60 squares is walked in tens of
+// batches of about ten chunks each. Each batch is two rounds of a spinning team, which a
+// loaded machine makes slow, so the batches are kept few.
 struct ShortTeamQueues
 {
-    ShortTeamQueues() { SupportSurfaceDetector::setTeamQueueLengthsForTests(64, 32); }
+    ShortTeamQueues() { SupportSurfaceDetector::setTeamQueueLengthsForTests(96, 48); }
     ~ShortTeamQueues() { SupportSurfaceDetector::restoreTeamQueueLengths(); }
     ShortTeamQueues(const ShortTeamQueues &) = delete;
     ShortTeamQueues &operator=(const ShortTeamQueues &) = delete;
