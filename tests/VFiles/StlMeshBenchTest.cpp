@@ -8,6 +8,7 @@
 #include "StlTriangle.h"
 #include "StlVertex.h"
 
+#include "CoarseWrapCells.h"
 #include "FixtureFiles.h"
 #include "MemoryCheckHook.h"
 #include "MeshShapes.h"
@@ -738,18 +739,19 @@ TEST_F(StlMeshBenchTest, HollowStageReportsTheNewWall)
     }
 }
 
-// A 20 mm cube shrink-wrapped at speed 1 (cell 3.97 · sqrt(4 · 1200 / 3,000,000)): the wrap
-// replaces the mesh, so the fields after it describe the wrap; a source of only a noise
-// shell is not wrapped and stays; the values the stage refuses.
+// A 20 mm cube shrink-wrapped at speed 1 (cell 3.97 · sqrt(4 · 1200 / 3,000,000), four times
+// coarser under the guard): the wrap replaces the mesh, so the fields after it describe the
+// wrap; a source of only a noise shell is not wrapped and stays; the values the stage refuses.
 TEST_F(StlMeshBenchTest, WrapStageReplacesTheMeshWithTheWrap)
 {
+    const CoarseWrapCells coarse;
     const QString cube = dir.filePath(QStringLiteral("wrapped.stl"));
     ASSERT_TRUE(writeFile(cube, binaryStl(MeshShapes::facetsOf(MeshShapes::cube(20)))));
     EXPECT_EQ(run({QStringLiteral("--wrap=1"), cube}), 0) << err.str();
     std::string line = out.str();
     EXPECT_NE(line.find(" wrap_ms="), std::string::npos) << line;
-    EXPECT_NE(line.find(" wrap=1 cell=0.159 triangles="), std::string::npos) << line;
-    EXPECT_EQ(line.find(" wrap=1 cell=0.159 triangles=12 "), std::string::npos) << line;
+    EXPECT_NE(line.find(" wrap=1 cell=0.635 triangles="), std::string::npos) << line;
+    EXPECT_EQ(line.find(" wrap=1 cell=0.635 triangles=12 "), std::string::npos) << line;
     EXPECT_NE(line.find(" shells=1 volume="), std::string::npos) << line;
 
     MeshShape noise;
