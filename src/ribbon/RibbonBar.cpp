@@ -351,7 +351,7 @@ bool RibbonBar::isFrameThemeEnabled() const
 void RibbonBar::exposeShortcut(QAction *action)
 {
     if (action && m_window)
-        m_window->QWidget::addAction(action);
+        m_window->addAction(action);
 }
 
 // Later, and only for an action that still lives: the call may come from the action's

@@ -3,9 +3,7 @@
 #include "RibbonColors.h"
 
 #include <QAction>
-#include <QActionEvent>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QPainter>
 
 namespace {
@@ -32,37 +30,11 @@ protected:
 } // namespace
 
 RibbonButtonRow::RibbonButtonRow(RibbonButton::Placement placement, Qt::ToolButtonStyle defaultStyle, QWidget *parent)
-    : QWidget(parent)
-    , m_placement(placement)
+    : RibbonActionHost(placement, defaultStyle, parent)
     , m_layout(new QHBoxLayout(this))
-    , m_defaultStyle(defaultStyle)
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(1);
-    m_plan.style = defaultStyle;
-}
-
-QAction *RibbonButtonRow::addAction(const QIcon &icon, const QString &text, Qt::ToolButtonStyle style, QMenu *menu,
-                                    QToolButton::ToolButtonPopupMode popupMode)
-{
-    auto *action = new QAction(icon, text, this);
-    addAction(action, style, menu, popupMode);
-    return action;
-}
-
-void RibbonButtonRow::addAction(QAction *action)
-{
-    addAction(action, m_defaultStyle);
-}
-
-void RibbonButtonRow::addAction(QAction *action, Qt::ToolButtonStyle style, QMenu *menu,
-                                QToolButton::ToolButtonPopupMode popupMode)
-{
-    if (!action)
-        return;
-    m_plan = RibbonButtonPlan{style, menu, popupMode};
-    QWidget::addAction(action);
-    m_plan = RibbonButtonPlan{m_defaultStyle, nullptr, QToolButton::MenuButtonPopup};
 }
 
 void RibbonButtonRow::addTrailingWidget(QWidget *widget)
@@ -100,21 +72,9 @@ RibbonButton *RibbonButtonRow::buttonFor(const QAction *action) const
     return index >= 0 ? qobject_cast<RibbonButton *>(m_items.at(index).widget) : nullptr;
 }
 
-void RibbonButtonRow::actionEvent(QActionEvent *event)
+void RibbonButtonRow::itemChanged()
 {
-    switch (event->type()) {
-    case QEvent::ActionAdded:
-        insertItem(event->action(), event->before());
-        break;
-    case QEvent::ActionRemoved:
-        removeItem(event->action());
-        break;
-    case QEvent::ActionChanged:
-        updateItemVisibility();
-        break;
-    default:
-        break;
-    }
+    updateItemVisibility();
 }
 
 void RibbonButtonRow::insertItem(QAction *action, QAction *before)
@@ -123,17 +83,7 @@ void RibbonButtonRow::insertItem(QAction *action, QAction *before)
     if (action->isSeparator()) {
         widget = new RibbonRowSeparator(this);
     } else {
-        auto *button = new RibbonButton(action, m_plan.style, m_placement, this);
-        QMenu *menu = m_plan.menu;
-        QToolButton::ToolButtonPopupMode popupMode = m_plan.popupMode;
-        if (!menu && action->menu()) {
-            menu = action->menu();
-            popupMode = QToolButton::InstantPopup;
-        }
-        if (menu)
-            button->setMenu(menu, popupMode);
-        connect(button, &RibbonButton::actionTriggered, this, &RibbonButtonRow::actionTriggered);
-        widget = button;
+        widget = makeButton(action);
     }
     const int beforeIndex = indexOf(before);
     const int index = beforeIndex >= 0 ? beforeIndex : m_items.size();
@@ -142,7 +92,6 @@ void RibbonButtonRow::insertItem(QAction *action, QAction *before)
     updateItemVisibility();
 }
 
-// Also runs while the action is being deleted: only its address is used then.
 void RibbonButtonRow::removeItem(QAction *action)
 {
     const int index = indexOf(action);

@@ -7,14 +7,14 @@
 #include "RibbonText.h"
 
 #include <QAction>
-#include <QActionEvent>
+#include <QEvent>
 #include <QMenu>
 #include <QPainter>
 
 #include <algorithm>
 
 RibbonGroup::RibbonGroup(const QString &title, QWidget *parent)
-    : QWidget(parent)
+    : RibbonActionHost(RibbonButton::OnPage, Qt::ToolButtonTextBesideIcon, parent)
     , m_title(title)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -43,24 +43,6 @@ void RibbonGroup::setTitle(const QString &title)
     relayout();
 }
 
-QAction *RibbonGroup::addAction(const QIcon &icon, const QString &text, Qt::ToolButtonStyle style, QMenu *menu,
-                                QToolButton::ToolButtonPopupMode popupMode)
-{
-    auto *action = new QAction(icon, text, this);
-    addAction(action, style, menu, popupMode);
-    return action;
-}
-
-void RibbonGroup::addAction(QAction *action, Qt::ToolButtonStyle style, QMenu *menu,
-                            QToolButton::ToolButtonPopupMode popupMode)
-{
-    if (!action)
-        return;
-    m_plan = RibbonButtonPlan{style, menu, popupMode};
-    QWidget::addAction(action);
-    m_plan = RibbonButtonPlan{};
-}
-
 QMenu *RibbonGroup::addMenu(const QIcon &icon, const QString &text, Qt::ToolButtonStyle style)
 {
     auto *menu = new QMenu(text, this);
@@ -86,38 +68,16 @@ RibbonButton *RibbonGroup::buttonFor(const QAction *action) const
     return nullptr;
 }
 
-void RibbonGroup::actionEvent(QActionEvent *event)
+void RibbonGroup::itemChanged()
 {
-    switch (event->type()) {
-    case QEvent::ActionAdded:
-        insertItem(event->action(), event->before());
-        break;
-    case QEvent::ActionRemoved:
-        removeItem(event->action());
-        break;
-    case QEvent::ActionChanged:
-        relayout();
-        break;
-    default:
-        break;
-    }
+    relayout();
 }
 
 void RibbonGroup::insertItem(QAction *action, QAction *before)
 {
     RibbonButton *button = nullptr;
     if (!action->isSeparator()) {
-        button = new RibbonButton(action, m_plan.style, RibbonButton::OnPage, this);
-        QMenu *menu = m_plan.menu;
-        QToolButton::ToolButtonPopupMode popupMode = m_plan.popupMode;
-        // An action that carries a menu of its own opens it from the whole button.
-        if (!menu && action->menu()) {
-            menu = action->menu();
-            popupMode = QToolButton::InstantPopup;
-        }
-        if (menu)
-            button->setMenu(menu, popupMode);
-        connect(button, &RibbonButton::actionTriggered, this, &RibbonGroup::actionTriggered);
+        button = makeButton(action);
         connect(button, &RibbonButton::layoutChanged, this, &RibbonGroup::relayout);
     }
     int index = m_items.size();
@@ -133,7 +93,6 @@ void RibbonGroup::insertItem(QAction *action, QAction *before)
         bar->exposeShortcut(action);
 }
 
-// Also runs while the action is being deleted: only its address is used then.
 void RibbonGroup::removeItem(QAction *action)
 {
     for (int i = 0; i < m_items.size(); ++i) {

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -92,6 +93,23 @@ TEST_F(RibbonTest, ApplicationButtonOpensTheMenuWithItsPopupBarActions)
     QTest::mouseClick(exit, Qt::LeftButton);
     EXPECT_EQ(exits.count(), 1);
     EXPECT_FALSE(demo.fileMenu->isVisible());
+}
+
+TEST_F(RibbonTest, TheApplicationButtonShowsItsCaptionAloneWhenTextOnly)
+{
+    RibbonDemo demo;
+    ASSERT_TRUE(showActiveWindow(demo.window.get()));
+    RibbonSystemButton *file = demo.bar->systemButton();
+    EXPECT_EQ(file->toolButtonStyle(), Qt::ToolButtonFollowStyle);
+    const int withIcon = file->sizeHint().width();
+    const QImage iconAndText = file->grab().toImage();
+    file->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QCoreApplication::processEvents();
+    EXPECT_LT(file->sizeHint().width(), withIcon);
+    EXPECT_EQ(file->width(), file->sizeHint().width());
+    EXPECT_EQ(file->captionLines(), QStringList{QStringLiteral("File")});
+    EXPECT_NE(file->grab().toImage(), iconAndText);
+    EXPECT_FALSE(saveScreenshot(demo.window.get()).isEmpty());
 }
 
 TEST_F(RibbonTest, AltWithTheApplicationButtonMnemonicOpensItsMenu)

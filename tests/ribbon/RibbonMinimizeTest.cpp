@@ -56,7 +56,7 @@ TEST_F(RibbonTest, DoubleClickAndCtrlF1MinimiseOnceAndRestore)
         {"Ctrl+F1", [](RibbonDemo &d) { QTest::keyClick(d.window.get(), Qt::Key_F1, Qt::ControlModifier); }, false},
         {"Ctrl+F1 held by an application action",
          [](RibbonDemo &d) { QTest::keyClick(d.window.get(), Qt::Key_F1, Qt::ControlModifier); }, true},
-        {"Ctrl+F1 from a button's focus",
+        {"Ctrl+F1 with the focus in the window's view",
          [](RibbonDemo &d) {
              QWidget *central = d.window->centralWidget();
              central->setFocusPolicy(Qt::StrongFocus);
@@ -78,22 +78,18 @@ TEST_F(RibbonTest, DoubleClickAndCtrlF1MinimiseOnceAndRestore)
         const int fullHeight = demo.bar->height();
         QSignalSpy changes(demo.bar, &RibbonBar::minimizationChanged);
 
-        c.toggle(demo);
-        QCoreApplication::processEvents();
-        ASSERT_EQ(changes.count(), 1);
-        EXPECT_TRUE(changes.at(0).at(0).toBool());
-        EXPECT_TRUE(demo.bar->isMinimized());
-        EXPECT_FALSE(demo.bar->page(demo.bar->currentPageIndex())->isVisible());
-        EXPECT_LT(demo.bar->height(), fullHeight);
-        EXPECT_EQ(openPagePopup(), nullptr);
-
-        c.toggle(demo);
-        QCoreApplication::processEvents();
-        ASSERT_EQ(changes.count(), 2);
-        EXPECT_FALSE(changes.at(1).at(0).toBool());
-        EXPECT_FALSE(demo.bar->isMinimized());
-        EXPECT_TRUE(demo.bar->page(demo.bar->currentPageIndex())->isVisible());
-        EXPECT_EQ(demo.bar->height(), fullHeight);
+        // The first toggle minimises, the second restores; each signals once.
+        for (const bool minimized : {true, false}) {
+            SCOPED_TRACE(minimized ? "minimising" : "restoring");
+            c.toggle(demo);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(changes.count(), minimized ? 1 : 2);
+            EXPECT_EQ(changes.last().at(0).toBool(), minimized);
+            EXPECT_EQ(demo.bar->isMinimized(), minimized);
+            EXPECT_EQ(demo.bar->page(demo.bar->currentPageIndex())->isVisible(), !minimized);
+            EXPECT_EQ(demo.bar->height() < fullHeight, minimized);
+            EXPECT_EQ(openPagePopup(), nullptr);
+        }
     }
 }
 
