@@ -259,11 +259,14 @@ void RibbonButton::triggerAction()
 {
     if (m_popupMode == QToolButton::InstantPopup && m_menu)
         return;
-    QPointer<QAction> action = m_action;
+    // What the action runs may delete the action, or the button with its group.
+    const QPointer<RibbonButton> self = this;
+    const QPointer<QAction> action = m_action;
     if (!action)
         return;
     action->trigger();
-    emit actionTriggered(action.data());
+    if (self)
+        emit actionTriggered(action.data());
 }
 
 void RibbonButton::syncFromAction()

@@ -17,6 +17,8 @@ RibbonPage::RibbonPage(const QString &title, QWidget *parent)
     , m_title(title)
     , m_layout(new QHBoxLayout(this))
 {
+    // A page never squeezes its groups: in a narrow window it runs on past the ribbon's edge.
+    m_layout->setSizeConstraint(QLayout::SetMinimumSize);
     m_layout->setContentsMargins(PageMargin, PageMargin, PageMargin, PageMargin);
     m_layout->setSpacing(RibbonMetrics::GroupSpacing);
     m_layout->addStretch(1);

@@ -103,8 +103,9 @@ TEST_F(RibbonTest, SmallButtonsStackThreeToAColumn)
                 continue;
             expectInsideGroup(group, button);
             const int column = c.columns.at(index++);
-            if (!button->isLarge())
+            if (!button->isLarge()) {
                 EXPECT_EQ(button->y(), RibbonMetrics::GroupPadding + metrics.smallButtonHeight * rowInColumn[column]++);
+            }
         }
     }
 }
@@ -398,4 +399,18 @@ TEST_F(RibbonTest, NullAndEmptyIconsStillMakeButtons)
     ASSERT_NE(found, named.end());
     EXPECT_EQ((*found)->captionLines(), QStringList{QStringLiteral("Named")});
     EXPECT_FALSE(saveScreenshot(demo.window.get()).isEmpty());
+}
+
+TEST_F(RibbonTest, AnActionThatDeletesItsOwnPageLeavesTheRibbonWhole)
+{
+    RibbonDemo demo;
+    ASSERT_TRUE(showActiveWindow(demo.window.get()));
+    demo.bar->setCurrentPage(1);
+    QPointer<RibbonPage> tools = demo.tools;
+    QObject::connect(demo.moveAction, &QAction::triggered, [&tools] { delete tools; });
+    QTest::mouseClick(demo.tools->group(0)->buttonFor(demo.moveAction), Qt::LeftButton);
+    EXPECT_TRUE(tools.isNull());
+    EXPECT_EQ(demo.bar->pageCount(), 2);
+    EXPECT_EQ(demo.bar->currentPageIndex(), 1);
+    EXPECT_TRUE(demo.support->isVisible());
 }

@@ -29,8 +29,9 @@ void expectPagesAsShown(RibbonBar *bar, int current, const std::vector<bool> &sh
         EXPECT_EQ(tabs->isTabVisible(i), shown.at(i));
         EXPECT_EQ(bar->page(i)->isVisible(), i == current);
     }
-    if (current >= 0)
+    if (current >= 0) {
         EXPECT_EQ(tabs->currentIndex(), current);
+    }
 }
 
 } // namespace
@@ -226,4 +227,25 @@ TEST_F(RibbonTest, AContextualPageHasATintedTab)
     demo.tools->setContextColor(QColor());
     EXPECT_FALSE(demo.tools->isContextPage());
     EXPECT_NE(topOfTab(1), QColor(0x40, 0xA0, 0x40));
+}
+
+TEST_F(RibbonTest, ANarrowWindowCutsThePageOffWithoutSqueezingItsGroups)
+{
+    RibbonDemo demo;
+    ASSERT_TRUE(showActiveWindow(demo.window.get()));
+    QVector<int> widths;
+    for (int g = 0; g < demo.home->groupCount(); ++g)
+        widths << demo.home->group(g)->width();
+    demo.window->resize(320, 300);
+    QCoreApplication::processEvents();
+    EXPECT_LE(demo.bar->width(), 320);
+    int right = -1;
+    for (int g = 0; g < demo.home->groupCount(); ++g) {
+        SCOPED_TRACE(g);
+        RibbonGroup *group = demo.home->group(g);
+        EXPECT_EQ(group->width(), widths.at(g));
+        EXPECT_GT(group->x(), right);
+        right = group->geometry().right();
+    }
+    EXPECT_FALSE(saveScreenshot(demo.window.get()).isEmpty());
 }
