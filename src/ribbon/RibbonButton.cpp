@@ -289,7 +289,12 @@ void RibbonButton::showMenu()
         return;
     m_menuShown = true;
     update();
-    m_menu->popup(mapToGlobal(QPoint(0, height())));
+    // A menu opens under the button; from the right end of a ribbon row it opens to the left.
+    QPoint topLeft = mapToGlobal(QPoint(0, height()));
+    const QWidget *host = window();
+    if (m_placement != OnPage && mapTo(host, rect().center()).x() > host->width() / 2)
+        topLeft.rx() += width() - m_menu->sizeHint().width();
+    m_menu->popup(topLeft);
 }
 
 void RibbonButton::mousePressEvent(QMouseEvent *event)

@@ -22,6 +22,7 @@ signals:
 
 protected:
     void hideEvent(QHideEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QPointer<QWidget> m_pages;

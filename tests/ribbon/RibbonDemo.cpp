@@ -215,7 +215,8 @@ RibbonDemo::RibbonDemo()
     buildSupportPage(*this);
     buildHelpButton(*this);
     bar->setFrameThemeEnabled(true);
-    window->resize(960, 420);
+    // Inside the offscreen platform's 800 by 600 screen, so that menus open where they would.
+    window->resize(780, 420);
 }
 
 RibbonDemo::~RibbonDemo() = default;

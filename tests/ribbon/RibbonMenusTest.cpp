@@ -217,6 +217,8 @@ TEST_F(RibbonTest, HelpButtonTriggersOrOpensItsMenu)
     QTest::mouseClick(help, Qt::LeftButton, {}, QPoint(help->width() - 3, help->height() / 2));
     EXPECT_TRUE(demo.helpMenu->isVisible());
     EXPECT_EQ(helps.count(), 1);
+    // It opens to the left, its right edge under the button's.
+    EXPECT_EQ(demo.helpMenu->geometry().right(), help->mapToGlobal(QPoint(help->width() - 1, 0)).x());
     EXPECT_FALSE(saveScreenshot(demo.window.get(), QStringLiteral("help-menu")).isEmpty());
     demo.helpMenu->hide();
 }

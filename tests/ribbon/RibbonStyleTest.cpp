@@ -85,7 +85,7 @@ TEST_F(RibbonTest, OptionStylesHaveTheirNames)
         EXPECT_EQ(OfficeStyle::optionStyleName(style), QString::fromLatin1(names[style]));
         EXPECT_EQ(OfficeStyle::optionStyleByName(QString::fromLatin1(names[style])), style);
     }
-    for (const char *unknown : {"", "themeblue", "OS_OFFICE2007BLUE", "ThemeRed"})
+    for (const char *unknown : {"", "themeblue", "Theme Blue", "ThemeRed"})
         EXPECT_EQ(OfficeStyle::optionStyleByName(QString::fromLatin1(unknown)), OfficeStyle::ThemeBlue) << unknown;
     EXPECT_TRUE(OfficeStyle::optionStyleName(8).isEmpty());
     EXPECT_TRUE(OfficeStyle::optionStyleName(-1).isEmpty());

@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__has_feature)
+// GCC says so with its own macro; clang through __has_feature (which Qt defines as 0 for
+// compilers without it, so it is asked second).
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_GUI_TEST_LEAK_CHECK 1
+#elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define VELMORA_GUI_TEST_LEAK_CHECK 1
 #endif
-#elif defined(__SANITIZE_ADDRESS__)
-#define VELMORA_GUI_TEST_LEAK_CHECK 1
 #endif
 #ifdef VELMORA_GUI_TEST_LEAK_CHECK
 #include <sanitizer/lsan_interface.h>
