@@ -3,22 +3,24 @@
 JOBS ?= $(shell nproc)
 RUN_DIR := build
 TEST_DIR := build-sanitize
+# ccache (when installed and not disabled) keys on paths below the checkout and not on the
+# build folder, so a CI run in a fresh clone reuses a local build's objects.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+export JOBS
 
-.PHONY: run test setup build build-sanitize
+.PHONY: run test setup build
 
 setup:
 	bash scripts/setup.sh
 
+# Only what the main job runs.
 build: setup
-	cmake -S . -B $(RUN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(RUN_DIR) -j $(JOBS)
+	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(RUN_DIR) -j $(JOBS) --target velmora-meshbench
 
 run: build
 	bash scripts/run-main.sh $(RUN_DIR)
 
-build-sanitize: setup
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON
-	cmake --build $(TEST_DIR) -j $(JOBS)
-
-test: build-sanitize
+test: setup
 	bash scripts/run-tests.sh $(TEST_DIR)

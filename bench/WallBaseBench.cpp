@@ -189,7 +189,7 @@ void emitByHand(std::vector<SlaTriangle *> &out, const WallPanel &panel, double 
 }
 
 template <typename Emit>
-double timeEmission(std::vector<std::unique_ptr<SupportLine>> &walls, Emit emit)
+double timeEmission(std::vector<std::unique_ptr<SupportLine>> &walls, Emit emitPanel)
 {
     const PanelLevels levels;
     const auto start = std::chrono::steady_clock::now();
@@ -198,7 +198,7 @@ double timeEmission(std::vector<std::unique_ptr<SupportLine>> &walls, Emit emit)
         for (const SupportLine::Node *node = first; node->next(); node = node->next()) {
             WallPanel panel(*wall->triangles(), node->item(), node->next()->item());
             panel.setRunBytes(node == first, !node->next()->next());
-            emit(panel, *wall->triangles(), node->item()->topZ(), levels);
+            emitPanel(panel, *wall->triangles(), node->item()->topZ(), levels);
         }
     }
     return millisecondsSince(start);

@@ -12,23 +12,43 @@ function(velmora_include_roots target scope)
   target_include_directories(${target} ${scope} ${roots})
 endfunction()
 
+# Most of a translation unit's compile time goes to parsing the standard, Qt and GoogleTest
+# headers and the mesh records, so each target precompiles the ones its folder leans on:
+# the standard library and QtCore always, plus the headers PRECOMPILE names.
+set(VELMORA_COMMON_HEADERS <algorithm> <atomic> <cmath> <cstddef> <cstdint> <cstring> <deque>
+    <functional> <limits> <memory> <mutex> <new> <string> <utility> <vector> <QDebug> <QString>)
+
+function(velmora_precompile target)
+  if(VELMORA_PRECOMPILE_HEADERS)
+    target_precompile_headers(${target} PRIVATE ${VELMORA_COMMON_HEADERS} ${ARGN})
+  endif()
+endfunction()
+
+# FUZZED: the readers' fuzz targets run through this library, so it carries their coverage
+# hooks where the build links fuzz targets.
 function(velmora_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "FUZZED" "" "DEPENDS;PRECOMPILE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${sources})
   velmora_include_roots(${name} PUBLIC)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  target_compile_options(${name} PRIVATE ${VELMORA_LIBRARY_OPTIONS})
+  if(ARG_FUZZED)
+    target_compile_options(${name} PRIVATE ${VELMORA_FUZZ_COVERAGE})
+  endif()
+  velmora_precompile(${name} ${ARG_PRECOMPILE})
 endfunction()
 
 # One test binary per library: all test sources of the calling folder, with the shared
 # test support (tests/support) and the test main.
 function(velmora_test name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PRECOMPILE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${sources})
   velmora_include_roots(${name} PRIVATE)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} velmora_testsupport velmora_testmain GTest::gtest GTest::gmock)
+  velmora_precompile(${name} <gtest/gtest.h> ${ARG_PRECOMPILE})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,11 +1,28 @@
 #!/usr/bin/env bash
-# Runs every test of a sanitizer build under a private X server; any sanitizer report fails the run.
+# Configures and builds the sanitizer build, runs every test under a private X server (any
+# sanitizer report fails the run), then the readers' fuzz targets for 30 s each. Ends with one
+# line of how long each phase took, so a phase that grows is seen early.
+# Usage: run-tests.sh [build folder, default build-sanitize]
 set -euo pipefail
-build_dir=${1:-build-sanitize}
-scripts=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-sanitize}
+jobs=${JOBS:-$(nproc)}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-cd "$build_dir"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)"
-# The readers' fuzz targets, side by side for 30 s each, in their own clang build.
-bash "$scripts/run-fuzz.sh" 30
+# Screenshots of the widget tests, for a person to look at after the run.
+export VELMORA_SCREENSHOT_DIR=${VELMORA_SCREENSHOT_DIR:-$build/screenshots}
+
+phases=()
+phase() {
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  phases+=("$name $((SECONDS - start)) s")
+}
+report() { echo "phases: ${phases[*]:-none} (total $SECONDS s)"; }
+trap report EXIT
+
+phase configure bash "$root/scripts/configure-sanitize.sh" "$build"
+phase build cmake --build "$build" -j "$jobs"
+phase tests bash -c "cd '$build' && xvfb-run -a -s '-screen 0 1280x1024x24' ctest --output-on-failure -j '$jobs'"
+phase fuzz bash "$root/scripts/run-fuzz.sh" 30 "$build"

@@ -1,6 +1,6 @@
 #include "MeshBenchStages.h"
 
-#include "StlObject.h"
+#include "ObjectEx.h"
 
 #include <memory>
 
@@ -10,8 +10,8 @@ MeshBenchStage copyStage()
 {
     return meshBenchReplacingStage<std::monostate>(
         "copy", "--copy  copies the mesh with its edges and shells; the copy goes on", parseNoValue,
-        [](StlObject &mesh, std::unique_ptr<StlObject> &copy, const std::monostate &) -> MeshBenchFields {
-            copy = std::make_unique<StlObject>();
+        [](StlObject &mesh, std::unique_ptr<ObjectEx> &copy, const std::monostate &) -> MeshBenchFields {
+            copy = std::make_unique<ObjectEx>();
             mesh.copyTo(*copy, true);
             copy->buildEdges(false);
             copy->buildShells(false);

@@ -1,7 +1,7 @@
 #include "MeshBenchStages.h"
 
+#include "ObjectEx.h"
 #include "PlanarCutter.h"
-#include "StlObject.h"
 
 #include <deque>
 #include <limits>
@@ -63,10 +63,10 @@ MeshBenchStage cutStage()
         "with normal N (mm), a tongue of HEIGHT inset by THICKNESS, a second surface CLEARANCE lower with its "
         "tongue OFFSET smaller; the part on N's side is the stage's part",
         parseNumberListIn({6, 8, 10}, -big, big),
-        [state](StlObject &mesh, std::unique_ptr<StlObject> &part, const std::vector<double> &v) -> MeshBenchFields {
+        [state](StlObject &mesh, std::unique_ptr<ObjectEx> &part, const std::vector<double> &v) -> MeshBenchFields {
             setUp(state->cutter, v);
             state->cutter.clear();
-            auto made = std::make_unique<StlObject>();
+            auto made = std::make_unique<ObjectEx>();
             std::deque<StlTriangle *> removed, added;
             const bool cut = mesh.runPlanarCut(state->cutter, made.get(), removed, added);
             state->part = cut ? made.get() : nullptr;

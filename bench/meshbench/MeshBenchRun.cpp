@@ -5,10 +5,10 @@
 #include "MemoryCheckHook.h"
 #include "MemoryStatus.h"
 #include "MeshBenchSave.h"
+#include "ObjectEx.h"
 #include "SliceContour.h"
 #include "SliceLayer.h"
 #include "SliceStack.h"
-#include "StlObject.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,6 +18,8 @@
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
+
+#include <QFileInfo>
 
 #include <sys/resource.h>
 
@@ -101,10 +103,20 @@ void countSlices(const SliceStack &stack, MeshBenchResult &result)
     }
 }
 
-// Load and build, timed; false when the file did not load.
-bool loadAndBuild(StlObject &object, MeshBenchResult &result)
+// The object named as an import names it: after the file's name without its last extension,
+// with the bare file name and the absolute path.
+void nameAfterFile(ObjectEx &object, const QString &path)
 {
-    object.setFilePath(result.path.toStdWString());
+    const QFileInfo file(path);
+    object.setName(file.completeBaseName());
+    object.setFilePath(file.fileName().toStdWString());
+    object.setSourcePath(file.absoluteFilePath().toStdWString());
+}
+
+// Load and build, timed; false when the file did not load.
+bool loadAndBuild(ObjectEx &object, MeshBenchResult &result)
+{
+    nameAfterFile(object, result.path);
     const std::unique_ptr<FileHandling> handler(FileHandlingFactory::create(result.path, &object));
     if (!handler)
         return false;
@@ -142,8 +154,8 @@ bool loadAndBuild(StlObject &object, MeshBenchResult &result)
 // part a stage cut off it.
 struct MeshBenchMeshes
 {
-    std::unique_ptr<StlObject> current = std::make_unique<StlObject>();
-    std::unique_ptr<StlObject> part;
+    std::unique_ptr<ObjectEx> current = std::make_unique<ObjectEx>();
+    std::unique_ptr<ObjectEx> part;
 };
 
 // One step on the current mesh, timed without its preparation and description; a stage
@@ -151,11 +163,11 @@ struct MeshBenchMeshes
 void runStep(MeshBenchMeshes &meshes, const MeshBenchStep &step, MeshBenchResult &result)
 {
     const MeshBenchStage &stage = *step.stage;
-    std::unique_ptr<StlObject> &object = meshes.current;
+    std::unique_ptr<ObjectEx> &object = meshes.current;
     if (stage.prepare)
         stage.prepare(*object);
     MeshBenchFields fields;
-    std::unique_ptr<StlObject> made;
+    std::unique_ptr<ObjectEx> made;
     const auto start = std::chrono::steady_clock::now();
     if (stage.runOnFile)
         fields = stage.runOnFile(result.path, step.value);

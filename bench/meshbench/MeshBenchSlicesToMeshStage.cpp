@@ -1,8 +1,8 @@
 #include "MeshBenchStages.h"
 
+#include "ObjectEx.h"
 #include "SliceStack.h"
 #include "StlEdge.h"
-#include "StlObject.h"
 
 #include <chrono>
 
@@ -31,11 +31,11 @@ MeshBenchStage slicesToMeshStage()
     return meshBenchReplacingStage<int>(
         "slices-to-mesh", "--slices-to-mesh[=DETAIL]  turns the slice layers into a mesh, DETAIL 1 to 100 (50)",
         parseOptionalIntegerIn(1, 100, DefaultDetail),
-        [](StlObject &mesh, std::unique_ptr<StlObject> &replacement, const int &detail) -> MeshBenchFields {
+        [](StlObject &mesh, std::unique_ptr<ObjectEx> &replacement, const int &detail) -> MeshBenchFields {
             if (!mesh.hasSliceStack())
                 return {{"s2m", 0}};
             const auto start = std::chrono::steady_clock::now();
-            auto converted = std::make_unique<StlObject>();
+            auto converted = std::make_unique<ObjectEx>();
             converted->setSliceStack(mesh.takeSliceStack());
             SliceStack &stack = *converted->sliceStack();
             converted->updateBoundingBox(false);

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+class ObjectEx;
 class StlObject;
 
 // A name or a value as the driver prints it: in the local 8-bit encoding.
@@ -58,12 +59,12 @@ struct MeshBenchStage
     // leaves the new one in `replacement`, which the stages after it and the save then work
     // on. The frame swaps it in after the clock stops, as freeing the old mesh is no part
     // of the stage.
-    std::function<MeshBenchFields(StlObject &mesh, std::unique_ptr<StlObject> &replacement, const std::any &value)>
+    std::function<MeshBenchFields(StlObject &mesh, std::unique_ptr<ObjectEx> &replacement, const std::any &value)>
         replacingRun;
     // In place of run, for a stage that may cut a second mesh, the part, off the one it got
     // (which stays the current mesh): it leaves the part in `part`, which --save-part writes.
     // The last part a file's stages made is the one saved.
-    std::function<MeshBenchFields(StlObject &mesh, std::unique_ptr<StlObject> &part, const std::any &value)> partRun;
+    std::function<MeshBenchFields(StlObject &mesh, std::unique_ptr<ObjectEx> &part, const std::any &value)> partRun;
     // Untimed, after the run: fields that check its result, such as a measure recomputed
     // from scratch; appended after the run's own. None when empty.
     std::function<MeshBenchFields(StlObject &mesh)> describe;
@@ -97,11 +98,11 @@ MeshBenchStage meshBenchStage(std::string name, std::string usage,
 template <typename Value>
 MeshBenchStage meshBenchReplacingStage(std::string name, std::string usage,
                                        std::function<std::optional<Value>(const MeshBenchValueText &)> parse,
-                                       std::function<MeshBenchFields(StlObject &, std::unique_ptr<StlObject> &, const Value &)> run)
+                                       std::function<MeshBenchFields(StlObject &, std::unique_ptr<ObjectEx> &, const Value &)> run)
 {
     MeshBenchStage stage = meshBenchStage<Value>(std::move(name), std::move(usage), std::move(parse), {});
     stage.run = nullptr;
-    stage.replacingRun = [run = std::move(run)](StlObject &mesh, std::unique_ptr<StlObject> &replacement,
+    stage.replacingRun = [run = std::move(run)](StlObject &mesh, std::unique_ptr<ObjectEx> &replacement,
                                                 const std::any &value) {
         return run(mesh, replacement, std::any_cast<const Value &>(value));
     };
@@ -112,11 +113,11 @@ MeshBenchStage meshBenchReplacingStage(std::string name, std::string usage,
 template <typename Value>
 MeshBenchStage meshBenchPartStage(std::string name, std::string usage,
                                   std::function<std::optional<Value>(const MeshBenchValueText &)> parse,
-                                  std::function<MeshBenchFields(StlObject &, std::unique_ptr<StlObject> &, const Value &)> run)
+                                  std::function<MeshBenchFields(StlObject &, std::unique_ptr<ObjectEx> &, const Value &)> run)
 {
     MeshBenchStage stage = meshBenchStage<Value>(std::move(name), std::move(usage), std::move(parse), {});
     stage.run = nullptr;
-    stage.partRun = [run = std::move(run)](StlObject &mesh, std::unique_ptr<StlObject> &part, const std::any &value) {
+    stage.partRun = [run = std::move(run)](StlObject &mesh, std::unique_ptr<ObjectEx> &part, const std::any &value) {
         return run(mesh, part, std::any_cast<const Value &>(value));
     };
     return stage;

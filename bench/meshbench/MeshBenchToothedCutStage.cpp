@@ -1,7 +1,7 @@
 #include "MeshBenchStages.h"
 
 #include "BasicCutter.h"
-#include "StlObject.h"
+#include "ObjectEx.h"
 #include "StlShell.h"
 
 #include <QStringList>
@@ -39,7 +39,7 @@ class ToothedCutRun
 public:
     ~ToothedCutRun() { m_cutter.release(); }
 
-    MeshBenchFields cut(StlObject &mesh, std::unique_ptr<StlObject> &part, const ToothedCutSettings &settings)
+    MeshBenchFields cut(StlObject &mesh, std::unique_ptr<ObjectEx> &part, const ToothedCutSettings &settings)
     {
         takeSettings(settings);
         m_cutter.reset();
@@ -49,7 +49,7 @@ public:
         m_part = nullptr;
         if (m_cutter.resultFacetCount() > 0) {
             // Built from the facets once the clock has stopped (describe).
-            part = std::make_unique<StlObject>();
+            part = std::make_unique<ObjectEx>();
             m_part = part.get();
         }
         return {{"result", std::string(resultName(m_result))}, {"removed", removed.size()}, {"added", added.size()}};
@@ -145,7 +145,7 @@ MeshBenchStage toothedCutStage()
         "--toothed-cut=DX,DY,DZ,CLEARANCE:X,Y,Z:X,Y,Z:...  cuts the part inside the profile (three or more points) "
         "off along D, with CLEARANCE mm between the parts",
         parseToothedCutStage,
-        [run](StlObject &mesh, std::unique_ptr<StlObject> &part, const ToothedCutSettings &settings) {
+        [run](StlObject &mesh, std::unique_ptr<ObjectEx> &part, const ToothedCutSettings &settings) {
             return run->cut(mesh, part, settings);
         });
     stage.prepare = [](StlObject &mesh) {

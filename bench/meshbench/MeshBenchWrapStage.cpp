@@ -1,7 +1,7 @@
 #include "MeshBenchStages.h"
 
+#include "ObjectEx.h"
 #include "ShrinkWrapCellSize.h"
-#include "StlObject.h"
 
 #include <memory>
 
@@ -26,11 +26,11 @@ MeshBenchStage wrapStage()
     MeshBenchStage stage = meshBenchReplacingStage<int>(
         "wrap", "--wrap=SPEED  shrink-wraps the mesh at SPEED (1-100) into a new mesh that replaces it",
         parseWrapSpeed,
-        [](StlObject &mesh, std::unique_ptr<StlObject> &replacement, const int &speed) -> MeshBenchFields {
+        [](StlObject &mesh, std::unique_ptr<ObjectEx> &replacement, const int &speed) -> MeshBenchFields {
             Point3d min, max;
             mesh.getBoundingBox(min, max);
             const double cell = shrinkWrapCellSize(max - min, speed);
-            auto wrap = std::make_unique<StlObject>();
+            auto wrap = std::make_unique<ObjectEx>();
             const int made = mesh.shrinkWrap(*wrap, speed);
             if (made == 1)
                 replacement = std::move(wrap);

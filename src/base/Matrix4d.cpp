@@ -33,6 +33,24 @@ double minorDeterminant(const Matrix4d &a, int skipRow, int skipCol)
            + e(0, 2) * (e(1, 0) * e(2, 1) - e(1, 1) * e(2, 0));
 }
 
+// Adjugate by cofactor expansion: adj(r, c) = cofactor(c, r).
+Matrix4d adjugate(const Matrix4d &a)
+{
+    Matrix4d adj;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            const double sign = (r + c) % 2 == 0 ? 1.0 : -1.0;
+            adj(c, r) = sign * minorDeterminant(a, r, c);
+        }
+    return adj;
+}
+
+// Expanded along the first column.
+double determinantWithAdjugate(const Matrix4d &a, const Matrix4d &adj)
+{
+    return a.m[0] * adj.m[0] + a.m[1] * adj.m[4] + a.m[2] * adj.m[8] + a.m[3] * adj.m[12];
+}
+
 } // namespace
 
 void Matrix4d::rotateXYZ(const Point3d &degrees, bool inverse)
@@ -71,16 +89,12 @@ bool Matrix4d::isIdentity() const
     return true;
 }
 
+double Matrix4d::determinant() const { return determinantWithAdjugate(*this, adjugate(*this)); }
+
 void Matrix4d::inverse()
 {
-    // Adjugate by cofactor expansion: adj(r, c) = cofactor(c, r).
-    Matrix4d adj;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            const double sign = (r + c) % 2 == 0 ? 1.0 : -1.0;
-            adj(c, r) = sign * minorDeterminant(*this, r, c);
-        }
-    const double det = m[0] * adj.m[0] + m[1] * adj.m[4] + m[2] * adj.m[8] + m[3] * adj.m[12];
+    const Matrix4d adj = adjugate(*this);
+    const double det = determinantWithAdjugate(*this, adj);
     if (det == 0) {
         setIdentity();
         throw std::runtime_error("Singular matrix.");

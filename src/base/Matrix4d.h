@@ -85,6 +85,9 @@ struct Matrix4d
 
     bool isIdentity() const;
 
+    // The determinant of all sixteen entries.
+    double determinant() const;
+
     // Replaces the matrix by its inverse. A determinant of exactly 0 leaves the
     // identity and throws std::runtime_error("Singular matrix."); there is no
     // tolerance, so a nearly singular matrix is inverted.

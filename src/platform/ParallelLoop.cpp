@@ -19,6 +19,8 @@
 namespace {
 
 std::atomic<bool> serialForced{false};
+// 0 while loops go by SerialBelow.
+std::atomic<std::size_t> serialBelowSet{0};
 // Set on the workers and on a thread while it runs a block: a loop started there runs
 // on that thread alone.
 thread_local bool insideBlock = false;
@@ -167,6 +169,14 @@ bool runInOrder(std::size_t count, const std::function<void(std::size_t)> &body,
 
 namespace Parallel {
 
+std::size_t serialBelow()
+{
+    const std::size_t set = serialBelowSet.load();
+    return set ? set : SerialBelow;
+}
+
+void setSerialBelowForTests(std::size_t work) { serialBelowSet.store(work); }
+
 void forceSerial(bool on) { serialForced.store(on); }
 
 bool isSerialForced() { return serialForced.load(); }
@@ -179,10 +189,11 @@ namespace {
 std::size_t blockCount(std::size_t n, std::size_t weight, int perThread)
 {
     const std::size_t work = n * std::max<std::size_t>(weight, 1);
-    if (work < SerialBelow) // without asking for the workers, which start on first use
+    const std::size_t threshold = serialBelow();
+    if (work < threshold) // without asking for the workers, which start on first use
         return 1;
     const std::size_t most = std::size_t(threadCount()) * std::size_t(std::max(perThread, 1));
-    return std::max<std::size_t>(std::min({std::max<std::size_t>(work / SerialBelow, 2), most, n}), 1);
+    return std::max<std::size_t>(std::min({std::max<std::size_t>(work / threshold, 2), most, n}), 1);
 }
 
 } // namespace

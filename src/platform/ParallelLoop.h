@@ -26,6 +26,12 @@ constexpr std::size_t SerialBelow = std::size_t(1) << 16;
 // An item that alone repays a thread, such as backing two megabytes of memory.
 constexpr std::size_t WholeBlock = SerialBelow;
 
+// The threshold loops go by: SerialBelow, or what a test set. Tests lower it, so that a
+// small input is cut into several blocks as a large one is; 0 restores SerialBelow.
+// Applies to the whole program.
+std::size_t serialBelow();
+void setSerialBelowForTests(std::size_t work);
+
 // Runs every loop on the calling thread while on, so that tests can compare both paths.
 // Applies to the whole program.
 void forceSerial(bool on);

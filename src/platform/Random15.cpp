@@ -27,4 +27,6 @@ int random15()
     return static_cast<int>((next / 65536) % (Random15Max + 1));
 }
 
+void restartRandom15() { state.store(FixedStart, std::memory_order_relaxed); }
+
 } // namespace Platform

@@ -11,4 +11,8 @@ constexpr int Random15Max = 32767;
 // Safe to call from several threads.
 int random15();
 
+// The sequence starts again from its fixed first value, so that what its users draw next
+// can be repeated (a test compares a draw with the values the sequence gives).
+void restartRandom15();
+
 } // namespace Platform

@@ -2,11 +2,13 @@
 #include "FileHandlingFactory.h"
 #include "MeshBenchRun.h"
 #include "MeshBenchSave.h"
+#include "ObjectEx.h"
 #include "SampleModel.h"
 #include "StlObject.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
 
+#include "CoarseWrapCells.h"
 #include "FixtureFiles.h"
 #include "MemoryCheckHook.h"
 #include "MeshShapes.h"
@@ -14,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -116,11 +119,27 @@ MeshBenchStage failStage()
 MeshBenchStage twinStage()
 {
     return meshBenchPartStage<double>("twin", "--twin=SIDE  makes a cube part", parseNumberIn(0.001, 1000),
-                                      [](StlObject &mesh, std::unique_ptr<StlObject> &part, const double &side) {
-                                          part = std::make_unique<StlObject>();
+                                      [](StlObject &mesh, std::unique_ptr<ObjectEx> &part, const double &side) {
+                                          part = std::make_unique<ObjectEx>();
                                           MeshShapes::buildImported(*part, MeshShapes::cube(side));
                                           return MeshBenchFields {{"triangles", mesh.liveTriangleCount()}};
                                       });
+}
+
+// --identity reports the scene object the frame hands the stages: its name, bare file name
+// and path, or "none" for a bare mesh.
+MeshBenchStage identityStage()
+{
+    return meshBenchStage<std::monostate>(
+        "identity", "--identity  reports the object's name and paths", parseNoValue,
+        [](StlObject &mesh, const std::monostate &) -> MeshBenchFields {
+            const auto *object = dynamic_cast<const ObjectEx *>(&mesh);
+            if (!object)
+                return {{"object", std::string("none")}};
+            return {{"name", object->name().toStdString()},
+                    {"file", QString::fromStdWString(object->filePath()).toStdString()},
+                    {"source", QString::fromStdWString(object->sourcePath()).toStdString()}};
+        });
 }
 
 // A triangle as its three corners, turned to start at the smallest, so that two files agree
@@ -187,7 +206,8 @@ protected:
     {
         out.str(std::string());
         err.str(std::string());
-        return runMeshBench(arguments, out, err, {stretchStage(), dropStage(), failStage(), twinStage()});
+        return runMeshBench(arguments, out, err,
+                            {stretchStage(), dropStage(), failStage(), twinStage(), identityStage()});
     }
 
     QTemporaryDir dir;
@@ -250,6 +270,21 @@ TEST_F(StlMeshBenchTest, AFileTheMemoryCheckRefusesIsNotLoaded)
     EXPECT_EQ(run({cube}), 0) << err.str();
     ASSERT_TRUE(memoryCheckHook());
     EXPECT_TRUE(memoryCheckHook()(1024));
+}
+
+TEST_F(StlMeshBenchTest, StagesWorkOnSceneObjectsNamedAfterTheFile)
+{
+    const QString path = cubeFile(QStringLiteral("bracket.left.stl"));
+    ASSERT_EQ(run({QStringLiteral("--identity"), QStringLiteral("--copy"), QStringLiteral("--identity"), path}), 0)
+        << err.str();
+    const std::string absolute = QFileInfo(path).absoluteFilePath().toStdString();
+    // The copy stage's new object is a scene object too, with no name of its own yet.
+    EXPECT_EQ(linesWithoutTimings(out.str()),
+              std::vector<std::string>{"file=" + path.toStdString()
+                                       + " result=1 triangles=12 vertices=8 edges=18 shells=1 area=600.000"
+                                         " volume=1000.000 identity_ms=* name=bracket.left file=bracket.left.stl"
+                                         " source="
+                                       + absolute + " copy_ms=* triangles=12 shells=1 identity_ms=* name= file= source="});
 }
 
 TEST_F(StlMeshBenchTest, LineOfTheSampleModel)
@@ -704,18 +739,19 @@ TEST_F(StlMeshBenchTest, HollowStageReportsTheNewWall)
     }
 }
 
-// A 20 mm cube shrink-wrapped at speed 1 (cell 3.97 · sqrt(4 · 1200 / 3,000,000)): the wrap
-// replaces the mesh, so the fields after it describe the wrap; a source of only a noise
-// shell is not wrapped and stays; the values the stage refuses.
+// A 20 mm cube shrink-wrapped at speed 1 (cell 3.97 · sqrt(4 · 1200 / 3,000,000), four times
+// coarser under the guard): the wrap replaces the mesh, so the fields after it describe the
+// wrap; a source of only a noise shell is not wrapped and stays; the values the stage refuses.
 TEST_F(StlMeshBenchTest, WrapStageReplacesTheMeshWithTheWrap)
 {
+    const CoarseWrapCells coarse;
     const QString cube = dir.filePath(QStringLiteral("wrapped.stl"));
     ASSERT_TRUE(writeFile(cube, binaryStl(MeshShapes::facetsOf(MeshShapes::cube(20)))));
     EXPECT_EQ(run({QStringLiteral("--wrap=1"), cube}), 0) << err.str();
     std::string line = out.str();
     EXPECT_NE(line.find(" wrap_ms="), std::string::npos) << line;
-    EXPECT_NE(line.find(" wrap=1 cell=0.159 triangles="), std::string::npos) << line;
-    EXPECT_EQ(line.find(" wrap=1 cell=0.159 triangles=12 "), std::string::npos) << line;
+    EXPECT_NE(line.find(" wrap=1 cell=0.635 triangles="), std::string::npos) << line;
+    EXPECT_EQ(line.find(" wrap=1 cell=0.635 triangles=12 "), std::string::npos) << line;
     EXPECT_NE(line.find(" shells=1 volume="), std::string::npos) << line;
 
     MeshShape noise;

@@ -23,3 +23,20 @@ TEST(Random15, CoversTheWholeRangeAndNoMore)
     for (int count : histogram)
         EXPECT_NEAR(count, 25000, 1500);
 }
+
+// Restarting gives the same values again, from the C standard's example generator's first.
+TEST(Random15, RestartRepeatsTheSequence)
+{
+    const auto draw = [] {
+        std::vector<int> values;
+        for (int i = 0; i < 5; ++i)
+            values.push_back(Platform::random15());
+        return values;
+    };
+    Platform::restartRandom15();
+    const std::vector<int> first = draw();
+    Platform::random15();
+    Platform::restartRandom15();
+    EXPECT_EQ(draw(), first);
+    EXPECT_EQ(first.front(), 16838);
+}

@@ -6,6 +6,7 @@
 #include "StlVertex.h"
 
 #include <cmath>
+#include <map>
 #include <stdexcept>
 #include <utility>
 
@@ -47,6 +48,47 @@ MeshShape box(const Point3d &min, const Point3d &max)
 MeshShape cube(double side, const Point3d &corner)
 {
     return box(corner, corner.plusScalar(side));
+}
+
+MeshShape subdividedCube(double side, int n)
+{
+    if (n < 1 || !(side > 0))
+        throw std::invalid_argument("a subdivided cube needs a side and one square a face");
+    MeshShape shape;
+    std::map<std::array<int, 3>, int> corners;
+    const auto cornerAt = [&](const std::array<int, 3> &lattice) {
+        const auto found = corners.find(lattice);
+        if (found != corners.end())
+            return found->second;
+        const int index = addCorner(shape, Point3d(lattice[0], lattice[1], lattice[2]) * (side / n));
+        corners.emplace(lattice, index);
+        return index;
+    };
+    // Axis a with the two after it, u and v, turning as x, y, z do: u × v points along a, so
+    // corners taken counter-clockwise in (u, v) face out on the face at the top of a.
+    for (int a = 0; a < 3; ++a) {
+        const int u = (a + 1) % 3, v = (a + 2) % 3;
+        for (int level : {0, n})
+            for (int s = 0; s < n; ++s)
+                for (int t = 0; t < n; ++t) {
+                    const auto corner = [&](int du, int dv) {
+                        std::array<int, 3> lattice{};
+                        lattice[a] = level;
+                        lattice[u] = s + du;
+                        lattice[v] = t + dv;
+                        return cornerAt(lattice);
+                    };
+                    const int c00 = corner(0, 0), c10 = corner(1, 0), c11 = corner(1, 1), c01 = corner(0, 1);
+                    if (level == n) {
+                        shape.faces.push_back({c00, c10, c11});
+                        shape.faces.push_back({c00, c11, c01});
+                    } else {
+                        shape.faces.push_back({c00, c11, c10});
+                        shape.faces.push_back({c00, c01, c11});
+                    }
+                }
+    }
+    return shape;
 }
 
 MeshShape cubeWithHole(int missing)

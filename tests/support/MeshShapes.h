@@ -26,6 +26,10 @@ namespace MeshShapes {
 MeshShape box(const Point3d &min, const Point3d &max);
 // The box [corner, corner + side]^3.
 MeshShape cube(double side = 1.0, const Point3d &corner = {});
+// The cube [0, side]^3 with each face an n × n grid of squares, each square split along the
+// diagonal from its lowest corner into two outward triangles; the faces share the corners
+// along their edges: 6 n² squares, 12 n² triangles, 6 n² + 2 corners.
+MeshShape subdividedCube(double side, int n);
 // The unit cube without its first `missing` (1 or 2) bottom triangles: with one, a
 // triangular hole of three border edges; with two, the bottom square open, four border
 // edges. 12 - missing triangles, 8 corners.

@@ -1,15 +1,12 @@
 #include "ThumbnailTestSupport.h"
 
-#include <QDir>
+#include "ScreenshotFolder.h"
 
 #include <dlfcn.h>
 
 bool saveScreenshot(const QImage &image, const QString &name)
 {
-    const QString folder = qEnvironmentVariableIsEmpty("VELMORA_SCREENSHOT_DIR")
-                               ? QStringLiteral("screenshots")
-                               : qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
-    return QDir().mkpath(folder) && image.save(QDir(folder).filePath(name + QStringLiteral(".png")), "PNG");
+    return image.save(screenshotPath(name + QStringLiteral(".png")), "PNG");
 }
 
 int coveredPixels(const QImage &image)

@@ -18,8 +18,8 @@
 // What the thumbnail tests share: screenshots, pixel masks, readers and providers fed from
 // bytes, and the built libraries loaded as the desktop loads them.
 
-// The screenshot written as NAME.png into $VELMORA_SCREENSHOT_DIR (default "screenshots" in
-// the working folder); false when it cannot be written.
+// The screenshot written as NAME.png into the run's screenshot folder (ScreenshotFolder.h);
+// false when it cannot be written.
 bool saveScreenshot(const QImage &image, const QString &name);
 
 // The pixels a picture covers (alpha above 0), and the share of pixels two pictures of one

@@ -32,7 +32,7 @@ public:
             addBlock();
         if (m_used == m_backed)
             backAhead();
-        T *record = new (m_blocks.back().slots.get() + m_used) T(std::forward<Args>(args)...);
+        T *record = new (m_blocks.back().storage.get() + m_used) T(std::forward<Args>(args)...);
         ++m_used;
         return record;
     }
@@ -42,7 +42,7 @@ public:
     {
         for (std::size_t b = 0; b < m_blocks.size(); ++b) {
             const std::size_t made = b + 1 == m_blocks.size() ? m_used : m_blocks[b].size;
-            T *records = reinterpret_cast<T *>(m_blocks[b].slots.get());
+            T *records = reinterpret_cast<T *>(m_blocks[b].storage.get());
             for (std::size_t i = 0; i < made; ++i)
                 records[i].~T();
         }
@@ -54,7 +54,7 @@ public:
 private:
     using Slot = std::aligned_storage_t<sizeof(T), alignof(T)>;
     struct Block {
-        std::unique_ptr<Slot[]> slots;
+        std::unique_ptr<Slot[]> storage;
         std::size_t size;
     };
     static constexpr std::size_t FirstBlock = 256;
@@ -73,7 +73,7 @@ private:
     {
         const Block &block = m_blocks.back();
         const std::size_t records = std::min(block.size - m_used, std::max<std::size_t>(1, BackedAhead / sizeof(Slot)));
-        Platform::prefaultPages(block.slots.get() + m_used, records * sizeof(Slot));
+        Platform::prefaultPages(block.storage.get() + m_used, records * sizeof(Slot));
         m_backed = m_used + records;
     }
 

@@ -533,6 +533,10 @@ public:
     // and boxes follow, and every triangle's winding is reversed so that it still faces
     // out; area and volume stay. Leaves modified to the caller.
     int mirror(int axis, double coordinate);
+    // Every vertex through pointMatrix (Matrix4d::map) and every stored normal, soft-deleted
+    // triangles' included, through the linear part of normalMatrix (mapVector), made unit
+    // when normaliseNormals. The boxes are left to the caller.
+    void mapThroughMatrix(const Matrix4d &pointMatrix, const Matrix4d &normalMatrix, bool normaliseNormals);
     // The corners as given; centre and octree cube follow them. Returns 0.
     int setBoundingBox(const Point3d &min, const Point3d &max);
     // dMin added to every coordinate of the minimum, dMax to every coordinate of the

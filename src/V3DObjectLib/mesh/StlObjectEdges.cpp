@@ -151,11 +151,11 @@ bool StlObject::canConnectEdgesOnCores() const
 
 bool StlObject::connectEdgesOnCores()
 {
-    const std::size_t slots = 3 * std::size_t(m_triangleCount);
+    const std::size_t slotCount = 3 * std::size_t(m_triangleCount);
     // A slot whose vertices do not list its triangle makes an edge of its own. The list is
     // written on the cores alone, so that its fresh pages are cleared side by side.
-    Platform::UnwrittenList<std::uint32_t> makers = Platform::unwrittenListOnHugePages<std::uint32_t>(slots);
-    Parallel::forEach(slots, [&](std::size_t i) { makers[i] = static_cast<std::uint32_t>(i); });
+    Platform::UnwrittenList<std::uint32_t> makers = Platform::unwrittenListOnHugePages<std::uint32_t>(slotCount);
+    Parallel::forEach(slotCount, [&](std::size_t i) { makers[i] = static_cast<std::uint32_t>(i); });
     // Each vertex is taken at the first triangle it lists, which visits the vertices
     // near the order in which they lie in memory. Vertices differ much in their work,
     // hence many blocks. This is the long step: a restart is looked for between blocks.
@@ -183,7 +183,7 @@ bool StlObject::connectEdgesOnCores()
     // The edges, numbered in the order of their makers as the serial build numbers them:
     // each block of slots counts its makers, then makes their edges in records taken
     // from the pool at once.
-    const Parallel::Blocks slotBlocks = Parallel::blocksFor(slots, 1, 4);
+    const Parallel::Blocks slotBlocks = Parallel::blocksFor(slotCount, 1, 4);
     const std::vector<std::size_t> firstEdge =
         Parallel::firstOutputOfMatches(slotBlocks, makes);
     const auto made = static_cast<std::uint32_t>(firstEdge.back());
@@ -207,7 +207,7 @@ bool StlObject::connectEdgesOnCores()
     // Every other slot joins its maker's edge; a pair's only other holder joins on the
     // cores, the holders of crowded pairs one after another in array order.
     Parallel::forEach(
-        slots,
+        slotCount,
         [&](std::size_t i) {
             StlTriangle *t = m_triangles[i / 3];
             const std::uint32_t maker = makerSlot(makers[i]);

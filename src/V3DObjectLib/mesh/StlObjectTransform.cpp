@@ -2,6 +2,7 @@
 
 #include "AxisMirror.h"
 #include "Matrix3d.h"
+#include "Matrix4d.h"
 #include "ParallelLoop.h"
 #include "SliceStack.h"
 #include "StlShell.h"
@@ -104,6 +105,23 @@ int StlObject::rotate(const Point3d &degrees, const Point3d *centre, bool invers
     }
     m_modified = true;
     return 0;
+}
+
+void StlObject::mapThroughMatrix(const Matrix4d &pointMatrix, const Matrix4d &normalMatrix, bool normaliseNormals)
+{
+    forEachVertex(m_vertices, [&](StlVertex &v) {
+        const Point3d p = pointMatrix.map(v.position());
+        v.x = p.x;
+        v.y = p.y;
+        v.z = p.z;
+    });
+    forEachTriangle(m_triangles, m_triangleCount, [&](StlTriangle &t) {
+        if (Point3d *n = t.normal()) {
+            *n = normalMatrix.mapVector(*n);
+            if (normaliseNormals)
+                n->normalize();
+        }
+    });
 }
 
 int StlObject::scale(const Point3d &factors)

@@ -109,6 +109,8 @@ public:
     // d), d the larger of the first layer's thickness and a share of the contours'
     // extents; detail is clamped to 1..100. 0 when the first layer is thinner than 1e-6.
     double meshCellSize(int detail) const;
+    // The same for any percent, unclamped: 10 d at 0, d at 100.
+    double meshingCellSize(int percent) const;
     // Turns the layers into triangles of object by marching cubes between each two
     // layers on a grid of the given cell, an empty layer below the first and one above
     // the last closing the ends. The new vertices go to the object's vertex list, the

@@ -379,9 +379,10 @@ void logRefusal(const std::string &why)
 
 } // namespace
 
-double SliceStack::meshCellSize(int detail) const
+double SliceStack::meshCellSize(int detail) const { return meshingCellSize(std::clamp(detail, 1, 100)); }
+
+double SliceStack::meshingCellSize(int percent) const
 {
-    detail = std::clamp(detail, 1, 100);
     const double t0 = firstLayerThickness();
     if (t0 <= ThinnestFirstLayer)
         return 0;
@@ -390,7 +391,7 @@ double SliceStack::meshCellSize(int detail) const
         if (l)
             extents += l->extentSum();
     const double d = std::max(t0, double(extents) * ExtentShare);
-    return 10 * d - 9 * d * detail / 100;
+    return 10 * d - 9 * d * percent / 100;
 }
 
 int SliceStack::toTriangleMesh(StlObject &object, double cell)

@@ -32,8 +32,6 @@ constexpr std::size_t EdgesAhead = 6;
 constexpr std::size_t NeighboursAhead = 3;
 // Surfaces made before their records are reserved ahead.
 constexpr std::size_t FirstReservedSurfaces = 1024;
-// The queue's untaken triangles from which the walk goes on in batches on the team.
-constexpr std::size_t TeamFrom = 512;
 
 double normalZ(const StlTriangle &t)
 {
@@ -128,7 +126,7 @@ void SupportSurfaceDetector::growRegion(StlTriangle *seed, const StlShell &shell
     m_boundary.clear();
     takeIntoRegion(seed);
     m_measures.start(*seed);
-    const std::size_t next = walkInOrder(0, TeamFrom);
+    const std::size_t next = walkInOrder(0, teamWalkFrom());
     if (next < m_region.size())
         walkOnTeam(next);
     cleanBoundary(shell);

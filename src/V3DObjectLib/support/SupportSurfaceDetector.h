@@ -3,6 +3,7 @@
 #include "GrowingBox.h"
 #include "SupportSurface.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -46,6 +47,13 @@ public:
     void detectIn(const StlShell &shell);
     // The number limit stopped the detection; later shells add nothing.
     bool isFull() const { return m_full; }
+
+    // The walk goes on in batches on the team once its queue holds teamFrom triangles not
+    // yet visited, and looks from a batch on the cores when it holds batchFrom or more.
+    // Tests lower both, so that a small mesh is walked in many batches; the defaults come
+    // back with restoreTeamQueueLengths. Applies to every detector.
+    static void setTeamQueueLengthsForTests(std::size_t teamFrom, std::size_t batchFrom);
+    static void restoreTeamQueueLengths();
 
 private:
     // Pass state of a triangle taken into a region of the shell being detected.
@@ -107,6 +115,7 @@ private:
 
     // The walk of a long queue in batches, each the triangles queued but not yet visited,
     // looked from on the cores (SupportSurfaceDetectorBatches.cpp).
+    static std::size_t teamWalkFrom();
     bool shellMayUseTeam(const StlShell &shell) const;
     void walkOnTeam(std::size_t next);
     bool walkBatch(Parallel::Team &team, std::size_t first);

@@ -35,8 +35,12 @@
 
 namespace {
 
+// The queue's untaken triangles from which the walk goes on in batches on the team.
+constexpr std::size_t DefaultTeamFrom = 512;
 // A shorter batch is walked in order by the leader alone.
-constexpr std::size_t BatchFrom = 256;
+constexpr std::size_t DefaultBatchFrom = 256;
+std::size_t teamQueueTeamFrom = DefaultTeamFrom;
+std::size_t teamQueueBatchFrom = DefaultBatchFrom;
 // The fewest triangles a chunk of a batch looks from.
 constexpr std::size_t ChunkTriangles = 8;
 constexpr std::uint32_t KeyLimit = std::numeric_limits<std::uint32_t>::max();
@@ -46,6 +50,22 @@ constexpr std::size_t NoSlot = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t ClaimsPerShellTriangle = 16;
 
 } // namespace
+
+void SupportSurfaceDetector::setTeamQueueLengthsForTests(std::size_t teamFrom, std::size_t batchFrom)
+{
+    teamQueueTeamFrom = teamFrom;
+    teamQueueBatchFrom = batchFrom;
+}
+
+void SupportSurfaceDetector::restoreTeamQueueLengths()
+{
+    setTeamQueueLengthsForTests(DefaultTeamFrom, DefaultBatchFrom);
+}
+
+std::size_t SupportSurfaceDetector::teamWalkFrom()
+{
+    return teamQueueTeamFrom;
+}
 
 bool SupportSurfaceDetector::shellMayUseTeam(const StlShell &shell) const
 {
@@ -68,7 +88,7 @@ void SupportSurfaceDetector::walkOnTeam(std::size_t next)
     Parallel::Team::run([&](Parallel::Team &team) {
         while (m_teamUsable && next < m_region.size()) {
             const std::size_t end = m_region.size();
-            if (end - next >= BatchFrom && walkBatch(team, next))
+            if (end - next >= teamQueueBatchFrom && walkBatch(team, next))
                 next = end;
             else if (m_teamUsable)
                 for (; next < end; ++next)
@@ -115,6 +135,7 @@ bool SupportSurfaceDetector::walkBatch(Parallel::Team &team, std::size_t first)
     } else {
         m_teamUsable = false;
     }
+
     m_batchFirstKey = m_nextKey;
     return fits;
 }

@@ -9,6 +9,7 @@ namespace {
 
 // h² is the box's surface area shared among this many cells (2 (xy + yz + zx) / 1.5 million).
 constexpr double CellsOverTheBox = 1500000;
+double shrinkWrapCellScale = 1;
 
 } // namespace
 
@@ -20,5 +21,10 @@ double shrinkWrapCellSize(const Point3d &extent, int speed)
     speed = std::clamp(speed, 1, 100);
     const double halfSurface = extent.z * extent.y + extent.y * extent.x + extent.z * extent.x;
     const double h = std::sqrt(halfSurface * 2 / CellsOverTheBox);
-    return 4 * h - 3 * h * speed / 100;
+    return (4 * h - 3 * h * speed / 100) * shrinkWrapCellScale;
+}
+
+void setShrinkWrapCellScaleForTests(double factor)
+{
+    shrinkWrapCellScale = factor;
 }

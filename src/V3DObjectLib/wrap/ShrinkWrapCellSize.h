@@ -11,3 +11,7 @@ struct Point3d;
 // 0 for extents that make no box: a negative or non-finite one (an empty object keeps
 // an inverted box), or two of them 0 (a box flat in two axes has no area).
 double shrinkWrapCellSize(const Point3d &extent, int speed);
+
+// Tests coarsen every cell by this factor, so that a grid of a few dozen cells a side shows
+// what the program's grids do; 1 restores the cells above. Applies to the whole program.
+void setShrinkWrapCellScaleForTests(double factor);

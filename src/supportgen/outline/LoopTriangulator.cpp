@@ -127,7 +127,7 @@ private:
     void clipOne(std::uint32_t start, std::vector<std::uint32_t> &stack);
     void split(std::uint32_t e, std::uint32_t w, std::vector<std::uint32_t> &stack);
     void moveToNewLoop(std::uint32_t start);
-    void emit(std::uint32_t a, std::uint32_t b, std::uint32_t c);
+    void emitTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
     bool isOutlineSide(std::uint32_t from, std::uint32_t to) const;
     void retire(std::uint32_t n);
 
@@ -657,7 +657,7 @@ bool Clipper::isOutlineSide(std::uint32_t from, std::uint32_t to) const
     return f.ring == t.ring && t.index == f.nextIndex;
 }
 
-void Clipper::emit(std::uint32_t a, std::uint32_t b, std::uint32_t c)
+void Clipper::emitTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c)
 {
     std::uint8_t outline = 0;
     if (isOutlineSide(a, b))
@@ -722,7 +722,7 @@ void Clipper::clipOne(std::uint32_t start, std::vector<std::uint32_t> &stack)
         return;
     }
     if (previous == m_nodes[next].next) {
-        emit(start, next, previous);
+        emitTriangle(start, next, previous);
         for (std::uint32_t n : {start, next, previous})
             retire(n);
         return;
@@ -740,7 +740,7 @@ void Clipper::clipOne(std::uint32_t start, std::vector<std::uint32_t> &stack)
     retire(e);
     computeCorner(b);
     computeCorner(a);
-    emit(e, a, b);
+    emitTriangle(e, a, b);
     stack.push_back(a);
 }
 

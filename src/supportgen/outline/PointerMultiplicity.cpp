@@ -55,9 +55,9 @@ std::vector<std::size_t> dealIntoBuckets(const Pointers &pointers, const Paralle
     starts[Buckets] = at;
     dealt.resize(pointers.size());
     Parallel::forEachBlock(blocks, [&](std::size_t b, std::size_t begin, std::size_t end) {
-        std::size_t *slots = &next[b * Buckets];
+        std::size_t *bucketEnds = &next[b * Buckets];
         for (std::size_t i = begin; i < end; ++i)
-            dealt[slots[bucketOf(pointers[i])]++] = pointers[i];
+            dealt[bucketEnds[bucketOf(pointers[i])]++] = pointers[i];
     });
     return starts;
 }

@@ -6,6 +6,7 @@
 #include "MeshConsistency.h"
 #include "MeshTestSupport.h"
 #include "ParallelLoop.h"
+#include "SmallParallelBlocks.h"
 #include "Progress.h"
 #include "StlFixtureWriter.h"
 #include "StlShell.h"
@@ -846,6 +847,10 @@ TEST(MeshBuildTest, EdgeArrayGrowsForMeshesWithManyEdges)
     EXPECT_EQ(o.m_borderEdges.size(), 150u);
 }
 
+// The unevenGrid tests cut their loops into blocks of 1024 items: a grid of this side has
+// some 16,000 triangles, a dozen blocks or more, and over a hundred crowded pairs.
+constexpr int UnevenGridSide = 90;
+
 // A square grid in z = 0 large enough for the edge build on the cores, with what makes
 // its edges uneven: an open rim, fins standing on some inner edges (three and four
 // triangles on one pair) and zero-area facets that stay deleted in the vertex lists. The
@@ -871,10 +876,11 @@ std::vector<Facet> unevenGrid(int n)
 
 TEST(MeshBuildTest, LargeEdgeBuildMatchesTheFirstHolderRule)
 {
-    std::vector<Facet> facets = unevenGrid(190);
+    const SmallParallelBlocks smallBlocks(1024);
+    std::vector<Facet> facets = unevenGrid(UnevenGridSide);
     TestObject o;
     o.loadTriangles(pointersTo(facets), true);
-    ASSERT_GE(o.triangleCount(), 1u << 16);
+    ASSERT_TRUE(Parallel::runsOnCores(o.triangleCount()));
     ASSERT_LT(o.liveTriangleCount(), o.triangleCount());
     o.buildEdges(false);
 
@@ -919,10 +925,11 @@ TEST(MeshBuildTest, LargeEdgeBuildMatchesTheFirstHolderRule)
 
 TEST(MeshBuildTest, EdgesAddedAfterALargeBuildGoInAfterItsEdges)
 {
+    const SmallParallelBlocks smallBlocks(1024);
     // The build on the cores sizes the edge array once it has counted the edges, here more
     // than 1.5 per triangle. Edges added afterwards, well past the room it left, follow the
     // built ones in order (room claimed but not there shows as a write past the array).
-    std::vector<Facet> facets = unevenGrid(190);
+    std::vector<Facet> facets = unevenGrid(UnevenGridSide);
     StlObject o;
     o.loadTriangles(pointersTo(facets), true);
     o.buildEdges(false);
@@ -946,9 +953,10 @@ TEST(MeshBuildTest, EdgesAddedAfterALargeBuildGoInAfterItsEdges)
 
 TEST(MeshBuildTest, LargeMeshWithACollapsedTriangleIsBuiltAsASmallOne)
 {
+    const SmallParallelBlocks smallBlocks(1024);
     // Two corners of the last facet weld to the first corner of the one before, which
     // only the edge build in array order handles: the triangle goes, as in a small mesh.
-    std::vector<Facet> facets = unevenGrid(190);
+    std::vector<Facet> facets = unevenGrid(UnevenGridSide);
     facets.push_back(makeFacet({-0.01, 0, 5}, {-3, 0, 5}, {-3, 1, 5}));
     facets.push_back(makeFacet({-0.01 + 0.1e-6, 0.7e-6, 5}, {-0.01 + 0.2e-6, -0.7e-6, 5}, {-4, 0, 6}));
     StlObject o;
@@ -1037,16 +1045,17 @@ std::map<std::string, std::vector<double>> builtPicture(const std::vector<Facet>
 
 TEST(MeshBuildTest, LargeMeshIsBuiltOnTheCoresAsOnOneThread)
 {
+    const SmallParallelBlocks smallBlocks(1024);
     // The uneven grid (rims, fins, zero-area facets), a fine patch whose corners are
     // moved within and beyond the weld tolerance, closed cubes, one with two facets
     // turned, and facets the intake skips: enough of everything for the blocks of every
     // loop to meet it.
-    std::vector<Facet> facets = unevenGrid(190);
+    std::vector<Facet> facets = unevenGrid(UnevenGridSide);
     std::mt19937 random(17);
     std::uniform_int_distribution<int> jitter(-2, 2);
     auto fine = [&](int i, int j) { return Point3d(0.01 * i + jitter(random) * 0.6e-6, 0.01 * j, 5); };
-    for (int i = 0; i < 120; ++i)
-        for (int j = 0; j < 120; ++j) {
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j) {
             facets.push_back(makeFacet(fine(i, j), fine(i + 1, j), fine(i + 1, j + 1)));
             facets.push_back(makeFacet(fine(i, j), fine(i + 1, j + 1), fine(i, j + 1)));
             if ((i + j) % 41 == 0)
@@ -1078,11 +1087,12 @@ TEST(MeshBuildTest, LargeMeshIsBuiltOnTheCoresAsOnOneThread)
 
 TEST(MeshBuildTest, LargeEdgeBuildStopsWhenRestartedOnEitherPath)
 {
+    const SmallParallelBlocks smallBlocks(1024);
     // The build on the cores looks for a restart before it starts and between the
     // blocks the calling thread takes, the one on a single thread before each triangle;
     // either way a restart leaves no edges behind, and the build started again gives
     // what an undisturbed one gives.
-    std::vector<Facet> facets = unevenGrid(190);
+    std::vector<Facet> facets = unevenGrid(UnevenGridSide);
     for (const bool serial : {false, true}) {
         SCOPED_TRACE(serial ? "forced serial" : "on the cores");
         Parallel::forceSerial(serial);

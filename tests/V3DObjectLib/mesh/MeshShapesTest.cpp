@@ -46,6 +46,7 @@ TEST(MeshShapesTest, EachShapeBuildsWhatItSays)
         {"torus", MeshShapes::torus(72, 36), 72 * 36, 2 * 72 * 36, 0, 1, 4 * Pi * Pi * 50 * 20,
          2 * Pi * Pi * 50 * 400, 0.01},
         {"grid", MeshShapes::grid(3), 16, 18, 12, 1, 9, 0, 1e-12},
+        {"subdivided cube", MeshShapes::subdividedCube(6, 3), 6 * 9 + 2, 12 * 9, 0, 1, 216, 216, 1e-12},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

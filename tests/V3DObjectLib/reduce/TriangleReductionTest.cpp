@@ -22,7 +22,7 @@ namespace {
 struct MeshCounts
 {
     std::uint32_t live;
-    std::uint32_t slots;
+    std::uint32_t triangleSlots;
     std::size_t vertices;
 };
 
@@ -69,7 +69,7 @@ TEST(ReduceTrianglesTest, PercentagesOutsideTheRangeOrTooSmallRemoveNothing)
         EXPECT_EQ(o.reduceTriangles(c.percent), c.result);
         const MeshCounts after = countsOf(o);
         EXPECT_EQ(after.live, before.live);
-        EXPECT_EQ(after.slots, before.slots);
+        EXPECT_EQ(after.triangleSlots, before.triangleSlots);
         EXPECT_EQ(after.vertices, before.vertices);
         expectTidyAfterReduction(o);
     }

@@ -129,13 +129,13 @@ TEST(IntersectionRepairTest, CollectingCrossedTrianglesOfATree)
     // The slot walk gives the crossed triangles' array positions, once per leaf that
     // holds them: the same triangles.
     auto fresh = imported(MeshShapes::grid(4));
-    std::vector<std::uint32_t> slots;
-    fresh->m_octree->collectCrossed(fresh->m_octreeOrigin, fresh->m_octreeSize, *side, lone, slots);
-    std::set<std::uint32_t> distinct(slots.begin(), slots.end()), expected;
+    std::vector<std::uint32_t> crossedSlots;
+    fresh->m_octree->collectCrossed(fresh->m_octreeOrigin, fresh->m_octreeSize, *side, lone, crossedSlots);
+    std::set<std::uint32_t> distinct(crossedSlots.begin(), crossedSlots.end()), expected;
     for (StlTriangle *t : once)
         expected.insert(static_cast<std::uint32_t>(t->index()));
     EXPECT_EQ(distinct, expected);
-    for (std::uint32_t slot : slots)
+    for (std::uint32_t slot : crossedSlots)
         EXPECT_TRUE(fresh->triangleAt(slot)->hasIntersectionRecord());
     StlObject none;
     EXPECT_EQ(none.collectIntersectingTriangles(side, lone, once), 0);

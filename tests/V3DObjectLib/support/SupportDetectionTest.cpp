@@ -658,6 +658,18 @@ std::vector<std::string> recordOfFreshDetection(StlObject &mesh, bool serial)
     return recordOfDetection(mesh, serial);
 }
 
+// While the guard lives, walks go on the team once 96 triangles wait, and batches of 48
+// or more are looked from on the cores: a ceiling of 60 squares is walked in tens of
+// batches of about ten chunks each. Each batch is two rounds of a spinning team, which a
+// loaded machine makes slow, so the batches are kept few.
+struct ShortTeamQueues
+{
+    ShortTeamQueues() { SupportSurfaceDetector::setTeamQueueLengthsForTests(96, 48); }
+    ~ShortTeamQueues() { SupportSurfaceDetector::restoreTeamQueueLengths(); }
+    ShortTeamQueues(const ShortTeamQueues &) = delete;
+    ShortTeamQueues &operator=(const ShortTeamQueues &) = delete;
+};
+
 std::size_t largestOutline(const StlObject &mesh)
 {
     std::size_t largest = 0;
@@ -702,7 +714,8 @@ TEST(SupportDetection, OnTheCoresDetectionGivesWhatOneThreadGives)
 // that meet them, and the walk in order takes over.
 TEST(SupportDetection, LongQueuesWalkedOnTheCoresGiveWhatOneThreadGives)
 {
-    constexpr int Squares = 300;
+    constexpr int Squares = 60;
+    const ShortTeamQueues shortQueues;
     ShelledMesh mesh(ceiling(Squares), false);
     setAllNormalsZ(mesh, -1);
     std::mt19937 random(5);
@@ -745,8 +758,9 @@ TEST(SupportDetection, DenseGapsWalkedOnTheCoresGiveWhatOneThreadGives)
         int deletedPercent;
     };
     const Case cases[] = {{25, 2, 0}, {45, 10, 2}, {40, 5, 1}};
-    // Wide enough for the walk's front to reach the batches.
-    constexpr int Squares = 300;
+    // Wide enough for the walk's front to reach the batches the guard allows.
+    constexpr int Squares = 60;
+    const ShortTeamQueues shortQueues;
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.plainPercent << " % plain, " << c.creasePercent << " % creases, "
                                         << c.deletedPercent << " % deleted");

@@ -1,3 +1,4 @@
+#include "CoarseWrapCells.h"
 #include "MeshConsistency.h"
 #include "MeshShapes.h"
 #include "OffsetGrid.h"
@@ -133,6 +134,7 @@ TEST(ShrinkWrapCellSizeTest, SpeedRunsFromThreeNinetySevenHToH)
 // is only read. Progress runs on task 48 from 0 (naming the object) to 100.
 TEST(ShrinkWrapTest, CubeWrapsIntoOneClosedShell)
 {
+    const CoarseWrapCells coarse;
     // A bare object has no name; the scene object's is its own.
     struct NamedObject : StlObject
     {
@@ -199,6 +201,7 @@ MeshShape twoCubesHalfACellApart(int speed, double &cell)
 // filling it).
 TEST(ShrinkWrapTest, NearPartsJoinAndCavitiesGo)
 {
+    const CoarseWrapCells coarse;
     const int speed = 1;
     double cell = 0;
     const MeshShape twoCubes = twoCubesHalfACellApart(speed, cell);
@@ -244,6 +247,7 @@ TEST(ShrinkWrapTest, NearPartsJoinAndCavitiesGo)
 // grid's request comes before anything is allocated, the mesh's is 330 bytes a triangle.
 TEST(ShrinkWrapTest, RefusalsLeaveTheTargetUntouched)
 {
+    const CoarseWrapCells coarse;
     MeshShape noise;
     noise.positions = {{0, 0, 0}, {20, 0, 0}, {0, 20, 0}, {0, 0, 20}};
     noise.faces = {{0, 2, 1}, {0, 1, 3}};

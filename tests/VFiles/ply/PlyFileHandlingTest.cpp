@@ -9,6 +9,7 @@
 #include "ParallelLoop.h"
 #include "PlyBody.h"
 #include "PlyFixtureWriter.h"
+#include "SmallParallelBlocks.h"
 #include "TestLog.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
@@ -643,7 +644,9 @@ LoadedMesh loadedMesh(const QString &path)
 // names a vertex that is not there, and with a first vertex that is not finite.
 TEST_F(PlyFileHandlingTest, LargeBinaryFilesLoadOnTheCoresAsOnOne)
 {
-    const MeshShape sphere = MeshShapes::sphere({1, -2, 3}, 5, 100, 200);
+    // Loops of 1024 items go on the cores: the sphere's mesh is made there in several blocks.
+    const SmallParallelBlocks smallBlocks(1024);
+    const MeshShape sphere = MeshShapes::sphere({1, -2, 3}, 5, 40, 80);
     const int last = int(sphere.faces.size()) - 1;
     const int vertexCount = int(sphere.positions.size());
     struct Case

@@ -15,6 +15,7 @@
 #include "MemoryStream.h"
 #include "MeshShapes.h"
 #include "MeshTestSupport.h"
+#include "SmallParallelBlocks.h"
 #include "TestLog.h"
 #include "ZipEntries.h"
 
@@ -270,8 +271,10 @@ TEST_F(VstlFileHandlingTest, DeletedTrianglesAndRetiredEdgesAreLeftOut)
 
 TEST_F(VstlFileHandlingTest, LoadOnTheCoresMatchesTheLoadOnOneThread)
 {
-    // Large enough that vertices, triangles and edges are each made and linked on the cores.
-    const auto o = meshOf(MeshShapes::sphere({}, 10, 200, 400));
+    // Loops of 1024 items go on the cores: vertices, triangles and edges of this sphere are
+    // each made and linked there in several blocks.
+    const SmallParallelBlocks smallBlocks(1024);
+    const auto o = meshOf(MeshShapes::sphere({}, 10, 40, 80));
     const MeshSummary written = summaryOf(*o);
     const QString p = fileWith(saved(*o));
     for (const bool serial : {true, false}) {
@@ -293,11 +296,13 @@ TEST_F(VstlFileHandlingTest, LoadOnTheCoresMatchesTheLoadOnOneThread)
 
 TEST_F(VstlFileHandlingTest, WriterOnTheCoresLeavesOutWhatOneThreadLeavesOut)
 {
-    // Large enough that the valid triangles and edges are picked on the cores: deleted
-    // triangles scattered over every block must leave the file a pass on one thread leaves.
-    const auto o = meshOf(MeshShapes::sphere({}, 10, 200, 400));
+    // Loops of 1024 items go on the cores, so the valid triangles and edges of this sphere
+    // are picked there: deleted triangles scattered over every block must leave the file a
+    // pass on one thread leaves.
+    const SmallParallelBlocks smallBlocks(1024);
+    const auto o = meshOf(MeshShapes::sphere({}, 10, 40, 80));
     std::vector<StlTriangle *> doomed;
-    for (std::uint32_t i = 0; i < o->triangleCount(); i += 997)
+    for (std::uint32_t i = 0; i < o->triangleCount(); i += 97)
         doomed.push_back(o->triangleAt(i));
     for (StlTriangle *t : doomed)
         o->removeTriangle(t, true);

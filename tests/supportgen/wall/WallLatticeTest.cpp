@@ -261,9 +261,11 @@ TEST(WallLatticeTest, PlateAndStepLatticesAreClosedSheets)
     }
 }
 
-// The benchmark's lines: 100 mm under a flat surface 100 mm up, with the record's Wall set
-// (base diamond width 6, diamond height 3.5, slope 45, link 1, beam 1.5) and with other base
-// diamond widths: the same holds as on the plate. At width 1 the cells are 0.5 under a beam
+// The benchmark's lines, shortened: 40 mm under a flat surface 30 mm up (the benchmark's
+// 100 by 100 mm less 60 and 70, so that every width below fills the line with as many
+// spans of like parity with a like fraction over, and the top lies as far above a whole
+// number of diamond heights), with the record's Wall set (base diamond width 6, diamond height 3.5, slope 45,
+// link 1, beam 1.5) and with other base diamond widths: the same holds as on the plate. At width 1 the cells are 0.5 under a beam
 // of 1.5, so the bottom link runs inside the bottom beam and the node bands at the low
 // junctions reach down into it. At 1.5 and 2 the end junction is a link end, on the limit
 // between a node band and the links leaving it, with the links on the lattice's side. At 3
@@ -274,7 +276,7 @@ TEST(WallLatticeTest, BenchmarkLinesAreClosedSheets)
     for (const double width : {6.0, 1.0, 1.5, 2.0, 3.0, 4.0, 5.0}) {
         SCOPED_TRACE("base diamond width " + std::to_string(width));
         FakeGround ground;
-        ground.surface = 100;
+        ground.surface = 30;
         SupportLine wall;
         wall.setSurface(&ground);
         wall.setBaseDiamondWidth(width);
@@ -282,7 +284,7 @@ TEST(WallLatticeTest, BenchmarkLinesAreClosedSheets)
         wall.setLinkWidth(1);
         wall.setBeamWidth(1.5);
         wall.validateParameters();
-        wall.addBaseLines({{0, 0}, {100, 0}});
+        wall.addBaseLines({{0, 0}, {40, 0}});
         layBaseLines(wall);
         wall.buildLattice();
         expectClosedLattice(wall, true);

@@ -1,8 +1,5 @@
-#include "PrivateHome.h"
-
+#include <QCoreApplication>
 #include <QGuiApplication>
-
-#include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define THUMBNAIL_TESTS_CHECK_LEAKS 1
@@ -38,25 +35,27 @@ extern "C" __attribute__((visibility("default"))) const char *__asan_default_sup
     return "interceptor_via_lib:libxkbcommon-x11.so\n";
 }
 
-// The thumbnail tests run in a GUI application, as the libraries do inside the desktop's
-// processes: on the display when there is one (OpenGL under Xvfb), else on the offscreen
-// platform, where only the software back-end draws. Each process has a home of its own
-// (the libraries register in a file under it). The application is kept to the end of the
-// process, as the libraries keep the one they make; leaks are looked for once the tests
-// ran, while the platform's plugins are still loaded and their allocations can be named.
-int main(int argc, char **argv)
+namespace {
+
+// Leaks are looked for as the application goes, once the tests ran: the platform's plugins
+// are still loaded then, so that what they allocated is named and left out above.
+void checkLeaksWhilePluginsAreLoaded()
 {
-    PrivateHome home;
-    if (!home.isValid())
-        return 1;
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static auto *application = new QGuiApplication(argc, argv);
-    Q_UNUSED(application);
-    ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
 #ifdef THUMBNAIL_TESTS_CHECK_LEAKS
     __lsan_do_leak_check();
 #endif
-    return result;
+}
+
+} // namespace
+
+// The test main (tests/support/fixtures) runs the thumbnail tests in this application, a GUI
+// one as the libraries find inside the desktop's processes: on the display when there is one
+// (OpenGL under Xvfb), else on the offscreen platform, where only the software back-end draws.
+QCoreApplication *createGuiTestApplication(int &argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto *application = new QGuiApplication(argc, argv);
+    qAddPostRoutine(checkLeaksWhilePluginsAreLoaded);
+    return application;
 }
