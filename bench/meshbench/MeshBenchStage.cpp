@@ -102,6 +102,7 @@ const std::vector<MeshBenchStage> &meshBenchStages()
                                                     detectSurfacesStage(),
                                                     cutStage(),
                                                     supportsStage(),
-                                                    saveSupportsStage()};
+                                                    saveSupportsStage(),
+                                                    levelFlatStage()};
     return stages;
 }

@@ -86,3 +86,5 @@ enum class SupportsChoice { Auto, Scaffold, Wall, Column, Cylinder, Shoring, Tre
 std::optional<SupportsChoice> parseSupportsChoice(const MeshBenchValueText &text);
 MeshBenchStage supportsStage();
 MeshBenchStage saveSupportsStage();
+// A flat level-support table under the mesh (MeshBenchLevelFlatStage.cpp).
+MeshBenchStage levelFlatStage();
