@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LevelRecords.h"
 #include "Point3d.h"
 
 #include <algorithm>
@@ -23,6 +24,15 @@ void reserveMore(std::vector<Record *> &records, std::size_t n)
     const std::size_t needed = records.size() + n;
     if (needed > records.capacity())
         records.reserve(std::max(needed, 2 * records.capacity()));
+}
+
+// Appends the source's records to out; with take the source lets go of them.
+template <typename Record>
+void handRecords(std::vector<Record *> &source, std::vector<Record *> &out, bool take)
+{
+    out.insert(out.end(), source.begin(), source.end());
+    if (take)
+        source.clear();
 }
 
 // A new vertex at p, appended.
@@ -49,5 +59,11 @@ void appendPrism(const std::array<Point3d, 8> &corners, std::vector<StlVertex *>
 // max.y, min.x, the bottom and the top.
 void appendBox(const Point3d &min, const Point3d &max, std::vector<StlVertex *> &vertices,
                std::vector<StlTriangle *> &triangles);
+
+// The ring between the box at origin of the given size and the box inset by wallX and
+// wallY, both as high: 16 positions, the inner eight first (F8 … F15, then F0 … F7 of the
+// outer box, each four at the bottom then four at the top, counter-clockwise from the
+// origin's corner), and 32 faces: outer walls, inner walls, bottom ring, top ring.
+LevelSoup frameSoup(const Point3d &origin, const Point3d &size, double wallX, double wallY);
 
 } // namespace SupportGen

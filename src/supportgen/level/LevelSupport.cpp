@@ -1,5 +1,6 @@
 #include "LevelSupport.h"
 
+#include "LevelSolids.h"
 #include "MemoryCheckHook.h"
 #include "OwnedRecords.h"
 #include "StlTriangle.h"
@@ -200,9 +201,7 @@ void LevelSupport::collectTriangles(std::vector<StlTriangle *> &out, bool take)
     for (std::vector<LevelSupportCell> &row : cells)
         for (LevelSupportCell &cell : row)
             cell.collectTriangles(out, take);
-    out.insert(out.end(), triangles.begin(), triangles.end());
-    if (take)
-        triangles.clear();
+    handRecords(triangles, out, take);
 }
 
 void LevelSupport::collectVertices(std::vector<StlVertex *> &out, bool take)
@@ -210,9 +209,7 @@ void LevelSupport::collectVertices(std::vector<StlVertex *> &out, bool take)
     for (std::vector<LevelSupportCell> &row : cells)
         for (LevelSupportCell &cell : row)
             cell.collectVertices(out, take);
-    out.insert(out.end(), vertices.begin(), vertices.end());
-    if (take)
-        vertices.clear();
+    handRecords(vertices, out, take);
 }
 
 bool LevelSupport::hasPerforatedTop() const

@@ -115,16 +115,12 @@ void LevelSupportCell::buildBraces(const LevelSupportCellParams &p)
 
 void LevelSupportCell::collectTriangles(std::vector<StlTriangle *> &out, bool take)
 {
-    out.insert(out.end(), triangles.begin(), triangles.end());
-    if (take)
-        triangles.clear();
+    handRecords(triangles, out, take);
 }
 
 void LevelSupportCell::collectVertices(std::vector<StlVertex *> &out, bool take)
 {
-    out.insert(out.end(), vertices.begin(), vertices.end());
-    if (take)
-        vertices.clear();
+    handRecords(vertices, out, take);
 }
 
 } // namespace SupportGen

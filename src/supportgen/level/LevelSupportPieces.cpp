@@ -1,7 +1,7 @@
 #include "LevelSupport.h"
 
+#include "LevelRecords.h"
 #include "LevelSolids.h"
-#include "ParallelLoop.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
 
@@ -10,109 +10,12 @@
 #include <cstdint>
 #include <stdexcept>
 
-// The solid pieces of a flat table, and the weld that joins the pieces of the perforated
-// plate into one surface.
-//
-// The weld merges a vertex into the first vertex before it, in (x, y, z) order, that lies
-// at its place (StlVertex::isAt: within 1e-6 per axis and 1e-12 squared), provided that
-// one is kept. Copies of one position made by different sums differ by rounding, so a
-// match may sit several places back, behind vertices of another y at an x a few 1e-14
-// smaller; the search therefore sweeps every earlier vertex within 1e-6 in x. The sorted
-// list falls into runs of one x, each ordered by y then z: a vertex looks in its own run
-// and the runs just before it by a binary search on y. The searches run on the cores;
-// deciding which matches are kept, and moving the triangles, follows the order.
+// The solid pieces of a flat table, and the weld of made vertices (LevelRecords.h tells
+// how positions are welded).
 
 namespace SupportGen {
 
 namespace {
-
-constexpr double WeldReach = 1e-6;
-constexpr std::uint32_t NoMatch = 0xffffffffu;
-
-struct WeldEntry
-{
-    double x, y, z;
-    StlVertex *vertex;
-    std::uint32_t place; // in the list given, which breaks ties
-};
-
-bool weldOrderBefore(const WeldEntry &a, const WeldEntry &b)
-{
-    if (a.x != b.x)
-        return a.x < b.x;
-    if (a.y != b.y)
-        return a.y < b.y;
-    if (a.z != b.z)
-        return a.z < b.z;
-    return a.place < b.place;
-}
-
-// The list in weld order, with the start of each run of one x.
-struct WeldOrder
-{
-    std::vector<WeldEntry> entries;
-    std::vector<std::uint32_t> runOf;    // entry → its run
-    std::vector<std::uint32_t> runStart; // run → first entry; one more entry, the end
-};
-
-WeldOrder sortForWeld(const std::vector<StlVertex *> &verts)
-{
-    WeldOrder order;
-    order.entries.resize(verts.size());
-    Parallel::forEach(verts.size(), [&](std::size_t i) {
-        StlVertex *v = verts[i];
-        order.entries[i] = {v->x, v->y, v->z, v, static_cast<std::uint32_t>(i)};
-    });
-    std::sort(order.entries.begin(), order.entries.end(), weldOrderBefore);
-    order.runOf.resize(order.entries.size());
-    for (std::size_t i = 0; i < order.entries.size(); ++i) {
-        if (i == 0 || order.entries[i].x != order.entries[i - 1].x)
-            order.runStart.push_back(static_cast<std::uint32_t>(i));
-        order.runOf[i] = static_cast<std::uint32_t>(order.runStart.size() - 1);
-    }
-    order.runStart.push_back(static_cast<std::uint32_t>(order.entries.size()));
-    return order;
-}
-
-// The first entry before i at i's place that `eligible` accepts; NoMatch when none.
-template <typename Eligible>
-std::uint32_t firstMatchBefore(const WeldOrder &order, std::size_t i, Eligible eligible)
-{
-    const WeldEntry &e = order.entries[i];
-    const Point3d here(e.x, e.y, e.z);
-    std::uint32_t run = order.runOf[i];
-    while (run > 0 && order.entries[order.runStart[run - 1]].x >= e.x - WeldReach)
-        --run;
-    for (; run <= order.runOf[i]; ++run) {
-        const auto begin = order.entries.begin() + order.runStart[run];
-        const auto end = order.entries.begin() + std::min<std::size_t>(order.runStart[run + 1], i);
-        auto it = std::lower_bound(begin, end, e.y - WeldReach,
-                                   [](const WeldEntry &a, double y) { return a.y < y; });
-        for (; it != end && it->y <= e.y + WeldReach; ++it) {
-            const auto at = static_cast<std::uint32_t>(it - order.entries.begin());
-            if (StlVertex::isAt(here, Point3d(it->x, it->y, it->z)) && eligible(at))
-                return at;
-        }
-    }
-    return NoMatch;
-}
-
-// Each entry's target: itself when kept, else the first kept entry before it at its place.
-std::vector<std::uint32_t> weldTargets(const WeldOrder &order)
-{
-    const std::size_t n = order.entries.size();
-    std::vector<std::uint32_t> first(n);
-    Parallel::forEach(
-        n, [&](std::size_t i) { first[i] = firstMatchBefore(order, i, [](std::uint32_t) { return true; }); }, 8);
-    std::vector<std::uint32_t> target(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint32_t t = first[i];
-        if (t != NoMatch && target[t] != t)
-            t = firstMatchBefore(order, i, [&](std::uint32_t at) { return target[at] == at; });
-        target[i] = t == NoMatch ? static_cast<std::uint32_t>(i) : t;
-    }
-    return target;
-}
 
 // v's triangles take `into` in its place; those left with two corners at one place are
 // flagged deleted. v itself is left for the caller to delete.
@@ -162,29 +65,30 @@ void LevelSupport::buildSolidTop()
               Point3d(originX + sizeX, originY + sizeY, tableHeight), vertices, triangles);
 }
 
-void LevelSupport::addFrame(const Point3d &origin, const Point3d &size, double wallX, double wallY,
-                            std::vector<StlTriangle *> &tris, std::vector<StlVertex *> &verts)
+LevelSoup frameSoup(const Point3d &origin, const Point3d &size, double wallX, double wallY)
 {
     const double ox = origin.x, oy = origin.y, oz = origin.z;
     const double sx = size.x, sy = size.y, top = origin.z + size.z;
-    const Point3d outer[4] = {{ox, oy, 0}, {ox + sx, oy, 0}, {ox + sx, oy + sy, 0}, {ox, oy + sy, 0}};
-    const Point3d inner[4] = {{ox + wallX, oy + wallY, 0},
-                              {ox + sx - wallX, oy + wallY, 0},
-                              {ox + sx - wallX, oy + sy - wallY, 0},
-                              {ox + wallX, oy + sy - wallY, 0}};
-    // Made straight into verts in its order, F8 … F15 then F0 … F7.
+    const Point2D outer[4] = {{ox, oy}, {ox + sx, oy}, {ox + sx, oy + sy}, {ox, oy + sy}};
+    const Point2D inner[4] = {
+        {ox + wallX, oy + wallY}, {ox + sx - wallX, oy + wallY}, {ox + sx - wallX, oy + sy - wallY}, {ox + wallX, oy + sy - wallY}};
+    // Positions in the frame's vertex order, F8 … F15 then F0 … F7.
+    LevelSoup frame;
+    for (const Point2D *ring : {inner, outer})
+        for (double z : {oz, top})
+            for (int i = 0; i < 4; ++i)
+                frame.positions.emplace_back(ring[i].x, ring[i].y, z);
+    const auto place = [](int corner) { return static_cast<std::uint32_t>(corner < 8 ? corner + 8 : corner - 8); };
+    for (const auto &f : FrameFaces)
+        frame.faces.push_back({place(f[0]), place(f[1]), place(f[2])});
+    return frame;
+}
+
+void LevelSupport::addFrame(const Point3d &origin, const Point3d &size, double wallX, double wallY,
+                            std::vector<StlTriangle *> &tris, std::vector<StlVertex *> &verts)
+{
     verts.clear();
-    verts.reserve(16);
-    StlVertex *f[16];
-    for (int level = 0; level < 2; ++level)
-        for (int i = 0; i < 4; ++i)
-            f[8 + 4 * level + i] = appendVertex(verts, Point3d(inner[i].x, inner[i].y, level ? top : oz));
-    for (int level = 0; level < 2; ++level)
-        for (int i = 0; i < 4; ++i)
-            f[4 * level + i] = appendVertex(verts, Point3d(outer[i].x, outer[i].y, level ? top : oz));
-    reserveMore(tris, 32);
-    for (const auto &face : FrameFaces)
-        appendTriangle(tris, f[face[0]], f[face[1]], f[face[2]]);
+    makeLevelRecords(frameSoup(origin, size, wallX, wallY), false, verts, tris);
 }
 
 void LevelSupport::addSlopedBeam(const Point3d &a, const Point3d &b, std::vector<StlVertex *> &verts,
@@ -200,25 +104,28 @@ void LevelSupport::addSlopedBeam(const Point3d &a, const Point3d &b, std::vector
 
 void LevelSupport::weldVertices(std::vector<StlVertex *> &verts)
 {
-    if (verts.empty())
-        return;
-    const WeldOrder order = sortForWeld(verts);
-    const std::vector<std::uint32_t> target = weldTargets(order);
+    std::vector<Point3d> positions(verts.size());
+    for (std::size_t i = 0; i < verts.size(); ++i)
+        positions[i] = verts[i]->position();
+    const LevelWeld weld = weldPositions(positions);
+    std::vector<StlVertex *> kept;
+    kept.reserve(verts.size());
     // The triangles move first: that may allocate, and until it is done verts still holds
     // every vertex.
-    for (std::size_t i = 0; i < target.size(); ++i)
-        if (target[i] != i)
-            moveWeldedTriangles(order.entries[i].vertex, order.entries[target[i]].vertex);
-    verts.clear();
-    for (std::size_t i = 0; i < target.size(); ++i) {
-        StlVertex *v = order.entries[i].vertex;
-        if (target[i] == i) {
-            v->setIndex(static_cast<int>(verts.size()));
-            verts.push_back(v);
-        } else {
-            delete v;
+    for (std::size_t r = 0; r < weld.order.size(); ++r)
+        if (weld.target[r] != r)
+            moveWeldedTriangles(verts[weld.order[r]], verts[weld.order[weld.target[r]]]);
+    for (std::size_t r = 0; r < weld.order.size(); ++r) {
+        StlVertex *v = verts[weld.order[r]];
+        if (weld.target[r] == r) {
+            v->setIndex(static_cast<int>(kept.size()));
+            kept.push_back(v);
         }
     }
+    for (std::size_t r = 0; r < weld.order.size(); ++r)
+        if (weld.target[r] != r)
+            delete verts[weld.order[r]];
+    verts.swap(kept);
 }
 
 double LevelSupport::estimateBeamsAndTop(const LevelGridPlan &plan) const

@@ -1,6 +1,8 @@
 #include "LevelSupport.h"
 
+#include "LevelRecords.h"
 #include "LevelSolids.h"
+#include "ParallelLoop.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
 
@@ -21,7 +23,8 @@
 // built are a prefix of that sequence. A face left out for a neighbour that is not built
 // (at the right-hand ends of the rows and on top of the last rows) is closed afterwards by
 // two triangles, so the welded plate has no border edge. A solid frame, a closed ring of
-// its own, runs around the edge over the ends of the pattern.
+// its own, runs around the edge over the ends of the pattern. The plate is laid out as
+// positions and faces and made into records at the end (LevelRecords.h).
 
 namespace SupportGen {
 
@@ -203,11 +206,13 @@ constexpr int WedgeVertices = 4;
 // The odd row's template: the first web, its wedges' S0 … S3, then the other webs.
 constexpr int FirstWebWedge = WebVertices;
 
+using PlateFace = std::array<std::uint32_t, 3>;
+
 // Vertex positions and triangles over them: a row, made of pieces at offsets.
 struct PlateTemplate
 {
     std::vector<Point3d> positions;
-    std::vector<std::array<std::uint32_t, 3>> faces;
+    std::vector<PlateFace> faces;
 
     void add(const PlatePiece &piece, double dx, double dy, double z0, double z1)
     {
@@ -234,20 +239,161 @@ void addEndWedges(PlateTemplate &row, const PlateGeometry &g)
                                        {S3, T3, T2}, {S2, B2, B3}, {B3, T3, S3}, {B3, S3, S2}});
 }
 
-// Closing faces, by piece side: the side i → i + 1 of the piece whose tops start at first.
-struct PlateClosing
+PlateFace shiftedFace(const PlateFace &f, std::uint32_t by)
 {
-    std::vector<StlVertex *> &vertices;
-    std::vector<StlTriangle *> &triangles;
+    return {f[0] + by, f[1] + by, f[2] + by};
+}
 
-    void side(std::size_t first, int corners, int i)
+// The two faces of side i -> i + 1 of a piece whose tops start at position first.
+std::array<PlateFace, 2> sideFaces(std::uint32_t first, int corners, int i)
+{
+    const std::uint32_t j = static_cast<std::uint32_t>((i + 1) % corners);
+    const std::uint32_t ti = first + i, tj = first + j, bi = first + corners + i, bj = first + corners + j;
+    return {PlateFace{bi, bj, ti}, PlateFace{ti, bj, tj}};
+}
+
+// The plate before it is made: runs of rows of the templates, the frame and the faces
+// closed, its positions numbered run by run and row by row, then the frame's, and its
+// faces in the order they go to the table (each run's first row's extra faces before its
+// rows', the frame's, the closed ones). A row's faces use its own positions alone.
+class PlatePlan
+{
+public:
+    explicit PlatePlan(double rowPitch) : m_pitch(rowPitch) {}
+
+    // count rows of the template: the first where it is, copies 2jp up. The first row's
+    // extra faces are numbered within the row. Returns where its positions start.
+    std::uint32_t addRows(const PlateTemplate &row, int count, std::vector<PlateFace> extra = {})
     {
-        const int j = (i + 1) % corners;
-        StlVertex *ti = vertices[first + i], *tj = vertices[first + j];
-        StlVertex *bi = vertices[first + corners + i], *bj = vertices[first + corners + j];
-        appendTriangle(triangles, bi, bj, ti);
-        appendTriangle(triangles, ti, bj, tj);
+        m_runs.push_back({&row, count, std::move(extra), m_positions});
+        m_positions += static_cast<std::uint32_t>(count * row.positions.size());
+        return m_runs.back().first;
     }
+    void setFrame(LevelSoup frame) { m_frame = std::move(frame); }
+    void closeSide(std::uint32_t first, int corners, int i)
+    {
+        for (const PlateFace &f : sideFaces(first, corners, i))
+            m_closed.push_back(f);
+    }
+    void close(const PlateFace &f) { m_closed.push_back(f); }
+
+    // Every position and face, laid out on the cores row by row.
+    LevelSoup expanded() const
+    {
+        LevelSoup soup;
+        soup.positions.resize(positionCount());
+        soup.faces.resize(faceCount());
+        std::size_t face = 0;
+        for (const Run &run : m_runs) {
+            for (std::size_t e = 0; e < run.extra.size(); ++e)
+                soup.faces[face + e] = shiftedFace(run.extra[e], run.first);
+            const std::size_t rowFaces = face + run.extra.size();
+            Parallel::forEach(std::size_t(run.count), [&](std::size_t j) {
+                const std::uint32_t base = rowBase(run, j);
+                for (std::size_t i = 0; i < run.row->positions.size(); ++i)
+                    soup.positions[base + i] = rowPosition(run, j, i);
+                for (std::size_t i = 0; i < run.row->faces.size(); ++i)
+                    soup.faces[rowFaces + j * run.row->faces.size() + i] = shiftedFace(run.row->faces[i], base);
+            }, run.row->positions.size() + run.row->faces.size());
+            face = rowFaces + run.count * run.row->faces.size();
+        }
+        std::copy(m_frame.positions.begin(), m_frame.positions.end(), soup.positions.begin() + m_positions);
+        for (const PlateFace &f : m_frame.faces)
+            soup.faces[face++] = shiftedFace(f, m_positions);
+        std::copy(m_closed.begin(), m_closed.end(), soup.faces.begin() + face);
+        return soup;
+    }
+
+    // The records, unwelded, made straight from the templates row by row on the cores:
+    // every record first, then each vertex lists its triangles in face order (a row's
+    // vertices only in its own faces, the closed faces last).
+    void makeUnwelded(std::vector<StlVertex *> &vertices, std::vector<StlTriangle *> &triangles) const
+    {
+        const std::size_t firstVertex = vertices.size(), firstTriangle = triangles.size();
+        takeLevelRecordBlocks(positionCount(), faceCount(), vertices, triangles);
+        StlVertex **v = vertices.data() + firstVertex;
+        StlTriangle **t = triangles.data() + firstTriangle;
+        const auto makeTriangle = [&](std::size_t at, const PlateFace &f) {
+            StlTriangle *made = new (t[at]) StlTriangle();
+            for (int k = 0; k < 3; ++k)
+                made->setVertex(k, v[f[k]]);
+            made->computeNormal();
+        };
+        const auto listTriangle = [&](std::size_t at) {
+            for (int k = 0; k < 3; ++k)
+                t[at]->vertex(k)->addTriangle(t[at]);
+        };
+        std::size_t face = 0;
+        for (const Run &run : m_runs) {
+            const std::size_t n = run.row->positions.size(), f = run.row->faces.size();
+            const std::size_t rowFaces = face + run.extra.size();
+            for (std::size_t e = 0; e < run.extra.size(); ++e)
+                makeTriangle(face + e, shiftedFace(run.extra[e], run.first));
+            Parallel::forEach(std::size_t(run.count), [&](std::size_t j) {
+                const std::uint32_t base = rowBase(run, j);
+                for (std::size_t i = 0; i < n; ++i)
+                    new (v[base + i]) StlVertex(rowPosition(run, j, i));
+                for (std::size_t i = 0; i < f; ++i)
+                    makeTriangle(rowFaces + j * f + i, shiftedFace(run.row->faces[i], base));
+            }, n + f);
+            face = rowFaces + run.count * f;
+        }
+        const std::size_t frameFaces = face;
+        for (std::size_t i = 0; i < m_frame.positions.size(); ++i)
+            new (v[m_positions + i]) StlVertex(m_frame.positions[i]);
+        for (const PlateFace &f : m_frame.faces)
+            makeTriangle(face++, shiftedFace(f, m_positions));
+        for (const PlateFace &f : m_closed)
+            makeTriangle(face++, f);
+
+        face = 0;
+        for (const Run &run : m_runs) {
+            const std::size_t f = run.row->faces.size(), rowFaces = face + run.extra.size();
+            Parallel::forEach(std::size_t(run.count), [&](std::size_t j) {
+                if (j == 0)
+                    for (std::size_t e = 0; e < run.extra.size(); ++e)
+                        listTriangle(face + e);
+                for (std::size_t i = 0; i < f; ++i)
+                    listTriangle(rowFaces + j * f + i);
+            }, f);
+            face = rowFaces + run.count * f;
+        }
+        for (std::size_t at = frameFaces; at < faceCount(); ++at)
+            listTriangle(at);
+    }
+
+private:
+    struct Run
+    {
+        const PlateTemplate *row;
+        int count;
+        std::vector<PlateFace> extra;
+        std::uint32_t first;
+    };
+
+    std::size_t positionCount() const { return m_positions + m_frame.positions.size(); }
+    std::size_t faceCount() const
+    {
+        std::size_t faces = m_frame.faces.size() + m_closed.size();
+        for (const Run &run : m_runs)
+            faces += run.extra.size() + run.count * run.row->faces.size();
+        return faces;
+    }
+    std::uint32_t rowBase(const Run &run, std::size_t j) const
+    {
+        return run.first + static_cast<std::uint32_t>(j * run.row->positions.size());
+    }
+    Point3d rowPosition(const Run &run, std::size_t j, std::size_t i) const
+    {
+        const Point3d &q = run.row->positions[i];
+        return Point3d(q.x, q.y + 2.0 * j * m_pitch, q.z);
+    }
+
+    double m_pitch;
+    std::vector<Run> m_runs;
+    std::uint32_t m_positions = 0;
+    LevelSoup m_frame;
+    std::vector<PlateFace> m_closed;
 };
 
 // What buildPerforatedTop makes of a layout, counted without building it.
@@ -262,7 +408,7 @@ struct PlateCounts
         return rows.lower * chevrons * 20 + chevrons * 2 + rows.upper * chevrons * 20 + rows.odd * ((holes + 1) * 8 + 8) +
                rows.even * holes * 8 + 32;
     }
-    // Faces closed: see the closing pass of buildPerforatedTop.
+    // The faces closeOpenFaces closes.
     double closedFaces() const
     {
         const double missing = chevrons - std::min(chevrons, holes); // 1 without holes
@@ -278,6 +424,84 @@ struct PlateCounts
         return lower + upper + odd + even;
     }
 };
+
+// The row templates: the chevrons side by side (one at least), the odd row's webs behind
+// the first web and its wedges, the even row's webs between its holes.
+struct PlateTemplates
+{
+    PlateTemplate lower, upper, odd, even;
+};
+
+PlateTemplates plateTemplates(const PlateGeometry &g, int holes)
+{
+    PlateTemplates rows;
+    const PlatePiece lower = lowerChevron(g), upper = upperChevron(g), rib = web(g);
+    for (int k = 0; k < std::max(holes, 1); ++k) {
+        rows.lower.add(lower, k * g.pitchX, 0, g.Z0, g.Z1);
+        rows.upper.add(upper, k * g.pitchX, 0, g.Z0, g.Z1);
+    }
+    rows.odd.add(rib, 0, 0, g.Z0, g.Z1);
+    addEndWedges(rows.odd, g);
+    for (int k = 1; k <= holes; ++k)
+        rows.odd.add(rib, k * g.pitchX, 0, g.Z0, g.Z1);
+    for (int k = 0; k < holes; ++k)
+        rows.even.add(rib, g.pitchX / 2 + k * g.pitchX, g.p, g.Z0, g.Z1);
+    return rows;
+}
+
+// Where each kind's first row starts among the plate's positions.
+struct PlateRowStarts
+{
+    std::uint32_t lower, upper, odd, even;
+};
+
+// The faces left open for a neighbour that is not built. A lower chevron meets the next
+// chevron (3-4), the odd web above (4-5), the wedge or the chevron before it (7-0) and the
+// even web below (1-2); an upper chevron the web below (2-3), the next chevron (3-4) and the
+// even web above (5-6); a web the upper chevron above (2-3), and the upper wedge the first
+// upper chevron. PlateCounts::closedFaces counts them.
+void closeOpenFaces(PlatePlan &plate, const PlateTemplates &t, const PlateRowStarts &starts, const PlateRows &rows,
+                    int holes)
+{
+    const int chevrons = std::max(holes, 1);
+    const int lowerRows = int(rows.lower), oddRows = int(rows.odd), upperRows = int(rows.upper),
+              evenRows = int(rows.even);
+    const auto size = [](const PlateTemplate &row) { return static_cast<std::uint32_t>(row.positions.size()); };
+    for (int j = 0; j < lowerRows; ++j)
+        for (int k = 0; k < chevrons; ++k) {
+            const std::uint32_t at = starts.lower + j * size(t.lower) + k * ChevronVertices;
+            if (k + 1 >= chevrons)
+                plate.closeSide(at, ChevronCorners, 3);
+            if (!(j < oddRows && k + 1 <= holes))
+                plate.closeSide(at, ChevronCorners, 4);
+            if (k == 0 && !(j < oddRows))
+                plate.closeSide(at, ChevronCorners, 7);
+            if (j >= 1 && !(j - 1 < evenRows && k < holes))
+                plate.closeSide(at, ChevronCorners, 1);
+        }
+    for (int j = 0; j < upperRows; ++j)
+        for (int k = 0; k < chevrons; ++k) {
+            const std::uint32_t at = starts.upper + j * size(t.upper) + k * ChevronVertices;
+            if (!(k + 1 <= holes))
+                plate.closeSide(at, ChevronCorners, 2);
+            if (k + 1 >= chevrons)
+                plate.closeSide(at, ChevronCorners, 3);
+            if (!(j < evenRows && k < holes))
+                plate.closeSide(at, ChevronCorners, 5);
+        }
+    for (int j = upperRows; j < oddRows; ++j) {
+        const std::uint32_t at = starts.odd + j * size(t.odd);
+        for (int k = 1; k <= holes; ++k)
+            plate.closeSide(at + FirstWebWedge + WedgeVertices + (k - 1) * WebVertices, WebCorners, 2);
+        // The upper wedge's side from the web's corner 2 to S: bottoms B2, S2, tops T2, S3.
+        const std::uint32_t t2 = at + 2, b2 = at + WebCorners + 2, s2 = at + FirstWebWedge + 2, s3 = s2 + 1;
+        plate.close({b2, s2, t2});
+        plate.close({t2, s2, s3});
+    }
+    for (int j = std::max(0, lowerRows - 1); j < evenRows; ++j)
+        for (int k = 0; k < holes; ++k)
+            plate.closeSide(starts.even + j * size(t.even) + k * WebVertices, WebCorners, 2);
+}
 
 } // namespace
 
@@ -310,119 +534,29 @@ void LevelSupport::buildPerforatedTop(bool preview)
     layout.frameWidth = holeFrameWidth;
     placePlate(g, layout, originX, originY, sizeY, tableHeight, thickness);
     const PlateRows rows = plateRows(g, originY, holeMarginY);
-    const int holes = holeCountX;
-    const int chevrons = std::max(holes, 1);
-    const std::size_t firstVertex = vertices.size();
+    const PlateTemplates templates = plateTemplates(g, holeCountX);
 
-    // Makes the row at (0, dy); returns where its vertices start.
-    const auto makeRow = [&](const PlateTemplate &row, double dy) {
-        const std::size_t first = vertices.size();
-        reserveMore(vertices, row.positions.size());
-        reserveMore(triangles, row.faces.size());
-        for (const Point3d &q : row.positions)
-            appendVertex(vertices, Point3d(q.x, q.y + dy, q.z));
-        return first;
-    };
-    const auto makeRowFaces = [&](const PlateTemplate &row, std::size_t first) {
-        for (const auto &f : row.faces)
-            appendTriangle(triangles, vertices[first + f[0]], vertices[first + f[1]], vertices[first + f[2]]);
-    };
-    // Every row of a kind, first and copies; returns where the first row's vertices start.
-    const auto makeRows = [&](const PlateTemplate &row, double count, bool withUnderside) {
-        std::size_t first = 0;
-        for (int j = 0; j < count; ++j) {
-            const std::size_t at = makeRow(row, 2.0 * j * g.p);
-            if (j == 0) {
-                first = at;
-                // The first row's flat undersides go straight in, before the row's faces.
-                for (int k = 0; withUnderside && k < chevrons; ++k)
-                    PlateClosing{vertices, triangles}.side(at + k * ChevronVertices, ChevronCorners, 1);
-            }
-            makeRowFaces(row, at);
-        }
-        return first;
-    };
+    PlatePlan plate(g.p);
+    // The first row's flat undersides, side 1-2 of each chevron, come before its faces.
+    std::vector<PlateFace> undersides;
+    for (int k = 0; k < std::max(holeCountX, 1); ++k)
+        for (const PlateFace &f : sideFaces(static_cast<std::uint32_t>(k * ChevronVertices), ChevronCorners, 1))
+            undersides.push_back(f);
+    PlateRowStarts starts{};
+    starts.lower = plate.addRows(templates.lower, int(rows.lower), std::move(undersides));
+    starts.upper = plate.addRows(templates.upper, int(rows.upper));
+    starts.odd = plate.addRows(templates.odd, int(rows.odd));
+    starts.even = plate.addRows(templates.even, int(rows.even));
+    plate.setFrame(frameSoup(Point3d(originX, originY, g.Z0), Point3d(sizeX, sizeY, thickness), holeFrameWidth,
+                             holeFrameWidth));
+    closeOpenFaces(plate, templates, starts, rows, holeCountX);
 
-    PlateTemplate lowerRow, upperRow, oddRow, evenRow;
-    const PlatePiece lower = lowerChevron(g), upper = upperChevron(g), rib = web(g);
-    for (int k = 0; k < chevrons; ++k) {
-        lowerRow.add(lower, k * g.pitchX, 0, g.Z0, g.Z1);
-        upperRow.add(upper, k * g.pitchX, 0, g.Z0, g.Z1);
-    }
-    oddRow.add(rib, 0, 0, g.Z0, g.Z1);
-    addEndWedges(oddRow, g);
-    for (int k = 1; k <= holes; ++k)
-        oddRow.add(rib, k * g.pitchX, 0, g.Z0, g.Z1);
-    for (int k = 0; k < holes; ++k)
-        evenRow.add(rib, g.pitchX / 2 + k * g.pitchX, g.p, g.Z0, g.Z1);
-
-    const std::size_t lowerStart = makeRows(lowerRow, rows.lower, true);
-    const std::size_t upperStart = makeRows(upperRow, rows.upper, false);
-    const std::size_t oddStart = makeRows(oddRow, rows.odd, false);
-    const std::size_t evenStart = makeRows(evenRow, rows.even, false);
-
-    std::vector<StlVertex *> frame;
-    addFrame(Point3d(originX, originY, g.Z0), Point3d(sizeX, sizeY, thickness), holeFrameWidth, holeFrameWidth,
-             triangles, frame);
-    reserveMore(vertices, frame.size());
-    vertices.insert(vertices.end(), frame.begin(), frame.end());
-
-    // The faces left open for a neighbour that is not built. A lower chevron meets the next
-    // chevron (3-4), the odd web above (4-5), the wedge or the chevron before it (7-0) and
-    // the even web below (1-2); an upper chevron the web below (2-3), the next chevron (3-4)
-    // and the even web above (5-6); a web the upper chevron above (2-3), and the upper wedge
-    // the first upper chevron.
-    PlateClosing close{vertices, triangles};
-    const std::size_t lowerRowSize = lowerRow.positions.size(), upperRowSize = upperRow.positions.size();
-    const std::size_t oddRowSize = oddRow.positions.size(), evenRowSize = evenRow.positions.size();
-    for (int j = 0; j < rows.lower; ++j)
-        for (int k = 0; k < chevrons; ++k) {
-            const std::size_t at = lowerStart + j * lowerRowSize + k * ChevronVertices;
-            if (k + 1 >= chevrons)
-                close.side(at, ChevronCorners, 3);
-            if (!(j < rows.odd && k + 1 <= holes))
-                close.side(at, ChevronCorners, 4);
-            if (k == 0 && !(j < rows.odd))
-                close.side(at, ChevronCorners, 7);
-            if (j >= 1 && !(j - 1 < rows.even && k < holes))
-                close.side(at, ChevronCorners, 1);
-        }
-    for (int j = 0; j < rows.upper; ++j)
-        for (int k = 0; k < chevrons; ++k) {
-            const std::size_t at = upperStart + j * upperRowSize + k * ChevronVertices;
-            if (!(k + 1 <= holes))
-                close.side(at, ChevronCorners, 2);
-            if (k + 1 >= chevrons)
-                close.side(at, ChevronCorners, 3);
-            if (!(j < rows.even && k < holes))
-                close.side(at, ChevronCorners, 5);
-        }
-    for (int j = 0; j < rows.odd; ++j) {
-        if (j < rows.upper)
-            continue;
-        const std::size_t at = oddStart + j * oddRowSize;
-        for (int k = 1; k <= holes; ++k)
-            close.side(at + FirstWebWedge + WedgeVertices + (k - 1) * WebVertices, WebCorners, 2);
-        // The upper wedge's side from the web's corner 2 to S: bottoms B2, S2, tops T2, S3.
-        StlVertex *t2 = vertices[at + 2], *b2 = vertices[at + WebCorners + 2];
-        StlVertex *s2 = vertices[at + FirstWebWedge + 2], *s3 = vertices[at + FirstWebWedge + 3];
-        appendTriangle(triangles, b2, s2, t2);
-        appendTriangle(triangles, t2, s2, s3);
-    }
-    for (int j = 0; j < rows.even; ++j) {
-        if (j + 1 < rows.lower)
-            continue;
-        for (int k = 0; k < holes; ++k)
-            close.side(evenStart + j * evenRowSize + k * WebVertices, WebCorners, 2);
-    }
-
+    // Welded, the neighbouring pieces share their vertices; the weld is worked out on the
+    // positions, so only the vertices it keeps are made.
     if (preview)
-        return;
-    // The table holds every plate vertex until the weld has deleted those it merged.
-    std::vector<StlVertex *> plate(vertices.begin() + firstVertex, vertices.end());
-    weldVertices(plate);
-    vertices.resize(firstVertex);
-    vertices.insert(vertices.end(), plate.begin(), plate.end());
+        plate.makeUnwelded(vertices, triangles);
+    else
+        makeLevelRecords(weldedSoup(plate.expanded()), true, vertices, triangles);
 }
 
 } // namespace SupportGen
