@@ -1,3 +1,4 @@
+#include "ArchCylStructure.h"
 #include "BenchSupport.h"
 #include "LevelSupport.h"
 #include "LevelSupportMesh.h"
@@ -13,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-// Level tables under the bench sphere's footprint (100 x 100 about the origin), 45 mm high,
+// Flat and arched level tables under the bench sphere's footprint (100 x 100 about the origin), 45 mm high,
 // with holes of 0.3 mm between ribs of 0.2 mm: about 1.3 million plate triangles. Medians of
 // five rounds of:
 // - build_ms, the scene's mesh of the table (buildLevelSupportMesh), against load_ms, the
@@ -121,5 +122,12 @@ void BM_LevelFlatTable(benchmark::State &state)
         state, [] { return std::make_unique<SupportGen::LevelSupport>(); }, "velmora-level-flat-bench.stl");
 }
 BENCHMARK(BM_LevelFlatTable)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LevelArchTable(benchmark::State &state)
+{
+    runLevelTable(
+        state, [] { return std::make_unique<SupportGen::ArchCylStructure>(); }, "velmora-level-arch-bench.stl");
+}
+BENCHMARK(BM_LevelArchTable)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -103,6 +103,7 @@ const std::vector<MeshBenchStage> &meshBenchStages()
                                                     cutStage(),
                                                     supportsStage(),
                                                     saveSupportsStage(),
-                                                    levelFlatStage()};
+                                                    levelFlatStage(),
+                                                    levelArchStage()};
     return stages;
 }

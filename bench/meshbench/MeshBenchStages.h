@@ -88,3 +88,5 @@ MeshBenchStage supportsStage();
 MeshBenchStage saveSupportsStage();
 // A flat level-support table under the mesh (MeshBenchLevelFlatStage.cpp).
 MeshBenchStage levelFlatStage();
+// An arched level-support table under the mesh (MeshBenchLevelArchStage.cpp).
+MeshBenchStage levelArchStage();

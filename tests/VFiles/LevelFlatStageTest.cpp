@@ -1,11 +1,5 @@
-#include "MeshBenchDriverRun.h"
+#include "LevelStageRun.h"
 
-#include "FixtureFiles.h"
-#include "MeshShapes.h"
-#include "StlFixtureWriter.h"
-
-#include <QDir>
-#include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -15,19 +9,9 @@
 
 namespace {
 
-// What the --level-flat stage appends after its timing.
-std::string levelFields(const DriverRun &run)
+std::string flatFields(const DriverRun &run)
 {
-    static const QRegularExpression timing(QStringLiteral(" level_flat_ms=\\d+ (.*)\n$"));
-    const QRegularExpressionMatch match = timing.match(QString::fromStdString(run.out));
-    return match.hasMatch() ? match.captured(1).toStdString() : "<no stage in: " + run.out + run.err + ">";
-}
-
-QString writeBox(const QTemporaryDir &dir, const char *name, const Point3d &min, const Point3d &max)
-{
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    EXPECT_TRUE(writeFile(path, binaryStl(MeshShapes::facetsOf(MeshShapes::box(min, max)))));
-    return path;
+    return levelStageFields(run, "level-flat");
 }
 
 } // namespace
@@ -37,16 +21,9 @@ QString writeBox(const QTemporaryDir &dir, const char *name, const Point3d &min,
 TEST(LevelFlatStage, TablesUnderABoxAreClosed)
 {
     QTemporaryDir dir;
-    const QString wide = writeBox(dir, "wide.stl", {1.2, 1.2, 0}, {55.2, 31.2, 10});
-    const QString deep = writeBox(dir, "deep.stl", {1.2, 1.2, 0}, {31.2, 55.2, 10});
-    struct Case
-    {
-        const char *name;
-        QString path;
-        const char *value;
-        const char *fields; // up to table_edges
-    };
-    const Case cases[] = {
+    const QString wide = writeLevelStageBox(dir, "wide.stl", {1.2, 1.2, 0}, {55.2, 31.2, 10});
+    const QString deep = writeLevelStageBox(dir, "deep.stl", {1.2, 1.2, 0}, {31.2, 55.2, 10});
+    expectLevelStageTables("level-flat", {
         {"solid", wide, "=45,0,0.5",
          "result=built refusal=none lines=7x4 cells=3x2 holes_x=0 turned=0 generated_triangles=960 "
          "generated_vertices=572 table_triangles=960 table_vertices=572 table_edges=1440 table_shells=46 "
@@ -59,43 +36,23 @@ TEST(LevelFlatStage, TablesUnderABoxAreClosed)
          "result=built refusal=none lines=7x4 cells=3x2 holes_x=35 turned=1 generated_triangles=23900 "
          "generated_vertices=10524 table_triangles=23900 table_vertices=10524 table_edges=35850 table_shells=47 "
          "table_border_edges=0"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString saved = dir.filePath(QStringLiteral("table.stl"));
-        const DriverRun run = runDriver(
-            {QStringLiteral("--level-flat") + QLatin1String(c.value), QStringLiteral("--save-part=") + saved, c.path});
-        ASSERT_EQ(run.code, 0) << run.err;
-        const std::string fields = levelFields(run);
-        EXPECT_EQ(fields.find(c.fields), 0u) << fields;
-        EXPECT_NE(fields.find(" welded_border_edges=0 preview_ms="), std::string::npos) << fields;
-        EXPECT_EQ(fields.find("table_volume=-"), std::string::npos) << fields;
-        const DriverRun reread = runDriver({saved});
-        ASSERT_EQ(reread.code, 0) << reread.err;
-    }
+    }, dir);
 }
 
 // Refusals end the stage's fields and make no part.
 TEST(LevelFlatStage, RefusedTablesMakeNoPart)
 {
     QTemporaryDir dir;
-    const QString wide = writeBox(dir, "wide.stl", {1.2, 1.2, 0}, {55.2, 31.2, 10});
-    const QString thin = writeBox(dir, "thin.stl", {0, 0, 0}, {20, 0.4, 5});
-    struct Case
-    {
-        const char *name;
-        QString path;
-        const char *value;
-        const char *fields;
-    };
-    const Case cases[] = {{"low", wide, "=2", "result=refused refusal=height"},
+    const QString wide = writeLevelStageBox(dir, "wide.stl", {1.2, 1.2, 0}, {55.2, 31.2, 10});
+    const QString thin = writeLevelStageBox(dir, "thin.stl", {0, 0, 0}, {20, 0.4, 5});
+    const LevelStageTable cases[] = {{"low", wide, "=2", "result=refused refusal=height"},
                           {"thin rim", wide, "=45,1,0.005", "result=refused refusal=plate"},
                           {"narrower than a beam", thin, "", "result=refused refusal=size"}};
-    for (const Case &c : cases) {
+    for (const LevelStageTable &c : cases) {
         SCOPED_TRACE(c.name);
         const DriverRun run = runDriver({QStringLiteral("--level-flat") + QLatin1String(c.value), c.path});
         ASSERT_EQ(run.code, 0) << run.err;
-        EXPECT_EQ(levelFields(run), c.fields);
+        EXPECT_EQ(flatFields(run), c.fields);
         const DriverRun saving = runDriver({QStringLiteral("--level-flat") + QLatin1String(c.value),
                                             QStringLiteral("--save-part=") + dir.filePath(QStringLiteral("no.stl")),
                                             c.path});

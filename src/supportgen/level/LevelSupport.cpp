@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -99,12 +100,19 @@ LevelSupport::~LevelSupport()
 
 bool LevelSupport::generate(bool withTop, bool preview)
 {
+    return generateTable(withTop, preview, [this] {
+        layoutGrid();
+        buildCells();
+    });
+}
+
+bool LevelSupport::generateTable(bool withTop, bool preview, const std::function<void()> &buildUnderBeams)
+{
     clear();
     if (!validate().empty())
         return false;
     try {
-        layoutGrid();
-        buildCells();
+        buildUnderBeams();
         buildBeams();
         if (withTop) {
             if (hasPerforatedTop())
@@ -126,22 +134,26 @@ LevelGridPlan LevelSupport::planGrid() const
 
 void LevelSupport::layoutGrid()
 {
-    const LevelGridPlan plan = planGrid();
+    applyGridPlan(planGrid(), 3);
+    cells.resize(static_cast<std::size_t>(cellCountY));
+    for (std::vector<LevelSupportCell> &row : cells)
+        row = std::vector<LevelSupportCell>(static_cast<std::size_t>(cellCountX));
+}
+
+void LevelSupport::applyGridPlan(const LevelGridPlan &plan, int cellEvery)
+{
     const int n = gridCount(plan.x.intervals);
     const int m = gridCount(plan.y.intervals);
-    // One more line than intervals; a third as many cells, plus one.
+    // One more line than intervals.
     const int linesX = gridCount(plan.x.intervals + 1), linesY = gridCount(plan.y.intervals + 1);
     beamWidth = plan.beamWidth;
     spaceX = plan.x.spacing;
     spaceY = plan.y.spacing;
     lineCountX = linesX;
     lineCountY = linesY;
-    cellCountX = n / 3 + 1;
-    cellCountY = m / 3 + 1;
+    cellCountX = n / cellEvery + 1;
+    cellCountY = m / cellEvery + 1;
     cells.clear();
-    cells.resize(static_cast<std::size_t>(cellCountY));
-    for (std::vector<LevelSupportCell> &row : cells)
-        row = std::vector<LevelSupportCell>(static_cast<std::size_t>(cellCountX));
 }
 
 LevelSupportCellParams LevelSupport::cellParams() const

@@ -4,6 +4,7 @@
 #include "Point2D.h"
 #include "Point3d.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,13 @@ public:
 protected:
     // How layoutGrid will lay the grid out from the current parameters.
     virtual LevelGridPlan planGrid() const;
+    // The plan's beam width, spacings and line counts, and cell counts of one cell per
+    // cellEvery intervals plus one; no cells. Throws std::domain_error for counts that do
+    // not fit.
+    void applyGridPlan(const LevelGridPlan &plan, int cellEvery);
+    // generate's frame: clear, validate, then buildUnderBeams, the beams and the top; an
+    // exception clears and is thrown again.
+    bool generateTable(bool withTop, bool preview, const std::function<void()> &buildUnderBeams);
     // The checks every table shares, in validate's order up to the heights: "value", then
     // "size" (also for the plate's frames).
     std::string validateValuesAndSizes() const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LevelSupport.h"
+#include "LevelSupportMesh.h"
 #include "MeshConsistency.h"
 #include "StlObject.h"
 #include "StlTriangle.h"
@@ -11,6 +12,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 // What a group of a level table's records make as a mesh of their own.
 struct LevelSolidReport
@@ -88,4 +91,32 @@ inline void boundsOf(const std::vector<StlVertex *> &vertices, std::size_t first
         min = Point3d(std::min(min.x, v->x), std::min(min.y, v->y), std::min(min.z, v->z));
         max = Point3d(std::max(max.x, v->x), std::max(max.y, v->y), std::max(max.z, v->z));
     }
+}
+
+// The table (at the default origin and height) built into the scene's mesh: one closed mesh
+// of all it generated over its rectangle, generated turned when narrower along X; the
+// columns' feet (radius 0.8 about the corner points 0.25 inside the edges) stand out by
+// 0.55. The table is as it was afterwards and holds nothing.
+inline void expectTableMeshCoversTheRectangle(SupportGen::LevelSupport &table, bool turned)
+{
+    const double sizeX = table.sizeX, sizeY = table.sizeY;
+    StlObject mesh;
+    const SupportGen::LevelSupportMeshResult result = SupportGen::buildLevelSupportMesh(table, mesh);
+    EXPECT_EQ(result.refusal, "");
+    EXPECT_EQ(result.turned, turned);
+    EXPECT_EQ(result.generatedTriangles, mesh.triangleCount());
+    EXPECT_EQ(result.generatedVertices, mesh.vertexCount());
+    EXPECT_EQ(checkMeshConsistency(mesh), "");
+    EXPECT_EQ(mesh.collectBorderEdges(), 0);
+    EXPECT_GT(mesh.volume(), 0);
+    const double feet = 0.8 - 0.25;
+    EXPECT_NEAR(mesh.boundingBoxMin()->x, 1.2 - feet, 1e-6);
+    EXPECT_NEAR(mesh.boundingBoxMin()->y, 1.2 - feet, 1e-6);
+    EXPECT_NEAR(mesh.boundingBoxMax()->x, 1.2 + sizeX + feet, 1e-6);
+    EXPECT_NEAR(mesh.boundingBoxMax()->y, 1.2 + sizeY + feet, 1e-6);
+    EXPECT_NEAR(mesh.boundingBoxMin()->z, 0, 1e-9);
+    EXPECT_NEAR(mesh.boundingBoxMax()->z, 45, 1e-9);
+    EXPECT_EQ(table.sizeX, sizeX);
+    EXPECT_EQ(table.originY, 1.2);
+    EXPECT_TRUE(borrowedTriangles(table).empty());
 }

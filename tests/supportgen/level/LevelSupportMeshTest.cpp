@@ -1,15 +1,18 @@
+#include "ArchCylStructure.h"
 #include "LevelFixtures.h"
 #include "LevelSupport.h"
 #include "LevelSupportMesh.h"
 #include "MemoryCheckHook.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using SupportGen::LevelSupport;
 
-// The scene's level-support mesh: one closed mesh of the table's solids over the
-// rectangle asked for; a table narrower along X is generated turned and turned back. The
-// columns' feet (radius 0.8 about points 0.25 inside the edges) stand out by 0.55.
+// The scene's level-support mesh, flat or arched: one closed mesh of the table's solids
+// over the rectangle asked for; a table narrower along X is generated turned and turned
+// back.
 TEST(LevelSupportMesh, TableMeshCoversTheRectangleAndIsClosed)
 {
     struct Case
@@ -17,38 +20,24 @@ TEST(LevelSupportMesh, TableMeshCoversTheRectangleAndIsClosed)
         const char *name;
         double sizeX, sizeY, holeSize;
         bool turned;
+        bool arched;
     };
-    const Case cases[] = {{"54 x 30 solid", 54, 30, 0, false},
-                          {"54 x 30 perforated", 54, 30, 1, false},
-                          {"30 x 54 perforated", 30, 54, 1, true},
-                          {"30 x 54 solid", 30, 54, 0, true},
-                          {"square", 20, 20, 1, false}};
+    const Case cases[] = {{"54 x 30 solid", 54, 30, 0, false, false},
+                          {"54 x 30 perforated", 54, 30, 1, false, false},
+                          {"30 x 54 perforated", 30, 54, 1, true, false},
+                          {"30 x 54 solid", 30, 54, 0, true, false},
+                          {"square", 20, 20, 1, false, false},
+                          {"arched 54 x 30 solid", 54, 30, 0, false, true},
+                          {"arched 54 x 30 perforated", 54, 30, 1, false, true},
+                          {"arched 30 x 54 perforated", 30, 54, 1, true, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        LevelSupport table;
-        table.sizeX = c.sizeX;
-        table.sizeY = c.sizeY;
-        table.holeSize = c.holeSize;
-        StlObject mesh;
-        const SupportGen::LevelSupportMeshResult result = SupportGen::buildLevelSupportMesh(table, mesh);
-        EXPECT_EQ(result.refusal, "");
-        EXPECT_EQ(result.turned, c.turned);
-        EXPECT_EQ(result.generatedTriangles, mesh.triangleCount());
-        EXPECT_EQ(result.generatedVertices, mesh.vertexCount());
-        EXPECT_EQ(checkMeshConsistency(mesh), "");
-        EXPECT_EQ(mesh.collectBorderEdges(), 0);
-        EXPECT_GT(mesh.volume(), 0);
-        const double feet = 0.8 - 0.25;
-        EXPECT_NEAR(mesh.boundingBoxMin()->x, 1.2 - feet, 1e-6);
-        EXPECT_NEAR(mesh.boundingBoxMin()->y, 1.2 - feet, 1e-6);
-        EXPECT_NEAR(mesh.boundingBoxMax()->x, 1.2 + c.sizeX + feet, 1e-6);
-        EXPECT_NEAR(mesh.boundingBoxMax()->y, 1.2 + c.sizeY + feet, 1e-6);
-        EXPECT_NEAR(mesh.boundingBoxMin()->z, 0, 1e-9);
-        EXPECT_NEAR(mesh.boundingBoxMax()->z, 45, 1e-9);
-        // The table is as it was, and holds nothing.
-        EXPECT_EQ(table.sizeX, c.sizeX);
-        EXPECT_EQ(table.originY, 1.2);
-        EXPECT_TRUE(borrowedTriangles(table).empty());
+        std::unique_ptr<LevelSupport> table =
+            c.arched ? std::make_unique<SupportGen::ArchCylStructure>() : std::make_unique<LevelSupport>();
+        table->sizeX = c.sizeX;
+        table->sizeY = c.sizeY;
+        table->holeSize = c.holeSize;
+        expectTableMeshCoversTheRectangle(*table, c.turned);
     }
 }
 
