@@ -102,6 +102,8 @@ const std::vector<MeshBenchStage> &meshBenchStages()
                                                     detectSurfacesStage(),
                                                     cutStage(),
                                                     supportsStage(),
-                                                    saveSupportsStage()};
+                                                    saveSupportsStage(),
+                                                    levelFlatStage(),
+                                                    levelArchStage()};
     return stages;
 }

@@ -86,3 +86,7 @@ enum class SupportsChoice { Auto, Scaffold, Wall, Column, Cylinder, Shoring, Tre
 std::optional<SupportsChoice> parseSupportsChoice(const MeshBenchValueText &text);
 MeshBenchStage supportsStage();
 MeshBenchStage saveSupportsStage();
+// A flat level-support table under the mesh (MeshBenchLevelFlatStage.cpp).
+MeshBenchStage levelFlatStage();
+// An arched level-support table under the mesh (MeshBenchLevelArchStage.cpp).
+MeshBenchStage levelArchStage();
