@@ -75,7 +75,7 @@ void BM_ThumbnailerAgainstF3d(benchmark::State &state)
     }
     const std::string f3d = QStandardPaths::findExecutable(QStringLiteral("f3d")).toStdString();
     if (f3d.empty()) {
-        state.SkipWithError("f3d is not installed (scripts/packages.txt)");
+        state.SkipWithError("f3d is not installed (apt-get install f3d: the peer is for this benchmark only)");
         return;
     }
     const std::string input = sphere.toStdString();
