@@ -255,14 +255,16 @@ public:
     //     ObjectExSupportSetters.cpp, ObjectExSupportApply.cpp, ObjectExSupportGeneration.cpp)
     // The panels, the main window and the printer definitions reach the support set only
     // through these. A surface index is -1 for the default record or 0 to n-1 for a surface
-    // in list order; an index the set does not know is ignored (a setter does nothing, a
-    // getter answers 0), a value that is not finite is refused and the field keeps its value.
+    // in list order; an index the set does not know is ignored (a setter changes nothing, a
+    // getter answers its fallback), a value that is not finite is refused and the field keeps
+    // its value.
     // A kind is a surface type with per-kind defaults: 1 Scaffold, 2 Wall, 3 Column,
     // 4 Shoring; another kind is ignored and reads 0. With inDisplayUnit a length (power 1)
     // or area (power 2) passes through fromDisplayUnit on the way in and toDisplayUnit on
     // the way out (LengthUnits.h); angles, counts and switches are never converted. Without
-    // a support set getters answer 0 (false) unless a line says otherwise, setters do
-    // nothing. None of these takes a lock or throws.
+    // a support set getters answer 0 (false) unless a line says otherwise and setters change
+    // nothing (the logged ones, but for the Extra ones, still log). None of these takes a
+    // lock; only the generation run lets an exception out.
 
     // Length getters, converted with power 1; surfaceValue2 is the outline's perimeter.
     double xyOffset(int index, bool inDisplayUnit) const;
