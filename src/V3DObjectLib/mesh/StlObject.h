@@ -196,7 +196,9 @@ public:
     // The support set is deleted and a new one with the default parameters made
     // (StlObjectSupport.cpp).
     void resetSupportParameters();
+    // Set while a generation changes the supports: the drawing leaves them alone.
     void setGeneratingSupport(bool on) { m_generatingSupport = on; }
+    bool isGeneratingSupport() const { return m_generatingSupport; }
     void setModified(bool on) { m_modified = on; }
     bool isModified() const { return m_modified; }
     void setShellsChanged() { m_shellsChanged = true; }

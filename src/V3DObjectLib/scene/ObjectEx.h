@@ -26,6 +26,8 @@ class StlShell;
 class StlTriangle;
 class StlVertex;
 struct SlcConversionData;
+struct SupportFacet;
+struct SupportParameterSet;
 
 // A colour as the scene keeps it: red, green and blue from 0 to 1.
 using ColorVector = std::array<float, 3>;
@@ -75,11 +77,14 @@ struct SurfaceInfo
 // through the source chain, geometric queries through the transform, measures and the
 // marked-region statistics), scene/ObjectExSliceStack.cpp (the slice-stack queries) and
 // scene/ObjectExPicking.cpp (the pick drawing of edges, vertices and holes).
+// Support parameters and the generation run: scene/ObjectExSupportParameters.cpp (the
+// forwarders), scene/ObjectExSupportSetters.cpp (the logged setters, the type change, the
+// update and the unlock test), scene/ObjectExSupportApply.cpp (a printer definition's
+// parameters) and scene/ObjectExSupportGeneration.cpp (the generation run).
 // Later groups: the calculation threads (the eight slots, startCalcThread, the override
 // of isCalcTaskRestarting and their stop in the destructor); repair, diagnostics and mesh
-// edits; copies and transforms; labels, markers and the colour scheme; support parameters
-// and support editing; slicing; the main drawing routines (releaseDisplayLists and the
-// ASCII preview list).
+// edits; copies and transforms; labels, markers and the colour scheme; support editing;
+// slicing; the main drawing routines (releaseDisplayLists and the ASCII preview list).
 class ObjectEx : public StlObject
 {
 public:
@@ -245,6 +250,240 @@ public:
     void setPickedPoint(StlVertex *vertex) { m_hoverPoint = vertex; }
     // No picked points, no vertex under the mouse.
     void clearPickedPoint();
+
+    // --- support parameters and the generation run (ObjectExSupportParameters.cpp,
+    //     ObjectExSupportSetters.cpp, ObjectExSupportApply.cpp, ObjectExSupportGeneration.cpp)
+    // The panels, the main window and the printer definitions reach the support set only
+    // through these. A surface index is -1 for the default record or 0 to n-1 for a surface
+    // in list order; an index the set does not know is ignored (a setter changes nothing, a
+    // getter answers its fallback), a value that is not finite is refused and the field keeps
+    // its value.
+    // A kind is a surface type with per-kind defaults: 1 Scaffold, 2 Wall, 3 Column,
+    // 4 Shoring; another kind is ignored and reads 0. With inDisplayUnit a length (power 1)
+    // or area (power 2) passes through fromDisplayUnit on the way in and toDisplayUnit on
+    // the way out (LengthUnits.h); angles, counts and switches are never converted. Without
+    // a support set getters answer 0 (false) unless a line says otherwise and setters change
+    // nothing (the logged ones, but for the Extra ones, still log). None of these takes a
+    // lock; only the generation run lets an exception out.
+
+    // Length getters, converted with power 1; surfaceValue2 is the outline's perimeter.
+    double xyOffset(int index, bool inDisplayUnit) const;
+    double volumeThickness(int index, bool inDisplayUnit) const;
+    double noSupportOffset(int index, bool inDisplayUnit) const;
+    double baseOffset(int index, bool inDisplayUnit) const;
+    double surfaceExtent(int index, bool inDisplayUnit) const;
+    double verticalWallOffset(int index, bool inDisplayUnit) const;
+    double minimumLowestLine(int index, bool inDisplayUnit) const;
+    double teethTipInside(int index, bool inDisplayUnit) const;
+    double teethTipWidth(int index, bool inDisplayUnit) const;
+    double teethBaseWidth(int index, bool inDisplayUnit) const;
+    double teethHeight(int index, bool inDisplayUnit) const;
+    double teethInterval(int index, bool inDisplayUnit) const;
+    double baseDiamondWidth(int index, bool inDisplayUnit) const;
+    double diamondHeight(int index, bool inDisplayUnit) const;
+    double linkWidth(int index, bool inDisplayUnit) const;
+    double beamWidth(int index, bool inDisplayUnit) const;
+    double minCrossLineWidth(int index, bool inDisplayUnit) const;
+    double maxCrossLineWidth(int index, bool inDisplayUnit) const;
+    double crossLineInterval(int index, bool inDisplayUnit) const;
+    double maxPointBranchLength(int index, bool inDisplayUnit) const;
+    double minSurfaceHeightPointBorder(int index, bool inDisplayUnit) const;
+    double pointTopRadius(int index, bool inDisplayUnit) const;
+    double pointTeethRadius(int index, bool inDisplayUnit) const;
+    double pointBottomRadius(int index, bool inDisplayUnit) const;
+    double columnInsideObject(int index, bool inDisplayUnit) const;
+    double columnTeethHeight(int index, bool inDisplayUnit) const;
+    double maxGussetLength(int index, bool inDisplayUnit) const;
+    double minGussetLength(int index, bool inDisplayUnit) const;
+    double gussetNotch(int index, bool inDisplayUnit) const;
+    double gussetInterval(int index, bool inDisplayUnit) const;
+    double surfaceValue2(int index, bool inDisplayUnit) const;
+    // The surface's cached area, converted with power 2.
+    double surfaceValue1(int index, bool inDisplayUnit) const;
+    // Degrees.
+    double selectionAngle(int index) const;
+    double slopeAngle(int index) const;
+    double gussetAngle(int index) const;
+    bool drawLowestLine(int index) const;
+    bool createScaffoldBorder(int index) const;
+    bool createWallBorder(int index) const;
+    bool createPointBoundary(int index) const;
+    int pointBranchCount(int index) const;
+    // 0 star, 1 cylinder.
+    int pointSupportType(int index) const;
+    // 0 None, 1 Scaffold, 2 Wall, 3 Column, 4 Shoring, 5 Tree Column.
+    int surfaceSupportType(int index) const;
+    int surfaceItemCount(int index) const;
+    int surfaceCount() const;
+    // The surface's box into lower and upper; nothing written for an unknown index.
+    int surfaceBounds(int index, Point3d &lower, Point3d &upper) const;
+    bool surfaceHasSupport(int index) const;
+    bool surfaceStateTest2(int index) const;
+    // The extra supports' values, converted with power 1; 0.1 without a support set.
+    double baseDiamondWidthExtra(int index, bool inDisplayUnit) const;
+    double diamondHeightExtra(int index, bool inDisplayUnit) const;
+    double linkWidthExtra(int index, bool inDisplayUnit) const;
+    double beamWidthExtra(int index, bool inDisplayUnit) const;
+    double teethTipInsideExtraWall(int index, bool inDisplayUnit) const;
+    double teethTipWidthExtraWall(int index, bool inDisplayUnit) const;
+    double teethBaseWidthExtraWall(int index, bool inDisplayUnit) const;
+    double teethHeightExtraWall(int index, bool inDisplayUnit) const;
+    double teethIntervalExtraWall(int index, bool inDisplayUnit) const;
+    double teethTipInsideExtraColumn(int index, bool inDisplayUnit) const;
+    double teethTipWidthExtraColumn(int index, bool inDisplayUnit) const;
+    double teethBaseWidthExtraColumn(int index, bool inDisplayUnit) const;
+    double teethHeightExtraColumn(int index, bool inDisplayUnit) const;
+    // Degrees, never converted (the flag is taken and not used); 0.1 without a support set.
+    double slopeAngleExtra(int index, bool inDisplayUnit) const;
+    // The tree column's values, converted with power 1; 0 without a support set. The
+    // setters write no log line.
+    double treeInsideObject(int index, bool inDisplayUnit) const;
+    double treeTeethTipRadius(int index, bool inDisplayUnit) const;
+    double treeTeethBaseRadius(int index, bool inDisplayUnit) const;
+    double treeBranchBaseRadius(int index, bool inDisplayUnit) const;
+    double treeColumnTipRadius(int index, bool inDisplayUnit) const;
+    double treeColumnBaseRadius(int index, bool inDisplayUnit) const;
+    void setTreeInsideObject(int index, double value, bool inDisplayUnit);
+    void setTreeTeethTipRadius(int index, double value, bool inDisplayUnit);
+    void setTreeTeethBaseRadius(int index, double value, bool inDisplayUnit);
+    void setTreeBranchBaseRadius(int index, double value, bool inDisplayUnit);
+    void setTreeColumnTipRadius(int index, double value, bool inDisplayUnit);
+    void setTreeColumnBaseRadius(int index, double value, bool inDisplayUnit);
+    // The per-kind teeth defaults (kinds 1 to 4) and diamond defaults (kinds 1 and 2 only),
+    // lengths converted with power 1, the slope angle in degrees; no log line.
+    double kindTeethTipInside(int kind, bool inDisplayUnit) const;
+    double kindTeethTipWidth(int kind, bool inDisplayUnit) const;
+    double kindTeethBaseWidth(int kind, bool inDisplayUnit) const;
+    double kindTeethHeight(int kind, bool inDisplayUnit) const;
+    double kindTeethInterval(int kind, bool inDisplayUnit) const;
+    void setKindTeethTipInside(int kind, double value, bool inDisplayUnit);
+    void setKindTeethTipWidth(int kind, double value, bool inDisplayUnit);
+    void setKindTeethBaseWidth(int kind, double value, bool inDisplayUnit);
+    void setKindTeethHeight(int kind, double value, bool inDisplayUnit);
+    void setKindTeethInterval(int kind, double value, bool inDisplayUnit);
+    void setDefaultBaseDiamondWidth(int kind, double value, bool inDisplayUnit);
+    void setDefaultDiamondHeight(int kind, double value, bool inDisplayUnit);
+    void setDefaultLinkWidth(int kind, double value, bool inDisplayUnit);
+    void setDefaultBeamWidth(int kind, double value, bool inDisplayUnit);
+    void setDefaultSlopeAngle(int kind, double value);
+    // The automatic type choice: the kinds it may take, and its thresholds (maximum area,
+    // minimum scale factor, maximum average width, maximum distance to a wall, the shoring's
+    // minimum surface height, in this order). No log line.
+    void setConfigTypeFlags(bool scaffold, bool wall, bool column, bool shoring);
+    void setConfigTypeValue1(double value);
+    void setConfigTypeValue2(double value);
+    void setConfigTypeValue3(double value);
+    void setConfigTypeValue4(double value);
+    void setConfigTypeValue5(double value);
+    // The support set's add-base switch.
+    bool hasBaseSupport() const;
+    // Every surface's support geometry, appended in surface order.
+    void collectVolumeSupport(std::vector<SupportFacet *> &out) const;
+    // With the add-base switch on, the base appended: the slab under the surface outlines
+    // when the base follows them, else the rectangular plate; nothing otherwise.
+    void buildBaseSupport(std::vector<SupportFacet *> &out);
+
+    // Logged setters. Each writes one INFO line, when the logger admits INFO, before it sets:
+    // "Support Parameter: <name>: ", the value (in millimetres for lengths, whatever unit
+    // came in), "; ID: " and the index, then " ####"; the line is written whether or not the
+    // set takes the value. The names are the program's own, odd ones included ("Set Teeth
+    // Base Width", "Base Diamond width", "Slop Angle", "Column teeth height").
+    // Without the index in the line, and the filter always on the default record:
+    void setSelectionAngle(int index, double degrees);
+    void setSurfaceFilter(double area);
+    void setXYOffset(int index, double value, bool inDisplayUnit);
+    void setVolumeThickness(int index, double value, bool inDisplayUnit);
+    void setNoSupportOffset(int index, double value, bool inDisplayUnit);
+    void setBaseOffset(int index, double value, bool inDisplayUnit);
+    void setVerticalWallOffset(int index, double value, bool inDisplayUnit);
+    // Logged as 0 or 1.
+    void setDrawLowestLine(int index, bool on);
+    void setMinimumLowestLine(int index, double value, bool inDisplayUnit);
+    void setCreateWallBorder(int index, bool on);
+    // Millimetres; for the default record only.
+    void setMinHeightToCreateWallBorder(int index, double millimetres);
+    void setCreateScaffoldBorder(int index, bool on);
+    void setMinHeightToCreateScaffoldBorder(int index, double millimetres);
+    void setTeethTipInside(int index, double value, bool inDisplayUnit);
+    void setTeethTipWidth(int index, double value, bool inDisplayUnit);
+    void setTeethBaseWidth(int index, double value, bool inDisplayUnit);
+    void setTeethHeight(int index, double value, bool inDisplayUnit);
+    void setTeethInterval(int index, double value, bool inDisplayUnit);
+    void setBaseDiamondWidth(int index, double value, bool inDisplayUnit);
+    void setDiamondHeight(int index, double value, bool inDisplayUnit);
+    void setSlopAngle(int index, double degrees);
+    void setLinkWidth(int index, double value, bool inDisplayUnit);
+    void setBeamWidth(int index, double value, bool inDisplayUnit);
+    // The fifteen Extra setters do nothing, not even log, without a support set.
+    void setBaseDiamondWidthExtra(int index, double value, bool inDisplayUnit);
+    void setDiamondHeightExtra(int index, double value, bool inDisplayUnit);
+    // Degrees; the flag is taken and not used.
+    void setSlopAngleExtra(int index, double degrees, bool inDisplayUnit);
+    void setLinkWidthExtra(int index, double value, bool inDisplayUnit);
+    void setBeamWidthExtra(int index, double value, bool inDisplayUnit);
+    void setTipTeethInsideExtraWall(int index, double value, bool inDisplayUnit);
+    void setTeethTipWidthExtraWall(int index, double value, bool inDisplayUnit);
+    void setTeethBaseWidthExtraWall(int index, double value, bool inDisplayUnit);
+    void setTeethHeightExtraWall(int index, double value, bool inDisplayUnit);
+    void setTeethIntervalExtraWall(int index, double value, bool inDisplayUnit);
+    void setTipTeethInsideExtraColumn(int index, double value, bool inDisplayUnit);
+    void setTeethTipWidthExtraColumn(int index, double value, bool inDisplayUnit);
+    void setTeethBaseWidthExtraColumn(int index, double value, bool inDisplayUnit);
+    void setTeethHeightExtraColumn(int index, double value, bool inDisplayUnit);
+    void setTeethIntervalExtraColumn(int index, double value, bool inDisplayUnit);
+    void setNumberOfPointBranch(int index, int count);
+    void setMaxLengthOfPointBranch(int index, double value, bool inDisplayUnit);
+    void setCreateBoundaryOfPointSupport(int index, bool on);
+    void setMinSurfaceHeightToCreatePointBorder(int index, double value, bool inDisplayUnit);
+    // 0 star, 1 cylinder.
+    void setPointSupportType(int index, int type);
+    void setMinWidthOfCrossLine(int index, double value, bool inDisplayUnit);
+    void setMaxWidthOfCrossLine(int index, double value, bool inDisplayUnit);
+    void setIntervalCrossLine(int index, double value, bool inDisplayUnit);
+    void setSupportPointTeethRadius(int index, double value, bool inDisplayUnit);
+    void setSupportPointTopRadius(int index, double value, bool inDisplayUnit);
+    void setSupportPointBottomRadius(int index, double value, bool inDisplayUnit);
+    void setColumnInsideObject(int index, double value, bool inDisplayUnit);
+    void setColumnTeethHeight(int index, double value, bool inDisplayUnit);
+    void setMaxLengthGusset(int index, double value, bool inDisplayUnit);
+    void setMinLengthGusset(int index, double value, bool inDisplayUnit);
+    void setGussetNotch(int index, double value, bool inDisplayUnit);
+    void setGussetInterval(int index, double value, bool inDisplayUnit);
+    void setGussetAngle(int index, double degrees);
+    // Logged as "Support Type". Setting None on a Tree Column surface, which then leaves
+    // the list, clears the current surface; the set then changes the type and rebuilds.
+    // Answers the set's result: 0 nothing done, 1 a tree surface left the list, 2 switched
+    // and rebuilt (0 without a support set).
+    int setSupportType(int index, int type);
+
+    // Copies a printer definition's support parameters into the support set, before each
+    // generation: the default record, the per-kind defaults, the switches of the type
+    // choice and the base. Values go as the record holds them (millimetres, degrees); only
+    // the base thickness, held in the display unit, is converted. The values passed through
+    // logged setters leave their lines, with index -1. A rib count that is not finite
+    // leaves the branch count as it is; any other is clamped to the int range and
+    // truncated. The scaffold's segment filter is not applied.
+    void applySupportParameters(const SupportParameterSet &record);
+    // Logs "Support Parameter: Update Support <current id> ####" and rebuilds the current
+    // surface's support (every surface for -1).
+    void updateSupport();
+    // False, with the reason in message, while the object's support tab is active (tab
+    // mode 3); otherwise true and message left as it is.
+    bool canUnlock(QString &message) const;
+
+    // The progress messages of a generation (the progress display's task table).
+    static constexpr unsigned CollectSupportSurfacesTask = 34;
+    static constexpr unsigned InitSupportSurfacesTask = 35;
+    static constexpr unsigned GenerateSupportTask = 36;
+    // The support generation of this object, on the worker the caller chose while it holds
+    // the object: surface numbers and edge states cleared; unless the support tab is open
+    // the surfaces detected at the default selection angle, prepared, typed and built
+    // (progress 20, 30 and 50 before each step); at 90 % the rectangular plate when the set
+    // asks for a base that does not follow the outlines; then the first surface, when there
+    // is one, current and selected. Closes the progress display with closeProgress. The
+    // mesh's support-generation flag is set meanwhile and cleared on every way out; an
+    // exception (from a pass or the progress sink) goes on to the caller. Returns 0.
+    int generateSlaSupport(bool closeProgress);
 
     // --- locking and calculation tasks (ObjectEx.cpp) ------------------------------------
 
