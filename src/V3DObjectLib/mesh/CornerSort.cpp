@@ -28,6 +28,7 @@ std::size_t radixSortFrom()
     const std::size_t set = radixFromSet.load(std::memory_order_relaxed);
     return set ? set : RadixThreshold;
 }
+
 // The records per bucket aimed at by the spreading pass.
 constexpr std::size_t BucketRecords = 32;
 // At most this many buckets, which bounds the per-block counters.
