@@ -8,6 +8,7 @@
 #include "StlTriangle.h"
 #include "StlVertex.h"
 
+#include "CoarseHollowCells.h"
 #include "CoarseWrapCells.h"
 #include "FixtureFiles.h"
 #include "MemoryCheckHook.h"
@@ -702,11 +703,12 @@ TEST_F(StlMeshBenchTest, RepairStageGivesBackTheSphere)
     EXPECT_EQ(run({QStringLiteral("--repair=1"), cubeFile()}), 2);
 }
 
-// A 20 mm cube hollowed inside and outside at quality 100 (cell 20 / 50, off the whole
-// cells of the wall), a 2 mm plate that cannot take a 1 mm wall inside, and the values the
-// stage refuses.
+// A 20 mm cube hollowed inside and outside at quality 100 (cell 20 / 50, five thirds as
+// coarse under the guard, off the whole cells of the wall), a 2 mm plate that cannot take a
+// 1 mm wall inside, and the values the stage refuses.
 TEST_F(StlMeshBenchTest, HollowStageReportsTheNewWall)
 {
+    const CoarseHollowCells coarse;
     struct Case
     {
         const char *name;
@@ -715,10 +717,10 @@ TEST_F(StlMeshBenchTest, HollowStageReportsTheNewWall)
         const char *fields;
     };
     const Case cases[] = {
-        {"cube inside", MeshShapes::cube(20), "--hollow=2,100", " hollow=1 new_shells=1 cell=0.400 triangles="},
-        {"cube outside", MeshShapes::cube(20), "--hollow=2,100,out", " hollow=1 new_shells=1 cell=0.400 triangles="},
+        {"cube inside", MeshShapes::cube(20), "--hollow=2,100", " hollow=1 new_shells=1 cell=0.667 triangles="},
+        {"cube outside", MeshShapes::cube(20), "--hollow=2,100,out", " hollow=1 new_shells=1 cell=0.667 triangles="},
         {"plate inside", MeshShapes::box({0, 0, 0}, {20, 20, 2}), "--hollow=1",
-         " hollow=0 new_shells=0 cell=0.120 triangles=12 shells=1 volume=800.000\n"},
+         " hollow=0 new_shells=0 cell=0.200 triangles=12 shells=1 volume=800.000\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
