@@ -1178,7 +1178,8 @@ protected:
     std::int32_t m_nearBadEdges = 0;
     double m_stitchTolerance = 0.005;
     std::vector<float> m_sliceCache;
-    bool m_generatingSupport = false;
+    // Written by the generation run on a worker, read by the drawing on the GUI thread.
+    std::atomic<bool> m_generatingSupport{false};
     bool m_markReducedTriangles = false;
     SliceStack *m_sliceStack = nullptr; // owned
     // Working lists of the triangle reduction, reused by every vertex removal on this
