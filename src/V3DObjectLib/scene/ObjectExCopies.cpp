@@ -6,6 +6,7 @@
 #include "SceneCalcTasks.h"
 #include "SceneMessageHook.h"
 #include "SliceStack.h"
+#include "StlTriangle.h"
 #include "VLOG.h"
 
 #include <QCoreApplication>
@@ -74,6 +75,20 @@ void mirrorOwnMeshInto(const ObjectEx &object, ObjectEx &copy, int axis, double 
     object.mirroredCopyTo(copy, axis, coordinate);
     if (const SliceStack *stack = object.sliceStack())
         copy.setSliceStack(mirroredStackCopy(*stack, nullptr, axis, coordinate));
+}
+
+// StlObject::rebuildOctree with the triangles inserted on the cores, which gives the same
+// tree: the cut's caller waits for it, and the triangle inserts are most of its time.
+void rebuildOctreeWithTrianglesOnCores(StlObject &object)
+{
+    object.deleteOctree();
+    object.buildOctree(false);
+    std::vector<StlTriangle *> live;
+    live.reserve(object.liveTriangleCount());
+    for (std::uint32_t i = 0; i < object.triangleCount(); ++i)
+        if (StlTriangle *t = object.triangleAt(i); !t->isDeleted())
+            live.push_back(t);
+    object.insertTriangleRangeOnCores(live);
 }
 
 } // namespace
@@ -199,6 +214,6 @@ ObjectEx *ObjectEx::createInsideCopy(BasicCutter &cutter, std::vector<StlTriangl
     part->setModified(true);
     part->setViewMode(m_viewMode);
     setModified(true);
-    rebuildOctree();
+    rebuildOctreeWithTrianglesOnCores(*this);
     return part.release();
 }

@@ -7,6 +7,7 @@
 #include "ProgressRecorder.h"
 #include "RepairFixtures.h"
 #include "SceneMessageRecorder.h"
+#include "SmallParallelBlocks.h"
 #include "ScopedAvailableMemory.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
@@ -440,5 +441,38 @@ TEST(ObjectExCopies, InsideCopyOfAToothedCutIsNamedAfterTheObject)
     EXPECT_EQ(result, BasicCutResult::Nothing);
     EXPECT_EQ(other->liveTriangleCount(), 12u);
     around.release();
+    cutter.release();
+}
+
+// The object's octree after the cut, built with its triangles on the cores (blocks forced
+// small here), answers as a plain rebuild's does: every vertex found, the same ray hits.
+TEST(ObjectExCopies, TheCutObjectsOctreeAnswersAsARebuildDoes)
+{
+    const SmallParallelBlocks blocks(64);
+    std::unique_ptr<SceneTestObject> cube = importedObject(MeshShapes::subdividedCube(10, 8));
+    BasicCutter cutter;
+    cutter.setClearance(0);
+    cutter.setProfile({{2.5, 2.5, 20}, {6.5, 2.5, 20}, {6.5, 7.5, 20}, {2.5, 7.5, 20}});
+    cutter.setDirection({0, 0, -1});
+    std::vector<StlTriangle *> added, removed;
+    BasicCutResult result = BasicCutResult::Refused;
+    const std::unique_ptr<ObjectEx> part(cutKeepingNoUndo(*cube, cutter, added, removed, result));
+    ASSERT_TRUE(part);
+    const auto answers = [&cube] {
+        std::vector<Point3d> hits;
+        for (double x = 0.3; x < 10; x += 0.7)
+            for (double y = 0.2; y < 10; y += 0.9)
+                cube->rayHitPoints({x, y, -5}, {0, 0, 1}, hits);
+        std::vector<const StlVertex *> found;
+        for (const StlVertex *v : cube->vertices())
+            found.push_back(cube->findVertex(v->position()));
+        return std::make_pair(hits, found);
+    };
+    const auto afterCut = answers();
+    cube->rebuildOctree();
+    const auto rebuilt = answers();
+    EXPECT_EQ(afterCut.first, rebuilt.first);
+    EXPECT_EQ(afterCut.second, rebuilt.second);
+    EXPECT_GT(afterCut.first.size(), 100u);
     cutter.release();
 }
