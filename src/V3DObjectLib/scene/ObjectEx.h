@@ -319,17 +319,19 @@ public:
     // A new actual object: the mesh or slice stack shown, reflected in the plane where
     // coordinate `axis` is `coordinate` (world coordinates for a virtual copy), facing out,
     // with edges and tasks 3 and 6 started. Null, with a warning naming the object, when the
-    // memory left would fall below 1.2 × estimatedBytes() + 200 MiB. An exception is logged
-    // and passed on; the half-made copy is gone by then.
+    // available memory is below 1.2 × estimatedBytes() + 200 MiB. An exception is logged and
+    // passed on; the half-made copy is gone by then.
     ObjectEx *mirror(int axis, double coordinate, int id);
     // The shrink wrap at quality 1-100 (clamped) as a new object with this identity
     // (takeIdentity), ready, task 0 started. Null when the mesh core refuses (an information
-    // message) and after a failure carrying a text (logged; this object is then ready).
+    // message), after a failure carrying a text (logged; this object is then ready), and for
+    // a virtual copy, which holds no mesh to wrap.
     ObjectEx *shrinkWrap(int quality);
     // The toothed cut of this object (StlObject::basicCut, the lists as it fills them); the
     // part cut off becomes a new object "inside_of_<name>" with edges, shells, this view mode
     // and task 6 started, id -1 for the caller to number. This object's octree is rebuilt.
-    // Null when the cut leaves no part. result, when given, receives the cut's own answer.
+    // Null when the cut leaves no part, and for a virtual copy (refused). result, when given,
+    // receives the cut's own answer.
     ObjectEx *createInsideCopy(BasicCutter &cutter, std::vector<StlTriangle *> &newTriangles,
                                std::vector<StlTriangle *> &removedTriangles, BasicCutResult *result = nullptr);
     // This object's mesh, a virtual copy's source's, copied into target (StlObject::copyTo).
