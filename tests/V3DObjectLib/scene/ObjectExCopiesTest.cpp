@@ -104,6 +104,15 @@ std::unique_ptr<ObjectEx> virtualCopyOf(ObjectEx &source, const Matrix4d &placem
     return copy;
 }
 
+// The cutter of a rectangle from (x0, y0) to (x1, y1) above the object, cutting down,
+// without clearance.
+void setDownwardRectangle(BasicCutter &cutter, double x0, double y0, double x1, double y1)
+{
+    cutter.setClearance(0);
+    cutter.setProfile({{x0, y0, 20}, {x1, y0, 20}, {x1, y1, 20}, {x0, y1, 20}});
+    cutter.setDirection({0, 0, -1});
+}
+
 // The inside copy as a command without undo takes it: the shells listed before the cut that
 // it took out of the list are freed.
 ObjectEx *cutKeepingNoUndo(ObjectEx &object, BasicCutter &cutter, std::vector<StlTriangle *> &added,
@@ -408,9 +417,7 @@ TEST(ObjectExCopies, InsideCopyOfAToothedCutIsNamedAfterTheObject)
     cube->setViewMode(3);
     cube->setModified(false);
     BasicCutter cutter;
-    cutter.setClearance(0);
-    cutter.setProfile({{3, 3, 20}, {7, 3, 20}, {7, 7, 20}, {3, 7, 20}});
-    cutter.setDirection({0, 0, -1});
+    setDownwardRectangle(cutter, 3, 3, 7, 7);
     std::vector<StlTriangle *> added, removed;
     BasicCutResult result = BasicCutResult::Refused;
     const std::unique_ptr<ObjectEx> part(cutKeepingNoUndo(*cube, cutter, added, removed, result));
@@ -433,9 +440,7 @@ TEST(ObjectExCopies, InsideCopyOfAToothedCutIsNamedAfterTheObject)
 
     std::unique_ptr<SceneTestObject> other = importedObject(MeshShapes::cube(10));
     BasicCutter around;
-    around.setClearance(0);
-    around.setProfile({{-5, -5, 20}, {15, -5, 20}, {15, 15, 20}, {-5, 15, 20}});
-    around.setDirection({0, 0, -1});
+    setDownwardRectangle(around, -5, -5, 15, 15);
     std::vector<StlTriangle *> none, gone;
     EXPECT_EQ(cutKeepingNoUndo(*other, around, none, gone, result), nullptr);
     EXPECT_EQ(result, BasicCutResult::Nothing);
@@ -451,9 +456,7 @@ TEST(ObjectExCopies, TheCutObjectsOctreeAnswersAsARebuildDoes)
     const SmallParallelBlocks blocks(64);
     std::unique_ptr<SceneTestObject> cube = importedObject(MeshShapes::subdividedCube(10, 8));
     BasicCutter cutter;
-    cutter.setClearance(0);
-    cutter.setProfile({{2.5, 2.5, 20}, {6.5, 2.5, 20}, {6.5, 7.5, 20}, {2.5, 7.5, 20}});
-    cutter.setDirection({0, 0, -1});
+    setDownwardRectangle(cutter, 2.5, 2.5, 6.5, 7.5);
     std::vector<StlTriangle *> added, removed;
     BasicCutResult result = BasicCutResult::Refused;
     const std::unique_ptr<ObjectEx> part(cutKeepingNoUndo(*cube, cutter, added, removed, result));
