@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class BasicCutter;
+enum class BasicCutResult;
 class ObjectView;
 class SliceLayer;
 class SliceStack;
@@ -81,9 +83,12 @@ struct SurfaceInfo
 // forwarders), scene/ObjectExSupportSetters.cpp (the logged setters, the type change, the
 // update and the unlock test), scene/ObjectExSupportApply.cpp (a printer definition's
 // parameters) and scene/ObjectExSupportGeneration.cpp (the generation run).
+// Copies and transforms: scene/ObjectExCopies.cpp (duplicates, mirrored copies, the part a
+// profile cuts off, shrink wraps), scene/ObjectExTransforms.cpp (moves, scales, turns,
+// mirrors) and scene/ObjectExHollow.cpp (the hollow).
 // Later groups: the calculation threads (the eight slots, startCalcThread, the override
 // of isCalcTaskRestarting and their stop in the destructor); repair, diagnostics and mesh
-// edits; copies and transforms; labels, markers and the colour scheme; support editing;
+// edits; labels, markers and the colour scheme; support editing;
 // slicing; the main drawing routines (releaseDisplayLists and the ASCII preview list).
 class ObjectEx : public StlObject
 {
@@ -532,6 +537,74 @@ public:
     // the matrix for turns and equal scales), normalised; false, changing nothing, for the
     // identity within 1e-6. The box is left.
     bool bakeTransform(const Matrix4d *matrix);
+
+    // --- copies and transforms (ObjectExCopies.cpp, ObjectExTransforms.cpp, ObjectExHollow.cpp)
+    // New objects belong to the caller. A virtual copy's transforms change only its transform
+    // and box; its copies are actual objects and it stays virtual. Arguments no transform
+    // can take (a non-finite offset, target, angle, centre, factor or plane coordinate, a
+    // factor not above 0, an axis outside 0-2) change nothing on either path and start no
+    // task: -1, or null for a copy. translate, rotate and rescale hide the mesh core's forms,
+    // which move this object's own mesh only. Messages go through SceneMessageHook.h, so
+    // every operation may run on a worker thread.
+
+    // 330 bytes per triangle-array entry (deleted ones included) of the actual object shown.
+    std::uint64_t estimatedBytes() const;
+    // Memory for a copy of this object's own live triangles (none for a virtual copy) plus
+    // the reserve (Platform::isMemoryEnough); logged at level 1.
+    bool isEnoughMemoryToDuplicate() const;
+    // A new object beside this one (the copy constructor) with the id, this box, centre
+    // and octree cube. With copyMesh the mesh comes too: a virtual copy's source's baked
+    // through its transform (convertToActual with startOctreeTask), else this mesh with
+    // edges, shells and a clone of the octree, and task 3 started. Under this mutex.
+    ObjectEx *duplicate(int id, bool copyMesh, bool startOctreeTask);
+    // A new actual object: the mesh or slice stack shown, reflected in the plane where
+    // coordinate `axis` is `coordinate` (world coordinates for a virtual copy), facing out,
+    // with edges and tasks 3 and 6 started. Null, with a warning naming the object, when the
+    // available memory is below 1.2 × estimatedBytes() + 200 MiB. An exception is logged and
+    // passed on; the half-made copy is gone by then.
+    ObjectEx *mirror(int axis, double coordinate, int id);
+    // The shrink wrap at quality 1-100 (clamped) as a new object with this identity
+    // (takeIdentity), ready, task 0 started. Null when the mesh core refuses (an information
+    // message), after a failure carrying a text (logged; this object is then ready), and for
+    // a virtual copy, which holds no mesh to wrap.
+    ObjectEx *shrinkWrap(int quality);
+    // The toothed cut of this object (StlObject::basicCut, the lists as it fills them); the
+    // part cut off becomes a new object "inside_of_<name>" with edges, shells, this view mode
+    // and task 6 started, id -1 for the caller to number. This object's octree is rebuilt.
+    // Null when the cut leaves no part, and for a virtual copy (refused). result, when given,
+    // receives the cut's own answer.
+    ObjectEx *createInsideCopy(BasicCutter &cutter, std::vector<StlTriangle *> &newTriangles,
+                               std::vector<StlTriangle *> &removedTriangles, BasicCutResult *result = nullptr);
+    // This object's mesh, a virtual copy's source's, copied into target (StlObject::copyTo).
+    int copyMeshTo(StlObject &target) const;
+    // A wall of thickness mm at quality 0-100 (StlObject::createHollow): the new shells go to
+    // the object and to newShells. Unless an inside wall went into an existing octree, the
+    // octree is dropped and task 6 rebuilds it. Nothing happens, and newShells gets nothing,
+    // for a thickness not above 0 or not finite, for a virtual copy, and when the mesh core
+    // refuses. Returns 0.
+    int createHollow(double thickness, int quality, bool inside, std::vector<StlShell *> &newShells);
+    // Moves by the offset; no task.
+    int translate(const Point3d &offset);
+    // Moves the box minimum to target; offset, when given, receives the move.
+    int translateBy(const Point3d &target, Point3d *offset = nullptr);
+    int translateBy2(const Point3d &target, Point3d *offset = nullptr);
+    // Scales about the box minimum (keepMinimum) or centre. An actual object starts task 4
+    // unless the factors are equal, which keep its octree usable as it is.
+    int rescale(const Point3d &factors, bool keepMinimum);
+    // Reflects the mesh in place (StlObject::mirror), task 4, modified. A virtual copy
+    // refuses: a reflecting transform would turn its faces inside out.
+    int mirrorInPlace(int axis, double coordinate);
+    // Turns by the angles in degrees (x, y, then z as StlObject::rotate) about centre, null
+    // meaning the object's centre, or back with inverse. An actual object starts task 4,
+    // which finds its box again.
+    int rotate(const Point3d &degrees, const Point3d *centre = nullptr, bool inverse = false);
+    // Turns about the Z axis through the origin; an actual object finds its box and octree
+    // at once, on this thread, without the mutex.
+    int rotateAboutZ(double degrees, bool inverse);
+    // The matrix baked into an actual object's slice stack or mesh (bakeTransform), under
+    // this mutex; the box is left to the caller. False, changing nothing, for a virtual copy,
+    // an identity, a matrix with a non-finite entry or without an inverse.
+    bool transformGeometry(const Matrix4d &matrix);
 
     // --- element access through the source chain (ObjectExQueries.cpp) ------------------
     // In the coordinates of the actual object at the end of the chain. These hide the mesh
