@@ -135,15 +135,6 @@ void shapeColumnsAsCylinders(SlaSupport &set)
         set.setPointSupportType(i, 1);
 }
 
-// The driver holds every mesh as a scene object, which runs the generation.
-ObjectEx &sceneObjectOf(StlObject &mesh)
-{
-    auto *object = dynamic_cast<ObjectEx *>(&mesh);
-    if (!object)
-        throw std::runtime_error("--supports: the mesh is not a scene object");
-    return *object;
-}
-
 MeshBenchFields generate(StlObject &mesh, const SupportsChoice &choice)
 {
     ObjectEx &object = sceneObjectOf(mesh);
