@@ -44,6 +44,14 @@ void writeCached(T CachedSettings::*field, const T &value)
     cache().*field = value;
 }
 
+// The cache setters write the store, then the cache.
+template <typename T>
+void storeAndCache(void (*store)(T), T CachedSettings::*field, T value)
+{
+    store(value);
+    writeCached(field, value);
+}
+
 // Read on whichever thread makes a scene object; the store may be opened on any thread.
 ObjectColorSetting storedObjectColorSetting()
 {
@@ -75,51 +83,27 @@ void loadSettingsCache(QWidget *mainWidget)
 
 bool isKeepInchImportingObject() { return readCached(&CachedSettings::keepInch); }
 
-void setKeepInchImportingObject(bool)
-{
-    writeKeepInchImportingObject(true);
-    writeCached(&CachedSettings::keepInch, true);
-}
+void setKeepInchImportingObject(bool) { storeAndCache(&writeKeepInchImportingObject, &CachedSettings::keepInch, true); }
 
 bool isConvertOverSmall() { return readCached(&CachedSettings::convertOverSmall); }
 
-void setConvertOverSmall(bool convert)
-{
-    writeConvertOverSmall(convert);
-    writeCached(&CachedSettings::convertOverSmall, convert);
-}
+void setConvertOverSmall(bool convert) { storeAndCache(&writeConvertOverSmall, &CachedSettings::convertOverSmall, convert); }
 
 bool isConvertOverBig() { return readCached(&CachedSettings::convertOverBig); }
 
-void setConvertOverBig(bool convert)
-{
-    writeConvertOverBig(convert);
-    writeCached(&CachedSettings::convertOverBig, convert);
-}
+void setConvertOverBig(bool convert) { storeAndCache(&writeConvertOverBig, &CachedSettings::convertOverBig, convert); }
 
 double overSmallConversion() { return readCached(&CachedSettings::overSmallConversion); }
 
-void setOverSmallConversion(double threshold)
-{
-    writeOverSmallConversion(threshold);
-    writeCached(&CachedSettings::overSmallConversion, threshold);
-}
+void setOverSmallConversion(double threshold) { storeAndCache(&writeOverSmallConversion, &CachedSettings::overSmallConversion, threshold); }
 
 double overBigConversion() { return readCached(&CachedSettings::overBigConversion); }
 
-void setOverBigConversion(double threshold)
-{
-    writeOverBigConversion(threshold);
-    writeCached(&CachedSettings::overBigConversion, threshold);
-}
+void setOverBigConversion(double threshold) { storeAndCache(&writeOverBigConversion, &CachedSettings::overBigConversion, threshold); }
 
 bool isConvertSlcToSolid() { return readCached(&CachedSettings::convertSlcToSolid); }
 
-void setConvertSlcToSolid(bool convert)
-{
-    writeConvertSlcToSolid(convert);
-    writeCached(&CachedSettings::convertSlcToSolid, convert);
-}
+void setConvertSlcToSolid(bool convert) { storeAndCache(&writeConvertSlcToSolid, &CachedSettings::convertSlcToSolid, convert); }
 
 QString currentLanguage()
 {
