@@ -89,10 +89,12 @@ const std::vector<MeshBenchStage> &meshBenchStages()
     // A new stage is one more row here.
     static const std::vector<MeshBenchStage> stages{sliceStage(),  slicesToMeshStage(), deleteBandStage(), arrangeStage(),
                                                     rotateStage(), scaleStage(),        mirrorStage(),     copyStage(),
-                                                    splitStage(),  diagnoseStage(),     sectionStage(),
+                                                    splitStage(),  diagnoseStage(),     importChecksStage(),
+                                                    sectionStage(),
                                                     fillHolesStage(),
                                                     reduceStage(),
                                                     repairStage(),
+                                                    repairWizardStage(),
                                                     smoothStage(),
                                                     hollowStage(),
                                                     perforateStage(),
