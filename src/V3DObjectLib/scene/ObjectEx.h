@@ -609,15 +609,23 @@ private:
     friend class ObjectCalcThread;
     // Steps of the repair wizard and the two sequences (ObjectExRepair.cpp): the passes
     // (rethrowing what they throw after logging it), pass i of p, the full repair without
-    // clearing the failure, and a progress report with the object's name.
+    // clearing the failure, the sequences' first step, and a progress report with the
+    // object's name.
     void runWizardPasses(ObjectCalcThread *slot);
     void runWizardPass(ObjectCalcThread *slot, int pass, int passCount, int fullRepairLimit, bool &clean);
     void runFullRepair(bool withProgress, bool checkIntersections);
+    // The first step of both sequences: shells unmarked and crossings split, after the
+    // first report with progress; returns the base percentage.
+    int splitCrossings(bool withProgress);
     void reportObjectProgress(int value, unsigned task) const;
     // Steps of the picked fills (ObjectExMeshUtilities.cpp): the hole under the mouse, or
     // null; and the bookkeeping after a fill.
     HoleLoop *holeAtPick(ObjectView &view, const QPoint &mouse);
     void finishPickedFill();
+    // A mesh pass on the object's own mesh: a virtual copy is converted first and its octree
+    // task started after the pass (ObjectExMeshEdits.cpp, the only place that uses it).
+    template <typename Pass>
+    int runOnActualMesh(Pass pass);
 
     // The shade colour of a new object, and of a copy of other (ObjectExColors.cpp).
     static ColorVector shadeColorOfNewObject();

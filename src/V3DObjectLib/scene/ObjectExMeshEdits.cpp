@@ -41,38 +41,32 @@ bool ObjectEx::runMeshOperation(int operation, int passes, bool markedOnly)
     return completed;
 }
 
-int ObjectEx::removeNoiseShells(std::vector<StlShell *> *removed)
+template <typename Pass>
+int ObjectEx::runOnActualMesh(Pass pass)
 {
     const bool converted = m_isVirtual;
     if (converted)
         convertToActual(false, true, true);
-    const int result = StlObject::removeNoiseShells(removed);
+    const int result = pass();
     if (converted)
         startCalcThread(ObjectCalcThread::OctreeTask, true);
     return result;
+}
+
+int ObjectEx::removeNoiseShells(std::vector<StlShell *> *removed)
+{
+    return runOnActualMesh([&] { return StlObject::removeNoiseShells(removed); });
 }
 
 int ObjectEx::removeSharpTriangles(double angle, double distance, MeshCopyStore *snapshot)
 {
-    const bool converted = m_isVirtual;
-    if (converted)
-        convertToActual(false, true, true);
     // The mesh core reads a negative angle as 5 degrees.
-    const int result = StlObject::removeSharpTriangles(angle, distance, snapshot);
-    if (converted)
-        startCalcThread(ObjectCalcThread::OctreeTask, true);
-    return result;
+    return runOnActualMesh([&] { return StlObject::removeSharpTriangles(angle, distance, snapshot); });
 }
 
 int ObjectEx::deleteTriangles(std::vector<StlShell *> *removedShells)
 {
-    const bool converted = m_isVirtual;
-    if (converted)
-        convertToActual(false, true, true);
-    const int result = removeDuplicateTriangles(removedShells);
-    if (converted)
-        startCalcThread(ObjectCalcThread::OctreeTask, true);
-    return result;
+    return runOnActualMesh([&] { return removeDuplicateTriangles(removedShells); });
 }
 
 void ObjectEx::updateGeometryLocked(bool withProgress)

@@ -196,17 +196,23 @@ int ObjectEx::repairAll(bool withProgress, bool checkIntersections)
     return 0;
 }
 
+int ObjectEx::splitCrossings(bool withProgress)
+{
+    const int base = withProgress ? currentProgressValue() : 0;
+    if (withProgress)
+        reportObjectProgress(base + SeparatingStep, SeparatingShellsTask);
+    unmarkAllShells();
+    repairTopology(false);
+    return base;
+}
+
 void ObjectEx::runFullRepair(bool withProgress, bool checkIntersections)
 {
     if (hasSliceStack())
         return;
     m_meshReady = false;
     const bool completed = ranWithoutThrownText("repairAll", [&] {
-        const int base = withProgress ? currentProgressValue() : 0;
-        if (withProgress)
-            reportObjectProgress(base + SeparatingStep, SeparatingShellsTask);
-        unmarkAllShells();
-        repairTopology(false);
+        const int base = splitCrossings(withProgress);
         if (withProgress)
             reportObjectProgress(base + InnerPartsStep, RemovingInnerPartsTask);
         removeInnerParts(false);
@@ -233,11 +239,7 @@ int ObjectEx::repairStep(bool withProgress)
     m_repairFailed = false;
     m_meshReady = false;
     const bool completed = ranWithoutThrownText("repairStep", [&] {
-        const int base = withProgress ? currentProgressValue() : 0;
-        if (withProgress)
-            reportObjectProgress(base + SeparatingStep, SeparatingShellsTask);
-        unmarkAllShells();
-        repairTopology(false);
+        const int base = splitCrossings(withProgress);
         if (withProgress) {
             reportObjectProgress(base + InnerPartsStep, RemovingInnerPartsTask);
             reportObjectProgress(base + BadContoursStep, DetectingBadContoursTask);

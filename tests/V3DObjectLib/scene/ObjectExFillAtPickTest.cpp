@@ -38,30 +38,9 @@ struct MeshState
     }
 };
 
-// The mesh grey from above, what is left of the hole edges red.
 void saveScreenshot(OrthographicTestView &view, GlTestContext &context, ObjectEx &object, const char *file)
 {
-    view.makeCurrent();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    view.setupProjection();
-    glMatrixMode(GL_MODELVIEW);
-    glClearColor(0.1f, 0.1f, 0.15f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glColor3f(0.6f, 0.6f, 0.6f);
-    glBegin(GL_TRIANGLES);
-    for (std::uint32_t i = 0; i < object.triangleCount(); ++i)
-        if (!object.triangleArray()[i]->isDeleted())
-            for (int k = 0; k < 3; ++k) {
-                const StlVertex *v = object.triangleArray()[i]->vertex(k);
-                glVertex3d(v->x, v->y, v->z);
-            }
-    glEnd();
-    glColor3f(1, 0, 0);
-    glLineWidth(3);
-    glInitNames();
-    glPushName(0);
-    object.drawHoleEdgesForPick();
+    drawMeshAndHoleEdges(view, object);
     EXPECT_TRUE(context.grab().save(screenshotPath(file)));
 }
 

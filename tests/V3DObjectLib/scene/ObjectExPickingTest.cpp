@@ -52,26 +52,7 @@ std::set<GLuint> namesDrawn(ObjectView &view, const std::function<void()> &draw)
 void saveScreenshot(GlTestContext &context, OrthographicTestView &view, ObjectEx &object,
                     const std::vector<Point3d> &mice)
 {
-    view.makeCurrent();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    view.setupProjection();
-    glMatrixMode(GL_MODELVIEW);
-    glClearColor(0.1f, 0.1f, 0.15f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glColor3f(0.6f, 0.6f, 0.6f);
-    glBegin(GL_TRIANGLES);
-    for (std::uint32_t i = 0; i < object.triangleCount(); ++i)
-        for (int k = 0; k < 3; ++k) {
-            const StlVertex *v = object.triangleArray()[i]->vertex(k);
-            glVertex3d(v->x, v->y, v->z);
-        }
-    glEnd();
-    glColor3f(1, 0, 0);
-    glLineWidth(3);
-    glInitNames();
-    glPushName(0);
-    object.drawHoleEdgesForPick();
+    drawMeshAndHoleEdges(view, object);
     glColor3f(0, 1, 0);
     glPointSize(7);
     glBegin(GL_POINTS);

@@ -2,8 +2,13 @@
 
 #include "SceneFixtures.h"
 
+#include "GlTestContext.h"
 #include "HoleLoop.h"
 #include "ObjectView.h"
+#include "StlTriangle.h"
+#include "StlVertex.h"
+
+#include <GL/gl.h>
 
 #include <QPoint>
 
@@ -49,4 +54,31 @@ inline QPoint mouseAt(const ObjectView &view, const Point3d &world)
 {
     const Point2D p = view.worldToScreen(world);
     return QPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+}
+
+// The screenshots' picture in the view: the live triangles grey, seen from above, and what
+// is left of the hole edges red on them.
+inline void drawMeshAndHoleEdges(OrthographicTestView &view, ObjectEx &object)
+{
+    view.makeCurrent();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    view.setupProjection();
+    glMatrixMode(GL_MODELVIEW);
+    glClearColor(0.1f, 0.1f, 0.15f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor3f(0.6f, 0.6f, 0.6f);
+    glBegin(GL_TRIANGLES);
+    for (std::uint32_t i = 0; i < object.triangleCount(); ++i)
+        if (!object.triangleArray()[i]->isDeleted())
+            for (int k = 0; k < 3; ++k) {
+                const StlVertex *v = object.triangleArray()[i]->vertex(k);
+                glVertex3d(v->x, v->y, v->z);
+            }
+    glEnd();
+    glColor3f(1, 0, 0);
+    glLineWidth(3);
+    glInitNames();
+    glPushName(0);
+    object.drawHoleEdgesForPick();
 }
