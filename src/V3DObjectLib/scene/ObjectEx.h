@@ -70,8 +70,8 @@ struct SurfaceInfo
 // calculation threads write and the GUI thread reads are atomic.
 //
 // Member functions are grouped by topic, each group in its own source file:
-// scene/ObjectEx.cpp (lifetime, identity, state flags, support display state, the seams
-// of the calculation threads and the drawing), scene/ObjectExColors.cpp (the colour of a
+// scene/ObjectEx.cpp (lifetime, identity, state flags, support display state, the seam
+// of the drawing), scene/ObjectExColors.cpp (the colour of a
 // new object, colours and view options), scene/ObjectExCounts.cpp (the virtual counts
 // through the source), scene/ObjectExPlacement.cpp (transform, virtual copies and their
 // conversion, meshes baked through a matrix), scene/ObjectExQueries.cpp (element access
@@ -255,7 +255,7 @@ public:
     // No picked points, no vertex under the mouse.
     void clearPickedPoint();
 
-    // --- locking and calculation tasks (ObjectEx.cpp) ------------------------------------
+    // --- locking and calculation tasks (ObjectExCalcThreads.cpp) -------------------------
 
     // Guards the mesh and support state against the calculation slots; not recursive.
     QMutex &mutex() { return m_objectMutex; }
@@ -407,7 +407,7 @@ public:
 
     // Slot `index` (it runs task `index`); null outside 0-7.
     ObjectCalcThread *calcThread(int index) const;
-    // Slot 6: the restart flag of slot [task]; false outside 0-7. Any thread.
+    // The mesh core's poll: the restart flag of slot [task]; false outside 0-7. Any thread.
     bool isCalcTaskRestarting(int task) const override;
     // Returns once every slot is idle. Not while holding the object mutex, which task 5
     // takes. A subclass that overrides operations the tasks call waits in its destructor.
@@ -630,8 +630,8 @@ private:
     // The shade colour of a new object, and of a copy of other (ObjectExColors.cpp).
     static ColorVector shadeColorOfNewObject();
     static ColorVector shadeColorOfCopy(const ObjectEx &other);
-    // The seams of the destructor: the calculation slots stopped and waited for, the ASCII
-    // preview list deleted (both empty until their steps exist).
+    // The seams of the destructor: the calculation slots stopped and waited for
+    // (ObjectExCalcThreads.cpp), the ASCII preview list deleted (empty until its step exists).
     void stopCalcThreads();
     void releaseAsciiStlList();
     // The shade colour with displayDirty and, for a slice object, the slice display's
