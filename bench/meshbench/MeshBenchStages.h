@@ -17,6 +17,15 @@ MeshBenchStage slicesToMeshStage();
 MeshBenchStage deleteBandStage();
 MeshBenchStage arrangeStage();
 MeshBenchStage diagnoseStage();
+// The counts --diagnose ends with, as the checks left them: border_edges= holes=
+// valid_holes= near_bad_edges= shells= inverted= noise_shells= reversed_shells= overlaps=
+// intersections= problems=.
+MeshBenchFields diagnosticsCounts(const StlObject &mesh);
+// The scene object's own calculation tasks, run on its slots and timed to their ends
+// (MeshBenchImportChecksStage.cpp, MeshBenchRepairWizardStage.cpp). Each needs the mesh
+// to be a scene object.
+MeshBenchStage importChecksStage();
+MeshBenchStage repairWizardStage();
 MeshBenchStage rotateStage();
 MeshBenchStage scaleStage();
 MeshBenchStage mirrorStage();

@@ -20,6 +20,9 @@
 
 class BasicCutter;
 enum class BasicCutResult;
+class HoleLoop;
+class MeshCopyStore;
+class ObjectCalcThread;
 class ObjectView;
 class SliceLayer;
 class SliceStack;
@@ -71,8 +74,8 @@ struct SurfaceInfo
 // calculation threads write and the GUI thread reads are atomic.
 //
 // Member functions are grouped by topic, each group in its own source file:
-// scene/ObjectEx.cpp (lifetime, identity, state flags, support display state, the seams
-// of the calculation threads and the drawing), scene/ObjectExColors.cpp (the colour of a
+// scene/ObjectEx.cpp (lifetime, identity, state flags, support display state, the seam
+// of the drawing), scene/ObjectExColors.cpp (the colour of a
 // new object, colours and view options), scene/ObjectExCounts.cpp (the virtual counts
 // through the source), scene/ObjectExPlacement.cpp (transform, virtual copies and their
 // conversion, meshes baked through a matrix), scene/ObjectExQueries.cpp (element access
@@ -86,10 +89,16 @@ struct SurfaceInfo
 // Copies and transforms: scene/ObjectExCopies.cpp (duplicates, mirrored copies, the part a
 // profile cuts off, shrink wraps), scene/ObjectExTransforms.cpp (moves, scales, turns,
 // mirrors) and scene/ObjectExHollow.cpp (the hollow).
-// Later groups: the calculation threads (the eight slots, startCalcThread, the override
-// of isCalcTaskRestarting and their stop in the destructor); repair, diagnostics and mesh
-// edits; labels, markers and the colour scheme; support editing;
-// slicing; the main drawing routines (releaseDisplayLists and the ASCII preview list).
+// Calculation threads, repair, diagnostics, mesh edits and mesh utilities:
+// scene/ObjectExCalcThreads.cpp (the eight slots of scene/ObjectCalcThread.h, the override
+// of isCalcTaskRestarting and their stop in the destructor), scene/ObjectExRepair.cpp (the
+// repair wizard and the two repair sequences), scene/ObjectExDiagnostics.cpp (the
+// diagnostics update and the fixed state), scene/ObjectExMeshEdits.cpp (reduction,
+// smoothing, the passes that convert a virtual copy first, geometry under the mutex, a
+// triangle from picked points, window marking) and scene/ObjectExMeshUtilities.cpp (hole
+// filling, picked and highlighted points, shells, emptying the mesh, the window query).
+// Later groups: labels, markers and the colour scheme; support editing; slicing; the
+// main drawing routines (releaseDisplayLists and the ASCII preview list).
 class ObjectEx : public StlObject
 {
 public:
@@ -490,12 +499,13 @@ public:
     // exception (from a pass or the progress sink) goes on to the caller. Returns 0.
     int generateSlaSupport(bool closeProgress);
 
-    // --- locking and calculation tasks (ObjectEx.cpp) ------------------------------------
+    // --- locking and calculation tasks (ObjectExCalcThreads.cpp) -------------------------
 
     // Guards the mesh and support state against the calculation slots; not recursive.
     QMutex &mutex() { return m_objectMutex; }
-    // Starts calculation task `task` on its slot, selecting the object when it ends with
-    // selectAfter. Returns 0. Nothing runs until the calculation slots exist.
+    // Starts calculation task `task` (0 to 7) on its slot; with selectAfter task 0 selects
+    // the object at its end, other tasks always do (ObjectCalcThread::startTask). Never
+    // waits for a running task. Returns 0; nothing for another task number.
     int startCalcThread(int task, bool selectAfter);
 
     // --- placement and virtual copies (ObjectExPlacement.cpp) -----------------------------
@@ -701,6 +711,135 @@ public:
     // Releases the object's GL lists and buffers (the drawing routines; nothing until then).
     void releaseDisplayLists();
 
+    // === calculation threads, repair, diagnostics, mesh edits and mesh utilities ==========
+    // Several of these hide mesh-core operations of the same name: through a StlObject the
+    // mesh core's form runs, through an ObjectEx this one with its bookkeeping.
+
+    // --- calculation threads (ObjectExCalcThreads.cpp) -----------------------------------
+
+    // Slot `index` (it runs task `index`); null outside 0-7.
+    ObjectCalcThread *calcThread(int index) const;
+    // The mesh core's poll: the restart flag of slot [task]; false outside 0-7. Any thread.
+    bool isCalcTaskRestarting(int task) const override;
+    // Returns once every slot is idle. Not while holding the object mutex, which task 5
+    // takes. A subclass that overrides operations the tasks call waits in its destructor.
+    void waitForCalcThreads();
+
+    // --- repair (ObjectExRepair.cpp) -------------------------------------------------------
+    // Progress through the progress sink with the object's name as first text; the base
+    // percentage of the two sequences is currentProgressValue() (Progress.h).
+
+    // The repair wizard: up to four passes of stitching, noise shells, normals, holes and,
+    // in the first passes, the full repair, chosen by the open counts; the number of passes
+    // and of full repairs falls with the triangle-array entries (above 50,000, 100,000 and
+    // 500,000). With a slot its progress goes out as repairCompleted (1 first, 99 last).
+    // Ends with updateFixedState. True when anything was changed (the modified flag). A
+    // failure is logged and ends the run early: repairFailed() tells it.
+    bool wizardRepair(ObjectCalcThread *slot);
+    // The last wizard or repair sequence failed; cleared when the next one starts.
+    bool repairFailed() const { return m_repairFailed; }
+    // Crossings split, inner parts removed, needles collapsed, shells rebuilt and checked,
+    // noise shells removed, holes traced, creases at 20 degrees, and with
+    // checkIntersections the intersection check. Nothing for a slice object. meshReady stays
+    // clear for the caller to set, unless a pass threw a text, which is logged and kept as
+    // a failure. Returns 0.
+    int repairAll(bool withProgress, bool checkIntersections);
+    // The shorter sequence: crossings split, shells, holes and intersections checked; the
+    // mesh then ready. A thrown text is logged and kept as a failure. Returns 0.
+    int repairStep(bool withProgress);
+
+    // --- diagnostics (ObjectExDiagnostics.cpp) ---------------------------------------------
+
+    // The checks not yet done, in the order shells, holes, near bad edges, intersections,
+    // each reported as step k of 6; then the box, and the object ready. On the calling
+    // thread, without the object mutex. Returns 0.
+    int updateDiagnostics();
+    // fixed := no inverted triangle, bad edge, near bad edge, valid hole, overlap,
+    // intersection or noise shell (the counts through the source for a virtual copy).
+    void updateFixedState();
+
+    // --- mesh edits (ObjectExMeshEdits.cpp) -------------------------------------------------
+
+    // Under the object mutex: the mesh core's reduction of percent % (of the marked
+    // triangles with markedOnly), then fresh shells, and with startOctreeTask the octree
+    // task; 1. A percentage the reduction refuses: 0, a log line, nothing changed.
+    int reduceTriangles(bool markedOnly, float percent, bool startOctreeTask);
+    // Entry `operation` of the smoothing table `passes` times, then fresh shells and the
+    // transform task. False, changing nothing, outside the table or for negative passes;
+    // false also when an entry failed part of the way (the mesh then as it got).
+    bool runMeshOperation(int operation, int passes, bool markedOnly);
+    // The mesh core's passes, a virtual copy converted first (and then given the octree
+    // task). A negative angle means 5 degrees. The passes' results.
+    int removeNoiseShells(std::vector<StlShell *> *removed);
+    int removeSharpTriangles(double angle, double distance, MeshCopyStore *snapshot);
+    // Of overlapping duplicates on the same three vertices one is deleted
+    // (removeDuplicateTriangles).
+    int deleteTriangles(std::vector<StlShell *> *removedShells);
+    // Edges and shells built under the object mutex; the object ready afterwards.
+    void updateGeometryLocked(bool withProgress);
+    // One triangle on points 0, 1 and 2 with its edges, orientation and shell; the picked
+    // points forgotten, the diagnostics to be run again and the border vertices collected.
+    // Null, nothing changed, for fewer than three points, a null, repeated or foreign one.
+    StlTriangle *createTriangleFromPoints(const std::vector<StlVertex *> &points);
+    // The mesh core's marking through a window (StlObject::markTrianglesInWindow); a virtual
+    // copy maps the corners and the direction into its source's frame and marks there.
+    void markTrianglesInWindow(const Point3d window[4], std::vector<StlTriangle *> &out, const Point3d &direction,
+                               double tolerance);
+
+    // --- mesh utilities (ObjectExMeshUtilities.cpp) -----------------------------------------
+    // The fill lists receive what an undo takes back: new triangles, triangles split away,
+    // shells made and shells merged away; each may be null.
+
+    // Every valid hole filled flat (traced first when the holes were not checked); the
+    // boundary points of the fills into the hole-fill result. The mesh core's result.
+    int fillFlaggedHoles(std::vector<StlTriangle *> *newTriangles, std::vector<StlShell *> *newShells,
+                         std::vector<StlShell *> *removedShells);
+    // Boundary points of the last fills, a null entry before each hole's.
+    const std::vector<StlVertex *> &holeFillResult() const { return m_holeFillResult; }
+    void clearHoleFillResult() { m_holeFillResult.clear(); }
+    // The border polylines to draw: points, a null entry before each polyline.
+    const std::vector<StlVertex *> &borderPolylines() const { return m_borderPolylines; }
+    // The hole under the mouse (pickHoleEdge) filled flat, the triangle array compacted,
+    // the holes and bad edges to be checked again, modified set: 1; 0 with nothing
+    // changed when no hole is there. Current GL context of the view.
+    int fillHoleAtPick(ObjectView &view, const QPoint &mouse, std::vector<StlTriangle *> *newTriangles,
+                       std::vector<StlShell *> *newShells, std::vector<StlShell *> *removedShells);
+    // The same with the smooth fill (StlObject::fillHole), the holes traced first when the
+    // list is empty, and the shells' open flags left.
+    int fillHoleAtPick2(ObjectView &view, const QPoint &mouse, std::vector<StlTriangle *> *newTriangles,
+                        std::vector<StlTriangle *> *removedTriangles, std::vector<StlShell *> *newShells,
+                        std::vector<StlShell *> *removedShells);
+    // Takes the vertex under the mouse as the next of three points for a new triangle, when
+    // force is set or a point is held already; a point equal to one held is not counted.
+    // True when it was taken, or without a vertex under the mouse when points are held. The
+    // third point appends all three to points in pick order and starts again.
+    bool addPickedPoint(bool force, std::vector<StlVertex *> &points);
+    int pickedPointCount() const { return m_pickedPointCount; }
+    // The end vertices of the border edges, each once in border-edge order, as the actual
+    // object's highlight points.
+    void collectBorderVertices();
+    const std::vector<StlVertex *> &highlightPoints() const { return m_highlightPoints; }
+    void clearHighlightPoints() { m_highlightPoints.clear(); }
+    // With alsoShells every shell takes the same visibility.
+    void setVisible(bool visible, bool alsoShells);
+    // Every hidden shell shown. Returns 0.
+    int showAllShells();
+    // The shells of the object, or of its source for a virtual copy.
+    int shellCount() const;
+    // Every shell of the actual object has all its triangles marked; false without shells.
+    bool allShellsMarked() const;
+    // Of the actual object: true, collecting nothing, when allShellsMarked; false without
+    // shells; otherwise the wholly marked shells to shells, the live triangles of the
+    // others to triangles, and false.
+    bool collectShellsByMark(std::vector<StlShell *> &shells, std::vector<StlTriangle *> &triangles);
+    // Frees every element of the mesh (a part-built one has no edges or shells yet): the
+    // triangle and vertex lists empty, no live triangle; a slice stack stays.
+    void clearMesh();
+    // A live triangle of the octree lies in the window's prism (four corners swept along
+    // the direction); a virtual copy asks its source in the source's frame. False without
+    // an octree.
+    bool intersectBox(const Point3d corners[4], const Point3d &direction) const;
+
 protected:
     // The object the counts of a virtual copy come from (rule 1): its source; null for an
     // actual object.
@@ -764,13 +903,47 @@ protected:
     };
     AsciiStlList m_asciiStlList;
     std::unique_ptr<SlcConversionData> m_slcConversionData;
+    // Of the calculation threads, repair and mesh utilities. The task lock outlives the
+    // slots, whose threads use it.
+    QMutex m_calcTaskLock;
+    struct CalcThreadDeleter
+    {
+        void operator()(ObjectCalcThread *slot) const;
+    };
+    using CalcThreadSlots = std::array<std::unique_ptr<ObjectCalcThread, CalcThreadDeleter>, 8>;
+    static CalcThreadSlots makeCalcThreads(ObjectEx *owner, QMutex *objectMutex);
+    CalcThreadSlots m_calcThreads = makeCalcThreads(this, &m_objectMutex);
+    std::atomic<bool> m_repairFailed{false};
+    std::vector<StlVertex *> m_borderPolylines; // not owned
+    std::vector<StlVertex *> m_holeFillResult;  // not owned
 
 private:
+    friend class ObjectCalcThread;
+    // Steps of the repair wizard and the two sequences (ObjectExRepair.cpp): the passes
+    // (rethrowing what they throw after logging it), pass i of p, the full repair without
+    // clearing the failure, the sequences' first step, and a progress report with the
+    // object's name.
+    void runWizardPasses(ObjectCalcThread *slot);
+    void runWizardPass(ObjectCalcThread *slot, int pass, int passCount, int fullRepairLimit, bool &clean);
+    void runFullRepair(bool withProgress, bool checkIntersections);
+    // The first step of both sequences: shells unmarked and crossings split, after the
+    // first report with progress; returns the base percentage.
+    int splitCrossings(bool withProgress);
+    void reportObjectProgress(int value, unsigned task) const;
+    // Steps of the picked fills (ObjectExMeshUtilities.cpp): the hole under the mouse, or
+    // null; and the bookkeeping after a fill.
+    HoleLoop *holeAtPick(ObjectView &view, const QPoint &mouse);
+    void finishPickedFill();
+    // A mesh pass on the object's own mesh: a virtual copy is converted first and its octree
+    // task started after the pass (ObjectExMeshEdits.cpp, the only place that uses it).
+    template <typename Pass>
+    int runOnActualMesh(Pass pass);
+
     // The shade colour of a new object, and of a copy of other (ObjectExColors.cpp).
     static ColorVector shadeColorOfNewObject();
     static ColorVector shadeColorOfCopy(const ObjectEx &other);
-    // The seams of the destructor: the calculation slots stopped and waited for, the ASCII
-    // preview list deleted (both empty until their steps exist).
+    // The seams of the destructor: the calculation slots stopped and waited for
+    // (ObjectExCalcThreads.cpp), the ASCII preview list deleted (empty until its step exists).
     void stopCalcThreads();
     void releaseAsciiStlList();
     // The shade colour with displayDirty and, for a slice object, the slice display's

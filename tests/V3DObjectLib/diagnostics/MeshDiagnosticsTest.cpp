@@ -509,7 +509,9 @@ TEST(ShellNestingTest, AShellInsideAnOddNumberOfClosedShellsIsReversed)
         auto o = imported(c.shape);
         o->collectBorderEdges(); // open shells are known from their border edges
         ASSERT_EQ(o->shells().size(), c.reversedAt.size());
+        o->setShellsChecked(false);
         EXPECT_EQ(o->checkShells(), 0);
+        EXPECT_TRUE(o->isShellsChecked());
         for (const auto &[corner, reversed] : c.reversedAt) {
             const StlShell *shell = shellAt(*o, corner);
             ASSERT_NE(shell, nullptr);
