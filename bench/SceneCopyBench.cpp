@@ -16,8 +16,8 @@
 // The copies are held against what the source itself cost in the same round: the memory
 // its load, edge and shell build and octree left resident, and the time of its edge and
 // shell build plus three memcpys of its records. A copy's calculation tasks (the checks and,
-// for the mirrored copy, the octree) are run here, on this thread, as their slots run them;
-// their memory counts with the copy's.
+// for the mirrored copy, the octree) run on its slots from the moment it is made; the round
+// waits for them after the copy's clock, and their memory counts with the copy's.
 //
 // A virtual copy's transforms are held against nothing: they must allocate no byte and
 // leave every source vertex as it was.
@@ -50,20 +50,8 @@ std::unique_ptr<ObjectEx> loadedSphere(const QByteArray &data, double &grown, do
     return object;
 }
 
-// The work of the tasks the copy started: the contour checks (task 3) and, with octree, the
-// octree's build (task 6).
-void runCopyTasks(ObjectEx &copy, bool octree)
-{
-    copy.checkBadContours();
-    copy.checkNearBadEdges(-1);
-    if (octree) {
-        copy.buildOctree(false);
-        copy.buildTriangleOctree();
-    }
-}
-
 template <typename MakeCopy>
-void runSceneCopy(benchmark::State &state, MakeCopy makeCopy, bool octreeTask)
+void runSceneCopy(benchmark::State &state, MakeCopy makeCopy)
 {
     const QByteArray data = sphereStlFor(1000000);
     std::vector<double> sourceGrown, buildMs, copyMs, plain, keptWithTasks, peakWithTasks;
@@ -86,7 +74,7 @@ void runSceneCopy(benchmark::State &state, MakeCopy makeCopy, bool octreeTask)
         // The tasks measured apart, so that their time stays out of the copy's; their
         // memory is added to what the copy kept.
         std::vector<double> tasksMs;
-        measure([&] { runCopyTasks(*copy, octreeTask); }, tasksMs, tasksAdded, triangles);
+        measure([&] { copy->waitForCalcThreads(); }, tasksMs, tasksAdded, triangles);
         keptWithTasks.push_back(copyAdded.kept.back() + tasksAdded.kept.back());
         peakWithTasks.push_back(std::max(copyAdded.peak.back(), copyAdded.kept.back() + tasksAdded.peak.back()));
         if (!copy || copy->liveTriangleCount() != source->liveTriangleCount())
@@ -107,13 +95,13 @@ void runSceneCopy(benchmark::State &state, MakeCopy makeCopy, bool octreeTask)
 
 void BM_DuplicateSphere(benchmark::State &state)
 {
-    runSceneCopy(state, [](ObjectEx &source) { return source.duplicate(2, true, false); }, false);
+    runSceneCopy(state, [](ObjectEx &source) { return source.duplicate(2, true, false); });
 }
 BENCHMARK(BM_DuplicateSphere)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_MirroredCopyOfSphere(benchmark::State &state)
 {
-    runSceneCopy(state, [](ObjectEx &source) { return source.mirror(2, source.center().z, 2); }, true);
+    runSceneCopy(state, [](ObjectEx &source) { return source.mirror(2, source.center().z, 2); });
 }
 BENCHMARK(BM_MirroredCopyOfSphere)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -202,14 +202,7 @@ ObjectEx *ObjectEx::createInsideCopy(BasicCutter &cutter, std::vector<StlTriangl
     auto part = std::make_unique<ObjectEx>();
     part->setName(QStringLiteral("inside_of_") + m_name);
     part->loadTriangles(facets, true);
-    {
-        QMutexLocker partLock(&part->m_objectMutex);
-        part->m_meshReady = false;
-        part->buildEdges(true);
-        part->buildShells(true);
-        part->m_meshReady = true;
-        reportProgressDone();
-    }
+    part->updateGeometryLocked(true);
     part->startCalcThread(SceneCalcTask::OctreeRebuild, true);
     part->setModified(true);
     part->setViewMode(m_viewMode);
