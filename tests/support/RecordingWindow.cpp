@@ -1,11 +1,39 @@
 #include "RecordingWindow.h"
 
+#include "CommandManager.h"
 #include "Progress.h"
 
 #include <QMetaObject>
 #include <QThread>
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#include <sanitizer/tsan_interface.h>
+#define RECORDING_WINDOW_TSAN 1
+#endif
+#endif
+
 namespace {
+
+// A blocked caller resumes through Qt's own semaphore, which ThreadSanitizer cannot see:
+// tell it that the call was served before the caller goes on.
+void announceCallServed(const void *call)
+{
+#ifdef RECORDING_WINDOW_TSAN
+    __tsan_release(const_cast<void *>(call));
+#else
+    (void)call;
+#endif
+}
+
+void awaitCallServed(const void *call)
+{
+#ifdef RECORDING_WINDOW_TSAN
+    __tsan_acquire(const_cast<void *>(call));
+#else
+    (void)call;
+#endif
+}
 
 QString boolText(bool on)
 {
@@ -73,12 +101,23 @@ bool RecordingWindow::onOwnThread() const
     return QThread::currentThread() == thread();
 }
 
+// Through a slot, not a functor: Qt would free a functor's copy on the calling thread after
+// the GUI thread ran it, where ThreadSanitizer sees no order between the two.
 void RecordingWindow::onGuiThread(const std::function<void()> &call)
 {
-    if (onOwnThread())
+    if (onOwnThread()) {
         call();
-    else
-        QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
+        return;
+    }
+    QMetaObject::invokeMethod(this, "serveCall", Qt::BlockingQueuedConnection,
+                              Q_ARG(void *, const_cast<std::function<void()> *>(&call)));
+    awaitCallServed(&call);
+}
+
+void RecordingWindow::serveCall(void *call)
+{
+    (*static_cast<const std::function<void()> *>(call))();
+    announceCallServed(call);
 }
 
 void RecordingWindow::record(const QString &text, bool fromGuiThread)
@@ -115,6 +154,8 @@ void RecordingWindow::updateProgressDialog(int value, unsigned task, const std::
 bool RecordingWindow::askContinueAnyway(bool lowMemory)
 {
     record(QStringLiteral("askContinueAnyway(%1)").arg(boolText(lowMemory)), onOwnThread());
+    if (m_continueAnyway)
+        CommandManager::instance()->clear();
     return m_continueAnyway;
 }
 

@@ -43,6 +43,8 @@ public:
 
     void setThreadManager(ThreadManager *threads) { m_threadManager = threads; }
     void setMainView(ObjectView *view) { m_mainView = view; }
+    // The answer to askContinueAnyway; yes clears the command manager's history, as the
+    // window does.
     void setContinueAnyway(bool answer) { m_continueAnyway = answer; }
     // The buttons the next message boxes are answered with, in order; once they are used up
     // every box is answered with its default button.
@@ -69,6 +71,7 @@ public:
 private:
     // Runs the call on the GUI thread, blocking a caller on another thread until it ran.
     void onGuiThread(const std::function<void()> &call);
+    Q_INVOKABLE void serveCall(void *call);
     void record(const QString &text, bool fromGuiThread);
     bool onOwnThread() const;
     void serveSceneMessageHook(bool serve);

@@ -42,31 +42,24 @@ bool CommandManager::execute(VCommand *command)
 
 bool CommandManager::undo()
 {
-    if (!canUndo())
-        return false;
-    VCommand *command = m_undoStack.front();
-    command->undo();
-    if (command->caughtException()) {
-        deleteBothStacks();
-        return false;
-    }
-    m_undoStack.pop_front();
-    m_redoStack.push_front(command);
-    return true;
+    return canUndo() && moveNewest(m_undoStack, m_redoStack, &VCommand::undo);
 }
 
 bool CommandManager::redo()
 {
-    if (!canRedo())
-        return false;
-    VCommand *command = m_redoStack.front();
-    command->redo();
+    return canRedo() && moveNewest(m_redoStack, m_undoStack, &VCommand::redo);
+}
+
+bool CommandManager::moveNewest(std::deque<VCommand *> &from, std::deque<VCommand *> &to, void (VCommand::*step)())
+{
+    VCommand *command = from.front();
+    (command->*step)();
     if (command->caughtException()) {
         deleteBothStacks();
         return false;
     }
-    m_redoStack.pop_front();
-    m_undoStack.push_front(command);
+    from.pop_front();
+    to.push_front(command);
     return true;
 }
 

@@ -47,6 +47,9 @@ public:
     CommandManager &operator=(const CommandManager &) = delete;
 
 private:
+    // Undoes or redoes the newest command of `from` and moves it to `to`; after a caught
+    // exception deletes both stacks instead.
+    bool moveNewest(std::deque<VCommand *> &from, std::deque<VCommand *> &to, void (VCommand::*step)());
     void deleteCommand(VCommand *command);
     void deleteStack(std::deque<VCommand *> &stack);
     void deleteBothStacks();

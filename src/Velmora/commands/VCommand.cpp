@@ -31,24 +31,22 @@ bool VCommand::execute()
 
 void VCommand::undo()
 {
-    m_caughtException = false;
-    if (m_state != Done) {
-        VLOG_AT(VLOG::Warn) << "VCommand::undo() refused: the command is not done, state" << m_state;
-        return;
-    }
-    m_caughtException = runGuarded(VELMORA_GUARD_SITE("VCommand::undo() exception."), [this] { doUndo(); });
-    if (!m_caughtException)
-        m_state = Undone;
+    runStep(Done, Undone, VELMORA_GUARD_SITE("VCommand::undo() exception."), &VCommand::doUndo);
 }
 
 void VCommand::redo()
 {
+    runStep(Undone, Done, VELMORA_GUARD_SITE("VCommand::redo() exception."), &VCommand::doRedo);
+}
+
+void VCommand::runStep(State from, State to, const GuardSite &site, void (VCommand::*handler)())
+{
     m_caughtException = false;
-    if (m_state != Undone) {
-        VLOG_AT(VLOG::Warn) << "VCommand::redo() refused: the command is not undone, state" << m_state;
+    if (m_state != from) {
+        VLOG_AT(VLOG::Warn) << site.function << "refused: the command is in state" << m_state;
         return;
     }
-    m_caughtException = runGuarded(VELMORA_GUARD_SITE("VCommand::redo() exception."), [this] { doRedo(); });
+    m_caughtException = runGuarded(site, [this, handler] { (this->*handler)(); });
     if (!m_caughtException)
-        m_state = Done;
+        m_state = to;
 }

@@ -2,6 +2,8 @@
 
 #include <QMetaType>
 
+struct GuardSite;
+
 // A change of the scene that the user can take back. A creator builds the command on the
 // heap with everything it needs; a heavy step (compute) may run first on a worker thread;
 // the command is then executed, undone and redone on the GUI thread through the command
@@ -53,6 +55,9 @@ protected:
     virtual void doRedo();
 
 private:
+    // Undo and redo: the handler runs only in state `from` and leads to `to`.
+    void runStep(State from, State to, const GuardSite &site, void (VCommand::*handler)());
+
     State m_state = New;
     bool m_caughtException = false;
     bool m_computeRan = false;

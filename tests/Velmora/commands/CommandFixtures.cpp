@@ -7,9 +7,10 @@ namespace CommandFixtures {
 
 void CommandReceiver::commandThreadFinished(VCommand *command)
 {
-    commands.push_back(command);
     receivedOnGuiThread.push_back(onGuiThread());
-    if (executeAndComplete) {
+    if (!executeAndComplete)
+        commands.push_back(command);
+    else {
         const quintptr key = reinterpret_cast<quintptr>(command);
         const bool kept = CommandManager::instance()->execute(command);
         if (!kept)

@@ -180,8 +180,9 @@ private:
 };
 
 // Stands in for the object table's completion slot: it takes the commands that come back
-// from worker threads on the GUI thread and, when asked to, executes each through the
-// command manager (deleting a refused one) and reports it to the tool command runner.
+// from worker threads on the GUI thread and lists them for the test to delete, or, when
+// asked to, executes each through the command manager (deleting a refused one) and reports
+// it to the tool command runner.
 class CommandReceiver : public QObject
 {
     Q_OBJECT

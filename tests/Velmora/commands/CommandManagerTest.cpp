@@ -245,6 +245,8 @@ TEST_F(CommandManagerTest, WrappersRefuseOutOfTurnStepsWithAWarning)
         EXPECT_EQ(subject.state(), c.before);
         EXPECT_TRUE(journal.entries().empty());
         EXPECT_EQ(log.linesWith("refused"), 1);
+        EXPECT_NE(logLineWith(log, "refused").find(c.callUndo ? "VCommand::undo()" : "VCommand::redo()"),
+                  std::string::npos);
         EXPECT_EQ(logLineWith(log, "refused").find("#"), 6u) << "at WARN";
     }
 }

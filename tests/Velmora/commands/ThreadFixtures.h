@@ -1,12 +1,16 @@
 #pragma once
 
 #include "CommandFixtures.h"
+#include "CommandManager.h"
 #include "ImportJobs.h"
+#include "RecordingWindow.h"
+#include "ThreadManager.h"
 
 #include <QObject>
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
 
 namespace CommandFixtures {
 
@@ -58,6 +62,33 @@ signals:
 
 private:
     Journal &m_journal;
+};
+
+// A thread manager as the main window sets it up, with the window recording (and installed
+// as the process-wide one) and the stand-in for the table's completion slot receiving the
+// computed commands. Ends with no command manager.
+struct WiredThreadManager
+{
+    WiredThreadManager()
+    {
+        threads->setMainWindow(&window);
+        window.setThreadManager(threads.get());
+        QObject::connect(threads.get(), &ThreadManager::runCommandFinished, &receiver,
+                         &CommandReceiver::commandThreadFinished);
+    }
+    ~WiredThreadManager()
+    {
+        threads.reset();
+        for (VCommand *command : receiver.commands)
+            delete command;
+        CommandManager::destroyInstance();
+    }
+
+    Journal journal;
+    RecordingWindow window;
+    CommandReceiver receiver;
+    std::unique_ptr<ThreadManager> threads = std::make_unique<ThreadManager>();
+    RunEnds ends{*threads};
 };
 
 } // namespace CommandFixtures

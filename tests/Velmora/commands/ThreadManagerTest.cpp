@@ -1,16 +1,11 @@
 #include "CapturedLog.h"
-#include "CommandManager.h"
 #include "ObjectEx.h"
 #include "Progress.h"
-#include "RecordingWindow.h"
 #include "ThreadFixtures.h"
-#include "ThreadManager.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace CommandFixtures;
 
@@ -19,28 +14,18 @@ namespace {
 const QString Freeze = QStringLiteral("setMainViewUpdatesEnabled(false)");
 const QString Release = QStringLiteral("setMainViewUpdatesEnabled(true)");
 
-// A thread manager as the main window sets it up, with the window recording, a stand-in for
-// the table's completion slot and the import work scripted.
-class ThreadManagerTest : public ::testing::Test
+// The thread manager with the import work scripted and the support signal relayed.
+class ThreadManagerTest : public ::testing::Test, protected WiredThreadManager
 {
 protected:
     ThreadManagerTest()
     {
-        threads->setMainWindow(&window);
         threads->setImportJobs(&import);
         threads->setSupportRun([this](ObjectEx &) { journal.add(std::string("support") + threadNote()); });
-        window.setThreadManager(threads.get());
-        QObject::connect(threads.get(), &ThreadManager::runCommandFinished, &receiver,
-                         &CommandReceiver::commandThreadFinished);
         QObject::connect(threads.get(), &ThreadManager::supportGenerated, &supportRelay, &SignalRelay::relayed);
     }
-    ~ThreadManagerTest() override
-    {
-        threads.reset();
-        for (VCommand *command : receiver.commands)
-            delete command;
-        CommandManager::destroyInstance();
-    }
+    // The manager goes before the import work and the object it was given.
+    ~ThreadManagerTest() override { threads.reset(); }
 
     static std::string threadNote() { return onGuiThread() ? " on the GUI thread" : " off the GUI thread"; }
 
@@ -57,14 +42,9 @@ protected:
         return window.calls().filter(QStringLiteral("updateProgressDialog"));
     }
 
-    Journal journal;
-    RecordingWindow window;
     ScriptedImport import{journal};
-    CommandReceiver receiver;
     SignalRelay supportRelay;
     ObjectEx object;
-    std::unique_ptr<ThreadManager> threads = std::make_unique<ThreadManager>();
-    RunEnds ends{*threads};
 };
 
 } // namespace
@@ -73,10 +53,13 @@ protected:
 // main view (support and command jobs do, from their start to their end, on the GUI thread).
 TEST_F(ThreadManagerTest, EachJobKindRunsItsWorkAndOnlySupportAndCommandJobsFreezeTheView)
 {
+    // How the job is started: its own call, or the setters and startJob.
+    enum Start { OwnCall, Setters };
     struct Case
     {
         const char *name;
         int kind;
+        Start start;
         bool withObject;
         QStringList files;
         std::vector<std::string> work;
@@ -86,17 +69,18 @@ TEST_F(ThreadManagerTest, EachJobKindRunsItsWorkAndOnlySupportAndCommandJobsFree
         bool freezes;
     };
     const Case cases[] = {
-        {"import", 0, false, {"a.stl", "b.ply"}, {"runImport(a.stl, b.ply)"},
+        {"import", 0, OwnCall, false, {"a.stl", "b.ply"}, {"runImport(a.stl, b.ply)"},
          {"updateProgressDialog(0, 10)", "updateProgressDialog(-1, 0)"}, 0, 0, false},
-        {"import of no files", 0, false, {}, {"runImport()"},
+        {"import of no files", 0, OwnCall, false, {}, {"runImport()"},
          {"updateProgressDialog(0, 10)", "updateProgressDialog(-1, 0)"}, 0, 0, false},
-        {"resumed import", 1, false, {}, {"importObjects(, 2)"},
+        {"resumed import", 1, OwnCall, false, {}, {"importObjects(, 2)"},
          {"updateProgressDialog(1, 12)", "updateProgressDialog(-1, 0)"}, 0, 0, false},
-        {"support", 2, true, {}, {"support off the GUI thread"}, {}, 1, 0, true},
-        {"support again", 3, true, {}, {"support off the GUI thread"}, {}, 1, 0, true},
-        {"support without an object", 2, false, {}, {}, {}, 0, 0, true},
-        {"command", 4, false, {}, {"compute command off the GUI thread"}, {}, 0, 1, true},
-        {"unknown kind", 7, false, {}, {}, {}, 0, 0, false},
+        {"support", 2, Setters, true, {}, {"support off the GUI thread"}, {}, 1, 0, true},
+        {"support again", 3, Setters, true, {}, {"support off the GUI thread"}, {}, 1, 0, true},
+        {"support without an object", 2, Setters, false, {}, {}, {}, 0, 0, true},
+        {"command", 4, OwnCall, false, {}, {"compute command off the GUI thread"}, {}, 0, 1, true},
+        {"command job without a command", 4, Setters, false, {}, {}, {}, 0, 0, true},
+        {"unknown kind", 7, Setters, false, {}, {}, {}, 0, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,20 +95,16 @@ TEST_F(ThreadManagerTest, EachJobKindRunsItsWorkAndOnlySupportAndCommandJobsFree
         ScriptedCommand *command = nullptr;
 
         threads->setObject(c.withObject ? &object : nullptr);
-        switch (c.kind) {
-        case 0:
-            ASSERT_TRUE(threads->importFiles(c.files));
-            break;
-        case 1:
-            threads->resumeImport(2);
-            break;
-        case 4:
-            command = new ScriptedCommand("command", journal);
-            ASSERT_TRUE(threads->runCommand(command));
-            break;
-        default:
+        if (c.start == Setters) {
             threads->setJobKind(c.kind);
             ASSERT_TRUE(threads->startJob());
+        } else if (c.kind == ThreadManager::ImportFilesJob) {
+            ASSERT_TRUE(threads->importFiles(c.files));
+        } else if (c.kind == ThreadManager::ResumeImportJob) {
+            threads->resumeImport(2);
+        } else {
+            command = new ScriptedCommand("command", journal);
+            ASSERT_TRUE(threads->runCommand(command));
         }
         ASSERT_TRUE(ends.waitFor(endsBefore + 1));
 

@@ -1,12 +1,7 @@
-#include "CommandManager.h"
-#include "RecordingWindow.h"
 #include "ThreadFixtures.h"
-#include "ThreadManager.h"
 #include "ToolCommandRunner.h"
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace CommandFixtures;
 
@@ -14,24 +9,12 @@ namespace {
 
 const QString BusyText = QStringLiteral("showStatusMessage(Another operation is still running., 1000)");
 
-// The runner over a thread manager as the window sets it up, with the table's completion
-// slot standing in: it executes what comes back and tells the runner.
-class ToolCommandRunnerTest : public ::testing::Test
+// The runner over the wired thread manager, whose completion slot executes what comes back
+// and tells the runner, as the table's does.
+class ToolCommandRunnerTest : public ::testing::Test, protected WiredThreadManager
 {
 protected:
-    ToolCommandRunnerTest()
-    {
-        threads->setMainWindow(&window);
-        window.setThreadManager(threads.get());
-        receiver.executeAndComplete = true;
-        QObject::connect(threads.get(), &ThreadManager::runCommandFinished, &receiver,
-                         &CommandReceiver::commandThreadFinished);
-    }
-    ~ToolCommandRunnerTest() override
-    {
-        threads.reset();
-        CommandManager::destroyInstance();
-    }
+    ToolCommandRunnerTest() { receiver.executeAndComplete = true; }
 
     // A continuation that notes each answer.
     ToolCommandRunner::Continuation noting(std::vector<bool> &answers)
@@ -40,12 +23,6 @@ protected:
     }
 
     ToolCommandRunner &runner() { return ToolCommandRunner::instance(); }
-
-    Journal journal;
-    RecordingWindow window;
-    CommandReceiver receiver;
-    std::unique_ptr<ThreadManager> threads = std::make_unique<ThreadManager>();
-    RunEnds ends{*threads};
 };
 
 } // namespace
