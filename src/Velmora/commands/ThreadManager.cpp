@@ -25,9 +25,11 @@ bool jobFreezesView(int kind)
            kind == ThreadManager::CommandJob;
 }
 
-// Adapter point: becomes the object's own support generation run (with its progress
-// reports) once the scene object has it.
-void generateObjectSupports(ObjectEx &) {}
+// The object's own generation run, which reports its progress and closes the display.
+void generateObjectSupports(ObjectEx &object)
+{
+    object.generateSlaSupport(true);
+}
 
 } // namespace
 

@@ -33,7 +33,8 @@ public:
         CommandJob = 4,
     };
 
-    // Generates the supports of one object on the worker thread.
+    // Generates the supports of one object on the worker thread; by default the object's own
+    // generation run, closing the progress display at its end.
     using SupportRun = std::function<void(ObjectEx &object)>;
 
     ThreadManager();

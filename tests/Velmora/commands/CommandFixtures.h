@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CapturedLog.h"
 #include "QtTestPrinters.h"
 #include "VCommand.h"
 
@@ -40,6 +41,24 @@ inline bool act(Outcome outcome)
         break;
     }
     return true;
+}
+
+// The caught log as one text, a line each, for failure messages.
+inline std::string logText(const CapturedLog &log)
+{
+    std::string text;
+    for (const QString &line : log.lines)
+        text += line.toStdString() + "\n";
+    return text;
+}
+
+// The first caught line that holds the text, or an empty one.
+inline std::string logLineWith(const CapturedLog &log, const std::string &text)
+{
+    for (const QString &line : log.lines)
+        if (line.contains(QString::fromStdString(text)))
+            return line.toStdString();
+    return std::string();
 }
 
 inline bool onGuiThread()

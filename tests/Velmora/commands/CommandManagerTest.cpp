@@ -1,4 +1,3 @@
-#include "CapturedLog.h"
 #include "CommandFixtures.h"
 #include "CommandManager.h"
 #include "ProgressRecorder.h"
@@ -65,18 +64,6 @@ bool throws(Outcome outcome)
     return outcome != Outcome::Succeeds && outcome != Outcome::ReturnsFalse;
 }
 
-// The line of the log that holds the text, or an empty one.
-std::string logLineWith(const CapturedLog &log, const std::string &text)
-{
-    const std::string all = log.contents();
-    const std::size_t at = all.find(text);
-    if (at == std::string::npos)
-        return std::string();
-    const std::size_t begin = all.rfind('\n', at);
-    const std::size_t end = all.find('\n', at);
-    return all.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin == std::string::npos ? 0 : begin + 1));
-}
-
 // The banner a caught exception writes and the level it is written at.
 struct Banner
 {
@@ -109,9 +96,9 @@ void expectCaughtLog(const CapturedLog &log, Outcome outcome, const std::string 
     const Banner banner = bannerOf(outcome);
     const std::string bannerLine = logLineWith(log, banner.text);
     EXPECT_EQ(bannerLine.rfind(banner.level, 0), 0u) << "banner: " << bannerLine;
-    EXPECT_NE(logLineWith(log, "Source file:").find("VCommand.cpp"), std::string::npos) << log.contents();
+    EXPECT_NE(logLineWith(log, "Source file:").find("VCommand.cpp"), std::string::npos) << logText(log);
     EXPECT_NE(logLineWith(log, "Calling func:").find("VCommand::" + wrapper + "()"), std::string::npos)
-        << log.contents();
+        << logText(log);
     const std::string warning = "VCommand::" + wrapper + "() exception.";
     const std::string warnLine = logLineWith(log, warning);
     EXPECT_NE(warnLine.find("#"), std::string::npos) << "at WARN: " << warnLine;
@@ -195,7 +182,7 @@ TEST_F(CommandManagerTest, EveryStepOutcomeLeavesTheStateStacksAndLogThePartSays
         }
         EXPECT_EQ(subject->state(), c.stateAfter);
         EXPECT_FALSE(subject->caughtException());
-        EXPECT_EQ(log.linesWith("exception"), 0) << log.contents();
+        EXPECT_EQ(log.linesWith("exception"), 0) << logText(log);
         EXPECT_TRUE(progress.values().empty());
         EXPECT_EQ(journal.count("delete older"), 0);
         if (c.step == Step::Execute && !result) {

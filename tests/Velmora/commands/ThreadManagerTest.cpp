@@ -1,6 +1,6 @@
-#include "CapturedLog.h"
 #include "ObjectEx.h"
 #include "Progress.h"
+#include "SlaSupport.h"
 #include "ThreadFixtures.h"
 
 #include <QSignalSpy>
@@ -122,8 +122,8 @@ TEST_F(ThreadManagerTest, EachJobKindRunsItsWorkAndOnlySupportAndCommandJobsFree
         if (c.kind == 2 || c.kind == 3) {
             const std::string verb = c.kind == 3 ? "REGENERATE" : "GENERATE";
             const int lines = c.withObject ? 1 : 0;
-            EXPECT_EQ(log.linesWith("#### " + verb + " SUPPORT STARTED ####"), lines);
-            EXPECT_EQ(log.linesWith("#### " + verb + " SUPPORT COMPLETED ####"), lines);
+            EXPECT_EQ(log.linesWith(QString::fromStdString("#### " + verb + " SUPPORT STARTED ####")), lines);
+            EXPECT_EQ(log.linesWith(QString::fromStdString("#### " + verb + " SUPPORT COMPLETED ####")), lines);
             EXPECT_EQ(object.isSupportEditing(), c.withObject);
         }
         if (c.kind == 0)
@@ -144,6 +144,31 @@ TEST_F(ThreadManagerTest, EachJobKindRunsItsWorkAndOnlySupportAndCommandJobsFree
             delete back;
         receiver.commands.clear();
     }
+}
+
+// Without a scripted run the support job runs the object's own generation, which reports
+// its progress and closes the display.
+TEST(ThreadManagerSupportRun, TheSupportJobRunsTheObjectsOwnGeneration)
+{
+    WiredThreadManager wired;
+    SignalRelay relay;
+    QObject::connect(wired.threads.get(), &ThreadManager::supportGenerated, &relay, &SignalRelay::relayed);
+    QSignalSpy generated(&relay, &SignalRelay::relayed);
+    ObjectEx object;
+    ASSERT_NE(object.supportSet(), nullptr);
+    // With the support tab open the run keeps the user's surfaces and, without a base, only
+    // reports.
+    object.setSupportTabOpen(true);
+    object.supportSet()->addBase = false;
+    wired.threads->setObject(&object);
+    wired.threads->setJobKind(ThreadManager::RegenerateSupportJob);
+    ASSERT_TRUE(wired.threads->startJob());
+    ASSERT_TRUE(wired.ends.waitFor(1));
+    EXPECT_EQ(wired.window.calls(),
+              (QStringList{"setMainViewUpdatesEnabled(false)", "updateProgressDialog(90, 36)",
+                           "updateProgressDialog(-1, 0)", "setMainViewUpdatesEnabled(true)"}));
+    EXPECT_TRUE(object.isSupportEditing());
+    EXPECT_EQ(generated.count(), 1);
 }
 
 // A run's end reaches the GUI thread queued; the next run may start before it arrives.
@@ -245,7 +270,7 @@ TEST_F(ThreadManagerTest, AFailedImportClosesTheProgressAndLeavesTheViewUpdating
     ASSERT_TRUE(threads->importFiles({QStringLiteral("broken.stl")}));
     ASSERT_TRUE(ends.waitFor(1));
     EXPECT_EQ(progressCalls(), (QStringList{"updateProgressDialog(0, 10)", "updateProgressDialog(-1, 0)"}));
-    EXPECT_EQ(log.linesWith("ThreadManager exception cannot read"), 1) << log.contents();
+    EXPECT_EQ(log.linesWith("ThreadManager exception cannot read"), 1) << logText(log);
     EXPECT_EQ(window.mainViewFreezes(), 0);
     EXPECT_TRUE(viewCalls().isEmpty());
 }

@@ -1,4 +1,3 @@
-#include "CapturedLog.h"
 #include "RecordingWindow.h"
 #include "ThreadFixtures.h"
 #include "VCommandWorker.h"
@@ -91,6 +90,6 @@ TEST_F(VCommandWorkerTest, AThrowingComputeIsDeletedOnTheGuiThreadAndTheWorkerSt
     EXPECT_EQ(journal.entries(), (std::vector<std::string>{"compute failing off the GUI thread", "delete failing"}));
     EXPECT_TRUE(receiver.commands.empty());
     EXPECT_EQ(finished, 1);
-    EXPECT_EQ(log.linesWith("VCommandWorker exception disk gone"), 1) << log.contents();
+    EXPECT_EQ(log.linesWith("VCommandWorker exception disk gone"), 1) << logText(log);
     EXPECT_EQ(window.calls(), QStringList{"updateProgressDialog(-1, 0)"});
 }
