@@ -2,6 +2,7 @@
 
 #include "CommandManager.h"
 #include "Progress.h"
+#include "SceneMessageHook.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -64,21 +65,19 @@ RecordingWindow::RecordingWindow()
     WindowServices::install(this);
     installProgressSink([this](int value, unsigned task, const std::wstring &text1, const std::wstring &text2,
                                const std::wstring &text3) { updateProgressDialog(value, task, text1, text2, text3); });
-    serveSceneMessageHook(true);
+    SceneMessage::installHook([this](SceneMessage::Icon icon, const QString &text, SceneMessage::Buttons buttons,
+                                     SceneMessage::Button defaultButton) {
+        return static_cast<SceneMessage::Button>(showMessage(icon, text, int(buttons), defaultButton));
+    });
 }
 
 RecordingWindow::~RecordingWindow()
 {
-    serveSceneMessageHook(false);
+    SceneMessage::installHook(nullptr);
     installProgressSink(nullptr);
     progressEnabled = true;
     WindowServices::install(nullptr);
 }
-
-// Adapter point: once the scene's process-wide message hook exists, serving installs
-// showMessage as that hook and not serving removes it again. Until then tests call
-// showMessage themselves.
-void RecordingWindow::serveSceneMessageHook(bool) {}
 
 QStringList RecordingWindow::calls() const
 {

@@ -11,8 +11,8 @@
 
 // The main window as the commands, the worker threads and the object table see it, for
 // tests: it records every call in the order the window would see it, and answers questions
-// from a script. While it lives it is the process-wide window services and the progress sink
-// (bound to updateProgressDialog, as the window binds it).
+// from a script. While it lives it is the process-wide window services, the progress sink
+// (bound to updateProgressDialog, as the window binds it) and the scene's message hook.
 //
 // A call from another thread crosses to the GUI thread and blocks until it is served there,
 // as the window's progress dialog and message boxes do; so a test whose GUI thread waits on a
@@ -46,17 +46,13 @@ public:
     // The answer to askContinueAnyway; yes clears the command manager's history, as the
     // window does.
     void setContinueAnyway(bool answer) { m_continueAnyway = answer; }
-    // The buttons the next message boxes are answered with, in order; once they are used up
-    // every box is answered with its default button.
+    // The buttons the next message boxes of the scene's hook are answered with, in order;
+    // once they are used up every box is answered with its default button.
     void scriptMessageAnswers(const QList<int> &pressed) { m_messageAnswers = pressed; }
 
     // Freezes not yet released; 0 when the main view updates. Negative after a release
     // without its freeze.
     int mainViewFreezes() const { return m_viewFreezes; }
-
-    // What the scene's message hook asks of the window: a modal box with the icon, text,
-    // buttons and default button, answered with the pressed button. Any thread.
-    int showMessage(int icon, const QString &text, int buttons, int defaultButton);
 
     void updateProgressDialog(int value, unsigned task, const std::wstring &text1, const std::wstring &text2,
                               const std::wstring &text3) override;
@@ -74,7 +70,9 @@ private:
     Q_INVOKABLE void serveCall(void *call);
     void record(const QString &text, bool fromGuiThread);
     bool onOwnThread() const;
-    void serveSceneMessageHook(bool serve);
+    // The scene's message hook: a modal box with the icon, text, buttons and default button,
+    // answered with the pressed button. Any thread.
+    int showMessage(int icon, const QString &text, int buttons, int defaultButton);
 
     QList<Call> m_calls;
     ThreadManager *m_threadManager = nullptr;

@@ -2,6 +2,7 @@
 #include "CommandManager.h"
 #include "Progress.h"
 #include "RecordingWindow.h"
+#include "SceneMessageHook.h"
 
 #include <gtest/gtest.h>
 
@@ -10,24 +11,25 @@
 
 using namespace CommandFixtures;
 
-// Questions from a worker cross to the GUI thread, which answers them from the script and
-// then with the default button; the worker waits for each answer.
+// The scene's questions from a worker cross to the GUI thread, which answers them from the
+// script and then with the default button; the worker waits for each answer.
 TEST(RecordingWindowTest, MessagesFromAWorkerAreAnsweredOnTheGuiThreadFromTheScript)
 {
     RecordingWindow window;
-    window.scriptMessageAnswers({0x4000, 0x10000});
+    window.scriptMessageAnswers({SceneMessage::Yes, SceneMessage::No});
     std::vector<int> pressed;
     std::atomic<bool> done{false};
     std::thread worker([&] {
         for (int i = 0; i < 3; ++i)
-            pressed.push_back(window.showMessage(2, QStringLiteral("Go on?"), 0x14000, 0x10000));
+            pressed.push_back(SceneMessage::show(SceneMessage::Warning, QStringLiteral("Go on?"),
+                                                 SceneMessage::Yes | SceneMessage::No, SceneMessage::No));
         done = true;
     });
     const bool answered = QTest::qWaitFor([&] { return done.load(); }, 5000);
     worker.join();
     ASSERT_TRUE(answered);
 
-    EXPECT_EQ(pressed, (std::vector<int>{0x4000, 0x10000, 0x10000}));
+    EXPECT_EQ(pressed, (std::vector<int>{SceneMessage::Yes, SceneMessage::No, SceneMessage::No}));
     const QList<RecordingWindow::Call> calls = window.callRecords();
     ASSERT_EQ(calls.size(), 3);
     for (const RecordingWindow::Call &call : calls) {
@@ -51,9 +53,12 @@ TEST(RecordingWindowTest, ItIsTheProcessWideWindowWhileItLives)
                   (QStringList{"updateProgressDialog(40, 23, part)", "askContinueAnyway(true)"}));
         CommandManager::destroyInstance();
     }
-    // The headless default does nothing and answers no.
+    // The headless default does nothing and answers no; the scene's messages get their default.
     WindowServices &headless = WindowServices::current();
     EXPECT_FALSE(headless.askContinueAnyway(true));
     EXPECT_EQ(headless.threadManager(), nullptr);
     EXPECT_EQ(headless.mainView(), nullptr);
+    EXPECT_EQ(SceneMessage::show(SceneMessage::Question, QStringLiteral("Keep?"), SceneMessage::Ok | SceneMessage::Cancel,
+                                 SceneMessage::Cancel),
+              SceneMessage::Cancel);
 }
