@@ -2,6 +2,7 @@
 
 #include "LevelSupport.h"
 #include "LevelSupportMesh.h"
+#include "ObjectEx.h"
 #include "StlObject.h"
 #include "StlTriangle.h"
 #include "StlVertex.h"
@@ -137,11 +138,11 @@ MeshBenchStage levelTableStage(std::string name, std::string usage,
     state->makeTable = std::move(makeTable);
     MeshBenchStage stage = meshBenchPartStage<LevelStageValues>(
         std::move(name), std::move(usage), parseLevelStage,
-        [state](StlObject &mesh, std::unique_ptr<StlObject> &part, const LevelStageValues &values) -> MeshBenchFields {
+        [state](StlObject &mesh, std::unique_ptr<ObjectEx> &part, const LevelStageValues &values) -> MeshBenchFields {
             state->part = nullptr;
             state->table = tableUnder(mesh, values, *state);
             SupportGen::LevelSupport &table = *state->table;
-            auto made = std::make_unique<StlObject>();
+            auto made = std::make_unique<ObjectEx>();
             const SupportGen::LevelSupportMeshResult result = SupportGen::buildLevelSupportMesh(table, *made);
             if (!result.refusal.empty())
                 return {{"result", std::string("refused")}, {"refusal", result.refusal}};
