@@ -23,6 +23,7 @@ public:
     static LayerHeights upTo(double base, double top, double step);
 
     std::int64_t count() const { return m_count; }
+    double step() const { return m_step; }
     double at(std::int64_t k) const { return m_base + (double(k) + m_offset) * m_step; }
     // The first k with at(k) ≥ z, clamped to [0, count].
     std::int64_t firstAtOrAbove(double z) const;
