@@ -104,6 +104,8 @@ const std::vector<MeshBenchStage> &meshBenchStages()
                                                     supportsStage(),
                                                     saveSupportsStage(),
                                                     levelFlatStage(),
-                                                    levelArchStage()};
+                                                    levelArchStage(),
+                                                    convertSlcStage(),
+                                                    slcExportStage()};
     return stages;
 }
