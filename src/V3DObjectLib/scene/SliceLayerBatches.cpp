@@ -21,7 +21,7 @@ namespace {
 
 // What cutting one triangle of a layer can take: its segment, its share of the chain and
 // its contour point, with room to spare. The memory check is asked for this much per
-// triangle of a layer's list before the layer is cut.
+// triangle of the batch's lists before the batch is cut.
 constexpr std::uint64_t LayerBytesPerTriangle = 160;
 
 std::unique_ptr<SliceContour> contourOfChain(const SegmentChain &chain, std::vector<Point2D> &points)
@@ -65,11 +65,17 @@ std::unique_ptr<SliceLayer> SliceLayerBatches::layerOfChains(const SegmentContou
     return layer;
 }
 
+std::uint64_t SliceLayerBatches::bytesOfBatch(std::int64_t first, std::int64_t end) const
+{
+    std::uint64_t triangles = 0;
+    for (std::int64_t k = first; k < end; ++k)
+        triangles += m_buckets.countAt(k);
+    return LayerBytesPerTriangle * triangles;
+}
+
 std::unique_ptr<SliceLayer> SliceLayerBatches::layerAt(std::int64_t k) const
 {
     const std::size_t count = m_buckets.countAt(k);
-    if (memoryCheckRefuses(LayerBytesPerTriangle * count))
-        throw std::bad_alloc();
     const double h = m_heights.at(k);
     SegmentContourList chains(true);
     if (SlicesCalculation::chainsAtHeight(m_buckets.trianglesAt(k), count, h, m_owner, chains) < 0)
@@ -93,6 +99,10 @@ bool SliceLayerBatches::run(const TakeLayer &take, const BatchDone &batchDone)
             jobs,
             [&](std::size_t s) {
                 try {
+                    // The first job asks for the batch: the check reads the system's figures,
+                    // which costs more than a layer should wait.
+                    if (s == 0 && memoryCheckRefuses(bytesOfBatch(i, i + std::int64_t(jobs))))
+                        throw std::bad_alloc();
                     batchLayers[s] = layerAt(i + std::int64_t(s));
                 } catch (...) {
                     failed = true;

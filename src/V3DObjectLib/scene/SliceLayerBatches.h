@@ -29,8 +29,8 @@ public:
     // Every layer, thickness the heights' step, to take in height order on the calling
     // thread once its batch has ended; batchDone after each batch. False when a layer job
     // failed: it threw, its cut could not allocate its segments, or the memory check
-    // refused its layer. The failing batch's layers are then dropped and no later batch
-    // runs.
+    // refused the batch's layers (asked by the batch's first job). The failing batch's
+    // layers are then dropped and no later batch runs.
     bool run(const TakeLayer &take, const BatchDone &batchDone);
 
     // The chains as a layer at h: each chain's segment starts and its last end, in single
@@ -40,6 +40,8 @@ public:
 
 private:
     std::unique_ptr<SliceLayer> layerAt(std::int64_t k) const;
+    // What cutting the layers [first, end) may take.
+    std::uint64_t bytesOfBatch(std::int64_t first, std::int64_t end) const;
 
     LayerHeights m_heights;
     TriangleBuckets m_buckets;

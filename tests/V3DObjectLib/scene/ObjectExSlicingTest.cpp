@@ -68,12 +68,6 @@ void expectSameLayers(const SliceStack &actual, const SliceStack &expected, doub
     }
 }
 
-// A memory check that grants the first `granted` requests and refuses the rest.
-MemoryCheck grantingOnly(int granted, std::atomic<int> &asked)
-{
-    return [granted, &asked](std::uint64_t) { return asked.fetch_add(1) < granted; };
-}
-
 } // namespace
 
 // The cube at 0.1: 100 layers from its bottom up, each the square outline closed on its
@@ -177,12 +171,24 @@ TEST(ObjectExSlicing, VirtualCopyIsSlicedThroughItsTransformWithoutMovingItsSour
     ASSERT_TRUE(baked->setTransformMatrix(turnedAndMoved().m));
     baked->convertToActual(false, false, false);
 
+    // A layer job fails: in the first batch, or on one thread (batches of one layer) in the
+    // third, once two batches of layers are made.
+    struct Failure
     {
-        RecordedLog log;
+        const char *name;
+        bool serial;
+        int grantedBatches;
+    };
+    for (const Failure &f : {Failure{"the first batch", false, 0}, Failure{"a later batch", true, 2}}) {
+        SCOPED_TRACE(f.name);
         std::atomic<int> asked{0};
-        const ScopedMemoryCheck failsOnTheThirdLayer(grantingOnly(2, asked));
+        const ScopedMemoryCheck memory([&](std::uint64_t) { return asked.fetch_add(1) < f.grantedBatches; });
+        Parallel::forceSerial(f.serial);
+        RecordedLog log;
         const Point3d boxMin = *copy->boundingBoxMin();
         EXPECT_FALSE(copy->convert2Slc(0.5));
+        Parallel::forceSerial(false);
+        EXPECT_EQ(asked, f.grantedBatches + 1);
         EXPECT_EQ(log.linesWith("Exception while convert to SLC 11299"), 1);
         EXPECT_TRUE(copy->isVirtual());
         EXPECT_EQ(copy->sourceObject(), source.get());
