@@ -2,10 +2,9 @@
 #include "SupportDetectInputs.h"
 #include "SupportModels.h"
 
+#include "ObjectEx.h"
 #include "SlaSupport.h"
-#include "StlObject.h"
 #include "SupportFacet.h"
-#include "SupportGeneration.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,33 +21,33 @@
 
 namespace {
 
-std::unique_ptr<StlObject> meshWithOctree(const MeshShape &shape)
+std::unique_ptr<ObjectEx> meshWithOctree(const MeshShape &shape)
 {
-    auto mesh = std::make_unique<StlObject>();
+    auto mesh = std::make_unique<ObjectEx>();
     MeshShapes::buildImported(*mesh, shape);
     mesh->rebuildOctree();
     return mesh;
 }
 
-StlObject &benchSphere()
+ObjectEx &benchSphere()
 {
-    static std::unique_ptr<StlObject> mesh = meshWithOctree(SupportDetectInputs::benchSphere());
+    static std::unique_ptr<ObjectEx> mesh = meshWithOctree(SupportDetectInputs::benchSphere());
     return *mesh;
 }
 
-StlObject &overhangField()
+ObjectEx &overhangField()
 {
-    static std::unique_ptr<StlObject> mesh = meshWithOctree(SupportModels::overhangFieldShape());
+    static std::unique_ptr<ObjectEx> mesh = meshWithOctree(SupportModels::overhangFieldShape());
     return *mesh;
 }
 
 // One generation with a rectangular plate and the export; the count of support facets.
-std::size_t generateAndExport(StlObject &mesh)
+std::size_t generateAndExport(ObjectEx &mesh)
 {
     SlaSupport &set = *mesh.supportSet();
     set.addBase = true;
     set.alignSurfaces = false;
-    SupportGen::generateSupports(mesh);
+    mesh.generateSlaSupport(false);
     std::vector<SupportFacet *> supports, base;
     set.collectVolumeSupport(supports);
     set.exportBaseSupport(base);
@@ -58,7 +57,7 @@ std::size_t generateAndExport(StlObject &mesh)
     return count;
 }
 
-void generateOn(benchmark::State &state, StlObject &mesh)
+void generateOn(benchmark::State &state, ObjectEx &mesh)
 {
     std::vector<double> ms, peak;
     std::size_t supportTriangles = 0;

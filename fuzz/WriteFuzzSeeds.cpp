@@ -1,12 +1,7 @@
 #include "FixtureFiles.h"
 #include "MeshShapes.h"
 #include "PlyFileHandling.h"
-#include "Point2D.h"
-#include "SlcFileHandling.h"
-#include "SliceContour.h"
-#include "SliceLayer.h"
-#include "SliceSampleEntry.h"
-#include "SliceStack.h"
+#include "SlcFixtureWriter.h"
 #include "StlFixtureWriter.h"
 #include "StlObject.h"
 #include "VstlFileHandling.h"
@@ -16,6 +11,7 @@
 #include <QFile>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -121,31 +117,21 @@ Seeds plySeeds(const QDir &root)
 }
 
 // Three layers of a square and a triangle, as the slice-contour writers write them.
-QByteArray savedSlc(const QDir &root, bool binary)
+QByteArray savedSlc(bool binary)
 {
-    StlObject object;
-    auto *stack = new SliceStack;
-    object.setSliceStack(stack);
-    stack->samples.push_back(new SliceSampleEntry{0, 0.1f, 0.004f, 0});
-    const std::vector<std::vector<Point2D>> rings = {{{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{5, 5}, {6, 5}, {5, 7}}};
-    for (int l = 0; l < 3; ++l) {
-        auto *layer = new SliceLayer;
-        stack->layers.push_back(layer);
-        layer->z = 0.1f * float(l);
-        for (const std::vector<Point2D> &ring : rings) {
-            layer->contours.push_back(new SliceContour);
-            layer->contours.back()->appendPoints(ring.data(), ring.size());
-        }
-    }
-    return savedBy<SlcFileHandling>(root, "written.slc", object, binary);
+    const std::vector<SlcFixtures::Ring> rings = {{{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{5, 5}, {6, 5}, {5, 7}}};
+    std::vector<SlcFixtures::Layer> layers;
+    for (int l = 0; l < 3; ++l)
+        layers.push_back({0.1f * float(l), rings});
+    return SlcFixtures::writtenSlc(layers, {{0, 0.1f, 0.004f, 0}}, binary);
 }
 
 // The written files, and the binary one cut, without its end mark and with a boundary
 // that claims more vertices than any file holds.
-Seeds slcSeeds(const QDir &root)
+Seeds slcSeeds()
 {
-    const QByteArray binary = savedSlc(root, true);
-    const QByteArray text = savedSlc(root, false);
+    const QByteArray binary = savedSlc(true);
+    const QByteArray text = savedSlc(false);
     if (binary.isEmpty() || text.isEmpty())
         return {};
     QByteArray huge = binary;
@@ -162,6 +148,37 @@ Seeds slcSeeds(const QDir &root)
         {"binary-huge-boundary", huge},
         {"text-cut", text.left(text.size() / 2)},
     };
+}
+
+// The thumbnail reader's seeds: the program's files and the SLC fuzz target's, with the
+// cases its tests pin down (a 200-entry sample table, text without a header, counts past
+// the content).
+Seeds thumbnailSlcSeeds()
+{
+    Seeds seeds = slcSeeds();
+    const std::vector<SlcFixtures::Layer> layers = {{0, {SlcFixtures::square(0, 0, 2)}},
+                                                    {1, {SlcFixtures::closedCircle(1, 1, 1, 12)}}};
+    seeds.push_back({"table-of-200", SlcFixtures::writtenSlc(layers, std::vector<std::array<float, 4>>(200, {0, 1, 0, 0}), true)});
+    seeds.push_back({"text-without-header", "0.5 1\n4 0\n0 0\n2 0\n2 2\n0 2\n"});
+    SlcFixtures::TinySlc empty;
+    empty.layers = {{1, {}}, {2, {SlcFixtures::square(0, 0, 1)}}};
+    seeds.push_back({"empty-first-layer", empty.binary()});
+    seeds.push_back({"empty-first-layer-text", empty.ascii()});
+    return seeds;
+}
+
+// The thumbnail reader's seeds: both STL targets' seeds and the lengths its binary form
+// turns on.
+Seeds thumbnailStlSeeds()
+{
+    Seeds seeds = textSeeds();
+    for (auto &seed : binarySeeds())
+        seeds.push_back(seed);
+    const QByteArray two = binaryStl(cubeFacets(), "\x80").left(84 + 100);
+    seeds.push_back({"132-bytes", QByteArray(132, '\x80')});
+    seeds.push_back({"trailing-49", two + QByteArray(49, '\0')});
+    seeds.push_back({"low-first-bytes", binaryStl(MeshShapes::facetsOf(MeshShapes::cube(2.0)), "plain header")});
+    return seeds;
 }
 
 bool writeSeeds(const QDir &root, const char *target, const Seeds &seeds)
@@ -188,7 +205,9 @@ int main(int argc, char **argv)
     const std::pair<const char *, Seeds> targets[] = {
         {"StlTextFuzz", textSeeds()},
         {"StlBinaryFuzz", binarySeeds()},
-        {"SlcFuzz", made ? slcSeeds(root) : Seeds()},
+        {"SlcFuzz", slcSeeds()},
+        {"ThumbSlcFuzz", thumbnailSlcSeeds()},
+        {"ThumbStlFuzz", thumbnailStlSeeds()},
         {"VstlFuzz", made ? vstlSeeds(root) : Seeds()},
         {"PlyFuzz", made ? plySeeds(root) : Seeds()},
     };

@@ -41,7 +41,7 @@ MeshBenchStage convertSlcStage()
         "convert-slc", "--convert-slc=T  converts the object into slice layers T mm thick, for --save=PATH.slc",
         parseNumberIn(std::numeric_limits<double>::min(), std::numeric_limits<double>::max()),
         [](StlObject &mesh, const double &thickness) -> MeshBenchFields {
-            const bool converted = dynamic_cast<ObjectEx &>(mesh).convert2Slc(thickness);
+            const bool converted = sceneObjectOf(mesh).convert2Slc(thickness);
             MeshBenchFields fields{{"result", std::string(converted ? "converted" : "refused")}};
             const MeshBenchFields figures = stackFields(mesh);
             fields.insert(fields.end(), figures.begin(), figures.end());

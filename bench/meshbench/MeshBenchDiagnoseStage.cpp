@@ -32,11 +32,19 @@ MeshBenchFields diagnose(StlObject &mesh)
     mesh.checkShells();
     mesh.checkNearBadEdges(-1.0);
 
+    MeshBenchFields fields{{"octree_ms", octreeMs}, {"intersect_ms", intersectMs}};
+    const MeshBenchFields counts = diagnosticsCounts(mesh);
+    fields.insert(fields.end(), counts.begin(), counts.end());
+    return fields;
+}
+
+} // namespace
+
+MeshBenchFields diagnosticsCounts(const StlObject &mesh)
+{
     const auto reversed = std::count_if(mesh.shells().begin(), mesh.shells().end(),
                                         [](const StlShell *shell) { return shell->isReversed(); });
-    return {{"octree_ms", octreeMs},
-            {"intersect_ms", intersectMs},
-            {"border_edges", mesh.badEdgeCount()},
+    return {{"border_edges", mesh.badEdgeCount()},
             {"holes", mesh.holeCount()},
             {"valid_holes", mesh.validHoleCount()},
             {"near_bad_edges", mesh.nearBadEdgeCount()},
@@ -48,8 +56,6 @@ MeshBenchFields diagnose(StlObject &mesh)
             {"intersections", mesh.intersectionCount()},
             {"problems", mesh.hasProblems() ? 1 : 0}};
 }
-
-} // namespace
 
 MeshBenchStage diagnoseStage()
 {

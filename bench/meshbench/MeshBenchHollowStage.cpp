@@ -1,15 +1,15 @@
 #include "MeshBenchStages.h"
 
 #include "HollowCellSize.h"
-#include "StlObject.h"
+#include "ObjectEx.h"
 
 #include <QStringList>
 
 #include <cmath>
 #include <vector>
 
-// --hollow=T[,Q[,out]]: a wall of T mm at quality Q (50 when left out), inside unless the
-// third part says out; then whether a surface was made, its shells, the cell the hollow
+// --hollow=T[,Q[,out]]: the scene object hollowed with a wall of T mm at quality Q (50 when
+// left out), inside unless the third part says out; then whether a surface was made, its shells, the cell the hollow
 // used, and the live triangles, shells and volume recomputed after the timer.
 std::optional<HollowStageSettings> parseHollowStage(const MeshBenchValueText &text)
 {
@@ -42,9 +42,8 @@ MeshBenchStage hollowStage()
         "hollow", "--hollow=T[,Q[,out]]  hollows with a wall of T mm at quality Q (0-100, 50), inside unless out",
         parseHollowStage, [](StlObject &mesh, const HollowStageSettings &settings) -> MeshBenchFields {
             const double cell = hollowCellSize(mesh, settings.thickness, settings.quality);
-            const std::uint8_t inside = settings.inside ? 1 : 0;
             std::vector<StlShell *> newShells;
-            mesh.createHollow(&settings.thickness, settings.quality, &inside, newShells);
+            sceneObjectOf(mesh).createHollow(settings.thickness, settings.quality, settings.inside, newShells);
             return {{"hollow", newShells.empty() ? 0 : 1}, {"new_shells", newShells.size()}, {"cell", cell}};
         });
     stage.describe = [](StlObject &mesh) -> MeshBenchFields {

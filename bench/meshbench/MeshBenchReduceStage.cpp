@@ -1,20 +1,22 @@
 #include "MeshBenchStages.h"
 
-#include "StlObject.h"
+#include "ObjectEx.h"
 
 #include <stdexcept>
 
-// --reduce=PERCENT: the triangle reduction as the scene object runs it, the reduction
-// and the shells built again, timed together; the octree is rebuilt afterwards, untimed,
-// before the result is described.
+// --reduce=PERCENT: the scene object's triangle reduction (every triangle, no octree task
+// after it), which builds the shells again, timed; the octree is rebuilt afterwards,
+// untimed, before the result is described.
 MeshBenchStage reduceStage()
 {
     MeshBenchStage stage = meshBenchStage<double>(
         "reduce", "--reduce=PERCENT  removes PERCENT % of the triangles (0.1 to 99)", parseNumberIn(0.1, 99),
         [](StlObject &mesh, const double &percent) -> MeshBenchFields {
-            if (mesh.reduceTriangles(static_cast<float>(percent)) != 1)
+            auto *object = dynamic_cast<ObjectEx *>(&mesh);
+            if (!object)
+                throw std::runtime_error("the mesh is no scene object");
+            if (object->reduceTriangles(false, static_cast<float>(percent), false) != 1)
                 throw std::runtime_error("the reduction refused the percentage");
-            mesh.buildShells(false);
             return {};
         });
     stage.describe = [](StlObject &mesh) -> MeshBenchFields {

@@ -178,6 +178,11 @@ void runStep(MeshBenchMeshes &meshes, const MeshBenchStep &step, MeshBenchResult
     else
         fields = stage.run(*object, step.value);
     const std::int64_t ms = elapsedMs(start);
+    // What a stage started on an object's calculation slots ends before anything else
+    // looks at the objects.
+    object->waitForCalcThreads();
+    if (made)
+        made->waitForCalcThreads();
     if (made && stage.partRun)
         meshes.part = std::move(made);
     else if (made)

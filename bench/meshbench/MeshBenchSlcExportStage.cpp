@@ -65,7 +65,7 @@ MeshBenchStage slcExportStage()
     MeshBenchStage stage = meshBenchStage<SlcExportSettings>(
         "slc-export", "--slc-export=T:PATH  writes the object as an SLC file of layers T mm thick",
         parseSlcExport, [state](StlObject &mesh, const SlcExportSettings &settings) -> MeshBenchFields {
-            const bool written = dynamic_cast<ObjectEx &>(mesh).convert2SlcLayers(settings.path, settings.thickness);
+            const bool written = sceneObjectOf(mesh).convert2SlcLayers(settings.path, settings.thickness);
             state->written = written ? settings.path : QString();
             return {{"result", std::string(written ? "written" : "failed")}};
         });

@@ -1,6 +1,7 @@
 #include "MeshBenchStage.h"
 
 #include "MeshBenchStages.h"
+#include "ObjectEx.h"
 #include "StlObject.h"
 
 #include <QStringList>
@@ -75,6 +76,17 @@ Point3d meshBoxCentre(const StlObject &mesh)
     return (min + max) * 0.5;
 }
 
+double coordinateOnAxis(const Point3d &p, int axis) { return axis == 0 ? p.x : (axis == 1 ? p.y : p.z); }
+
+std::optional<int> parseMirrorAxis(const MeshBenchValueText &text)
+{
+    if (!text || text->size() != 1 || !QStringLiteral("xyz").contains(*text))
+        return std::nullopt;
+    return static_cast<int>(QStringLiteral("xyz").indexOf(*text));
+}
+
+ObjectEx &sceneObjectOf(StlObject &mesh) { return dynamic_cast<ObjectEx &>(mesh); }
+
 std::string meshBoxSize(const StlObject &mesh)
 {
     Point3d min, max;
@@ -88,11 +100,14 @@ const std::vector<MeshBenchStage> &meshBenchStages()
 {
     // A new stage is one more row here.
     static const std::vector<MeshBenchStage> stages{sliceStage(),  slicesToMeshStage(), deleteBandStage(), arrangeStage(),
-                                                    rotateStage(), scaleStage(),        mirrorStage(),     copyStage(),
-                                                    splitStage(),  diagnoseStage(),     sectionStage(),
+                                                    rotateStage(), scaleStage(),        mirrorStage(),     mirrorCopyStage(),
+                                                    copyStage(),
+                                                    splitStage(),  diagnoseStage(),     importChecksStage(),
+                                                    sectionStage(),
                                                     fillHolesStage(),
                                                     reduceStage(),
                                                     repairStage(),
+                                                    repairWizardStage(),
                                                     smoothStage(),
                                                     hollowStage(),
                                                     perforateStage(),

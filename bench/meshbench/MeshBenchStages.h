@@ -21,6 +21,15 @@ MeshBenchStage slcExportStage();
 MeshBenchStage deleteBandStage();
 MeshBenchStage arrangeStage();
 MeshBenchStage diagnoseStage();
+// The counts --diagnose ends with, as the checks left them: border_edges= holes=
+// valid_holes= near_bad_edges= shells= inverted= noise_shells= reversed_shells= overlaps=
+// intersections= problems=.
+MeshBenchFields diagnosticsCounts(const StlObject &mesh);
+// The scene object's own calculation tasks, run on its slots and timed to their ends
+// (MeshBenchImportChecksStage.cpp, MeshBenchRepairWizardStage.cpp). Each needs the mesh
+// to be a scene object.
+MeshBenchStage importChecksStage();
+MeshBenchStage repairWizardStage();
 MeshBenchStage rotateStage();
 MeshBenchStage scaleStage();
 MeshBenchStage mirrorStage();
@@ -36,6 +45,14 @@ MeshBenchStage unionStage();
 
 // The centre of the mesh's box, about which the rows turn and reflect it.
 Point3d meshBoxCentre(const StlObject &mesh);
+// Coordinate axis (0 x, 1 y, 2 z) of the point.
+double coordinateOnAxis(const Point3d &p, int axis);
+// The value of --mirror and --mirror-copy: x, y or z as the axis 0, 1 or 2.
+std::optional<int> parseMirrorAxis(const MeshBenchValueText &text);
+// The mesh a stage gets as the scene object the frame holds it as; std::bad_cast for any
+// other mesh.
+ObjectEx &sceneObjectOf(StlObject &mesh);
+MeshBenchStage mirrorCopyStage();
 // "dx,dy,dz" of the mesh's box, three decimals each.
 std::string meshBoxSize(const StlObject &mesh);
 MeshBenchStage splitStage();

@@ -2,11 +2,11 @@
 
 #include "MeshBenchSave.h"
 #include "MeshBenchSupportCoverage.h"
+#include "ObjectEx.h"
 #include "Progress.h"
 #include "SlaSupport.h"
 #include "StlObject.h"
 #include "SupportFacet.h"
-#include "SupportGeneration.h"
 #include "SupportSurface.h"
 #include "SupportTree.h"
 #include "SurfaceOutline.h"
@@ -14,8 +14,8 @@
 #include <chrono>
 #include <stdexcept>
 
-// --supports[=TYPE]: the supports of the mesh generated end to end as the scene object
-// generates them, with the record's defaults, a rectangular base plate and the automatic
+// --supports[=TYPE]: the supports of the mesh generated end to end by the scene object's
+// generation run, with the record's defaults, a rectangular base plate and the automatic
 // type choice limited by TYPE; for TYPE tree no type is chosen and every surface gets one
 // tree with its contact where a Column would stand, built with the record's tree values;
 // for TYPE cylinder the Columns are given the cylinder shape after the generation. Before the timer the mesh is lifted to stand 5 mm above the
@@ -137,12 +137,13 @@ void shapeColumnsAsCylinders(SlaSupport &set)
 
 MeshBenchFields generate(StlObject &mesh, const SupportsChoice &choice)
 {
+    ObjectEx &object = sceneObjectOf(mesh);
     SlaSupport &set = *mesh.supportSet();
     applyChoice(set, choice);
     double kindMs = 0;
     {
         BuildPassClock clock;
-        SupportGen::generateSupports(mesh);
+        object.generateSlaSupport(false);
         kindMs = clock.milliseconds();
     }
     const Clock::time_point afterStart = Clock::now();

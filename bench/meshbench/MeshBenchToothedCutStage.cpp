@@ -13,9 +13,10 @@
 
 // --toothed-cut=DX,DY,DZ,CLEARANCE:X,Y,Z:X,Y,Z:…: the toothed cut along the profile, as the
 // basic-cut command runs it: one cutter for the whole run (reset for each file, released at
-// the end), the octree built before the clock starts, and the part built from the cutter's
-// facets by the import road after it stops. A profile is turned counter-clockwise as seen
-// looking along the direction, the turn the cutter's curtains need.
+// the end), the octree built before the clock starts, and the scene object's inside copy
+// timed with the cut, so that the clock holds both parts made whole (the part's edges and
+// shells, the object's new octree). A profile is turned counter-clockwise as seen looking
+// along the direction, the turn the cutter's curtains need.
 
 namespace {
 
@@ -45,13 +46,8 @@ public:
         m_cutter.reset();
         m_shellsBefore.assign(mesh.shells().begin(), mesh.shells().end());
         std::vector<StlTriangle *> added, removed;
-        m_result = mesh.basicCut(m_cutter, added, removed);
-        m_part = nullptr;
-        if (m_cutter.resultFacetCount() > 0) {
-            // Built from the facets once the clock has stopped (describe).
-            part = std::make_unique<ObjectEx>();
-            m_part = part.get();
-        }
+        part.reset(sceneObjectOf(mesh).createInsideCopy(m_cutter, added, removed, &m_result));
+        m_part = part.get();
         return {{"result", std::string(resultName(m_result))}, {"removed", removed.size()}, {"added", added.size()}};
     }
 
@@ -61,11 +57,6 @@ public:
             releaseShellsLeft(mesh);
         MeshBenchFields fields = figures("object", mesh);
         StlObject empty;
-        if (m_part) {
-            m_part->loadTriangles(m_cutter.resultFacets(), true);
-            m_part->buildEdges(false);
-            m_part->buildShells(false);
-        }
         const MeshBenchFields partFields = figures("part", m_part ? *m_part : empty);
         fields.insert(fields.end(), partFields.begin(), partFields.end());
         return fields;

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-// --wrap=SPEED: a shrink wrap of the mesh at SPEED (1 to 100) into a new object, which
+// --wrap=SPEED: the scene object's shrink wrap at SPEED (1 to 100), a new object that
 // replaces the mesh for the later stages when it was made; then whether it was, the cell
 // it used, and the live triangles, vertices, shells and volume (recomputed after the
 // timer) of the mesh the stages go on with.
@@ -30,11 +30,8 @@ MeshBenchStage wrapStage()
             Point3d min, max;
             mesh.getBoundingBox(min, max);
             const double cell = shrinkWrapCellSize(max - min, speed);
-            auto wrap = std::make_unique<ObjectEx>();
-            const int made = mesh.shrinkWrap(*wrap, speed);
-            if (made == 1)
-                replacement = std::move(wrap);
-            return {{"wrap", made}, {"cell", cell}};
+            replacement.reset(sceneObjectOf(mesh).shrinkWrap(speed));
+            return {{"wrap", replacement ? 1 : 0}, {"cell", cell}};
         });
     stage.describe = [](StlObject &mesh) -> MeshBenchFields {
         mesh.computeAreaAndVolume();

@@ -1,5 +1,6 @@
 #include "BinaryStreamReader.h"
 
+#include "FileReadSizes.h"
 #include "StlTextReader.h"
 #include "VBaseStream.h"
 
@@ -122,7 +123,7 @@ bool BinaryStreamReader::readInto(const std::vector<VBaseStream::Piece> &pieces)
             bytes += piece.bytes;
         }
     }
-    if (bytes >= ParallelReadBytes && readByPosition(rest, bytes))
+    if (bytes >= fileReadSize(ParallelReadBytes) && readByPosition(rest, bytes))
         return true;
     for (const VBaseStream::Piece &piece : rest)
         if (!read(piece.to, piece.bytes))

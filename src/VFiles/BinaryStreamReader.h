@@ -29,9 +29,9 @@ public:
     bool readUint32(std::uint32_t &value) { return read(&value, 4); }
     bool readFloat(float &value) { return read(&value, 4); }
     // The next bytes into the pieces, one after another; false when the data ends first, as
-    // read. On a stream that reads by position, a read of ParallelReadBytes or more is spread
-    // over a few threads: one core copies a file into memory the caches do not hold at a
-    // fraction of the speed the memory takes.
+    // read. On a stream that reads by position, a read of ParallelReadBytes (through
+    // fileReadSize) or more is spread over a few threads: one core copies a file into memory
+    // the caches do not hold at a fraction of the speed the memory takes.
     bool readInto(const std::vector<VBaseStream::Piece> &pieces);
     static constexpr std::size_t ParallelReadBytes = std::size_t(4) << 20;
     // Passes over byteCount bytes; false when the data ends first.

@@ -2,18 +2,31 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 #include <QStandardPaths>
 
 namespace Platform {
 
-static bool makePrivateFolder(const QString &path)
+bool makePrivateFolder(const QString &path)
 {
-    QDir dir(path);
-    if (dir.exists())
+    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
+    if (QFileInfo(absolute).isDir())
         return true;
-    if (!QDir().mkpath(path))
-        return false;
-    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The missing levels, innermost first.
+    QStringList missing;
+    for (QString level = absolute; !QFileInfo::exists(level); level = QFileInfo(level).path()) {
+        missing.prepend(level);
+        if (QFileInfo(level).path() == level)
+            break;
+    }
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    for (const QString &level : missing) {
+        if (!QDir().mkdir(level) && !QFileInfo(level).isDir())
+            return false;
+        QFile::setPermissions(level, ownerOnly);
+    }
+    return QFileInfo(absolute).isDir();
 }
 
 QString dataFolder()

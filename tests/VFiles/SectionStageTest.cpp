@@ -8,9 +8,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <array>
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -56,20 +58,45 @@ TEST(SectionStage, BracketOutlinesAtThreeHeights)
     }
 }
 
-// The plane 10 mm above the centre of the radius-50 sphere meets it in a circle of radius²
-// 50² − 10²; 380 slices and 156 stacks (117,800 triangles, a ring just above the plane) come
-// within 1e-4 of its area.
+// The area of the section of the facets at height z, the obvious way: each facet the plane
+// crosses adds the triangle of its cut and the z axis, for a section that is convex round
+// that axis.
+double sectionAreaRoundTheAxis(const std::vector<StlFacetRecord> &facets, double z)
+{
+    double area = 0;
+    for (const StlFacetRecord &facet : facets) {
+        std::vector<std::array<double, 2>> cut;
+        for (int k = 0; k < 3; ++k) {
+            const float *a = &facet[3 + 3 * k];
+            const float *b = &facet[3 + 3 * ((k + 1) % 3)];
+            if ((a[2] > z) == (b[2] > z))
+                continue;
+            const double t = (z - a[2]) / (double(b[2]) - a[2]);
+            cut.push_back({a[0] + t * (double(b[0]) - a[0]), a[1] + t * (double(b[1]) - a[1])});
+        }
+        if (cut.size() == 2)
+            area += std::fabs(cut[0][0] * cut[1][1] - cut[0][1] * cut[1][0]) / 2;
+    }
+    return area;
+}
+
+// The plane 10 mm above the centre of the radius-50 sphere of 96 slices and 40 stacks
+// (7,488 triangles) meets it in a polygon of 192 corners: its area is the facets' own, and
+// within 0.3 % of the circle of radius² 50² − 10².
 TEST(SectionStage, SphereSectionHasTheCirclesArea)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sphere.stl"));
-    ASSERT_TRUE(writeFile(path, binaryStl(MeshShapes::uvSphereFacets(380, 156))));
+    const std::vector<StlFacetRecord> facets = MeshShapes::uvSphereFacets(96, 40);
+    ASSERT_TRUE(writeFile(path, binaryStl(facets)));
     const std::string fields = sectionFields(QStringLiteral("10"), path);
     EXPECT_EQ(numberIn(fields, "loops"), 1) << fields;
     EXPECT_EQ(numberIn(fields, "contours"), 1);
     EXPECT_EQ(numberIn(fields, "open"), 0);
+    const double faceted = sectionAreaRoundTheAxis(facets, 10);
+    EXPECT_NEAR(numberIn(fields, "area"), faceted, 1e-6 * faceted) << fields;
     const double circle = 3.141592653589793 * (50 * 50 - 10 * 10);
-    EXPECT_NEAR(numberIn(fields, "area") / circle, 1, 1e-4) << fields;
+    EXPECT_NEAR(faceted / circle, 1, 3e-3);
 }
 
 TEST(SectionStage, HeightThatIsNotAFiniteNumberExitsBeforeLoading)

@@ -8,6 +8,7 @@
 #include "StlTriangle.h"
 #include "StlVertex.h"
 
+#include "CoarseHollowCells.h"
 #include "CoarseWrapCells.h"
 #include "FixtureFiles.h"
 #include "MemoryCheckHook.h"
@@ -278,13 +279,13 @@ TEST_F(StlMeshBenchTest, StagesWorkOnSceneObjectsNamedAfterTheFile)
     ASSERT_EQ(run({QStringLiteral("--identity"), QStringLiteral("--copy"), QStringLiteral("--identity"), path}), 0)
         << err.str();
     const std::string absolute = QFileInfo(path).absoluteFilePath().toStdString();
-    // The copy stage's new object is a scene object too, with no name of its own yet.
+    // The copy stage's new object is the scene object's duplicate: its name, not its paths.
     EXPECT_EQ(linesWithoutTimings(out.str()),
               std::vector<std::string>{"file=" + path.toStdString()
                                        + " result=1 triangles=12 vertices=8 edges=18 shells=1 area=600.000"
                                          " volume=1000.000 identity_ms=* name=bracket.left file=bracket.left.stl"
                                          " source="
-                                       + absolute + " copy_ms=* triangles=12 shells=1 identity_ms=* name= file= source="});
+                                       + absolute + " copy_ms=* triangles=12 shells=1 identity_ms=* name=bracket.left file= source="});
 }
 
 TEST_F(StlMeshBenchTest, LineOfTheSampleModel)
@@ -549,6 +550,34 @@ TEST_F(StlMeshBenchTest, TransformAndCopyStagesReportTheMeshTheyLeave)
     EXPECT_EQ(sortedTrianglesOfFile(saved).size(), 11u);
 }
 
+// The corner tetrahedron of 10 mm legs (166.667 mm³), copied reflected through its box
+// centre on each axis: the copy goes on to the save, holds the reflected triangles turned
+// to face out (its volume positive), and the reflection of x moves the corner to x = 10.
+TEST_F(StlMeshBenchTest, MirrorCopyStageHandsOnTheReflectedCopy)
+{
+    MeshShape tetrahedron;
+    tetrahedron.positions = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
+    tetrahedron.faces = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    const QString path = dir.filePath(QStringLiteral("corner.stl"));
+    ASSERT_TRUE(writeFile(path, binaryStl(MeshShapes::facetsOf(tetrahedron))));
+    const QString saved = dir.filePath(QStringLiteral("mirrored.stl"));
+    for (int axis = 0; axis < 3; ++axis) {
+        SCOPED_TRACE(axis);
+        const QString flag = QStringLiteral("--mirror-copy=") + QLatin1Char("xyz"[axis]);
+        ASSERT_EQ(run({flag, QStringLiteral("--save=") + saved, path}), 0) << err.str();
+        EXPECT_NE(out.str().find(" mirror_copy_ms="), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find(" triangles=4 volume=166.667\n"), std::string::npos) << out.str();
+        MeshShape reflected = tetrahedron;
+        for (Point3d &p : reflected.positions) {
+            double &c = axis == 0 ? p.x : (axis == 1 ? p.y : p.z);
+            c = 10 - c;
+        }
+        EXPECT_EQ(sortedTrianglesOfFile(saved), sortedTriangles(MeshShapes::facetsOf(MeshShapes::reversed(reflected))));
+    }
+    EXPECT_EQ(run({QStringLiteral("--mirror-copy=w"), path}), 2);
+    EXPECT_EQ(run({QStringLiteral("--mirror-copy"), path}), 2);
+}
+
 TEST_F(StlMeshBenchTest, TransformStagesRefuseBadValues)
 {
     struct Case
@@ -702,11 +731,12 @@ TEST_F(StlMeshBenchTest, RepairStageGivesBackTheSphere)
     EXPECT_EQ(run({QStringLiteral("--repair=1"), cubeFile()}), 2);
 }
 
-// A 20 mm cube hollowed inside and outside at quality 100 (cell 20 / 50, off the whole
-// cells of the wall), a 2 mm plate that cannot take a 1 mm wall inside, and the values the
-// stage refuses.
+// A 20 mm cube hollowed inside and outside at quality 100 (cell 20 / 50, five thirds as
+// coarse under the guard, off the whole cells of the wall), a 2 mm plate that cannot take a
+// 1 mm wall inside, and the values the stage refuses.
 TEST_F(StlMeshBenchTest, HollowStageReportsTheNewWall)
 {
+    const CoarseHollowCells coarse;
     struct Case
     {
         const char *name;
@@ -715,10 +745,10 @@ TEST_F(StlMeshBenchTest, HollowStageReportsTheNewWall)
         const char *fields;
     };
     const Case cases[] = {
-        {"cube inside", MeshShapes::cube(20), "--hollow=2,100", " hollow=1 new_shells=1 cell=0.400 triangles="},
-        {"cube outside", MeshShapes::cube(20), "--hollow=2,100,out", " hollow=1 new_shells=1 cell=0.400 triangles="},
+        {"cube inside", MeshShapes::cube(20), "--hollow=2,100", " hollow=1 new_shells=1 cell=0.667 triangles="},
+        {"cube outside", MeshShapes::cube(20), "--hollow=2,100,out", " hollow=1 new_shells=1 cell=0.667 triangles="},
         {"plate inside", MeshShapes::box({0, 0, 0}, {20, 20, 2}), "--hollow=1",
-         " hollow=0 new_shells=0 cell=0.120 triangles=12 shells=1 volume=800.000\n"},
+         " hollow=0 new_shells=0 cell=0.200 triangles=12 shells=1 volume=800.000\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,27 @@ TEST(PlatformPaths, DataFolderIsCreatedPrivate)
     QFileInfo info(folder);
     EXPECT_TRUE(info.isDir());
     EXPECT_TRUE(info.permission(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+TEST(PlatformPaths, EveryMissingLevelIsMadePrivate)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QString outer = base.path() + "/outer";
+    const QString inner = outer + "/middle/inner";
+    ASSERT_TRUE(Platform::makePrivateFolder(inner));
+    ASSERT_TRUE(Platform::makePrivateFolder(inner)); // an existing folder is fine
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    for (const QString &level : {outer, outer + "/middle", inner}) {
+        SCOPED_TRACE(level.toStdString());
+        EXPECT_TRUE(QFileInfo(level).isDir());
+        EXPECT_EQ(QFile::permissions(level) & (ownerOnly | QFile::ReadGroup | QFile::ReadOther), ownerOnly);
+    }
+    // A file in the way is not a folder.
+    QFile blocker(base.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(Platform::makePrivateFolder(blocker.fileName() + "/below"));
 }
 
 TEST(MemoryStatus, ParsesMeminfo)

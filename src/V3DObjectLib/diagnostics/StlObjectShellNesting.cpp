@@ -53,7 +53,12 @@ bool boxesMeet(const StlShell &a, const StlShell &b)
 
 int StlObject::checkShells()
 {
-    if (!m_octree || m_shells.empty())
+    // Without an octree the check cannot run and stays to be done.
+    if (m_shells.empty()) {
+        m_shellsChecked = true;
+        return 0;
+    }
+    if (!m_octree)
         return 0;
     std::vector<double> heights;
     for (StlShell *p : m_shells) {
@@ -75,5 +80,6 @@ int StlObject::checkShells()
         if (enclosing % 2 == 1)
             p->setReversed(true);
     }
+    m_shellsChecked = true;
     return 0;
 }

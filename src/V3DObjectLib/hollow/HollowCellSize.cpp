@@ -13,6 +13,7 @@ constexpr double FewestShortCells = 20;
 constexpr double MostLongCells = 500;
 constexpr double WholeCellTolerance = 0.00001;
 constexpr double WholeCellShift = 0.0001;
+double hollowCellScale = 1;
 
 double qualityShare(int quality)
 {
@@ -58,6 +59,7 @@ double refineHollowCell(double cell, double longest, double shortest, double thi
     }
     if (longCells > MostLongCells)
         u = byQuality(longest / 400, longest / 600, quality);
+    u *= hollowCellScale;
     if (std::fabs(u * std::round(thickness / u) - thickness) < WholeCellTolerance)
         u += WholeCellShift;
     return u;
@@ -72,4 +74,9 @@ double hollowCellSize(const StlObject &object, double thickness, int quality)
     const double shortest = std::min({extent.x, extent.y, extent.z});
     const double base = hollowBaseCell(object.liveTriangleCount(), object.averageEdgeLength(), quality);
     return refineHollowCell(base, longest, shortest, thickness, quality);
+}
+
+void setHollowCellScaleForTests(double factor)
+{
+    hollowCellScale = factor;
 }

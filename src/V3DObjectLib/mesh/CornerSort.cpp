@@ -4,6 +4,7 @@
 #include "ParallelLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +20,15 @@ namespace {
 
 // Below this many records one comparison sort is quicker than the radix passes.
 constexpr std::size_t RadixThreshold = std::size_t(1) << 14;
+// 0 while the sort goes by RadixThreshold.
+std::atomic<std::size_t> radixFromSet{0};
+
+std::size_t radixSortFrom()
+{
+    const std::size_t set = radixFromSet.load(std::memory_order_relaxed);
+    return set ? set : RadixThreshold;
+}
+
 // The records per bucket aimed at by the spreading pass.
 constexpr std::size_t BucketRecords = 32;
 // At most this many buckets, which bounds the per-block counters.
@@ -204,8 +214,9 @@ void sortBuckets(VertexKey *data, VertexKey *scratch, const std::vector<std::siz
 {
     const auto buckets = static_cast<std::int64_t>(starts.size() - 1);
     const auto size = [&](std::int64_t b) { return starts[std::size_t(b) + 1] - starts[std::size_t(b)]; };
+    const std::size_t radixFrom = radixSortFrom();
     for (std::int64_t b = 0; b < buckets; ++b)
-        if (size(b) >= RadixThreshold) {
+        if (size(b) >= radixFrom) {
             VertexKey *bucket = data + starts[std::size_t(b)];
             const VertexKey *sorted = radixSort(bucket, scratch + starts[std::size_t(b)], size(b));
             if (sorted != bucket)
@@ -217,7 +228,7 @@ void sortBuckets(VertexKey *data, VertexKey *scratch, const std::vector<std::siz
     Parallel::forEach(
         std::size_t(buckets),
         [&](std::size_t b) {
-            if (size(std::int64_t(b)) > 1 && size(std::int64_t(b)) < RadixThreshold)
+            if (size(std::int64_t(b)) > 1 && size(std::int64_t(b)) < radixFrom)
                 std::sort(data + starts[b], data + starts[b + 1],
                           [](const VertexKey &l, const VertexKey &r) { return numberLess(l, r); });
         },
@@ -247,8 +258,13 @@ void bucketSort(std::vector<VertexKey> &corners)
 
 void sortCorners(std::vector<VertexKey> &corners)
 {
-    if (corners.size() < RadixThreshold)
+    if (corners.size() < radixSortFrom())
         std::sort(corners.begin(), corners.end(), positionLess);
     else
         bucketSort(corners);
+}
+
+void setCornerRadixSortFromForTests(std::size_t records)
+{
+    radixFromSet.store(records, std::memory_order_relaxed);
 }

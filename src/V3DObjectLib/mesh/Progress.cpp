@@ -9,8 +9,9 @@ const std::wstring blankProgressText(1, L'\0');
 
 namespace {
 
-// Swapped as a whole so that a worker never sees a half-installed sink.
+// Swapped as a whole so that a worker never sees a half-installed sink or query.
 std::shared_ptr<const ProgressSink> installedSink;
+std::shared_ptr<const ProgressValueQuery> installedValueQuery;
 
 } // namespace
 
@@ -20,6 +21,20 @@ void installProgressSink(ProgressSink sink)
     if (sink)
         next = std::make_shared<const ProgressSink>(std::move(sink));
     std::atomic_store(&installedSink, std::move(next));
+}
+
+void installProgressValueQuery(ProgressValueQuery query)
+{
+    std::shared_ptr<const ProgressValueQuery> next;
+    if (query)
+        next = std::make_shared<const ProgressValueQuery>(std::move(query));
+    std::atomic_store(&installedValueQuery, std::move(next));
+}
+
+int currentProgressValue()
+{
+    const std::shared_ptr<const ProgressValueQuery> query = std::atomic_load(&installedValueQuery);
+    return query ? (*query)() : 0;
 }
 
 void callProgressSink(int value, unsigned task, const std::wstring &text1, const std::wstring &text2,

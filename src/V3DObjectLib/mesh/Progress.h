@@ -18,6 +18,13 @@ using ProgressSink = std::function<void(int value, unsigned task, const std::wst
 // An empty sink removes the installed one.
 void installProgressSink(ProgressSink sink);
 
+// The percentage the progress display shows now, asked by passes that report on top of
+// it. The main window installs the query beside the sink; an empty one removes it.
+using ProgressValueQuery = std::function<int()>;
+void installProgressValueQuery(ProgressValueQuery query);
+// The installed query's answer; 0 without one. Any thread.
+int currentProgressValue();
+
 // True at start. The user interface clears it around work whose progress it shows
 // itself. Read by worker threads while the GUI thread writes it.
 extern std::atomic<bool> progressEnabled;

@@ -138,6 +138,7 @@ void StlObject::deleteVertices()
 
 void StlObject::deleteTriangles()
 {
+    releaseCompactedTriangles();
     releasePointerArray(m_triangles, m_triangleCount, m_triangleCapacity, !m_meshShared);
 }
 

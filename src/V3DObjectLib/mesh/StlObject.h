@@ -108,6 +108,8 @@ int estimateStlTriangleCount(const std::wstring &path);
 // Shrink wrap through the offset grid: wrap/StlObjectShrinkWrap.cpp (the grid run) and
 // wrap/StlObjectShrinkWrapMesh.cpp (the target's mesh built from the grid's triangles).
 // The toothed cut along a profile: profilecut/StlObjectBasicCut.cpp.
+// Compaction of the triangle array: StlObjectCompaction.cpp; the window query of the
+// mesh octree: octree/StlObjectWindowQuery.cpp.
 class StlObject
 {
 public:
@@ -196,7 +198,9 @@ public:
     // The support set is deleted and a new one with the default parameters made
     // (StlObjectSupport.cpp).
     void resetSupportParameters();
+    // Set while a generation changes the supports: the drawing leaves them alone.
     void setGeneratingSupport(bool on) { m_generatingSupport = on; }
+    bool isGeneratingSupport() const { return m_generatingSupport; }
     void setModified(bool on) { m_modified = on; }
     bool isModified() const { return m_modified; }
     void setShellsChanged() { m_shellsChanged = true; }
@@ -254,6 +258,14 @@ public:
     // edges and hole loops go, and the vertex count becomes 0 also when the elements
     // belong to another object; the other counters, box and flags keep their values.
     void clearMesh();
+
+    // --- compaction of the triangle array (StlObjectCompaction.cpp) ----------------------
+
+    // The soft-deleted triangles leave the triangle array; the others close up in order
+    // and are numbered by their new places. The records that left are not freed while the
+    // mesh lives, as undo lists may hold them: restoreTriangle and undeleteTriangle put
+    // such a record back at the array's end.
+    void compactTriangles();
 
     // --- measures and validity (StlObjectMeasures.cpp) ------------------------------
 
@@ -586,6 +598,11 @@ public:
     int insertVertices(const std::vector<StlVertex *> &vertices);
 
     // --- mesh octree (octree/StlObjectOctree.cpp) ----------------------------------------------
+
+    // A live triangle of the mesh octree lies in the prism of the window (four corners)
+    // swept both ways along the direction. False without an octree, for a zero direction
+    // and for a corner that is not finite (octree/StlObjectWindowQuery.cpp).
+    bool octreeWindowQuery(const Point3d window[4], const Point3d &direction) const;
 
     // While set, the ray queries answer "nothing". Read and written from several threads.
     bool isOctreeBusy() const { return m_octreeBusy.load(); }
@@ -1176,13 +1193,16 @@ protected:
     std::int32_t m_nearBadEdges = 0;
     double m_stitchTolerance = 0.005;
     std::vector<float> m_sliceCache;
-    bool m_generatingSupport = false;
+    // Written by the generation run on a worker, read by the drawing on the GUI thread.
+    std::atomic<bool> m_generatingSupport{false};
     bool m_markReducedTriangles = false;
     SliceStack *m_sliceStack = nullptr; // owned
     // Working lists of the triangle reduction, reused by every vertex removal on this
     // object's own thread.
     VertexRemovalWork m_removalWork;
     bool m_sliceDisplayDirty = true;
+    // Records compactTriangles took out of the array; owned unless meshShared.
+    std::vector<StlTriangle *> m_compactedTriangles;
 
     // Room for at least `needed` entries; the arrays grow geometrically.
     void reserveTriangles(std::uint32_t needed);
@@ -1279,6 +1299,11 @@ private:
     void deleteTriangles();
     // Frees the edge array, and its edges unless another object owns them.
     void freeEdgeArray(bool deleteEdges);
+    // Steps of the compaction (StlObjectCompaction.cpp): a compacted record back into the
+    // array (nothing for one in it), and the records aside freed (those back in the array
+    // and, for a shared mesh, all of them stay).
+    void returnCompactedTriangle(StlTriangle *t);
+    void releaseCompactedTriangles();
     // Destroys the loops of the hole list and empties it.
     void releaseHoleLoops();
     // Every shell's intersecting shells and overlap list emptied; every triangle's overlap,

@@ -309,6 +309,7 @@ int StlObject::restoreTriangle(StlTriangle *t)
         return 0;
     if (!t->attachToEdges())
         return 0;
+    returnCompactedTriangle(t);
     StlShell *shell = t->shell();
     if (shell && !shell->addTriangle(t, true)) {
         // Still listed: it only counts again.
@@ -328,6 +329,7 @@ int StlObject::undeleteTriangle(StlTriangle *t)
     if (!t || !t->isDeleted())
         return 0;
     const int attached = t->attachToEdges();
+    returnCompactedTriangle(t);
     t->setDeleted(false);
     ++m_liveTriangles;
     return attached;

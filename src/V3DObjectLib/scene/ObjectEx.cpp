@@ -5,8 +5,8 @@
 
 #include <utility>
 
-// The lifetime, identity and flags of a scene object, and the seams that the calculation
-// threads, the support editing and the drawing routines fill.
+// The lifetime, identity and flags of a scene object, and the seams that the support
+// editing and the drawing routines fill.
 
 // --- lifetime ------------------------------------------------------------------------------
 
@@ -42,17 +42,6 @@ ObjectEx::~ObjectEx()
 }
 
 // --- seams ----------------------------------------------------------------------------------
-
-int ObjectEx::startCalcThread(int, bool)
-{
-    // The calculation slots take the task from here once they exist.
-    return 0;
-}
-
-void ObjectEx::stopCalcThreads()
-{
-    // The calculation slots are stopped and waited for here once they exist.
-}
 
 void ObjectEx::releaseDisplayLists()
 {

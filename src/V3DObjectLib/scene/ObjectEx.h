@@ -18,6 +18,11 @@
 #include <string>
 #include <vector>
 
+class BasicCutter;
+enum class BasicCutResult;
+class HoleLoop;
+class MeshCopyStore;
+class ObjectCalcThread;
 class ObjectView;
 class SegmentContourList;
 class SliceLayer;
@@ -27,6 +32,8 @@ class StlShell;
 class StlTriangle;
 class StlVertex;
 struct SlcConversionData;
+struct SupportFacet;
+struct SupportParameterSet;
 
 // A colour as the scene keeps it: red, green and blue from 0 to 1.
 using ColorVector = std::array<float, 3>;
@@ -68,20 +75,34 @@ struct SurfaceInfo
 // calculation threads write and the GUI thread reads are atomic.
 //
 // Member functions are grouped by topic, each group in its own source file:
-// scene/ObjectEx.cpp (lifetime, identity, state flags, support display state, the seams
-// of the calculation threads and the drawing), scene/ObjectExColors.cpp (the colour of a
+// scene/ObjectEx.cpp (lifetime, identity, state flags, support display state, the seam
+// of the drawing), scene/ObjectExColors.cpp (the colour of a
 // new object, colours and view options), scene/ObjectExCounts.cpp (the virtual counts
 // through the source), scene/ObjectExPlacement.cpp (transform, virtual copies and their
 // conversion, meshes baked through a matrix), scene/ObjectExQueries.cpp (element access
 // through the source chain, geometric queries through the transform, measures and the
 // marked-region statistics), scene/ObjectExSliceStack.cpp (the slice-stack queries) and
 // scene/ObjectExPicking.cpp (the pick drawing of edges, vertices and holes).
-// Slicing and SLC conversion: scene/ObjectExSlicing.cpp, ObjectExSlcConversion.cpp.
-// Later groups: the calculation threads (the eight slots, startCalcThread, the override
-// of isCalcTaskRestarting and their stop in the destructor); repair, diagnostics and mesh
-// edits; copies and transforms; labels, markers and the colour scheme; support parameters
-// and support editing; slicing; the main drawing routines (releaseDisplayLists and the
-// ASCII preview list).
+// Support parameters and the generation run: scene/ObjectExSupportParameters.cpp (the
+// forwarders), scene/ObjectExSupportSetters.cpp (the logged setters, the type change, the
+// update and the unlock test), scene/ObjectExSupportApply.cpp (a printer definition's
+// parameters) and scene/ObjectExSupportGeneration.cpp (the generation run).
+// Copies and transforms: scene/ObjectExCopies.cpp (duplicates, mirrored copies, the part a
+// profile cuts off, shrink wraps), scene/ObjectExTransforms.cpp (moves, scales, turns,
+// mirrors) and scene/ObjectExHollow.cpp (the hollow).
+// Calculation threads, repair, diagnostics, mesh edits and mesh utilities:
+// scene/ObjectExCalcThreads.cpp (the eight slots of scene/ObjectCalcThread.h, the override
+// of isCalcTaskRestarting and their stop in the destructor), scene/ObjectExRepair.cpp (the
+// repair wizard and the two repair sequences), scene/ObjectExDiagnostics.cpp (the
+// diagnostics update and the fixed state), scene/ObjectExMeshEdits.cpp (reduction,
+// smoothing, the passes that convert a virtual copy first, geometry under the mutex, a
+// triangle from picked points, window marking) and scene/ObjectExMeshUtilities.cpp (hole
+// filling, picked and highlighted points, shells, emptying the mesh, the window query).
+// Slicing and SLC conversion: scene/ObjectExSlicing.cpp (contours at a height, one layer,
+// the whole mesh into a slice stack) and scene/ObjectExSlcConversion.cpp (SLC files and
+// slice objects meshed back).
+// Later groups: labels, markers and the colour scheme; support editing; the main drawing
+// routines (releaseDisplayLists and the ASCII preview list).
 class ObjectEx : public StlObject
 {
 public:
@@ -248,12 +269,247 @@ public:
     // No picked points, no vertex under the mouse.
     void clearPickedPoint();
 
-    // --- locking and calculation tasks (ObjectEx.cpp) ------------------------------------
+    // --- support parameters and the generation run (ObjectExSupportParameters.cpp,
+    //     ObjectExSupportSetters.cpp, ObjectExSupportApply.cpp, ObjectExSupportGeneration.cpp)
+    // The panels, the main window and the printer definitions reach the support set only
+    // through these. A surface index is -1 for the default record or 0 to n-1 for a surface
+    // in list order; an index the set does not know is ignored (a setter changes nothing, a
+    // getter answers its fallback), a value that is not finite is refused and the field keeps
+    // its value.
+    // A kind is a surface type with per-kind defaults: 1 Scaffold, 2 Wall, 3 Column,
+    // 4 Shoring; another kind is ignored and reads 0. With inDisplayUnit a length (power 1)
+    // or area (power 2) passes through fromDisplayUnit on the way in and toDisplayUnit on
+    // the way out (LengthUnits.h); angles, counts and switches are never converted. Without
+    // a support set getters answer 0 (false) unless a line says otherwise and setters change
+    // nothing (the logged ones, but for the Extra ones, still log). None of these takes a
+    // lock; only the generation run lets an exception out.
+
+    // Length getters, converted with power 1; surfaceValue2 is the outline's perimeter.
+    double xyOffset(int index, bool inDisplayUnit) const;
+    double volumeThickness(int index, bool inDisplayUnit) const;
+    double noSupportOffset(int index, bool inDisplayUnit) const;
+    double baseOffset(int index, bool inDisplayUnit) const;
+    double surfaceExtent(int index, bool inDisplayUnit) const;
+    double verticalWallOffset(int index, bool inDisplayUnit) const;
+    double minimumLowestLine(int index, bool inDisplayUnit) const;
+    double teethTipInside(int index, bool inDisplayUnit) const;
+    double teethTipWidth(int index, bool inDisplayUnit) const;
+    double teethBaseWidth(int index, bool inDisplayUnit) const;
+    double teethHeight(int index, bool inDisplayUnit) const;
+    double teethInterval(int index, bool inDisplayUnit) const;
+    double baseDiamondWidth(int index, bool inDisplayUnit) const;
+    double diamondHeight(int index, bool inDisplayUnit) const;
+    double linkWidth(int index, bool inDisplayUnit) const;
+    double beamWidth(int index, bool inDisplayUnit) const;
+    double minCrossLineWidth(int index, bool inDisplayUnit) const;
+    double maxCrossLineWidth(int index, bool inDisplayUnit) const;
+    double crossLineInterval(int index, bool inDisplayUnit) const;
+    double maxPointBranchLength(int index, bool inDisplayUnit) const;
+    double minSurfaceHeightPointBorder(int index, bool inDisplayUnit) const;
+    double pointTopRadius(int index, bool inDisplayUnit) const;
+    double pointTeethRadius(int index, bool inDisplayUnit) const;
+    double pointBottomRadius(int index, bool inDisplayUnit) const;
+    double columnInsideObject(int index, bool inDisplayUnit) const;
+    double columnTeethHeight(int index, bool inDisplayUnit) const;
+    double maxGussetLength(int index, bool inDisplayUnit) const;
+    double minGussetLength(int index, bool inDisplayUnit) const;
+    double gussetNotch(int index, bool inDisplayUnit) const;
+    double gussetInterval(int index, bool inDisplayUnit) const;
+    double surfaceValue2(int index, bool inDisplayUnit) const;
+    // The surface's cached area, converted with power 2.
+    double surfaceValue1(int index, bool inDisplayUnit) const;
+    // Degrees.
+    double selectionAngle(int index) const;
+    double slopeAngle(int index) const;
+    double gussetAngle(int index) const;
+    bool drawLowestLine(int index) const;
+    bool createScaffoldBorder(int index) const;
+    bool createWallBorder(int index) const;
+    bool createPointBoundary(int index) const;
+    int pointBranchCount(int index) const;
+    // 0 star, 1 cylinder.
+    int pointSupportType(int index) const;
+    // 0 None, 1 Scaffold, 2 Wall, 3 Column, 4 Shoring, 5 Tree Column.
+    int surfaceSupportType(int index) const;
+    int surfaceItemCount(int index) const;
+    int surfaceCount() const;
+    // The surface's box into lower and upper; nothing written for an unknown index.
+    int surfaceBounds(int index, Point3d &lower, Point3d &upper) const;
+    bool surfaceHasSupport(int index) const;
+    bool surfaceStateTest2(int index) const;
+    // The extra supports' values, converted with power 1; 0.1 without a support set.
+    double baseDiamondWidthExtra(int index, bool inDisplayUnit) const;
+    double diamondHeightExtra(int index, bool inDisplayUnit) const;
+    double linkWidthExtra(int index, bool inDisplayUnit) const;
+    double beamWidthExtra(int index, bool inDisplayUnit) const;
+    double teethTipInsideExtraWall(int index, bool inDisplayUnit) const;
+    double teethTipWidthExtraWall(int index, bool inDisplayUnit) const;
+    double teethBaseWidthExtraWall(int index, bool inDisplayUnit) const;
+    double teethHeightExtraWall(int index, bool inDisplayUnit) const;
+    double teethIntervalExtraWall(int index, bool inDisplayUnit) const;
+    double teethTipInsideExtraColumn(int index, bool inDisplayUnit) const;
+    double teethTipWidthExtraColumn(int index, bool inDisplayUnit) const;
+    double teethBaseWidthExtraColumn(int index, bool inDisplayUnit) const;
+    double teethHeightExtraColumn(int index, bool inDisplayUnit) const;
+    // Degrees, never converted (the flag is taken and not used); 0.1 without a support set.
+    double slopeAngleExtra(int index, bool inDisplayUnit) const;
+    // The tree column's values, converted with power 1; 0 without a support set. The
+    // setters write no log line.
+    double treeInsideObject(int index, bool inDisplayUnit) const;
+    double treeTeethTipRadius(int index, bool inDisplayUnit) const;
+    double treeTeethBaseRadius(int index, bool inDisplayUnit) const;
+    double treeBranchBaseRadius(int index, bool inDisplayUnit) const;
+    double treeColumnTipRadius(int index, bool inDisplayUnit) const;
+    double treeColumnBaseRadius(int index, bool inDisplayUnit) const;
+    void setTreeInsideObject(int index, double value, bool inDisplayUnit);
+    void setTreeTeethTipRadius(int index, double value, bool inDisplayUnit);
+    void setTreeTeethBaseRadius(int index, double value, bool inDisplayUnit);
+    void setTreeBranchBaseRadius(int index, double value, bool inDisplayUnit);
+    void setTreeColumnTipRadius(int index, double value, bool inDisplayUnit);
+    void setTreeColumnBaseRadius(int index, double value, bool inDisplayUnit);
+    // The per-kind teeth defaults (kinds 1 to 4) and diamond defaults (kinds 1 and 2 only),
+    // lengths converted with power 1, the slope angle in degrees; no log line.
+    double kindTeethTipInside(int kind, bool inDisplayUnit) const;
+    double kindTeethTipWidth(int kind, bool inDisplayUnit) const;
+    double kindTeethBaseWidth(int kind, bool inDisplayUnit) const;
+    double kindTeethHeight(int kind, bool inDisplayUnit) const;
+    double kindTeethInterval(int kind, bool inDisplayUnit) const;
+    void setKindTeethTipInside(int kind, double value, bool inDisplayUnit);
+    void setKindTeethTipWidth(int kind, double value, bool inDisplayUnit);
+    void setKindTeethBaseWidth(int kind, double value, bool inDisplayUnit);
+    void setKindTeethHeight(int kind, double value, bool inDisplayUnit);
+    void setKindTeethInterval(int kind, double value, bool inDisplayUnit);
+    void setDefaultBaseDiamondWidth(int kind, double value, bool inDisplayUnit);
+    void setDefaultDiamondHeight(int kind, double value, bool inDisplayUnit);
+    void setDefaultLinkWidth(int kind, double value, bool inDisplayUnit);
+    void setDefaultBeamWidth(int kind, double value, bool inDisplayUnit);
+    void setDefaultSlopeAngle(int kind, double value);
+    // The automatic type choice: the kinds it may take, and its thresholds (maximum area,
+    // minimum scale factor, maximum average width, maximum distance to a wall, the shoring's
+    // minimum surface height, in this order). No log line.
+    void setConfigTypeFlags(bool scaffold, bool wall, bool column, bool shoring);
+    void setConfigTypeValue1(double value);
+    void setConfigTypeValue2(double value);
+    void setConfigTypeValue3(double value);
+    void setConfigTypeValue4(double value);
+    void setConfigTypeValue5(double value);
+    // The support set's add-base switch.
+    bool hasBaseSupport() const;
+    // Every surface's support geometry, appended in surface order.
+    void collectVolumeSupport(std::vector<SupportFacet *> &out) const;
+    // With the add-base switch on, the base appended: the slab under the surface outlines
+    // when the base follows them, else the rectangular plate; nothing otherwise.
+    void buildBaseSupport(std::vector<SupportFacet *> &out);
+
+    // Logged setters. Each writes one INFO line, when the logger admits INFO, before it sets:
+    // "Support Parameter: <name>: ", the value (in millimetres for lengths, whatever unit
+    // came in), "; ID: " and the index, then " ####"; the line is written whether or not the
+    // set takes the value. The names are the program's own, odd ones included ("Set Teeth
+    // Base Width", "Base Diamond width", "Slop Angle", "Column teeth height").
+    // Without the index in the line, and the filter always on the default record:
+    void setSelectionAngle(int index, double degrees);
+    void setSurfaceFilter(double area);
+    void setXYOffset(int index, double value, bool inDisplayUnit);
+    void setVolumeThickness(int index, double value, bool inDisplayUnit);
+    void setNoSupportOffset(int index, double value, bool inDisplayUnit);
+    void setBaseOffset(int index, double value, bool inDisplayUnit);
+    void setVerticalWallOffset(int index, double value, bool inDisplayUnit);
+    // Logged as 0 or 1.
+    void setDrawLowestLine(int index, bool on);
+    void setMinimumLowestLine(int index, double value, bool inDisplayUnit);
+    void setCreateWallBorder(int index, bool on);
+    // Millimetres; for the default record only.
+    void setMinHeightToCreateWallBorder(int index, double millimetres);
+    void setCreateScaffoldBorder(int index, bool on);
+    void setMinHeightToCreateScaffoldBorder(int index, double millimetres);
+    void setTeethTipInside(int index, double value, bool inDisplayUnit);
+    void setTeethTipWidth(int index, double value, bool inDisplayUnit);
+    void setTeethBaseWidth(int index, double value, bool inDisplayUnit);
+    void setTeethHeight(int index, double value, bool inDisplayUnit);
+    void setTeethInterval(int index, double value, bool inDisplayUnit);
+    void setBaseDiamondWidth(int index, double value, bool inDisplayUnit);
+    void setDiamondHeight(int index, double value, bool inDisplayUnit);
+    void setSlopAngle(int index, double degrees);
+    void setLinkWidth(int index, double value, bool inDisplayUnit);
+    void setBeamWidth(int index, double value, bool inDisplayUnit);
+    // The fifteen Extra setters do nothing, not even log, without a support set.
+    void setBaseDiamondWidthExtra(int index, double value, bool inDisplayUnit);
+    void setDiamondHeightExtra(int index, double value, bool inDisplayUnit);
+    // Degrees; the flag is taken and not used.
+    void setSlopAngleExtra(int index, double degrees, bool inDisplayUnit);
+    void setLinkWidthExtra(int index, double value, bool inDisplayUnit);
+    void setBeamWidthExtra(int index, double value, bool inDisplayUnit);
+    void setTipTeethInsideExtraWall(int index, double value, bool inDisplayUnit);
+    void setTeethTipWidthExtraWall(int index, double value, bool inDisplayUnit);
+    void setTeethBaseWidthExtraWall(int index, double value, bool inDisplayUnit);
+    void setTeethHeightExtraWall(int index, double value, bool inDisplayUnit);
+    void setTeethIntervalExtraWall(int index, double value, bool inDisplayUnit);
+    void setTipTeethInsideExtraColumn(int index, double value, bool inDisplayUnit);
+    void setTeethTipWidthExtraColumn(int index, double value, bool inDisplayUnit);
+    void setTeethBaseWidthExtraColumn(int index, double value, bool inDisplayUnit);
+    void setTeethHeightExtraColumn(int index, double value, bool inDisplayUnit);
+    void setTeethIntervalExtraColumn(int index, double value, bool inDisplayUnit);
+    void setNumberOfPointBranch(int index, int count);
+    void setMaxLengthOfPointBranch(int index, double value, bool inDisplayUnit);
+    void setCreateBoundaryOfPointSupport(int index, bool on);
+    void setMinSurfaceHeightToCreatePointBorder(int index, double value, bool inDisplayUnit);
+    // 0 star, 1 cylinder.
+    void setPointSupportType(int index, int type);
+    void setMinWidthOfCrossLine(int index, double value, bool inDisplayUnit);
+    void setMaxWidthOfCrossLine(int index, double value, bool inDisplayUnit);
+    void setIntervalCrossLine(int index, double value, bool inDisplayUnit);
+    void setSupportPointTeethRadius(int index, double value, bool inDisplayUnit);
+    void setSupportPointTopRadius(int index, double value, bool inDisplayUnit);
+    void setSupportPointBottomRadius(int index, double value, bool inDisplayUnit);
+    void setColumnInsideObject(int index, double value, bool inDisplayUnit);
+    void setColumnTeethHeight(int index, double value, bool inDisplayUnit);
+    void setMaxLengthGusset(int index, double value, bool inDisplayUnit);
+    void setMinLengthGusset(int index, double value, bool inDisplayUnit);
+    void setGussetNotch(int index, double value, bool inDisplayUnit);
+    void setGussetInterval(int index, double value, bool inDisplayUnit);
+    void setGussetAngle(int index, double degrees);
+    // Logged as "Support Type". Setting None on a Tree Column surface, which then leaves
+    // the list, clears the current surface; the set then changes the type and rebuilds.
+    // Answers the set's result: 0 nothing done, 1 a tree surface left the list, 2 switched
+    // and rebuilt (0 without a support set).
+    int setSupportType(int index, int type);
+
+    // Copies a printer definition's support parameters into the support set, before each
+    // generation: the default record, the per-kind defaults, the switches of the type
+    // choice and the base. Values go as the record holds them (millimetres, degrees); only
+    // the base thickness, held in the display unit, is converted. The values passed through
+    // logged setters leave their lines, with index -1. A rib count that is not finite
+    // leaves the branch count as it is; any other is clamped to the int range and
+    // truncated. The scaffold's segment filter is not applied.
+    void applySupportParameters(const SupportParameterSet &record);
+    // Logs "Support Parameter: Update Support <current id> ####" and rebuilds the current
+    // surface's support (every surface for -1).
+    void updateSupport();
+    // False, with the reason in message, while the object's support tab is active (tab
+    // mode 3); otherwise true and message left as it is.
+    bool canUnlock(QString &message) const;
+
+    // The progress messages of a generation (the progress display's task table).
+    static constexpr unsigned CollectSupportSurfacesTask = 34;
+    static constexpr unsigned InitSupportSurfacesTask = 35;
+    static constexpr unsigned GenerateSupportTask = 36;
+    // The support generation of this object, on the worker the caller chose while it holds
+    // the object: surface numbers and edge states cleared; unless the support tab is open
+    // the surfaces detected at the default selection angle, prepared, typed and built
+    // (progress 20, 30 and 50 before each step); at 90 % the rectangular plate when the set
+    // asks for a base that does not follow the outlines; then the first surface, when there
+    // is one, current and selected. Closes the progress display with closeProgress. The
+    // mesh's support-generation flag is set meanwhile and cleared on every way out; an
+    // exception (from a pass or the progress sink) goes on to the caller. Returns 0.
+    int generateSlaSupport(bool closeProgress);
+
+    // --- locking and calculation tasks (ObjectExCalcThreads.cpp) -------------------------
 
     // Guards the mesh and support state against the calculation slots; not recursive.
     QMutex &mutex() { return m_objectMutex; }
-    // Starts calculation task `task` on its slot, selecting the object when it ends with
-    // selectAfter. Returns 0. Nothing runs until the calculation slots exist.
+    // Starts calculation task `task` (0 to 7) on its slot; with selectAfter task 0 selects
+    // the object at its end, other tasks always do (ObjectCalcThread::startTask). Never
+    // waits for a running task. Returns 0; nothing for another task number.
     int startCalcThread(int task, bool selectAfter);
 
     // --- placement and virtual copies (ObjectExPlacement.cpp) -----------------------------
@@ -295,6 +551,74 @@ public:
     // the matrix for turns and equal scales), normalised; false, changing nothing, for the
     // identity within 1e-6. The box is left.
     bool bakeTransform(const Matrix4d *matrix);
+
+    // --- copies and transforms (ObjectExCopies.cpp, ObjectExTransforms.cpp, ObjectExHollow.cpp)
+    // New objects belong to the caller. A virtual copy's transforms change only its transform
+    // and box; its copies are actual objects and it stays virtual. Arguments no transform
+    // can take (a non-finite offset, target, angle, centre, factor or plane coordinate, a
+    // factor not above 0, an axis outside 0-2) change nothing on either path and start no
+    // task: -1, or null for a copy. translate, rotate and rescale hide the mesh core's forms,
+    // which move this object's own mesh only. Messages go through SceneMessageHook.h, so
+    // every operation may run on a worker thread.
+
+    // 330 bytes per triangle-array entry (deleted ones included) of the actual object shown.
+    std::uint64_t estimatedBytes() const;
+    // Memory for a copy of this object's own live triangles (none for a virtual copy) plus
+    // the reserve (Platform::isMemoryEnough); logged at level 1.
+    bool isEnoughMemoryToDuplicate() const;
+    // A new object beside this one (the copy constructor) with the id, this box, centre
+    // and octree cube. With copyMesh the mesh comes too: a virtual copy's source's baked
+    // through its transform (convertToActual with startOctreeTask), else this mesh with
+    // edges, shells and a clone of the octree, and task 3 started. Under this mutex.
+    ObjectEx *duplicate(int id, bool copyMesh, bool startOctreeTask);
+    // A new actual object: the mesh or slice stack shown, reflected in the plane where
+    // coordinate `axis` is `coordinate` (world coordinates for a virtual copy), facing out,
+    // with edges and tasks 3 and 6 started. Null, with a warning naming the object, when the
+    // available memory is below 1.2 × estimatedBytes() + 200 MiB. An exception is logged and
+    // passed on; the half-made copy is gone by then.
+    ObjectEx *mirror(int axis, double coordinate, int id);
+    // The shrink wrap at quality 1-100 (clamped) as a new object with this identity
+    // (takeIdentity), ready, task 0 started. Null when the mesh core refuses (an information
+    // message), after a failure carrying a text (logged; this object is then ready), and for
+    // a virtual copy, which holds no mesh to wrap.
+    ObjectEx *shrinkWrap(int quality);
+    // The toothed cut of this object (StlObject::basicCut, the lists as it fills them); the
+    // part cut off becomes a new object "inside_of_<name>" with edges, shells, this view mode
+    // and task 6 started, id -1 for the caller to number. This object's octree is rebuilt.
+    // Null when the cut leaves no part, and for a virtual copy (refused). result, when given,
+    // receives the cut's own answer.
+    ObjectEx *createInsideCopy(BasicCutter &cutter, std::vector<StlTriangle *> &newTriangles,
+                               std::vector<StlTriangle *> &removedTriangles, BasicCutResult *result = nullptr);
+    // This object's mesh, a virtual copy's source's, copied into target (StlObject::copyTo).
+    int copyMeshTo(StlObject &target) const;
+    // A wall of thickness mm at quality 0-100 (StlObject::createHollow): the new shells go to
+    // the object and to newShells. Unless an inside wall went into an existing octree, the
+    // octree is dropped and task 6 rebuilds it. Nothing happens, and newShells gets nothing,
+    // for a thickness not above 0 or not finite, for a virtual copy, and when the mesh core
+    // refuses. Returns 0.
+    int createHollow(double thickness, int quality, bool inside, std::vector<StlShell *> &newShells);
+    // Moves by the offset; no task.
+    int translate(const Point3d &offset);
+    // Moves the box minimum to target; offset, when given, receives the move.
+    int translateBy(const Point3d &target, Point3d *offset = nullptr);
+    int translateBy2(const Point3d &target, Point3d *offset = nullptr);
+    // Scales about the box minimum (keepMinimum) or centre. An actual object starts task 4
+    // unless the factors are equal, which keep its octree usable as it is.
+    int rescale(const Point3d &factors, bool keepMinimum);
+    // Reflects the mesh in place (StlObject::mirror), task 4, modified. A virtual copy
+    // refuses: a reflecting transform would turn its faces inside out.
+    int mirrorInPlace(int axis, double coordinate);
+    // Turns by the angles in degrees (x, y, then z as StlObject::rotate) about centre, null
+    // meaning the object's centre, or back with inverse. An actual object starts task 4,
+    // which finds its box again.
+    int rotate(const Point3d &degrees, const Point3d *centre = nullptr, bool inverse = false);
+    // Turns about the Z axis through the origin; an actual object finds its box and octree
+    // at once, on this thread, without the mutex.
+    int rotateAboutZ(double degrees, bool inverse);
+    // The matrix baked into an actual object's slice stack or mesh (bakeTransform), under
+    // this mutex; the box is left to the caller. False, changing nothing, for a virtual copy,
+    // an identity, a matrix with a non-finite entry or without an inverse.
+    bool transformGeometry(const Matrix4d &matrix);
 
     // --- element access through the source chain (ObjectExQueries.cpp) ------------------
     // In the coordinates of the actual object at the end of the chain. These hide the mesh
@@ -376,9 +700,10 @@ public:
     SliceLayer *sliceLayerAt(double h);
     // Replaces the mesh by a stack of n = ⌈(zmax − zmin) / t⌉ layers at zmin + k · t,
     // thickness t, one sample row {zmin, t, 0, 0}; the box becomes the stack's, the slice
-    // display is to be rebuilt and the mesh is freed. A virtual copy becomes an actual
-    // slice object (ready, no source, the identity transform). The layers are cut on the
-    // cores in joined batches, with progress (task 52) and one "convert SLC takes" line.
+    // display is to be rebuilt, the mesh is freed and the hole-fill points are forgotten. A
+    // virtual copy becomes an actual slice object (ready, no source, the identity
+    // transform). The layers are cut on the cores in joined batches, with progress (task
+    // 52) and one "convert SLC takes" line.
     // False, the object unchanged, for a thickness not positive and finite or giving more
     // than MaxSliceLayers layers, a mesh without height or without live triangles, an
     // object that holds a slice stack or shows one, or a failed layer job (logged, 11299).
@@ -453,6 +778,135 @@ public:
     // Releases the object's GL lists and buffers (the drawing routines; nothing until then).
     void releaseDisplayLists();
 
+    // === calculation threads, repair, diagnostics, mesh edits and mesh utilities ==========
+    // Several of these hide mesh-core operations of the same name: through a StlObject the
+    // mesh core's form runs, through an ObjectEx this one with its bookkeeping.
+
+    // --- calculation threads (ObjectExCalcThreads.cpp) -----------------------------------
+
+    // Slot `index` (it runs task `index`); null outside 0-7.
+    ObjectCalcThread *calcThread(int index) const;
+    // The mesh core's poll: the restart flag of slot [task]; false outside 0-7. Any thread.
+    bool isCalcTaskRestarting(int task) const override;
+    // Returns once every slot is idle. Not while holding the object mutex, which task 5
+    // takes. A subclass that overrides operations the tasks call waits in its destructor.
+    void waitForCalcThreads();
+
+    // --- repair (ObjectExRepair.cpp) -------------------------------------------------------
+    // Progress through the progress sink with the object's name as first text; the base
+    // percentage of the two sequences is currentProgressValue() (Progress.h).
+
+    // The repair wizard: up to four passes of stitching, noise shells, normals, holes and,
+    // in the first passes, the full repair, chosen by the open counts; the number of passes
+    // and of full repairs falls with the triangle-array entries (above 50,000, 100,000 and
+    // 500,000). With a slot its progress goes out as repairCompleted (1 first, 99 last).
+    // Ends with updateFixedState. True when anything was changed (the modified flag). A
+    // failure is logged and ends the run early: repairFailed() tells it.
+    bool wizardRepair(ObjectCalcThread *slot);
+    // The last wizard or repair sequence failed; cleared when the next one starts.
+    bool repairFailed() const { return m_repairFailed; }
+    // Crossings split, inner parts removed, needles collapsed, shells rebuilt and checked,
+    // noise shells removed, holes traced, creases at 20 degrees, and with
+    // checkIntersections the intersection check. Nothing for a slice object. meshReady stays
+    // clear for the caller to set, unless a pass threw a text, which is logged and kept as
+    // a failure. Returns 0.
+    int repairAll(bool withProgress, bool checkIntersections);
+    // The shorter sequence: crossings split, shells, holes and intersections checked; the
+    // mesh then ready. A thrown text is logged and kept as a failure. Returns 0.
+    int repairStep(bool withProgress);
+
+    // --- diagnostics (ObjectExDiagnostics.cpp) ---------------------------------------------
+
+    // The checks not yet done, in the order shells, holes, near bad edges, intersections,
+    // each reported as step k of 6; then the box, and the object ready. On the calling
+    // thread, without the object mutex. Returns 0.
+    int updateDiagnostics();
+    // fixed := no inverted triangle, bad edge, near bad edge, valid hole, overlap,
+    // intersection or noise shell (the counts through the source for a virtual copy).
+    void updateFixedState();
+
+    // --- mesh edits (ObjectExMeshEdits.cpp) -------------------------------------------------
+
+    // Under the object mutex: the mesh core's reduction of percent % (of the marked
+    // triangles with markedOnly), then fresh shells, and with startOctreeTask the octree
+    // task; 1. A percentage the reduction refuses: 0, a log line, nothing changed.
+    int reduceTriangles(bool markedOnly, float percent, bool startOctreeTask);
+    // Entry `operation` of the smoothing table `passes` times, then fresh shells and the
+    // transform task. False, changing nothing, outside the table or for negative passes;
+    // false also when an entry failed part of the way (the mesh then as it got).
+    bool runMeshOperation(int operation, int passes, bool markedOnly);
+    // The mesh core's passes, a virtual copy converted first (and then given the octree
+    // task). A negative angle means 5 degrees. The passes' results.
+    int removeNoiseShells(std::vector<StlShell *> *removed);
+    int removeSharpTriangles(double angle, double distance, MeshCopyStore *snapshot);
+    // Of overlapping duplicates on the same three vertices one is deleted
+    // (removeDuplicateTriangles).
+    int deleteTriangles(std::vector<StlShell *> *removedShells);
+    // Edges and shells built under the object mutex; the object ready afterwards.
+    void updateGeometryLocked(bool withProgress);
+    // One triangle on points 0, 1 and 2 with its edges, orientation and shell; the picked
+    // points forgotten, the diagnostics to be run again and the border vertices collected.
+    // Null, nothing changed, for fewer than three points, a null, repeated or foreign one.
+    StlTriangle *createTriangleFromPoints(const std::vector<StlVertex *> &points);
+    // The mesh core's marking through a window (StlObject::markTrianglesInWindow); a virtual
+    // copy maps the corners and the direction into its source's frame and marks there.
+    void markTrianglesInWindow(const Point3d window[4], std::vector<StlTriangle *> &out, const Point3d &direction,
+                               double tolerance);
+
+    // --- mesh utilities (ObjectExMeshUtilities.cpp) -----------------------------------------
+    // The fill lists receive what an undo takes back: new triangles, triangles split away,
+    // shells made and shells merged away; each may be null.
+
+    // Every valid hole filled flat (traced first when the holes were not checked); the
+    // boundary points of the fills into the hole-fill result. The mesh core's result.
+    int fillFlaggedHoles(std::vector<StlTriangle *> *newTriangles, std::vector<StlShell *> *newShells,
+                         std::vector<StlShell *> *removedShells);
+    // Boundary points of the last fills, a null entry before each hole's.
+    const std::vector<StlVertex *> &holeFillResult() const { return m_holeFillResult; }
+    void clearHoleFillResult() { m_holeFillResult.clear(); }
+    // The border polylines to draw: points, a null entry before each polyline.
+    const std::vector<StlVertex *> &borderPolylines() const { return m_borderPolylines; }
+    // The hole under the mouse (pickHoleEdge) filled flat, the triangle array compacted,
+    // the holes and bad edges to be checked again, modified set: 1; 0 with nothing
+    // changed when no hole is there. Current GL context of the view.
+    int fillHoleAtPick(ObjectView &view, const QPoint &mouse, std::vector<StlTriangle *> *newTriangles,
+                       std::vector<StlShell *> *newShells, std::vector<StlShell *> *removedShells);
+    // The same with the smooth fill (StlObject::fillHole), the holes traced first when the
+    // list is empty, and the shells' open flags left.
+    int fillHoleAtPick2(ObjectView &view, const QPoint &mouse, std::vector<StlTriangle *> *newTriangles,
+                        std::vector<StlTriangle *> *removedTriangles, std::vector<StlShell *> *newShells,
+                        std::vector<StlShell *> *removedShells);
+    // Takes the vertex under the mouse as the next of three points for a new triangle, when
+    // force is set or a point is held already; a point equal to one held is not counted.
+    // True when it was taken, or without a vertex under the mouse when points are held. The
+    // third point appends all three to points in pick order and starts again.
+    bool addPickedPoint(bool force, std::vector<StlVertex *> &points);
+    int pickedPointCount() const { return m_pickedPointCount; }
+    // The end vertices of the border edges, each once in border-edge order, as the actual
+    // object's highlight points.
+    void collectBorderVertices();
+    const std::vector<StlVertex *> &highlightPoints() const { return m_highlightPoints; }
+    void clearHighlightPoints() { m_highlightPoints.clear(); }
+    // With alsoShells every shell takes the same visibility.
+    void setVisible(bool visible, bool alsoShells);
+    // Every hidden shell shown. Returns 0.
+    int showAllShells();
+    // The shells of the object, or of its source for a virtual copy.
+    int shellCount() const;
+    // Every shell of the actual object has all its triangles marked; false without shells.
+    bool allShellsMarked() const;
+    // Of the actual object: true, collecting nothing, when allShellsMarked; false without
+    // shells; otherwise the wholly marked shells to shells, the live triangles of the
+    // others to triangles, and false.
+    bool collectShellsByMark(std::vector<StlShell *> &shells, std::vector<StlTriangle *> &triangles);
+    // Frees every element of the mesh (a part-built one has no edges or shells yet): the
+    // triangle and vertex lists empty, no live triangle; a slice stack stays.
+    void clearMesh();
+    // A live triangle of the octree lies in the window's prism (four corners swept along
+    // the direction); a virtual copy asks its source in the source's frame. False without
+    // an octree.
+    bool intersectBox(const Point3d corners[4], const Point3d &direction) const;
+
 protected:
     // The object the counts of a virtual copy come from (rule 1): its source; null for an
     // actual object.
@@ -516,13 +970,47 @@ protected:
     };
     AsciiStlList m_asciiStlList;
     std::unique_ptr<SlcConversionData> m_slcConversionData;
+    // Of the calculation threads, repair and mesh utilities. The task lock outlives the
+    // slots, whose threads use it.
+    QMutex m_calcTaskLock;
+    struct CalcThreadDeleter
+    {
+        void operator()(ObjectCalcThread *slot) const;
+    };
+    using CalcThreadSlots = std::array<std::unique_ptr<ObjectCalcThread, CalcThreadDeleter>, 8>;
+    static CalcThreadSlots makeCalcThreads(ObjectEx *owner, QMutex *objectMutex);
+    CalcThreadSlots m_calcThreads = makeCalcThreads(this, &m_objectMutex);
+    std::atomic<bool> m_repairFailed{false};
+    std::vector<StlVertex *> m_borderPolylines; // not owned
+    std::vector<StlVertex *> m_holeFillResult;  // not owned
 
 private:
+    friend class ObjectCalcThread;
+    // Steps of the repair wizard and the two sequences (ObjectExRepair.cpp): the passes
+    // (rethrowing what they throw after logging it), pass i of p, the full repair without
+    // clearing the failure, the sequences' first step, and a progress report with the
+    // object's name.
+    void runWizardPasses(ObjectCalcThread *slot);
+    void runWizardPass(ObjectCalcThread *slot, int pass, int passCount, int fullRepairLimit, bool &clean);
+    void runFullRepair(bool withProgress, bool checkIntersections);
+    // The first step of both sequences: shells unmarked and crossings split, after the
+    // first report with progress; returns the base percentage.
+    int splitCrossings(bool withProgress);
+    void reportObjectProgress(int value, unsigned task) const;
+    // Steps of the picked fills (ObjectExMeshUtilities.cpp): the hole under the mouse, or
+    // null; and the bookkeeping after a fill.
+    HoleLoop *holeAtPick(ObjectView &view, const QPoint &mouse);
+    void finishPickedFill();
+    // A mesh pass on the object's own mesh: a virtual copy is converted first and its octree
+    // task started after the pass (ObjectExMeshEdits.cpp, the only place that uses it).
+    template <typename Pass>
+    int runOnActualMesh(Pass pass);
+
     // The shade colour of a new object, and of a copy of other (ObjectExColors.cpp).
     static ColorVector shadeColorOfNewObject();
     static ColorVector shadeColorOfCopy(const ObjectEx &other);
-    // The seams of the destructor: the calculation slots stopped and waited for, the ASCII
-    // preview list deleted (both empty until their steps exist).
+    // The seams of the destructor: the calculation slots stopped and waited for
+    // (ObjectExCalcThreads.cpp), the ASCII preview list deleted (empty until its step exists).
     void stopCalcThreads();
     void releaseAsciiStlList();
     // The shade colour with displayDirty and, for a slice object, the slice display's

@@ -1,6 +1,8 @@
 #include "ObjectEx.h"
 
 #include "LengthUnits.h"
+#include "PlacementRefusal.h"
+#include "SceneCalcTasks.h"
 #include "SliceStack.h"
 #include "StlVertex.h"
 #include "VLOG.h"
@@ -8,30 +10,12 @@
 #include <QMutexLocker>
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 // The placement of an object: the transform of a virtual copy, the making of copies and
 // their conversion into actual objects, and meshes baked through a matrix.
 
 namespace {
-
-// Below this a matrix flattens space: a copy placed by it could not be turned back.
-constexpr double SingularDeterminant = 1e-12;
-
-// The task that rebuilds the octree and the mesh checks after an edit.
-constexpr int OctreeTask = 6;
-
-// Why the entries make no placement; null when they do.
-const char *placementRefusal(const Matrix4d &matrix)
-{
-    for (double entry : matrix.m)
-        if (!std::isfinite(entry))
-            return "an entry is not finite";
-    if (!(std::fabs(matrix.determinant()) > SingularDeterminant))
-        return "the matrix is singular";
-    return nullptr;
-}
 
 // The matrix that keeps normals perpendicular to their triangles: the inverse transpose of
 // the linear part. For turns and equal scales it points where the matrix itself does; under
@@ -132,7 +116,7 @@ void ObjectEx::convertToActual(bool startOctreeTask, bool runChecks, bool copyOp
     m_transform.setIdentity();
     // Started once the object is actual: the task works on it as such.
     if (startOctreeTask && meshCopied)
-        startCalcThread(OctreeTask, true);
+        startCalcThread(SceneCalcTask::OctreeRebuild, true);
 }
 
 void ObjectEx::updateVirtualBoundingBox()

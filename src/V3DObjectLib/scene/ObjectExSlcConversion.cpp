@@ -3,6 +3,7 @@
 #include "BinaryStreamWriter.h"
 #include "Progress.h"
 #include "ReplacingFile.h"
+#include "SceneCalcTasks.h"
 #include "SlcFileHandling.h"
 #include "SlcHeader.h"
 #include "SlcRecords.h"
@@ -13,7 +14,6 @@
 #include "SlicedMesh.h"
 #include "VLOG.h"
 
-#include <QMutexLocker>
 #include <QString>
 
 #include <cmath>
@@ -33,26 +33,12 @@ constexpr unsigned SavingSlcTask = 16;
 constexpr unsigned SlcMeshingTask = 47;
 // Fewer layers than this give too little to mesh.
 constexpr std::size_t FewestMeshingLayers = 6;
-// The calculation tasks a meshed slice object starts: the octree, then the checks.
-constexpr int SlcMeshOctreeTask = 6;
+// The checks a meshed slice object starts after the octree.
 constexpr int SlcMeshChecksTask = 7;
 
 void logExportFailure(const QString &name, const QString &path, const char *why)
 {
     VLOG_AT(VLOG::Warn) << "SLC export of" << name << "to" << path << "failed:" << why;
-}
-
-// Edges and shells of the new triangles under the mutex, then the box they give; ready
-// while nothing reads a half-built web.
-void buildMeshedGeometryLocked(ObjectEx &object)
-{
-    QMutexLocker lock(&object.mutex());
-    object.setMeshReady(false);
-    object.buildEdges(true);
-    object.buildShells(true);
-    object.updateBoundingBox(true);
-    object.setMeshReady(true);
-    reportProgressDone();
 }
 
 } // namespace
@@ -184,9 +170,10 @@ int ObjectEx::convertSlcToMeshLogged(double triangleSize)
     const int result = convertSlcToMesh(triangleSize);
     if (result == 1) {
         computeAreaAndVolume();
-        buildMeshedGeometryLocked(*this);
+        updateBoundingBox(true);
+        updateGeometryLocked(true);
         // The octree task takes no lock: it starts once edges and shells stand.
-        startCalcThread(SlcMeshOctreeTask, true);
+        startCalcThread(SceneCalcTask::OctreeRebuild, true);
         startCalcThread(SlcMeshChecksTask, true);
     }
     callProgressSink(-1, SlcMeshingTask);

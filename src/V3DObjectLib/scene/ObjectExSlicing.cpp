@@ -143,6 +143,8 @@ void ObjectEx::adoptConvertedStack(SliceStack *stack)
         clearMesh();
     }
     setSliceStack(stack);
+    // Its points were vertices of the mesh that the stack replaces.
+    clearHoleFillResult();
     m_boundingBoxMin = stack->min;
     m_boundingBoxMax = stack->max;
     m_centre = (m_boundingBoxMin + m_boundingBoxMax) * 0.5;

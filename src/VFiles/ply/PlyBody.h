@@ -38,7 +38,7 @@ public:
     {
     }
     // The next bodyBytes bytes of file, from where it stands, blockBytes at a time, or in
-    // pieces of pieceBytes on the cores.
+    // pieces of pieceBytes on the cores (a load takes both through fileReadSize).
     PlyBody(QFileDevice &file, std::size_t bodyBytes, bool swapBytes, std::size_t blockBytes = BlockBytes,
             std::size_t pieceBytes = PieceBytes);
     // The bytes at hand may lie in the body's own buffer.

@@ -1,6 +1,7 @@
 #include "PlyFileHandling.h"
 
 #include "FileLog.h"
+#include "FileReadSizes.h"
 #include "FirstCorners.h"
 #include "HoleLoop.h"
 #include "HoleLoopQueue.h"
@@ -239,7 +240,8 @@ bool PlyFileHandling::readElements(MappedFile &file, const char *function)
         PLY_LOG(function, "ERROR: cannot read the body of %s", _filePath.toUtf8().constData());
         return false;
     }
-    PlyBody body = binary ? PlyBody(file.device(), std::size_t(m_bodySize), _swapBytes)
+    PlyBody body = binary ? PlyBody(file.device(), std::size_t(m_bodySize), _swapBytes,
+                                    fileReadSize(PlyBody::BlockBytes), fileReadSize(PlyBody::PieceBytes))
                           : PlyBody(file.data() + _header.headerEnd, file.data() + file.size(), _swapBytes);
     bool read = true;
     try {

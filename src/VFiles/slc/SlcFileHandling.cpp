@@ -2,6 +2,7 @@
 
 #include "BinaryStreamReader.h"
 #include "FileLog.h"
+#include "FileReadSizes.h"
 #include "ParallelLoop.h"
 #include "Point3d.h"
 #include "Progress.h"
@@ -132,7 +133,7 @@ int SlcFileHandling::loadFromStream(VBaseStream *stream)
     _bytesRead += SlcRecords::ReservedBytes;
     // A stream that cannot tell its size leaves the counts to the data itself.
     const std::int64_t left = _fileSize > 0 ? _fileSize - std::max<std::int64_t>(0, stream->pos()) : -1;
-    BinaryStreamReader in(*stream, left, ReaderBlockBytes);
+    BinaryStreamReader in(*stream, left, fileReadSize(ReaderBlockBytes));
     const int result = readBinSampTblData(in) == 1 && readBinLayerData(in) == 1 ? 1 : 0;
     logDropped(function);
     return result;

@@ -1,6 +1,7 @@
 #include "SlcLayerBatch.h"
 
 #include "BinaryStreamReader.h"
+#include "FileReadSizes.h"
 #include "ParallelLoop.h"
 #include "SliceContour.h"
 #include "SlicePoint.h"
@@ -25,7 +26,10 @@ std::size_t recordsIn(const std::vector<RecordPool::Run> &runs)
 
 } // namespace
 
-SlcLayerBatch::SlcLayerBatch(BinaryStreamReader &in) : m_in(in), m_intoRecords(in.bytesLeft() >= 0) {}
+SlcLayerBatch::SlcLayerBatch(BinaryStreamReader &in)
+    : m_in(in), m_intoRecords(in.bytesLeft() >= 0), m_bytesPerBatch(fileReadSize(FirstBatchBytes))
+{
+}
 
 SlcLayerBatch::~SlcLayerBatch()
 {
@@ -70,7 +74,7 @@ bool SlcLayerBatch::readAheadIntoBuffer(std::size_t byteCount)
         if (m_filled == m_bytes.size())
             growRoom();
         const std::size_t missing = byteCount - (m_filled - m_next);
-        const std::size_t want = std::min(m_bytes.size() - m_filled, std::max(missing, BytesPerRead));
+        const std::size_t want = std::min(m_bytes.size() - m_filled, std::max(missing, fileReadSize(BytesPerRead)));
         const std::int64_t before = m_in.consumed();
         const bool whole = m_in.read(m_bytes.data() + m_filled, want);
         m_filled += static_cast<std::size_t>(m_in.consumed() - before);
@@ -98,7 +102,7 @@ bool SlcLayerBatch::readAheadIntoRecords(std::size_t byteCount)
         const std::size_t pieces = m_runs.size() - runsBefore + 1;
         m_recordsSideBySide = want / pieces >= MinPieceBytes;
         const std::int64_t before = m_in.consumed();
-        if (m_recordsSideBySide && want >= BinaryStreamReader::ParallelReadBytes)
+        if (m_recordsSideBySide && want >= fileReadSize(BinaryStreamReader::ParallelReadBytes))
             m_dataEnded = !readIntoRecordsAtOnce(first, records, want);
         else
             m_dataEnded = !readIntoRecordsPieceByPiece(first, records, want);
@@ -139,11 +143,12 @@ std::size_t SlcLayerBatch::readSize() const
     // then the rest of the batch is read at once, so that the read can go on several threads.
     // Scattered records, listed a run each, would cost more than they hold if a whole batch
     // were taken so.
+    const std::size_t bytesPerRead = fileReadSize(BytesPerRead);
     if (!m_recordsSideBySide)
-        return BytesPerRead;
+        return bytesPerRead;
     const std::int64_t batchEnd = m_batchStart + static_cast<std::int64_t>(m_bytesPerBatch);
     const std::int64_t readEnd = m_handedOut + static_cast<std::int64_t>(m_filled);
-    return std::max<std::size_t>(BytesPerRead, static_cast<std::size_t>(std::max<std::int64_t>(0, batchEnd - readEnd)));
+    return std::max<std::size_t>(bytesPerRead, static_cast<std::size_t>(std::max<std::int64_t>(0, batchEnd - readEnd)));
 }
 
 void SlcLayerBatch::copyFromRecords(std::size_t from, void *out, std::size_t byteCount) const
@@ -167,8 +172,9 @@ void SlcLayerBatch::growRoom()
         // A batch and one read ahead, or what the stream says it still holds; one read
         // when it cannot tell.
         const std::int64_t left = m_in.bytesLeft();
-        size = left < 0 ? BytesPerRead
-                        : std::min(BytesPerBatch + BytesPerRead, std::max<std::size_t>(std::size_t(left), 64));
+        const std::size_t bytesPerRead = fileReadSize(BytesPerRead);
+        size = left < 0 ? bytesPerRead
+                        : std::min(fileReadSize(BytesPerBatch) + bytesPerRead, std::max<std::size_t>(std::size_t(left), 64));
     }
     Platform::reserveOnHugePages(m_bytes, size);
     const bool fresh = m_bytes.empty();
@@ -207,7 +213,7 @@ void SlcLayerBatch::continueFrom(SlcLayerBatch &previous)
         previous.m_filled = previous.m_next;
     }
     m_batchStart = consumed();
-    m_bytesPerBatch = BytesPerBatch;
+    m_bytesPerBatch = fileReadSize(BytesPerBatch);
     m_recordsSideBySide = false;
 }
 
@@ -216,6 +222,13 @@ void SlcLayerBatch::reserveRun() const
     const std::int64_t left = m_in.bytesLeft();
     if (m_intoRecords && left > 0)
         SlicePoint::reserveRecords(std::min<std::size_t>(std::size_t(left), m_bytesPerBatch) / VertexBytes);
+}
+
+bool SlcLayerBatch::isFull() const
+{
+    const std::size_t records = fileReadSize(RecordsPerBatch);
+    return consumed() - m_batchStart >= std::int64_t(m_bytesPerBatch) || m_spans.size() >= records ||
+           m_layers.size() >= records;
 }
 
 void SlcLayerBatch::startLayer(float z)

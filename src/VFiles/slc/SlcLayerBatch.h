@@ -53,7 +53,8 @@ public:
     };
 
     // A batch is made once this many bytes of it are read, or this many boundaries or
-    // layers (files of tiny boundaries).
+    // layers (files of tiny boundaries). The sizes below are the program's; the batch takes
+    // them through fileReadSize, which tests lower.
     static constexpr std::size_t BytesPerBatch = std::size_t(12) << 20;
     // The cores wait while the first batch is read, so it is made at a sixth of the size.
     static constexpr std::size_t FirstBatchBytes = BytesPerBatch / 6;
@@ -98,11 +99,7 @@ public:
     bool readBoundary(std::string &error);
     // The layer started last is whole; the reader stood at endOffset after it.
     void endLayer(std::int64_t endOffset);
-    bool isFull() const
-    {
-        return consumed() - m_batchStart >= std::int64_t(m_bytesPerBatch) || m_spans.size() >= RecordsPerBatch ||
-               m_layers.size() >= RecordsPerBatch;
-    }
+    bool isFull() const;
 
     // Makes the contours of the whole layers read since the batch was last cleared. Throws
     // std::bad_alloc, having made none (their records go back).
@@ -180,5 +177,5 @@ private:
     std::vector<Boundary> m_boundaries;
     std::vector<Layer> m_layers;
     Layer m_open;
-    std::size_t m_bytesPerBatch = FirstBatchBytes; // BytesPerBatch once it continues another
+    std::size_t m_bytesPerBatch; // FirstBatchBytes, BytesPerBatch once it continues another
 };

@@ -268,9 +268,14 @@ TEST(NearBadEdgeTest, DefaultToleranceFromTheSizeAndTheEdges)
         MeshShape shape;
         double tolerance;
     };
+    // The 10 × 10 grid stretched to 200 across, edges of 20 and 20√2: far above the
+    // tolerance its size gives.
+    MeshShape wideGrid = MeshShapes::grid(10);
+    for (Point3d &p : wideGrid.positions)
+        p = p * 20.0;
     const Case cases[] = {
-        // 200 across, edges of 1 and √2: 0.01 · √200.
-        {"200 mm grid", MeshShapes::grid(200), 0.01 * std::sqrt(200.0)},
+        // 200 across: 0.01 · √200.
+        {"200 mm grid", wideGrid, 0.01 * std::sqrt(200.0)},
         {"5 mm grid", MeshShapes::grid(5), 0.02},
         // Edges of 0.01 and 0.0141: half the average edge, below the least of 0.02.
         {"0.01 mm cube", MeshShapes::cube(0.01), -1},
@@ -504,7 +509,9 @@ TEST(ShellNestingTest, AShellInsideAnOddNumberOfClosedShellsIsReversed)
         auto o = imported(c.shape);
         o->collectBorderEdges(); // open shells are known from their border edges
         ASSERT_EQ(o->shells().size(), c.reversedAt.size());
+        o->setShellsChecked(false);
         EXPECT_EQ(o->checkShells(), 0);
+        EXPECT_TRUE(o->isShellsChecked());
         for (const auto &[corner, reversed] : c.reversedAt) {
             const StlShell *shell = shellAt(*o, corner);
             ASSERT_NE(shell, nullptr);

@@ -1,3 +1,4 @@
+#include "CoarseHollowCells.h"
 #include "HollowCellSize.h"
 #include "MemoryCheckHook.h"
 #include "MeshConsistency.h"
@@ -137,10 +138,21 @@ TEST(HollowCellSizeTest, RefinementsBoundTheCellByTheBox)
     }
 }
 
+// The tests' coarser cells scale the bounded cell before it is moved off a whole number
+// of cells across the wall.
+TEST(HollowCellSizeTest, CoarsenedCellIsMovedOffTheWholeCellsAfterScaling)
+{
+    const CoarseHollowCells coarse;
+    EXPECT_NEAR(refineHollowCell(0.3, 60, 30, 1.05, 50), 0.5, 1e-12);
+    EXPECT_NEAR(refineHollowCell(0.3, 60, 30, 1.0, 50), 0.5001, 1e-12);
+    EXPECT_NEAR(refineHollowCell(1.5, 40, 20, 1.05, 100), 0.4 * 5 / 3, 1e-12);
+}
+
 // A 20 mm cube hollowed inside with a 2 mm wall gets one closed, reversed inner shell; the
 // wall's volume is 8000 - 16^3.
 TEST(HollowTest, InsideWallOfACube)
 {
+    const CoarseHollowCells coarse;
     StlObject object;
     MeshShapes::buildImported(object, MeshShapes::cube(20));
     const HollowResult result = hollow(object, 2, 100, true);
@@ -168,6 +180,7 @@ TEST(HollowTest, InsideWallOfACube)
 // that of the cube dilated by 2 mm less the cube's.
 TEST(HollowTest, OutsideWallOfACube)
 {
+    const CoarseHollowCells coarse;
     StlObject object;
     MeshShapes::buildImported(object, MeshShapes::cube(20));
     StlShell *own = object.shells().front();
@@ -188,8 +201,9 @@ TEST(HollowTest, OutsideWallOfACube)
     }
     const double dilated = 8000 + 6 * 400 * 2 + 12 * 20 * M_PI * 4 / 4 + 4.0 / 3 * M_PI * 8;
     // The section contours cut the cube's edges by up to a cell, so the wall comes out
-    // about 1.3 % short of the exact dilation at this cell of 0.4 mm.
-    EXPECT_NEAR(result.volume, dilated - 8000, 0.02 * (dilated - 8000));
+    // short of the exact dilation by a share that follows the cell: about 1.3 % at the
+    // program's 0.4 mm, 2.3 % at the coarsened 0.67 mm.
+    EXPECT_NEAR(result.volume, dilated - 8000, 0.03 * (dilated - 8000));
     Point3d min, max;
     object.getBoundingBox(min, max);
     EXPECT_DOUBLE_EQ(min.x, -2.02);
@@ -202,6 +216,7 @@ TEST(HollowTest, OutsideWallOfACube)
 // reported; outside it can.
 TEST(HollowTest, ThinPlateIsRefusedInsideOnly)
 {
+    const CoarseHollowCells coarse;
     for (bool inside : {true, false}) {
         SCOPED_TRACE(inside ? "inside" : "outside");
         StlObject object;
@@ -223,6 +238,7 @@ TEST(HollowTest, ThinPlateIsRefusedInsideOnly)
 // missing arguments, an object without edges or box, a grid memory refuses.
 TEST(HollowTest, BadInputChangesNothing)
 {
+    const CoarseHollowCells coarse;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     struct Case
@@ -264,6 +280,7 @@ TEST(HollowTest, BadInputChangesNothing)
 // Reversed and noise shells stand for no solid: an object of nothing else is not hollowed.
 TEST(HollowTest, OnlyReversedOrNoiseShellsMakeNothing)
 {
+    const CoarseHollowCells coarse;
     MeshShape noise;
     noise.positions = {{0, 0, 0}, {20, 0, 0}, {0, 20, 0}, {0, 0, 20}};
     noise.faces = {{0, 2, 1}, {0, 1, 3}};
@@ -288,9 +305,10 @@ TEST(HollowTest, OnlyReversedOrNoiseShellsMakeNothing)
 // cavity.
 TEST(HollowTest, ShellsUniteAndCavitiesFill)
 {
-    // At quality 100 the 20 mm cube's cell is 20 / 50 (+ 0.0001 off the 2 mm wall).
+    const CoarseHollowCells coarse;
+    // At quality 100 the 20 mm cube's cell is 20 / 50, coarsened (+ 0.0001 off the 2 mm wall).
     MeshShape twoCubes = MeshShapes::cube(20);
-    MeshShapes::append(twoCubes, MeshShapes::cube(20, {20.2, 0, 0}));
+    MeshShapes::append(twoCubes, MeshShapes::cube(20, {20 + 0.2 * CoarseHollowCells::Scale, 0, 0}));
     struct Case
     {
         const char *name;
@@ -320,6 +338,7 @@ TEST(HollowTest, ShellsUniteAndCavitiesFill)
 // inner wall as the whole cube, and its own border stays as it was.
 TEST(HollowTest, OpenShellIsClosedForTheCast)
 {
+    const CoarseHollowCells coarse;
     StlObject whole, open;
     MeshShapes::buildImported(whole, MeshShapes::cube(1));
     MeshShapes::buildImported(open, MeshShapes::cubeWithHole(2));
@@ -328,7 +347,8 @@ TEST(HollowTest, OpenShellIsClosedForTheCast)
     const HollowResult result = hollow(open, 0.2, 100, true);
     ASSERT_EQ(result.newShells.size(), 1u);
     EXPECT_TRUE(isClosed(*result.newShells[0]));
-    // The same inner wall as the whole cube's (the cells agree: both are 1 / 50 + 0.0001).
+    // The same inner wall as the whole cube's (the cells agree: both are 1 / 50, coarsened,
+    // + 0.0001).
     const double wallVolume = whole.shells().front()->volume();
     EXPECT_NEAR(result.newShells[0]->volume(), wallVolume, 1e-6 * std::fabs(wallVolume));
     EXPECT_NEAR(wallVolume, -3 * 0.6 * 0.6 * 0.6, 0.01);
@@ -341,6 +361,7 @@ TEST(HollowTest, OpenShellIsClosedForTheCast)
 // as it was, its shells not inverted, and no grid behind.
 TEST(HollowTest, FailureAfterTheCastLeavesTheObjectAsItWas)
 {
+    const CoarseHollowCells coarse;
     for (bool throws : {false, true}) {
         SCOPED_TRACE(throws ? "allocation failure" : "surface refused");
         StlObject object;

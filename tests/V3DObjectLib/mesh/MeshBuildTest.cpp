@@ -591,15 +591,29 @@ std::vector<CornerDistribution> cornerDistributions()
     };
 }
 
+// While the guard lives, lists and buckets of 512 corners or more are radix sorted and the
+// passes over a few thousand are cut into blocks: such a list takes every way of sorting
+// a large one takes.
+struct SmallCornerSorts
+{
+    SmallCornerSorts() { setCornerRadixSortFromForTests(512); }
+    ~SmallCornerSorts() { setCornerRadixSortFromForTests(0); }
+    SmallCornerSorts(const SmallCornerSorts &) = delete;
+    SmallCornerSorts &operator=(const SmallCornerSorts &) = delete;
+
+    const SmallParallelBlocks blocks;
+};
+
 TEST(MeshBuildTest, LargeCornerListsSortAsTheComparisonDoes)
 {
+    const SmallCornerSorts smallSorts;
     // On the cores and on one thread.
     for (const bool serial : {false, true}) {
         SCOPED_TRACE(serial ? "one thread" : "on the cores");
         for (const CornerDistribution &d : cornerDistributions()) {
             Parallel::forceSerial(serial);
             std::mt19937 random(7);
-            std::vector<VertexKey> corners(100000);
+            std::vector<VertexKey> corners(6000);
             for (std::size_t i = 0; i < corners.size(); ++i) {
                 corners[i].x = d.x(random);
                 corners[i].y = d.yz(random);

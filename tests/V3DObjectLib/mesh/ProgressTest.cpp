@@ -134,3 +134,15 @@ TEST(ProgressTextTest, BlankTextIsOneNulCharacter)
 }
 
 } // namespace
+
+TEST(ProgressValueQuery, ZeroUntilInstalledThenItsAnswer)
+{
+    EXPECT_EQ(currentProgressValue(), 0);
+    int shown = 42;
+    installProgressValueQuery([&shown] { return shown; });
+    EXPECT_EQ(currentProgressValue(), 42);
+    shown = 7;
+    EXPECT_EQ(currentProgressValue(), 7);
+    installProgressValueQuery(nullptr);
+    EXPECT_EQ(currentProgressValue(), 0);
+}

@@ -4,6 +4,7 @@
 #include "ParallelLoop.h"
 #include "ProgressRecorder.h"
 #include "ShellEditFixtures.h"
+#include "SmallParallelBlocks.h"
 #include "StlShell.h"
 
 #include <gtest/gtest.h>
@@ -125,15 +126,17 @@ void expectCornersListedInPositionOrder(const CopyObject &source, const std::fun
     }
 }
 
-// A mesh large enough for the cores: the vertices list their clones as one pass over the
-// positions lists them, on the cores as on one thread, deleted triangles included.
+// A mesh of dozens of blocks under a lowered threshold: the vertices list their clones as
+// one pass over the positions lists them, on the cores as on one thread, deleted triangles
+// included.
 TEST(StlObjectCopy, CopiesOnTheCoresListCornersInPositionOrder)
 {
+    const SmallParallelBlocks smallBlocks;
     CopyObject source;
-    MeshShapes::addShape(source, MeshShapes::sphere({0, 0, 0}, 10, 90, 180));
+    MeshShapes::addShape(source, MeshShapes::sphere({0, 0, 0}, 10, 20, 40));
     connectEdges(source);
     source.buildShells(false);
-    ASSERT_GT(source.triangleCount(), 30000u);
+    ASSERT_GT(source.triangleCount(), 1000u);
     for (std::uint32_t i = 0; i < source.triangleCount(); i += 97)
         source.removeTriangle(source.triangleAt(i), true);
     expectCornersListedInPositionOrder(source, [&](CopyObject &copy) {
@@ -148,8 +151,9 @@ TEST(StlObjectCopy, CopiesOnTheCoresListCornersInPositionOrder)
 // and must still be listed in position order.
 TEST(StlObjectCopy, CornersOfVerticesFirstNamedLongBeforeAreListedInPositionOrder)
 {
+    const SmallParallelBlocks smallBlocks;
     CopyObject source;
-    MeshShapes::addShape(source, MeshShapes::sphere({0, 0, 0}, 10, 60, 120));
+    MeshShapes::addShape(source, MeshShapes::sphere({0, 0, 0}, 10, 20, 40));
     const std::uint32_t layer = source.triangleCount();
     for (std::uint32_t i = layer; i-- > 0;) {
         const StlTriangle *t = source.triangleAt(i);
@@ -178,13 +182,15 @@ std::vector<std::vector<int>> shellLists(const StlObject &o)
     return lists;
 }
 
-// Meshes large enough for the cores, some of their triangles turned over (the inverted
-// lists), some deleted, and a vertex no triangle uses: two spheres, which the cores file
-// from a table per shell, and so many small cubes that filing them one by one pays more.
+// Meshes of many blocks under a lowered threshold, some of their triangles turned over (the
+// inverted lists), some deleted, and a vertex no triangle uses: two spheres, which the
+// cores file from a table per shell, and so many small cubes that filing them one by one
+// pays more.
 // The shells' lists must hold what filing each live triangle in order one by one gives,
 // and every vertex must keep its index and position, wherever its record now lies.
 TEST(StlObjectCopy, CopiesOnTheCoresFileTheShellsAsOneByOne)
 {
+    const SmallParallelBlocks smallBlocks;
     struct Case
     {
         const char *name;
@@ -195,16 +201,16 @@ TEST(StlObjectCopy, CopiesOnTheCoresFileTheShellsAsOneByOne)
     const Case cases[] = {
         {"two spheres",
          [](CopyObject &o) {
-             MeshShapes::addShape(o, MeshShapes::sphere({0, 0, 0}, 10, 60, 120));
-             MeshShapes::addShape(o, MeshShapes::sphere({30, 0, 0}, 5, 40, 80));
+             MeshShapes::addShape(o, MeshShapes::sphere({0, 0, 0}, 10, 20, 40));
+             MeshShapes::addShape(o, MeshShapes::sphere({30, 0, 0}, 5, 14, 28));
          },
          2, 2},
         {"many cubes",
          [](CopyObject &o) {
-             for (int k = 0; k < 600; ++k)
-                 MeshShapes::addShape(o, MeshShapes::cube(1, {3.0 * (k % 30), 3.0 * (k / 30), 0}));
+             for (int k = 0; k < 200; ++k)
+                 MeshShapes::addShape(o, MeshShapes::cube(1, {3.0 * (k % 20), 3.0 * (k / 20), 0}));
          },
-         600, 100},
+         200, 40},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,10 +298,11 @@ TEST(StlObjectCopy, EditedListsAndIndicesStillGiveEachPositionARecordOfItsOwn)
              return [v, t] { v->removeTriangle(t); };
          }},
     };
+    const SmallParallelBlocks smallBlocks;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CopyObject source;
-        MeshShapes::addShape(source, MeshShapes::sphere({0, 0, 0}, 10, 60, 120));
+        MeshShapes::addShape(source, MeshShapes::sphere({0, 0, 0}, 10, 20, 40));
         source.addVertex(new StlVertex(100, 100, 100));
         connectEdges(source);
         source.buildShells(false);
@@ -425,12 +432,13 @@ TEST(StlObjectCopy, CopyToReportsItsProgress)
 // every triangle, for both copies, on the cores as on one thread.
 TEST(StlObjectCopy, CopiesOnTheCoresReportTheValuesOfTheWalkOverEveryTriangle)
 {
+    const SmallParallelBlocks smallBlocks;
     CopyObject source;
-    MeshShapes::addShape(source, MeshShapes::sphere({0, 0, 0}, 10, 90, 180));
+    MeshShapes::addShape(source, MeshShapes::sphere({0, 0, 0}, 10, 20, 40));
     connectEdges(source);
     source.buildShells(false);
     const std::uint32_t n = source.triangleCount();
-    ASSERT_GT(n, 30000u);
+    ASSERT_GT(n, 1000u);
     for (std::uint32_t i = n / 3; i < n / 3 + n / 20; ++i)
         source.removeTriangle(source.triangleAt(i), true);
     for (std::uint32_t i = 0; i < n; i += 37)

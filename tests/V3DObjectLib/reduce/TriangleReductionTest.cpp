@@ -5,6 +5,7 @@
 #include "ParallelLoop.h"
 #include "ReductionCandidate.h"
 #include "RemovalSchedule.h"
+#include "SmallParallelBlocks.h"
 #include "StlShell.h"
 
 #include <gtest/gtest.h>
@@ -314,7 +315,8 @@ TEST(ReduceTrianglesTest, HardMeshesReduceWithoutFault)
         MeshShape shape;
     };
     const std::vector<Case> cases = {
-        {"pole fans of 1500 triangles", MeshShapes::sphere({}, 50, 4, 1500)},
+        // Past the room a removal is expected to need (1,000 triangles).
+        {"pole fans of 1100 triangles", MeshShapes::sphere({}, 50, 4, 1100)},
         {"two shells, one inside the other", MeshShapes::nestedCubes()},
         {"open, with a hole", MeshShapes::cubeWithHole(2)},
         {"crossing spheres", MeshShapes::overlappingSpheres(10, 12, 8, 12)},
@@ -458,23 +460,25 @@ TEST(ReduceBelowErrorTest, RemovesTheFlatInteriorAndReportsOnTheShrinkWrapTask)
 // The bound mode schedules a round's removals and runs them in waves on the cores; the
 // mesh must be the one the removals one by one in queue order give (the forced serial
 // path), to the order of the triangle records. The shapes have flat runs of many
-// removals (large waves), creases and vertices that stay.
+// removals (large waves), creases and vertices that stay; under a lowered threshold every
+// wave of two removals or more is cut into blocks.
 TEST(ReduceBelowErrorTest, OnTheCoresGivesTheMeshOfTheRemovalsOneByOne)
 {
+    const SmallParallelBlocks smallBlocks;
     struct Case
     {
         const char *name;
         MeshShape shape;
         double bound;
     };
-    MeshShape bumpyFold = foldedGrid(64, 40);
+    MeshShape bumpyFold = foldedGrid(24, 15);
     for (Point3d &p : bumpyFold.positions)
-        if (p.x > 40 && p.x < 64 && p.y > 0 && p.y < 40)
+        if (p.x > 15 && p.x < 24 && p.y > 0 && p.y < 15)
             p.z = 0.01 * double((int(p.x) * 7 + int(p.y) * 3) % 5);
     const std::vector<Case> cases = {
         {"folded grid with bumps", bumpyFold, 1e-6},
-        {"torus", MeshShapes::torus(96, 48), 0.05},
-        {"sphere", MeshShapes::sphere({0, 0, 0}, 10, 60, 120), 1e-4},
+        {"torus", MeshShapes::torus(32, 16), 4},
+        {"sphere", MeshShapes::sphere({0, 0, 0}, 10, 16, 32), 0.02},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

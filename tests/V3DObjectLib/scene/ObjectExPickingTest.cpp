@@ -1,4 +1,5 @@
 #include "GlTestContext.h"
+#include "PickFixtures.h"
 #include "SceneFixtures.h"
 
 #include "HoleLoop.h"
@@ -19,41 +20,6 @@
 // onto the world's square [-16, 24]², 10 pixels a millimetre.
 
 namespace {
-
-// The cube of side 8 in unit squares with two holes of 2 × 2 squares in its top face, at
-// x 1 to 3 and 4 to 6, y 1 to 3: sixteen border edges, all within one pick window of the
-// view. The hole list is traced.
-std::unique_ptr<SceneTestObject> cubeWithTwoHoles()
-{
-    MeshShape shape = MeshShapes::subdividedCube(8, 8);
-    std::vector<std::array<int, 3>> kept;
-    for (const auto &face : shape.faces) {
-        const Point3d centroid =
-            (shape.positions[face[0]] + shape.positions[face[1]] + shape.positions[face[2]]) * (1.0 / 3);
-        const bool inHoleColumns = (centroid.x > 1 && centroid.x < 3) || (centroid.x > 4 && centroid.x < 6);
-        if (!(centroid.z == 8 && inHoleColumns && centroid.y > 1 && centroid.y < 3))
-            kept.push_back(face);
-    }
-    shape.faces = kept;
-    std::unique_ptr<SceneTestObject> object = importedObject(shape);
-    object->checkBadContours();
-    return object;
-}
-
-// The hole whose centre lies at x.
-int holeCentredAt(const ObjectEx &object, double x)
-{
-    for (std::size_t i = 0; i < object.holes().size(); ++i)
-        if (std::fabs(object.holes()[i]->center()->x - x) < 1e-9)
-            return static_cast<int>(i);
-    return -2;
-}
-
-QPoint mouseAt(const ObjectView &view, const Point3d &world)
-{
-    const Point2D p = view.worldToScreen(world);
-    return QPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
-}
 
 // The last name of every hit record when the drawing runs in selection mode over the view.
 std::set<GLuint> namesDrawn(ObjectView &view, const std::function<void()> &draw)
@@ -86,26 +52,7 @@ std::set<GLuint> namesDrawn(ObjectView &view, const std::function<void()> &draw)
 void saveScreenshot(GlTestContext &context, OrthographicTestView &view, ObjectEx &object,
                     const std::vector<Point3d> &mice)
 {
-    view.makeCurrent();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    view.setupProjection();
-    glMatrixMode(GL_MODELVIEW);
-    glClearColor(0.1f, 0.1f, 0.15f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glColor3f(0.6f, 0.6f, 0.6f);
-    glBegin(GL_TRIANGLES);
-    for (std::uint32_t i = 0; i < object.triangleCount(); ++i)
-        for (int k = 0; k < 3; ++k) {
-            const StlVertex *v = object.triangleArray()[i]->vertex(k);
-            glVertex3d(v->x, v->y, v->z);
-        }
-    glEnd();
-    glColor3f(1, 0, 0);
-    glLineWidth(3);
-    glInitNames();
-    glPushName(0);
-    object.drawHoleEdgesForPick();
+    drawMeshAndHoleEdges(view, object);
     glColor3f(0, 1, 0);
     glPointSize(7);
     glBegin(GL_POINTS);

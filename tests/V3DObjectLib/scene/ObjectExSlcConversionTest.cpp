@@ -154,24 +154,27 @@ TEST(ObjectExSlcConversion, DirectExportCountsItsHeights)
     {
         const char *name;
         double bottom;
+        double height;
         double thickness;
         std::size_t layers;
     };
     const Case cases[] = {
-        {"a millimetre in thousandths", 100, 0.001, 1001},
-        {"a step below the float step", 4096, 0.0001, 10001},
+        {"a millimetre in thousandths", 100, 1, 0.001, 1001},
+        // The top, 4096.1 in single precision, lies 0.098 layers above layer 1000.
+        {"a step below the float step", 4096, 0.1, 0.0001, 1001},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::unique_ptr<SceneTestObject> cube = importedObject(MeshShapes::cube(1, {0, 0, c.bottom}));
-        ASSERT_TRUE(cube->writeSlcFromMesh(path, c.thickness));
+        const std::unique_ptr<SceneTestObject> block =
+            importedObject(MeshShapes::box({0, 0, c.bottom}, {1, 1, c.bottom + c.height}));
+        ASSERT_TRUE(block->writeSlcFromMesh(path, c.thickness));
         const std::unique_ptr<ObjectEx> read = readBack(path);
         ASSERT_TRUE(read->hasSliceStack());
         const SliceStack &stack = *read->sliceStack();
         ASSERT_EQ(stack.layers.size(), c.layers);
         for (std::size_t k = 0; k < c.layers; k += c.layers / 10)
             EXPECT_EQ(stack.layers[k]->z, float(c.bottom + double(k) * c.thickness));
-        expectEndMark(readFile(path), float(c.bottom + 1));
+        expectEndMark(readFile(path), float(c.bottom + c.height));
     }
 }
 
@@ -300,6 +303,7 @@ TEST(ObjectExSlcConversion, LoggedMeshingMakesAReadyMeshObject)
     object.sliceStack()->layers[2]->contours[0]->indexBuffer = 0;
     buffers.erase(buffers.begin() + 2);
 
+    ASSERT_FALSE(object.hasOctree());
     ProgressRecorder progress;
     RecordedLog log;
     EXPECT_EQ(object.convertSlcToMeshLogged(0.25), 1);
@@ -317,6 +321,10 @@ TEST(ObjectExSlcConversion, LoggedMeshingMakesAReadyMeshObject)
     ASSERT_FALSE(progress.reports.empty());
     EXPECT_EQ(progress.reports.back().value, -1);
     EXPECT_EQ(progress.reports.back().task, 47u);
+    // Task 6 builds the octree of the new triangles once edges and shells stand.
+    object.waitForCalcThreads();
+    EXPECT_TRUE(object.hasOctree());
+    EXPECT_EQ(checkMeshConsistency(object), "");
 
     // Without layers there is nothing to do.
     const std::uint32_t triangles = object.triangleCount();

@@ -157,6 +157,19 @@ TEST(ObjectExSlicing, OpenChainsStayAsContoursFlaggedOpen)
     EXPECT_EQ(none.size(), 0u);
 }
 
+// The points of the last hole fills are vertices of the mesh the stack replaces: the
+// conversion forgets them.
+TEST(ObjectExSlicing, ConversionForgetsTheHoleFillPoints)
+{
+    const std::unique_ptr<SceneTestObject> corner = importedObject(cornerOfABox());
+    corner->setHolesChecked(false);
+    EXPECT_EQ(corner->fillFlaggedHoles(nullptr, nullptr, nullptr), 0);
+    ASSERT_FALSE(corner->holeFillResult().empty());
+    ASSERT_TRUE(corner->convert2Slc(1));
+    EXPECT_TRUE(corner->holeFillResult().empty());
+    EXPECT_EQ(corner->sliceStack()->layers.size(), 10u);
+}
+
 // A turned and moved virtual copy gives the layers of a baked actual copy and becomes an
 // actual slice object; the source it shares is never written, not even by a failed run.
 TEST(ObjectExSlicing, VirtualCopyIsSlicedThroughItsTransformWithoutMovingItsSource)

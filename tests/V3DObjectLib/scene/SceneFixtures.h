@@ -16,8 +16,11 @@ class SceneTestObject : public ObjectEx
 public:
     using ObjectEx::m_borderEdges;
     using ObjectEx::m_busy;
+    using ObjectEx::m_calcTaskLock;
     using ObjectEx::m_calculating;
     using ObjectEx::m_displayDirty;
+    using ObjectEx::m_hoverPoint;
+    using ObjectEx::m_intersectionsChecked;
     using ObjectEx::m_isVirtual;
     using ObjectEx::m_sliceDisplayDirty;
     using ObjectEx::m_visible;

@@ -6,6 +6,7 @@
 #include "MeshShapes.h"
 #include "MeshTestSupport.h"
 #include "ParallelLoop.h"
+#include "SmallParallelBlocks.h"
 #include "StlEdge.h"
 #include "StlShell.h"
 #include "StlTriangle.h"
@@ -198,9 +199,11 @@ TEST(ShellUnionTest, AWalkStuckAtADeadEndGoesOnBackward)
 
 TEST(ShellUnionTest, TheCrossingSearchOnTheCoresUnitesAsOneThreadDoes)
 {
-    // Enough leaves for the pair walk to go on the cores; the crossings are applied in
-    // the serial order, so both runs must make the same triangles in the same order.
-    const MeshShape spheres = MeshShapes::overlappingSpheres(5, 6, 48, 96);
+    // Under a lowered threshold the pair walk goes on the cores in many blocks of leaves;
+    // the crossings are applied in the serial order, so both runs must make the same
+    // triangles in the same order.
+    const SmallParallelBlocks smallBlocks;
+    const MeshShape spheres = MeshShapes::overlappingSpheres(5, 6, 16, 32);
     auto serial = imported(spheres), onCores = imported(spheres);
     for (auto *o : {serial.get(), onCores.get()}) {
         SCOPED_TRACE(o == serial.get() ? "one thread" : "on the cores");

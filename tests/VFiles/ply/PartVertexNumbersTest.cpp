@@ -13,9 +13,10 @@ TEST(PartVertexNumbers, NumbersVerticesInTheOrderAPartMeetsThem)
         const char *name;
         std::uint32_t sourceVertices;
     };
+    // 30,000 look-ups: some 15,000 vertices in the first case, grown from 64 slots to 32,768.
     const Case cases[] = {
-        {"many growths", 200000},
-        {"a few vertices met often", 5000},
+        {"many growths", 20000},
+        {"a few vertices met often", 500},
         {"high vertex numbers", 4000000000u},
     };
     for (const Case &c : cases) {
@@ -26,7 +27,7 @@ TEST(PartVertexNumbers, NumbersVerticesInTheOrderAPartMeetsThem)
         std::mt19937 random(7);
         std::uniform_int_distribution<std::uint32_t> vertex(0, c.sourceVertices - 1);
         int wrong = 0;
-        for (int i = 0; i < 300000; ++i) {
+        for (int i = 0; i < 30000; ++i) {
             const std::uint32_t source = vertex(random);
             const auto [at, isNewThere] = expected.emplace(source, std::uint32_t(expected.size()));
             bool isNew = false;

@@ -9,6 +9,7 @@
 #include "ParallelLoop.h"
 #include "PlyBody.h"
 #include "PlyFixtureWriter.h"
+#include "SmallFileReads.h"
 #include "SmallParallelBlocks.h"
 #include "TestLog.h"
 #include "StlTriangle.h"
@@ -723,12 +724,15 @@ TEST_F(PlyFileHandlingTest, LargeBinaryFilesLoadOnTheCoresAsOnOne)
 // is still taken, and a bad index or a file cut short fails at its own item.
 TEST_F(PlyFileHandlingTest, BinaryBodiesOfManyBlocksReadWhole)
 {
-    const MeshShape sphere = MeshShapes::sphere({1, -2, 3}, 5, 250, 400);
+    const SmallFileReads smallReads;
+    const MeshShape sphere = MeshShapes::sphere({1, -2, 3}, 5, 32, 50);
     const int faceCount = int(sphere.faces.size());
     const int vertexCount = int(sphere.positions.size());
-    // A face in the body's last block: the blocks before it are read on the cores.
-    const int late = faceCount - 1000;
-    ASSERT_GT(12 * std::size_t(vertexCount) + 13 * std::size_t(late), 3 * PlyBody::BlockBytes);
+    // A face in the body's last block: the blocks before it are read on the cores, in
+    // pieces.
+    const int late = faceCount - 16;
+    ASSERT_GT(12 * std::size_t(vertexCount) + 13 * std::size_t(late), 3 * fileReadSize(PlyBody::BlockBytes));
+    ASSERT_GT(12 * std::size_t(vertexCount), 4 * fileReadSize(PlyBody::PieceBytes));
     struct Case
     {
         const char *name;

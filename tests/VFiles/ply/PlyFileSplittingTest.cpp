@@ -5,6 +5,7 @@
 #include "MeshShapes.h"
 #include "ParallelLoop.h"
 #include "PlyFixtureWriter.h"
+#include "SmallParallelBlocks.h"
 #include "SplitFolderFixture.h"
 #include "SplittingFilePly.h"
 #include "StlObject.h"
@@ -159,8 +160,10 @@ TEST_F(PlyFileSplittingTest, PartsReloadAndDeclareWhatTheyHold)
 
 TEST_F(PlyFileSplittingTest, PartsWrittenOnTheCoresEqualThoseWrittenInOne)
 {
-    // Enough vertices and faces in each part to be read and formatted on the cores.
-    const MeshShape sphere = MeshShapes::sphere({1, 2, 3}, 10, 101, 100);
+    // Under a lowered threshold each part's vertices and faces are read and formatted on the
+    // cores in several blocks.
+    const SmallParallelBlocks smallBlocks;
+    const MeshShape sphere = MeshShapes::sphere({1, 2, 3}, 10, 25, 24);
     for (const PlyFixtureFormat format : {PlyFixtureFormat::Ascii, PlyFixtureFormat::BigEndian}) {
         SCOPED_TRACE(format == PlyFixtureFormat::Ascii ? "text" : "binary");
         const QString source = fileWith(plyFile(sphere, format));
@@ -187,11 +190,14 @@ TEST_F(PlyFileSplittingTest, GlanceOnTheCoresReadsWhatTheReadInOrderReads)
         QByteArray bytes;
         int glance;
     };
+    // Under a lowered threshold the text is cut into dozens of pieces, read in rounds on the
+    // cores.
+    const SmallParallelBlocks smallBlocks;
     const std::vector<Case> cases = {
-        {"a vertex a line", plyFile(MeshShapes::sphere({1, 2, 3}, 10, 201, 200), PlyFixtureFormat::Ascii), 1},
-        {"words parted anyhow", scatteredText(40000), 1},
-        {"a word that is no number", scatteredText(40000, 1, 4 * 31234 + 2), 0},
-        {"fewer words than vertices need", scatteredText(40000).replace("vertex 40000", "vertex 40002"), 0},
+        {"a vertex a line", plyFile(MeshShapes::sphere({1, 2, 3}, 10, 41, 40), PlyFixtureFormat::Ascii), 1},
+        {"words parted anyhow", scatteredText(2000), 1},
+        {"a word that is no number", scatteredText(2000, 1, 4 * 1234 + 2), 0},
+        {"fewer words than vertices need", scatteredText(2000).replace("vertex 2000", "vertex 2002"), 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,7 +237,10 @@ TEST_F(PlyFileSplittingTest, GlanceOnTheCoresReadsWhatTheReadInOrderReads)
 
 TEST_F(PlyFileSplittingTest, SplitOnTheCoresWritesWhatTheSplitInOrderWrites)
 {
-    const int faces = 20000;
+    // Under a lowered threshold the faces are cut into dozens of pieces, read in rounds on
+    // the cores.
+    const SmallParallelBlocks smallBlocks;
+    const int faces = 2000;
     struct Case
     {
         const char *name;
@@ -239,11 +248,11 @@ TEST_F(PlyFileSplittingTest, SplitOnTheCoresWritesWhatTheSplitInOrderWrites)
         int split;
     };
     const std::vector<Case> cases = {
-        {"faces parted anyhow", scatteredText(8000, faces), 1},
-        {"a quad late on", scatteredText(8000, faces, -1, 17777, "1 4 5 6 7 8 0.5"), 0},
-        {"a corner past the vertices", scatteredText(8000, faces, -1, 9000, "0 3 1 2 8000 0.5"), 0},
-        {"a corner that is no number", scatteredText(8000, faces, -1, 50, "0 3 1 2 two 0.5"), 0},
-        {"fewer faces than declared", scatteredText(8000, faces).replace("face 20000", "face 20001"), 0},
+        {"faces parted anyhow", scatteredText(800, faces), 1},
+        {"a quad late on", scatteredText(800, faces, -1, 1777, "1 4 5 6 7 8 0.5"), 0},
+        {"a corner past the vertices", scatteredText(800, faces, -1, 900, "0 3 1 2 800 0.5"), 0},
+        {"a corner that is no number", scatteredText(800, faces, -1, 50, "0 3 1 2 two 0.5"), 0},
+        {"fewer faces than declared", scatteredText(800, faces).replace("face 2000", "face 2001"), 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

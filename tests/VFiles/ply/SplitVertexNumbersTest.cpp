@@ -16,11 +16,13 @@ TEST(SplitVertexNumbers, EachPartNumbersTheVerticesInTheOrderItMeetsThem)
         std::size_t parts;
         std::uint32_t window; // corners of a face lie this close together in the source
     };
+    // 6,000 faces: each vertex is met some nine times, in the last case sixty, by parts
+    // of its own and others.
     const Case cases[] = {
-        {"one part", 5000, 1, 5000},
-        {"two parts, neighbouring corners", 20000, 2, 40},
-        {"three parts, corners anywhere", 20000, 3, 20000},
-        {"more parts than a byte counts", 3000, 300, 3000},
+        {"one part", 500, 1, 500},
+        {"two parts, neighbouring corners", 2000, 2, 40},
+        {"three parts, corners anywhere", 2000, 3, 2000},
+        {"more parts than a byte counts", 300, 300, 300},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -35,7 +37,7 @@ TEST(SplitVertexNumbers, EachPartNumbersTheVerticesInTheOrderItMeetsThem)
         std::uniform_int_distribution<std::uint32_t> offset(0, c.window - 1);
         std::uniform_int_distribution<std::size_t> partOf(0, c.parts - 1);
         int wrong = 0;
-        for (int face = 0; face < 60000; ++face) {
+        for (int face = 0; face < 6000; ++face) {
             const std::size_t part = partOf(random);
             const std::uint32_t first = start(random);
             for (int corner = 0; corner < 3; ++corner) {

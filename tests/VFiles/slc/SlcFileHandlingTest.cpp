@@ -6,6 +6,7 @@
 #include "MeshBenchRun.h"
 #include "MeshBenchSave.h"
 #include "ParallelLoop.h"
+#include "SlcLayerBatch.h"
 #include "SliceContour.h"
 #include "SliceLayer.h"
 #include "SlicePoint.h"
@@ -17,6 +18,9 @@
 #include "FixtureFiles.h"
 #include "MemoryStream.h"
 #include "ProgressRecorder.h"
+#include "SlcFixtureWriter.h"
+#include "SmallFileReads.h"
+#include "SmallParallelBlocks.h"
 #include "TestLog.h"
 #include "ZipEntries.h"
 
@@ -36,81 +40,12 @@
 namespace {
 
 const float NaN = std::numeric_limits<float>::quiet_NaN();
-const QByteArray PlainHeader = "-SLCVER 2.0\r\n-UNIT MM\r\n-TYPE PART\r\n\x1A";
-
-// A boundary as x, y pairs, and a layer of boundaries at a height.
-using Ring = std::vector<std::array<float, 2>>;
-struct Layer
-{
-    float z = 0;
-    std::vector<Ring> rings;
-};
-
-// A counter-clockwise square of side s with its lower left corner at (x, y).
-Ring square(float x, float y, float s)
-{
-    return {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}};
-}
-
-// Slice-contour bytes written by hand: by default three layers 0.1 apart, each one square.
-struct TinySlc
-{
-    QByteArray header = PlainHeader;
-    std::vector<std::array<float, 4>> samples = {{0, 0.1f, 0.004f, 0}};
-    std::vector<Layer> layers = {{0.f, {square(0, 0, 2)}}, {0.1f, {square(0, 0, 2)}}, {0.2f, {square(1, 1, 1)}}};
-    bool endMark = true;
-    float top = 0.2f;
-
-    QByteArray binary() const
-    {
-        QByteArray b = header + QByteArray(256, '\0');
-        const auto put = [&b](auto value) { b.append(reinterpret_cast<const char *>(&value), sizeof value); };
-        put(static_cast<std::uint8_t>(samples.size()));
-        for (const auto &s : samples)
-            for (float v : s)
-                put(v);
-        for (const Layer &l : layers) {
-            put(l.z);
-            put(static_cast<std::uint32_t>(l.rings.size()));
-            for (const Ring &r : l.rings) {
-                put(static_cast<std::uint32_t>(r.size()));
-                put(std::uint32_t(0));
-                for (const auto &p : r) {
-                    put(p[0]);
-                    put(p[1]);
-                }
-            }
-        }
-        if (endMark) {
-            put(top);
-            put(std::uint32_t(0xFFFFFFFFu));
-        }
-        return b;
-    }
-
-    QByteArray ascii() const
-    {
-        QByteArray b = header + QByteArray(256, ' ');
-        const auto line = [&b](const QByteArray &text) { b += text + "\r\n"; };
-        const auto num = [](float v) { return QByteArray::number(double(v), 'g', 6); };
-        line(QByteArray::number(qulonglong(samples.size())));
-        for (const auto &s : samples)
-            line(num(s[0]) + ' ' + num(s[1]) + ' ' + num(s[2]) + ' ' + num(s[3]));
-        for (const Layer &l : layers) {
-            line(num(l.z));
-            line(QByteArray::number(qulonglong(l.rings.size())));
-            for (const Ring &r : l.rings) {
-                line(QByteArray::number(qulonglong(r.size())));
-                line("0");
-                for (const auto &p : r)
-                    line(num(p[0]) + ' ' + num(p[1]));
-            }
-        }
-        if (endMark)
-            b += num(top) + "\r\n4294967295";
-        return b;
-    }
-};
+// The hand-made files of the shared fixtures (SlcFixtureWriter.h).
+using SlcFixtures::Layer;
+using SlcFixtures::PlainHeader;
+using SlcFixtures::Ring;
+using SlcFixtures::square;
+using SlcFixtures::TinySlc;
 
 // The layers of a stack as heights and rings, for comparing.
 std::vector<Layer> layersOf(const SliceStack &stack)
@@ -765,18 +700,36 @@ TEST_F(SlcFileHandlingTest, LoadReportsProgressByThousandsOfBytes)
     }
 }
 
-// Layers of more boundaries than one batch of the reader holds (150,000 boundaries: three
-// batches), each a square or a clockwise triangle, with a layer below the one before it, a
-// layer at a height that is not finite and a boundary with a vertex that is not, all past
-// the first batch.
+// The layers of layersOfSeveralBatches: 100 boundaries each, 50 triangles and 50 squares,
+// each layer its height and count and then 3,608 bytes of boundaries.
+constexpr int BoundariesPerLayer = 100;
+constexpr int SeveralBatchesLayerBytes = 8 + 50 * (8 + 3 * 8) + 50 * (8 + 4 * 8);
+// Under SmallFileReads the first batch is full by its bytes (10 layers), the others by
+// their boundaries (11 layers), as the program's batches are with 582 and 656 layers.
+struct SeveralBatches
+{
+    int first = int(fileReadSize(SlcLayerBatch::FirstBatchBytes) / SeveralBatchesLayerBytes) + 1;
+    int later = int(fileReadSize(SlcLayerBatch::RecordsPerBatch) + BoundariesPerLayer - 1) / BoundariesPerLayer;
+    // Three batches, the last not full.
+    int layers = first + 2 * later - 2;
+    // Past the first batch: a layer below the one before it, one at a height that is not
+    // finite and one with boundary 37 holding a vertex that is not.
+    int below = first + 2;
+    int notFiniteHeight = first + 5;
+    int notFiniteVertex = first + later - 2;
+};
+
+// Layers of more boundaries than one batch of the reader holds, each a square or a
+// clockwise triangle, with the odd layers of SeveralBatches.
 TinySlc layersOfSeveralBatches()
 {
+    const SeveralBatches batches;
     TinySlc slc;
     slc.samples = {{0, 0.01f, 0.004f, 0}};
     slc.layers.clear();
-    for (int l = 0; l < 1500; ++l) {
+    for (int l = 0; l < batches.layers; ++l) {
         Layer layer{0.01f * float(l), {}};
-        for (int b = 0; b < 100; ++b) {
+        for (int b = 0; b < BoundariesPerLayer; ++b) {
             const float x = float(b % 10) * 3;
             const float y = float(b / 10) * 3;
             const float s = 1 + 0.125f * float(l % 7);
@@ -784,9 +737,9 @@ TinySlc layersOfSeveralBatches()
         }
         slc.layers.push_back(layer);
     }
-    slc.layers[700].z = 0.5f;
-    slc.layers[900].z = NaN;
-    slc.layers[1200].rings[37][1][0] = NaN;
+    slc.layers[std::size_t(batches.below)].z = 0.01f * float(batches.below - 3);
+    slc.layers[std::size_t(batches.notFiniteHeight)].z = NaN;
+    slc.layers[std::size_t(batches.notFiniteVertex)].rings[37][1][0] = NaN;
     slc.top = slc.layers.back().z;
     return slc;
 }
@@ -794,17 +747,21 @@ TinySlc layersOfSeveralBatches()
 // The first count layers of layersOfSeveralBatches as a load keeps them.
 std::vector<Layer> keptOfSeveralBatches(const TinySlc &slc, std::size_t count)
 {
+    const SeveralBatches batches;
     std::vector<Layer> kept(slc.layers.begin(), slc.layers.begin() + std::ptrdiff_t(count));
-    if (count > 1200)
-        kept[1200].rings.erase(kept[1200].rings.begin() + 37);
-    for (const std::size_t dropped : {900, 700})
-        if (count > dropped)
-            kept.erase(kept.begin() + std::ptrdiff_t(dropped));
+    if (count > std::size_t(batches.notFiniteVertex))
+        kept[std::size_t(batches.notFiniteVertex)].rings.erase(kept[std::size_t(batches.notFiniteVertex)].rings.begin() + 37);
+    for (const int dropped : {batches.notFiniteHeight, batches.below})
+        if (count > std::size_t(dropped))
+            kept.erase(kept.begin() + dropped);
     return kept;
 }
 
 TEST_F(SlcFileHandlingTest, LayersOfSeveralBatchesLoadAsOnOneThread)
 {
+    const SmallFileReads smallReads;
+    const SmallParallelBlocks smallBlocks;
+    const SeveralBatches batches;
     const TinySlc slc = layersOfSeveralBatches();
     std::vector<Layer> kept = keptOfSeveralBatches(slc, slc.layers.size());
     const QByteArray bytes = slc.binary();
@@ -831,8 +788,8 @@ TEST_F(SlcFileHandlingTest, LayersOfSeveralBatchesLoadAsOnOneThread)
     EXPECT_NEAR(onCores->area(), area, 1e-9 * area);
     EXPECT_NEAR(onCores->volume(), volume, 1e-9 * volume);
     EXPECT_EQ(stack.min, Point3d(0, 0, 0));
-    EXPECT_EQ(stack.max, Point3d(27 + 1.75, 27 + 1.75, double(0.01f * 1499)));
-    for (std::size_t l = 0; l < stack.layers.size(); l += 97) {
+    EXPECT_EQ(stack.max, Point3d(27 + 1.75, 27 + 1.75, double(0.01f * float(batches.layers - 1))));
+    for (std::size_t l = 0; l < stack.layers.size(); ++l) {
         SCOPED_TRACE("layer " + std::to_string(l));
         for (std::size_t b = 0; b < stack.layers[l]->contours.size(); ++b) {
             const SliceContour &c = *stack.layers[l]->contours[b];
@@ -844,9 +801,11 @@ TEST_F(SlcFileHandlingTest, LayersOfSeveralBatchesLoadAsOnOneThread)
         }
     }
 
-    // Cut within the last boundary of layer 1400: the whole layers before it stay.
+    // Cut within the last boundary of a layer of the last batch: the whole layers before it
+    // stay.
+    const int cutLayer = batches.layers - 3;
     TinySlc cut = slc;
-    cut.layers.resize(1401);
+    cut.layers.resize(std::size_t(cutLayer) + 1);
     cut.endMark = false;
     QByteArray cutBytes = cut.binary();
     cutBytes.chop(10);
@@ -856,8 +815,21 @@ TEST_F(SlcFileHandlingTest, LayersOfSeveralBatchesLoadAsOnOneThread)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(TestLog::linesWith("ERROR"), 1) << TestLog::text().toStdString();
     EXPECT_TRUE(TestLog::text().contains("a boundary of 4 vertices does not fit in the bytes left"));
-    kept.resize(1400 - 2);
+    kept.resize(std::size_t(cutLayer) - 2);
     expectSameLayers(layersOf(*partial->sliceStack()), kept);
+}
+
+// Point records of which every other is freed again, so that the pool's free records lie
+// scattered: as many, for the reads of the batches, as 20,000 are for reads of a megabyte.
+std::vector<std::unique_ptr<SlicePoint>> everyOtherRecordFree()
+{
+    const std::size_t count = 40000 * fileReadSize(SlcLayerBatch::BytesPerRead) / SlcLayerBatch::BytesPerRead;
+    std::vector<std::unique_ptr<SlicePoint>> records;
+    for (std::size_t i = 0; i < count; ++i)
+        records.push_back(std::make_unique<SlicePoint>());
+    for (std::size_t i = 0; i < records.size(); i += 2)
+        records[i].reset();
+    return records;
 }
 
 // Through a stream that tells its size, the layers' bytes are read straight into point
@@ -868,14 +840,13 @@ TEST_F(SlcFileHandlingTest, LayersOfSeveralBatchesLoadAsOnOneThread)
 // point record besides theirs.
 TEST_F(SlcFileHandlingTest, StreamsThatTellTheirSizeOrNotLoadAlike)
 {
+    const SmallFileReads smallReads;
+    const SmallParallelBlocks smallBlocks;
+    const SeveralBatches batches;
     const TinySlc slc = layersOfSeveralBatches();
     const QByteArray bytes = slc.binary();
     const std::size_t liveBefore = SlicePoint::recordPool().liveBlocks();
-    std::vector<std::unique_ptr<SlicePoint>> everyOther;
-    for (int i = 0; i < 40000; ++i)
-        everyOther.push_back(std::make_unique<SlicePoint>());
-    for (std::size_t i = 0; i < everyOther.size(); i += 2)
-        everyOther[i].reset();
+    std::vector<std::unique_ptr<SlicePoint>> everyOther = everyOtherRecordFree();
     const auto load = [](const QByteArray &data, bool knowsSize, int &result) {
         auto o = std::make_unique<StlObject>();
         SlcFileHandling reader(QStringLiteral("object.slc"), o.get());
@@ -900,16 +871,22 @@ TEST_F(SlcFileHandlingTest, StreamsThatTellTheirSizeOrNotLoadAlike)
     everyOther.clear();
     EXPECT_EQ(SlicePoint::recordPool().liveBlocks(), liveBefore);
 
-    // The layers start after the header, the reserved bytes and one sample entry; each is
-    // its height and count, then 50 triangles and 50 squares, 3,608 bytes. The first batch
-    // holds 582 layers (its bytes), the others 656 (their boundaries).
+    // The layers start after the header, the reserved bytes and one sample entry. Cuts in the
+    // first batch, at the first two layers of the second, within it, right after it and
+    // within the last layer.
     const int firstLayer = PlainHeader.size() + 256 + 1 + 16;
-    const int layerBytes = 8 + 50 * (8 + 3 * 8) + 50 * (8 + 4 * 8);
+    const int layerBytes = SeveralBatchesLayerBytes;
+    const int second = batches.first;
     const struct
     {
         int layer;
         int offset;
-    } cuts[] = {{300, 2}, {582, 6}, {583, 20}, {1000, 12}, {1237, layerBytes}, {1499, layerBytes - 4}};
+    } cuts[] = {{second / 2, 2},
+                {second, 6},
+                {second + 1, 20},
+                {second + batches.later / 2, 12},
+                {second + batches.later - 1, layerBytes},
+                {batches.layers - 1, layerBytes - 4}};
     for (const auto &at : cuts) {
         SCOPED_TRACE("cut in layer " + std::to_string(at.layer) + " at byte " + std::to_string(at.offset));
         const QByteArray cut = bytes.left(firstLayer + at.layer * layerBytes + at.offset);
@@ -927,60 +904,65 @@ TEST_F(SlcFileHandlingTest, StreamsThatTellTheirSizeOrNotLoadAlike)
     }
 }
 
-// Boundaries of a megabyte and more, so that runs of layers fill the reader's batches by
+// Boundaries of a read ahead and more, so that runs of layers fill the reader's batches by
 // their bytes and layers straddle its reads ahead, and one boundary larger than a batch.
 TEST_F(SlcFileHandlingTest, LayersOfLargeBoundariesLoadAsWritten)
 {
+    const SmallFileReads smallReads;
+    const SmallParallelBlocks smallBlocks;
     const auto ring = [](std::size_t vertices, float y) {
         Ring r(vertices);
         for (std::size_t i = 0; i < vertices; ++i)
             r[i] = {0.5f * float(i), y};
         return r;
     };
+    // 8/7 of a read, and of a batch.
+    const std::size_t large = fileReadSize(SlcLayerBatch::BytesPerRead) / 7 + 1;
+    const std::size_t largest = fileReadSize(SlcLayerBatch::BytesPerBatch) / 7 + 1;
     TinySlc slc;
     slc.layers.clear();
     for (int l = 0; l < 5; ++l)
-        slc.layers.push_back({0.1f * float(l), {ring(150001, float(l)), ring(7, -1), ring(150001, float(-l))}});
-    slc.layers.push_back({0.5f, {ring(1800000, 9)}});
+        slc.layers.push_back({0.1f * float(l), {ring(large, float(l)), ring(7, -1), ring(large, float(-l))}});
+    slc.layers.push_back({0.5f, {ring(largest, 9)}});
     slc.layers.push_back({0.6f, {square(0, 0, 2)}});
     slc.layers.push_back({0.7f, {square(1, 1, 1)}});
     slc.top = 0.7f;
     const QByteArray bytes = slc.binary();
     expectSameLayers(layersOf(*loadedOk(bytes)->sliceStack()), slc.layers);
-    // A stream that cannot tell its size.
-    StlObject o;
-    SlcFileHandling reader(QStringLiteral("object.slc"), &o);
-    MemoryStream stream(bytes, {false, false});
-    ASSERT_EQ(reader.loadFromStream(&stream), 1) << TestLog::text().toStdString();
-    expectSameLayers(layersOf(*o.sliceStack()), slc.layers);
+    {
+        // A stream that cannot tell its size.
+        StlObject o;
+        SlcFileHandling reader(QStringLiteral("object.slc"), &o);
+        MemoryStream stream(bytes, {false, false});
+        ASSERT_EQ(reader.loadFromStream(&stream), 1) << TestLog::text().toStdString();
+        expectSameLayers(layersOf(*o.sliceStack()), slc.layers);
+    }
 
     // Files cut within a large read of the batch (which goes by position, on several
     // threads) keep their whole layers and no other point record, whether the pool hands
-    // out its records side by side or scattered.
+    // out its records side by side or scattered: within the first ring of layer 3, within
+    // the largest ring and within the last layer. Each load starts from a pool that holds
+    // no record of another, as a load of megabytes finds most of its chunks.
     const int firstLayer = PlainHeader.size() + 256 + 1 + 16;
     const int smallLayer = 8 + 8 + 4 * 8;
-    const int largeLayer = 8 + 2 * (8 + 150001 * 8) + (8 + 7 * 8);
+    const int largeLayer = 8 + 2 * (8 + int(large) * 8) + (8 + 7 * 8);
     const int largeRing = firstLayer + 5 * largeLayer + 8 + 8;
     const std::size_t liveBefore = SlicePoint::recordPool().liveBlocks();
+    const struct
+    {
+        int bytes;
+        std::size_t whole;
+    } cuts[] = {{firstLayer + 3 * largeLayer + int(large), 3},
+                {largeRing + int(largest) * 3, 5},
+                {largeRing + int(largest) * 8 + smallLayer - 4, 6}};
     for (const bool scattered : {false, true}) {
-        std::vector<std::unique_ptr<SlicePoint>> everyOther;
-        if (scattered) {
-            for (int i = 0; i < 40000; ++i)
-                everyOther.push_back(std::make_unique<SlicePoint>());
-            for (std::size_t i = 0; i < everyOther.size(); i += 2)
-                everyOther[i].reset();
-        }
-        const std::size_t live = SlicePoint::recordPool().liveBlocks();
-        const struct
-        {
-            int bytes;
-            std::size_t whole;
-        } cuts[] = {{firstLayer + 3 * largeLayer + 100000, 3},
-                    {largeRing + 6000000, 5},
-                    {largeRing + 1800000 * 8 + smallLayer - 4, 6}};
         for (const auto &cut : cuts) {
             SCOPED_TRACE(std::string(scattered ? "scattered" : "side by side") + ", cut at byte " +
                          std::to_string(cut.bytes));
+            std::vector<std::unique_ptr<SlicePoint>> everyOther;
+            if (scattered)
+                everyOther = everyOtherRecordFree();
+            const std::size_t live = SlicePoint::recordPool().liveBlocks();
             TestLog::restart();
             int result = -1;
             const auto partial = loaded(bytes.left(cut.bytes), result);
@@ -991,7 +973,6 @@ TEST_F(SlcFileHandlingTest, LayersOfLargeBoundariesLoadAsWritten)
             EXPECT_EQ(SlicePoint::recordPool().liveBlocks(),
                       live + std::size_t(partial->sliceStack()->pointCount(true)));
         }
-        everyOther.clear();
     }
     EXPECT_EQ(SlicePoint::recordPool().liveBlocks(), liveBefore);
 }

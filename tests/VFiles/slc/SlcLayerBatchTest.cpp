@@ -5,6 +5,8 @@
 
 #include "LittleEndianBytes.h"
 #include "MemoryStream.h"
+#include "SmallFileReads.h"
+#include "SmallParallelBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -224,13 +226,16 @@ TEST(SlcLayerBatchTest, BoundariesAreMeasuredAsTheirContoursMeasure)
 // before the first is made and cleared, as a load does, or after.
 TEST(SlcLayerBatchTest, BatchesFillByTheirBytesOnEitherStream)
 {
-    constexpr std::uint32_t Vertices = (1u << 20) / 8; // a megabyte a boundary
+    const SmallFileReads smallReads;
+    const SmallParallelBlocks smallBlocks;
+    const auto vertices = std::uint32_t(fileReadSize(SlcLayerBatch::BytesPerRead) / 8); // a read a boundary
     Bytes boundary;
-    boundary << Vertices << std::uint32_t(0);
-    for (std::uint32_t i = 0; i < Vertices; ++i)
+    boundary << vertices << std::uint32_t(0);
+    for (std::uint32_t i = 0; i < vertices; ++i)
         boundary << float(i) << 1.f;
-    const std::size_t perBatch = SlcLayerBatch::BytesPerBatch / boundary.bytes().size() + 1;
-    const std::size_t perFirstBatch = SlcLayerBatch::FirstBatchBytes / boundary.bytes().size() + 1;
+    const std::size_t perBatch = fileReadSize(SlcLayerBatch::BytesPerBatch) / boundary.bytes().size() + 1;
+    const std::size_t perFirstBatch = fileReadSize(SlcLayerBatch::FirstBatchBytes) / boundary.bytes().size() + 1;
+    ASSERT_GT(perFirstBatch, 1u);
     QByteArray bytes;
     for (std::size_t i = 0; i < perFirstBatch + perBatch; ++i)
         bytes += boundary.bytes();
@@ -249,8 +254,8 @@ TEST(SlcLayerBatchTest, BatchesFillByTheirBytesOnEitherStream)
         batch.make();
         ASSERT_EQ(batch.layers().size(), layers);
         const SliceContour &last = *batch.boundary(layers - 1).contour;
-        ASSERT_EQ(last.points.size(), Vertices);
-        EXPECT_EQ(last.points[Vertices - 1]->x, float(Vertices - 1));
+        ASSERT_EQ(last.points.size(), vertices);
+        EXPECT_EQ(last.points[vertices - 1]->x, float(vertices - 1));
         batch.clear();
     };
     for (const std::int64_t statedSize : {std::int64_t(bytes.size()), std::int64_t(-1)}) {

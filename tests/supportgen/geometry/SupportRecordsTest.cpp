@@ -216,7 +216,9 @@ TEST(BaseLinePointTest, AddedVertexKeepsOffAxisOnlyWhenAwayFromTheColumnXY)
 TEST(BaseLinePointTest, ArrayStartsWithThreeSlotsAndGrowsByThreePastSixteenBits)
 {
     BaseLinePoint column({0, 0});
-    const std::uint32_t total = 70000;
+    // Just past 16 bits: the count 65,536 and a growth from a capacity of 65,538. Each growth
+    // copies the array, so the vertices cost more than linearly.
+    const std::uint32_t total = 65539;
     for (std::uint32_t n = 1; n <= total; ++n) {
         auto *v = new SlaVertex(Point3d(0, 0, double(n)));
         ASSERT_EQ(column.addVertex(v), n);

@@ -1,6 +1,8 @@
 #include "ParallelLoop.h"
 #include "PointerMultiplicity.h"
 
+#include "SmallParallelBlocks.h"
+
 #include <algorithm>
 #include <random>
 #include <string>
@@ -43,7 +45,10 @@ TEST(PointerMultiplicityTest, RepeatsAndPairsAreToldAtEveryLength)
                  {"each twice", 2, 0, false, true},
                  {"each twice, one three times", 2, 1, false, false},
                  {"each twice, one four times", 2, 2, false, true}};
-    for (std::size_t n : {std::size_t(7), std::size_t(100000)})
+    // Loops of 256 light items or more run on the cores: 7 records are sorted in place,
+    // 3,000 dealt into buckets on several blocks.
+    const SmallParallelBlocks smallBlocks;
+    for (std::size_t n : {std::size_t(7), std::size_t(3000)})
         for (bool serial : {true, false})
             for (const auto &c : cases) {
                 SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(n) + (serial ? " on one thread" : " on the cores"));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -248,6 +249,23 @@ TEST(RasterGrid2DTest, IntervalsMatchTheRegionOnEveryLine)
     auto outer = closedContour(circle);
     auto hole = closedContour({{4, 4}, {4, 6.5}, {6, 6.5}, {6, 4}});
     const SlowRegion slow({outer.get(), hole.get()});
+    // The slow answers at the points of a line, taken once: every case has the same lines.
+    struct Sample
+    {
+        double v;
+        bool inside;
+        double distance;
+    };
+    std::map<std::pair<bool, double>, std::vector<Sample>> samplesOfLines;
+    const auto samplesAlong = [&](bool column, double fixed) -> const std::vector<Sample> & {
+        std::vector<Sample> &samples = samplesOfLines[{column, fixed}];
+        if (samples.empty())
+            for (double v = 0.0037; v < 10; v += 0.0291) {
+                const Point2D p = column ? Point2D(fixed, v) : Point2D(v, fixed);
+                samples.push_back({v, slow.inside(p), slow.distance(p)});
+            }
+        return samples;
+    };
     struct Case
     {
         std::string name;
@@ -270,14 +288,14 @@ TEST(RasterGrid2DTest, IntervalsMatchTheRegionOnEveryLine)
             grid.restore();
         const double r = std::fabs(c.offset);
         const auto expectLine = [&](const ScanLine2D &line, bool column, double fixed) {
-            for (double v = 0.0037; v < 10; v += 0.0291) {
-                const Point2D p = column ? Point2D(fixed, v) : Point2D(v, fixed);
-                const double d = slow.distance(p);
+            for (const Sample &sample : samplesAlong(column, fixed)) {
+                const double d = sample.distance;
                 if (std::fabs(d - r) < 1e-3)
                     continue;
-                const bool in = slow.inside(p);
+                const bool in = sample.inside;
                 const bool expected = c.offset < 0 ? in && d > r : (c.offset > 0 ? in || d < r : in);
-                ASSERT_EQ(inIntervals(line, v), expected) << (column ? "column x " : "row y ") << fixed << " at " << v;
+                ASSERT_EQ(inIntervals(line, sample.v), expected)
+                    << (column ? "column x " : "row y ") << fixed << " at " << sample.v;
             }
         };
         for (std::size_t i = 0; i < grid.columnCount(); ++i)

@@ -354,7 +354,9 @@ TEST(ScaffoldPanelTest, ColumnTeethTakeTheirWidthsFromTheRowPitch)
     const Case cases[] = {{"row pitch 1.5", 1.5, 0.3, 0.1}, {"row pitch 0.3", 0.3, 0.1, 0.2 / 3}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        PlateOutline plate(0, 0, 6, 6);
+        // As many rows at either pitch.
+        const double side = 4 * c.rowPitch;
+        PlateOutline plate(0, 0, side, side);
         FakeScaffoldGround ground;
         ground.top = [](const Point3d &) { return 5.0; };
         SupportBlock block;
