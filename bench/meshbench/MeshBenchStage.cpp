@@ -119,6 +119,8 @@ const std::vector<MeshBenchStage> &meshBenchStages()
                                                     supportsStage(),
                                                     saveSupportsStage(),
                                                     levelFlatStage(),
-                                                    levelArchStage()};
+                                                    levelArchStage(),
+                                                    convertSlcStage(),
+                                                    slcExportStage()};
     return stages;
 }

@@ -14,6 +14,10 @@
 // The rows of the driver's stage table, one file each, listed by meshBenchStages().
 MeshBenchStage sliceStage();
 MeshBenchStage slicesToMeshStage();
+// The scene object's conversion into slice layers and its SLC export
+// (MeshBenchConvertSlcStage.cpp, MeshBenchSlcExportStage.cpp).
+MeshBenchStage convertSlcStage();
+MeshBenchStage slcExportStage();
 MeshBenchStage deleteBandStage();
 MeshBenchStage arrangeStage();
 MeshBenchStage diagnoseStage();

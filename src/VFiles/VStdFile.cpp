@@ -21,9 +21,10 @@ int openRegularFile(const QString &path, VStdFile::OpenMode mode)
     if (path.isEmpty() || path.contains(QChar(0)))
         return -1;
     const QByteArray name = QFile::encodeName(path);
-    const int flags = mode == VStdFile::ReadBinary    ? O_RDONLY
-                      : mode == VStdFile::WriteBinary ? O_WRONLY | O_CREAT | O_TRUNC
-                                                      : O_WRONLY | O_CREAT | O_APPEND;
+    const int flags = mode == VStdFile::ReadBinary        ? O_RDONLY
+                      : mode == VStdFile::WriteBinary     ? O_WRONLY | O_CREAT | O_TRUNC
+                      : mode == VStdFile::CreateNewBinary ? O_WRONLY | O_CREAT | O_EXCL
+                                                          : O_WRONLY | O_CREAT | O_APPEND;
     const int fd = ::open(name.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0)
         return -1;
@@ -55,7 +56,7 @@ bool VStdFile::open(const QString &path, OpenMode mode)
     const int fd = openRegularFile(path, mode);
     if (fd < 0)
         return false;
-    m_file = ::fdopen(fd, mode == ReadBinary ? "rb" : mode == WriteBinary ? "wb" : "ab");
+    m_file = ::fdopen(fd, mode == ReadBinary ? "rb" : mode == AppendBinary ? "ab" : "wb");
     if (!m_file)
         ::close(fd);
     return m_file != nullptr;

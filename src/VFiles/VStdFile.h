@@ -14,6 +14,7 @@ public:
         ReadBinary,
         WriteBinary, // creates the file or empties it
         AppendBinary, // creates the file or writes on at its end
+        CreateNewBinary, // creates the file; refuses a path that exists
     };
 
     VStdFile() = default;

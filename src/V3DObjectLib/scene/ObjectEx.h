@@ -24,6 +24,7 @@ class HoleLoop;
 class MeshCopyStore;
 class ObjectCalcThread;
 class ObjectView;
+class SegmentContourList;
 class SliceLayer;
 class SliceStack;
 class StlEdge;
@@ -97,8 +98,11 @@ struct SurfaceInfo
 // smoothing, the passes that convert a virtual copy first, geometry under the mutex, a
 // triangle from picked points, window marking) and scene/ObjectExMeshUtilities.cpp (hole
 // filling, picked and highlighted points, shells, emptying the mesh, the window query).
-// Later groups: labels, markers and the colour scheme; support editing; slicing; the
-// main drawing routines (releaseDisplayLists and the ASCII preview list).
+// Slicing and SLC conversion: scene/ObjectExSlicing.cpp (contours at a height, one layer,
+// the whole mesh into a slice stack) and scene/ObjectExSlcConversion.cpp (SLC files and
+// slice objects meshed back).
+// Later groups: labels, markers and the colour scheme; support editing; the main drawing
+// routines (releaseDisplayLists and the ASCII preview list).
 class ObjectEx : public StlObject
 {
 public:
@@ -676,6 +680,69 @@ public:
     // source at sourceHeight(z).
     SliceLayer *layerAtZ(double z) const;
 
+    // --- slicing and SLC conversion (ObjectExSlicing.cpp, ObjectExSlcConversion.cpp) ----
+    // A virtual copy is sliced through its transform from private moved copies of its
+    // source's triangles (MappedTriangles.h): no operation here writes the source. Nothing
+    // here takes the object mutex; the caller keeps other work off the object meanwhile.
+    // Layers lie at zmin + k · t, zmin and zmax the lowest and highest height of the mesh
+    // sliced in single precision; open chains become contours flagged open. Refusals log
+    // one line and change nothing.
+
+    // The chains of the cut at height h (plane tolerance single-precision 1e-7), merged and
+    // oriented, appended to contours: of the own triangles, or of a copy's source, placed
+    // through the transform when transformSource is set and in its own frame otherwise.
+    // False, logged, when the cut could not allocate its segments; a height that is not
+    // finite cuts nothing and answers true.
+    bool calculateSliceContour2(double h, SegmentContourList &contours, bool transformSource);
+    // A new layer (the caller's) at z = h: a contour per chain of calculateSliceContour2
+    // (h, …, a copy placed), its points the segment starts and the last end. A failed cut
+    // gives a layer without contours.
+    SliceLayer *sliceLayerAt(double h);
+    // Replaces the mesh by a stack of n = ⌈(zmax − zmin) / t⌉ layers at zmin + k · t,
+    // thickness t, one sample row {zmin, t, 0, 0}; the box becomes the stack's, the slice
+    // display is to be rebuilt, the mesh is freed and the hole-fill points are forgotten. A
+    // virtual copy becomes an actual slice object (ready, no source, the identity
+    // transform). The layers are cut on the cores in joined batches, with progress (task
+    // 52) and one "convert SLC takes" line.
+    // False, the object unchanged, for a thickness not positive and finite or giving more
+    // than MaxSliceLayers layers, a mesh without height or without live triangles, an
+    // object that holds a slice stack or shows one, or a failed layer job (logged, 11299).
+    bool convert2Slc(double thickness);
+    // Writes the object as a binary SLC file at path: a slice stack (a copy's source's,
+    // through the copy's transform) resampled to the thickness, otherwise the mesh sliced
+    // by writeSlcFromMesh. The file is written beside the path and renamed over it, so a
+    // failure leaves an existing file as it was. The writer's answer.
+    bool convert2SlcLayers(const QString &path, double thickness);
+    // The mesh sliced straight into an SLC file: the header ("2.0", millimetres, a part),
+    // 256 zero bytes, the sample table of one row for t, the layers at zmin + k · t while
+    // that is at most zmax, and the end mark (zmax, 0xFFFFFFFF); progress task 16. False,
+    // no file touched, for the refusals of convert2Slc but the stack's, and when the file
+    // cannot be written (an existing one then stays as it was).
+    bool writeSlcFromMesh(const QString &path, double thickness);
+    // The own slice stack turned into triangles of about the triangle size
+    // (SliceStack::toTriangleMesh): 1 done, the stack freed and its contours' index buffers
+    // queued for deletion; 0 without a stack, for a size not positive and finite, or when
+    // no triangle was made; 2 with fewer than six layers; -1 when memory ran out part way
+    // (the triangles made and the stack stay, for collectLayerContours or clearMesh);
+    // -2 when the mesher threw (logged, the partial triangles dropped, ready set).
+    int convertSlcToMesh(double triangleSize);
+    // convertSlcToMesh with its log lines; after success area and volume, edges and
+    // shells under the mutex, then tasks 6 and 7. Ends the progress display (task 47) and
+    // sets ready. 1 without doing anything for an object without a slice stack.
+    int convertSlcToMeshLogged(double triangleSize);
+    // After a meshing cut short (-1): the triangles made stay and the slice data is
+    // released as after a full meshing, so the object is a mesh object from then on.
+    void collectLayerContours();
+    // The GL ids that wait for the drawing to delete them in its context.
+    const std::vector<std::uint32_t> &queuedGlDeletions() const { return m_displayItems; }
+
+private:
+    // The stack made by convert2Slc takes the mesh's place.
+    void adoptConvertedStack(SliceStack *stack);
+    // The contours' index buffers queued, the stack detached and freed.
+    void releaseSliceData();
+
+public:
     // --- measures (ObjectExQueries.cpp) --------------------------------------------------
 
     // The largest extent of the box of the end of the source chain, untransformed, in mm.

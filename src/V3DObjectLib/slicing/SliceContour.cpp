@@ -90,6 +90,22 @@ void SliceContour::copyPointsTo(float *out) const
     }
 }
 
+void SliceContour::updateExtents()
+{
+    extentX = extentY = 0;
+    if (points.empty())
+        return;
+    float minX = points[0]->x, maxX = minX, minY = points[0]->y, maxY = minY;
+    for (const SlicePoint *p : points) {
+        minX = std::min(minX, p->x);
+        maxX = std::max(maxX, p->x);
+        minY = std::min(minY, p->y);
+        maxY = std::max(maxY, p->y);
+    }
+    extentX = maxX - minX;
+    extentY = maxY - minY;
+}
+
 bool SliceContour::updateOrientation()
 {
     const std::size_t n = points.size();

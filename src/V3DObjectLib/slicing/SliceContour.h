@@ -40,6 +40,8 @@ public:
     // x, y of every point in order: two floats per point.
     void copyPointsTo(float *out) const;
 
+    // The extents become the width and height of the points' box; 0 without points.
+    void updateExtents();
     // With fewer than three points the flag is kept; otherwise it follows the sign of
     // the fan sum from the first point. Returns the flag.
     bool updateOrientation();

@@ -444,3 +444,29 @@ int SlicesCalculation::linkSegments(const std::vector<SliceSegment *> &segments,
     }
     return made;
 }
+
+int SlicesCalculation::chainsAtHeight(StlTriangle *const *triangles, std::size_t count, double h, StlObject *owner,
+                                      SegmentContourList &chains)
+{
+    // Scratch kept by each thread from height to height: fresh memory costs page faults.
+    thread_local std::vector<SliceSegment *> segments;
+    segments.clear();
+    const int cut = intersectZPlane(triangles, count, h, segments, nullptr, nullptr, SlicePlaneTolerance);
+    if (cut < 0) {
+        for (SliceSegment *segment : segments)
+            delete segment;
+        segments.clear();
+        return cut;
+    }
+    // The segments belong to the chains, or are freed, from here on.
+    try {
+        linkSegments(segments, h, owner, chains);
+    } catch (...) {
+        segments.clear();
+        throw;
+    }
+    segments.clear();
+    chains.mergeAll();
+    chains.computeOrientation();
+    return cut;
+}

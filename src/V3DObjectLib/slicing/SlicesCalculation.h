@@ -10,6 +10,9 @@ class StlObject;
 class StlTriangle;
 struct SliceSegment;
 
+// The plane tolerance of the slice operations: single-precision 1e-7, widened.
+constexpr double SlicePlaneTolerance = static_cast<double>(1e-7f);
+
 // How a triangle meets a horizontal plane.
 enum class PlaneContact {
     None = 0,
@@ -47,6 +50,14 @@ public:
     // the exception passes on.
     static int linkSegments(const std::vector<SliceSegment *> &segments, double h, StlObject *owner,
                             SegmentContourList &chains);
+
+    // The contours of the cut at h as a slice operation makes them: intersectZPlane at
+    // SlicePlaneTolerance, linkSegments with the owner into chains, then
+    // SegmentContourList::mergeAll and computeOrientation. Returns intersectZPlane's
+    // answer; at -1 the segments made are freed and chains gets nothing. Throws
+    // std::bad_alloc when the chaining runs out of memory (linkSegments).
+    static int chainsAtHeight(StlTriangle *const *triangles, std::size_t count, double h, StlObject *owner,
+                              SegmentContourList &chains);
 
     // How the triangle meets the plane z within eps; a and b receive the cut points for
     // a segment or an edge in the plane.

@@ -2,7 +2,6 @@
 
 #include "BinaryStreamWriter.h"
 #include "CpuFeatures.h"
-#include "FileHandling.h"
 #include "Matrix4d.h"
 #include "RingMeasure.h"
 #include "SlcHeader.h"
@@ -24,13 +23,39 @@
 #include <immintrin.h>
 #endif
 
+namespace {
+
+// The bytes the body test looks at, and of those the ones that may hold a high byte.
+constexpr std::size_t BodyTestBytes = 100;
+constexpr std::size_t HighByteTestBytes = 99;
+
+bool isBlank(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+} // namespace
+
 SlcRecords::Body SlcRecords::bodyOf(VBaseStream &stream)
 {
     std::string text;
     std::string error;
     if (!readHeaderText(stream, text, error) || !stream.seek(ReservedBytes))
         return Body::NoHeaderEnd;
-    return FileHandling::isAscii(stream) ? Body::Ascii : Body::Binary;
+    if (stream.atEnd())
+        return Body::Binary;
+    // Bytes the data lacks count as blanks: below 0x80, and no count byte.
+    unsigned char bytes[BodyTestBytes];
+    std::memset(bytes, ' ', sizeof bytes);
+    stream.read(bytes, sizeof bytes);
+    const unsigned char *const end = bytes + sizeof bytes;
+    if (std::any_of(bytes, bytes + HighByteTestBytes, [](unsigned char c) { return c >= 0x80; }))
+        return Body::Binary;
+    // A text body starts with its count in digits, a binary one with the count byte, which
+    // for most tables is a control byte: without that look a binary table of small numbers
+    // (a part from z = 0, whole coordinates) passed for text and could not be read.
+    const unsigned char *first = std::find_if(static_cast<const unsigned char *>(bytes), end, [](unsigned char c) { return !isBlank(c); });
+    return first != end && *first < 0x20 ? Body::Binary : Body::Ascii;
 }
 
 bool SlcRecords::readHeaderText(VBaseStream &stream, std::string &text, std::string &error)

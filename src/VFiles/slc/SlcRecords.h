@@ -28,7 +28,9 @@ public:
     static constexpr float LoadBytesPerFileByte = 3.2f;
 
     // How the body of a file is written, told from its start: text when the 100 bytes that
-    // follow the header text and the reserved bytes look like text (FileHandling::isAscii).
+    // follow the header text and the reserved bytes look like text (none of the first 99 at
+    // 0x80 or above, as FileHandling::isAscii asks) and the first of them that is not blank
+    // is no control byte, as the count byte of a binary table mostly is.
     // NoHeaderEnd: the data ends, or runs past the header's longest length, before a 0x1A
     // byte. The stream is left after the bytes looked at.
     enum class Body { Binary, Ascii, NoHeaderEnd };

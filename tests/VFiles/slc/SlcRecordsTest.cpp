@@ -42,6 +42,12 @@ TEST(SlcRecordsTest, BodyKindIsToldAfterTheReservedBytes)
     late100th[99] = char(0x80);
     const Case cases[] = {
         {"a binary table", Header + QByteArray(256, '\0') + binaryTable, SlcRecords::Body::Binary},
+        {"a binary table of small numbers",
+         Header + QByteArray(256, '\0') + QByteArray(1, '\x01')
+             + Bytes().operator<<(0.0f).operator<<(0.5f).operator<<(0.0f).operator<<(0.0f).operator<<(0.0f).bytes()
+             + QByteArray(100, '\0'),
+         SlcRecords::Body::Binary},
+        {"a text table after blank lines", Header + QByteArray(256, ' ') + "\r\n\t 12\n", SlcRecords::Body::Ascii},
         {"a text table", Header + QByteArray(256, ' ') + "1\n0 0.1 0 0\n", SlcRecords::Body::Ascii},
         {"a byte of 0x80 at the 99th place", Header + QByteArray(256, ' ') + late99th, SlcRecords::Body::Binary},
         {"a byte of 0x80 at the 100th place", Header + QByteArray(256, ' ') + late100th, SlcRecords::Body::Ascii},
