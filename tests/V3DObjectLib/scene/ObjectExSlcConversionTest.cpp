@@ -4,7 +4,7 @@
 #include "FixtureFiles.h"
 #include "MeshConsistency.h"
 #include "ProgressRecorder.h"
-#include "RecordedLog.h"
+#include "CapturedLog.h"
 #include "ScopedMemoryCheck.h"
 #include "SlcFileHandling.h"
 
@@ -207,7 +207,7 @@ TEST(ObjectExSlcConversion, FailedExportsKeepTheOldFile)
             SCOPED_TRACE(std::string(c.name) + (object->hasSliceStack() ? ", slice layers" : ", a mesh"));
             ASSERT_TRUE(writeFile(existing, OldImage));
             const QStringList before = entriesOf(folder);
-            RecordedLog log;
+            CapturedLog log;
             {
                 std::unique_ptr<FullDisk> full = c.fullDisk ? std::make_unique<FullDisk>() : nullptr;
                 EXPECT_FALSE(object->convert2SlcLayers(c.path, 0.5));
@@ -263,7 +263,7 @@ TEST(ObjectExSlcConversion, MeshingNeedsSixLayers)
         SceneTestObject object;
         object.setSliceStack(squareStack(c.layers, 2, 0.5f, 0, 0, 4, 2).release());
         object.updateBoundingBox(true);
-        RecordedLog log;
+        CapturedLog log;
         EXPECT_EQ(object.convertSlcToMesh(0.25), c.result);
         EXPECT_EQ(log.linesWith("Not enough layers to create triangle mesh!"), c.tooFewLines);
         EXPECT_EQ(object.StlObject::hasSliceStack(), c.result != 1);
@@ -305,7 +305,7 @@ TEST(ObjectExSlcConversion, LoggedMeshingMakesAReadyMeshObject)
 
     ASSERT_FALSE(object.hasOctree());
     ProgressRecorder progress;
-    RecordedLog log;
+    CapturedLog log;
     EXPECT_EQ(object.convertSlcToMeshLogged(0.25), 1);
     EXPECT_TRUE(object.isMeshReady());
     EXPECT_FALSE(object.StlObject::hasSliceStack());
@@ -342,7 +342,7 @@ TEST(ObjectExSlcConversion, CutShortMeshingCanKeepWhatItBuilt)
     object.setSliceStack(squareStack(10, 2, 0.5f, 0, 0, 4, 2).release());
     object.updateBoundingBox(true);
     object.sliceStack()->layers[0]->contours[0]->indexBuffer = 7;
-    RecordedLog log;
+    CapturedLog log;
     EXPECT_EQ(object.convertSlcToMesh(0.25), -1);
     EXPECT_EQ(log.linesWith("Not enough memory to continue creating triangle mesh!"), 1);
     EXPECT_TRUE(object.StlObject::hasSliceStack());

@@ -1,7 +1,7 @@
 #include "SceneFixtures.h"
 #include "SliceFixtures.h"
 
-#include "RecordedLog.h"
+#include "CapturedLog.h"
 #include "ScopedMemoryCheck.h"
 #include "SegmentChain.h"
 #include "SegmentContourList.h"
@@ -75,7 +75,7 @@ void expectSameLayers(const SliceStack &actual, const SliceStack &expected, doub
 TEST(ObjectExSlicing, ConvertsAMeshIntoLayersFromItsBottomUp)
 {
     const SmallParallelBlocks parallel;
-    RecordedLog log;
+    CapturedLog log;
     const std::unique_ptr<SceneTestObject> cube = tenMillimetreCube();
     cube->m_sliceDisplayDirty = false;
     ASSERT_TRUE(cube->convert2Slc(0.1));
@@ -197,7 +197,7 @@ TEST(ObjectExSlicing, VirtualCopyIsSlicedThroughItsTransformWithoutMovingItsSour
         std::atomic<int> asked{0};
         const ScopedMemoryCheck memory([&](std::uint64_t) { return asked.fetch_add(1) < f.grantedBatches; });
         Parallel::forceSerial(f.serial);
-        RecordedLog log;
+        CapturedLog log;
         const Point3d boxMin = *copy->boundingBoxMin();
         EXPECT_FALSE(copy->convert2Slc(0.5));
         Parallel::forceSerial(false);
@@ -269,7 +269,7 @@ TEST(ObjectExSlicing, RefusedConversionsLeaveTheObjectAsItWas)
         const std::uint32_t triangles = object->triangleCount();
         const bool hadStack = object->StlObject::hasSliceStack();
         const bool wasVirtual = object->isVirtual();
-        RecordedLog log;
+        CapturedLog log;
         EXPECT_FALSE(object->convert2Slc(c.thickness));
         EXPECT_EQ(log.lines.size(), 1u);
         EXPECT_EQ(log.linesWith("refused"), 1);
