@@ -158,9 +158,15 @@ bool ObjectEx::collectShellsByMark(std::vector<StlShell *> &shellsOut, std::vect
 
 void ObjectEx::clearMesh()
 {
-    // Edges and shells go too: left behind they would point at the freed records.
+    // Edges and shells go too: left behind they would point at the freed records. So do
+    // the vertex lists the tools keep.
     StlObject::clearMesh();
     m_liveTriangles = 0;
+    clearPickedPoint();
+    m_pickedPoints[0] = m_pickedPoints[1] = m_pickedPoints[2] = nullptr;
+    m_highlightPoints.clear();
+    m_borderPolylines.clear();
+    m_holeFillResult.clear();
 }
 
 bool ObjectEx::intersectBox(const Point3d corners[4], const Point3d &direction) const

@@ -219,6 +219,20 @@ TEST(ObjectExMeshUtilities, ClearMeshEmptiesAPartBuiltMesh)
     EXPECT_EQ(checkMeshConsistency(*built), "");
 }
 
+// The tools' vertex lists point into the mesh, so emptying the mesh empties them too.
+TEST(ObjectExMeshUtilities, ClearMeshForgetsTheVerticesTheToolsHold)
+{
+    auto open = importedObject(MeshShapes::cubeWithHole());
+    open->collectBorderVertices();
+    ASSERT_FALSE(open->highlightPoints().empty());
+    open->setPickedPoint(open->highlightPoints().front());
+    open->clearMesh();
+    EXPECT_TRUE(open->highlightPoints().empty());
+    EXPECT_TRUE(open->borderPolylines().empty());
+    EXPECT_TRUE(open->holeFillResult().empty());
+    EXPECT_EQ(open->pickedPointCount(), 0);
+}
+
 TEST(ObjectExMeshUtilities, WindowQueryThroughTheTransform)
 {
     auto source = importedObject(MeshShapes::cube(2));
