@@ -455,8 +455,8 @@ public:
     // One facet becomes the triangle at position triangleCount() and its corners the
     // records cornerNumber to cornerNumber + 2, which then advances by 3. Skipped: a
     // facet with a non-finite or two coincident corners, one repeating its predecessor,
-    // and one for which the corner list has no room (grow = false). A zero-area triangle
-    // is kept with its deleted bit. A full triangle array grows. Returns 0.
+    // and one for which the corner list has no room (grow = false). A triangle whose cross
+    // product is exactly zero is kept with its deleted bit; a sliver, however thin, lives. A full triangle array grows. Returns 0.
     int addFacets(std::int32_t &cornerNumber, const Point3d &reference, const float *facet,
                   std::vector<VertexKey> &corners, bool grow);
     // addFacets (the list grows as needed) for count facets, facet i being twelve floats
