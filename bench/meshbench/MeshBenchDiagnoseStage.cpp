@@ -39,6 +39,7 @@ MeshBenchFields diagnose(StlObject &mesh)
             {"border_edges", mesh.badEdgeCount()},
             {"holes", mesh.holeCount()},
             {"valid_holes", mesh.validHoleCount()},
+            {"untraceable_edges", mesh.untraceableEdgeCount()},
             {"near_bad_edges", mesh.nearBadEdgeCount()},
             {"shells", mesh.shells().size()},
             {"inverted", mesh.invertedTriangleCount()},

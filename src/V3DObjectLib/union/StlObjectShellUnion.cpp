@@ -54,6 +54,12 @@ int StlObject::findIntersections(bool markedOnly)
 int StlObject::repairTopology(bool markedOnly)
 {
     findIntersections(markedOnly);
+    splitFoundIntersections(markedOnly);
+    return 0;
+}
+
+void StlObject::splitFoundIntersections(bool markedOnly)
+{
     connectAdjacentPairs();
     const int resolvedEdges = resolveEdgeVertices();
     resetEdgeStates();
@@ -65,6 +71,31 @@ int StlObject::repairTopology(bool markedOnly)
     for (const VertexPairRecord &pair : lonePoints)
         m_nearBadEdgeRecords.push_back({pair.first, pair.second, nullptr, 0});
     connectAdjacentPairs();
+}
+
+std::size_t StlObject::openCrossingShell() const
+{
+    // A crossing is recorded in both shells, so an open one is met as itself.
+    for (std::size_t i = 0; i < m_shells.size(); ++i)
+        if (!m_shells[i]->intersectingShells().empty() && m_shells[i]->hasOpenRim())
+            return i;
+    return m_shells.size();
+}
+
+int StlObject::uniteCrossingShells(bool markedOnly)
+{
+    findIntersections(markedOnly);
+    const std::size_t open = openCrossingShell();
+    if (open < m_shells.size()) {
+        VLOG_AT(VLOG::Warn) << "Shell union: not done: shell" << open + 1 << "of" << m_shells.size()
+                            << "crosses another shell and is open";
+        clearIntersectionMarks();
+        m_nearBadEdgeRecords.clear();
+        m_shellsOverlap = false;
+        return UnionRefusedOpenShell;
+    }
+    splitFoundIntersections(markedOnly);
+    removeInnerParts(markedOnly);
     return 0;
 }
 
@@ -115,8 +146,8 @@ int StlObject::mergeShells()
         // Without the octree no crossing would be found and nothing merged.
         if (!m_octree)
             rebuildOctree();
-        repairTopology(true);
-        removeInnerParts(true);
+        if (uniteCrossingShells(true) == UnionRefusedOpenShell)
+            return UnionRefusedOpenShell;
         collectSharpEdges(MergeCreaseAngle);
         buildShells(false);
         markShellsChanged();
