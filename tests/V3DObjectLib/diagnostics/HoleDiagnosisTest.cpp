@@ -46,6 +46,16 @@ std::vector<Point3d> ringPositions(const HoleLoop &loop)
     return positions;
 }
 
+// The hole check finds that many border edges and loops of those node counts, in order.
+void expectHoleCheck(StlObject &o, int borderEdges, const std::vector<std::uint32_t> &nodes)
+{
+    EXPECT_EQ(o.checkBadContours(), static_cast<int>(nodes.size()));
+    EXPECT_EQ(o.badEdgeCount(), borderEdges);
+    ASSERT_EQ(o.holeCount(), static_cast<int>(nodes.size()));
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+        EXPECT_EQ(o.holes()[k]->nodeCount(), nodes[k]);
+}
+
 // The ring is the face's corners in the face's own winding, from any start.
 bool runsAsFace(const std::vector<Point3d> &ring, const MeshShape &shape, const std::array<int, 3> &face)
 {
@@ -112,12 +122,9 @@ TEST(HoleDiagnosisTest, EveryClosedBorderLoopBecomesOneHole)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto o = imported(c.shape);
-        EXPECT_EQ(o->checkBadContours(), static_cast<int>(c.nodes.size()));
-        EXPECT_EQ(o->badEdgeCount(), c.borderEdges);
-        ASSERT_EQ(o->holeCount(), static_cast<int>(c.nodes.size()));
-        for (std::size_t k = 0; k < c.nodes.size(); ++k) {
+        expectHoleCheck(*o, c.borderEdges, c.nodes);
+        for (std::size_t k = 0; k < c.nodes.size() && k < o->holes().size(); ++k) {
             const HoleLoop &loop = *o->holes()[k];
-            EXPECT_EQ(loop.nodeCount(), c.nodes[k]);
             EXPECT_EQ(loop.owner(), o.get());
             EXPECT_EQ(loop.shells(), std::vector<StlShell *>{o->shells().front()});
         }
@@ -163,11 +170,7 @@ TEST(HoleDiagnosisTest, RimsTheWindingWalkCannotFollowAreTracedInTheirShell)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto o = imported(c.shape);
-        EXPECT_EQ(o->checkBadContours(), static_cast<int>(c.nodes.size()));
-        EXPECT_EQ(o->badEdgeCount(), c.borderEdges);
-        ASSERT_EQ(o->holeCount(), static_cast<int>(c.nodes.size()));
-        for (std::size_t k = 0; k < c.nodes.size(); ++k)
-            EXPECT_EQ(o->holes()[k]->nodeCount(), c.nodes[k]);
+        expectHoleCheck(*o, c.borderEdges, c.nodes);
         EXPECT_EQ(o->untraceableEdgeCount(), c.untraceable);
         EXPECT_EQ(walkedBorderEdges(*o), 0);
         for (std::uint32_t i = 0; i < o->edgeCount(); ++i)
