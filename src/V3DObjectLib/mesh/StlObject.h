@@ -951,8 +951,9 @@ public:
     // What uniteCrossingShells and mergeShells answer when they refuse.
     static constexpr int UnionRefusedOpenShell = 2;
     // The union of the crossing shells: repairTopology, then removeInnerParts. Only closed
-    // shells have an inside, so where a shell that crosses another is open
-    // (StlShell::hasOpenRim), nothing is split or removed: the crossings found are
+    // shells have an inside, so where a shell that crosses another is open (one of its
+    // triangles lies on a Border edge, or on a NonManifold edge that holds no other
+    // triangle of the shell), nothing is split or removed: the crossings found are
     // cleared again, a warning names the shell, and the answer is UnionRefusedOpenShell.
     // Otherwise 0.
     int uniteCrossingShells(bool markedOnly);

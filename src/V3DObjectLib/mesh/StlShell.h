@@ -197,10 +197,6 @@ public:
     bool intersects(StlShell *s) const { return m_intersectingShells.count(s) != 0; }
     void clearIntersectingShells() { m_intersectingShells.clear(); }
     const std::set<StlShell *> &intersectingShells() const { return m_intersectingShells; }
-    // Whether the surface ends somewhere: a live triangle of it lies on a Border edge, or on
-    // a NonManifold edge that holds no other triangle of this shell. Such a shell has no
-    // inside to speak of.
-    bool hasOpenRim() const;
     // The centroid (and normal) of the first well-shaped live triangle away from borders
     // and shell overlaps, inverted list first: 1. Else the first triangle's, 0. Nothing
     // and 0 for a shell without triangles.

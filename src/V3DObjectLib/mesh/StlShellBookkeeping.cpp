@@ -30,23 +30,6 @@ bool StlShell::isNoiseWithOverlaps() const
            std::any_of(m_invertedTriangles.begin(), m_invertedTriangles.end(), overlapping);
 }
 
-bool StlShell::hasOpenRim() const
-{
-    const auto endsHere = [this](const StlTriangle *t) {
-        if (t->isDeleted())
-            return false;
-        for (int i = 0; i < 3; ++i) {
-            const StlEdge *e = t->edge(i);
-            if (e && (e->kind() == EdgeKind::Border
-                      || (e->kind() == EdgeKind::NonManifold && e->trianglesInShell(this) == 1)))
-                return true;
-        }
-        return false;
-    };
-    return std::any_of(m_triangles.begin(), m_triangles.end(), endsHere)
-           || std::any_of(m_invertedTriangles.begin(), m_invertedTriangles.end(), endsHere);
-}
-
 namespace {
 
 // Live, clear of shell overlaps, inside the surface (three Regular edges) and not a sliver.

@@ -13,6 +13,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // Shells that cut through each other become one surface: the crossing pairs are found
@@ -76,8 +77,29 @@ void StlObject::splitFoundIntersections(bool markedOnly)
 std::size_t StlObject::openCrossingShell() const
 {
     // A crossing is recorded in both shells, so an open one is met as itself.
+    std::unordered_set<const StlShell *> crossing;
+    for (const StlShell *s : m_shells)
+        if (!s->intersectingShells().empty())
+            crossing.insert(s);
+    if (crossing.empty())
+        return m_shells.size();
+    // One pass over the edges, in the order they were made, rather than over each
+    // shell's triangles and their edges scattered about memory.
+    std::unordered_set<const StlShell *> open;
+    for (std::uint32_t i = 0; i < m_edgeCount; ++i) {
+        const StlEdge *e = m_edges[i];
+        if (!e || (e->kind() != EdgeKind::Border && e->kind() != EdgeKind::NonManifold))
+            continue;
+        const int count = static_cast<int>(e->triangleCount());
+        for (int k = 0; k < count; ++k) {
+            const StlTriangle *t = e->triangleAt(k);
+            const StlShell *s = t && !t->isDeleted() ? t->shell() : nullptr;
+            if (s && crossing.count(s) && !open.count(s) && e->trianglesInShell(s) == 1)
+                open.insert(s);
+        }
+    }
     for (std::size_t i = 0; i < m_shells.size(); ++i)
-        if (!m_shells[i]->intersectingShells().empty() && m_shells[i]->hasOpenRim())
+        if (open.count(m_shells[i]))
             return i;
     return m_shells.size();
 }
