@@ -47,6 +47,7 @@ MeshBenchFields diagnosticsCounts(const StlObject &mesh)
     return {{"border_edges", mesh.badEdgeCount()},
             {"holes", mesh.holeCount()},
             {"valid_holes", mesh.validHoleCount()},
+            {"untraceable_edges", mesh.untraceableEdgeCount()},
             {"near_bad_edges", mesh.nearBadEdgeCount()},
             {"shells", mesh.shells().size()},
             {"inverted", mesh.invertedTriangleCount()},

@@ -30,6 +30,7 @@ MeshBenchStage fillHolesStage()
         mesh.computeAreaAndVolume();
         return {{"border_edges", mesh.badEdgeCount()},
                 {"holes", mesh.holeCount()},
+                {"untraceable_edges", mesh.untraceableEdgeCount()},
                 {"shells", mesh.shells().size()},
                 {"volume", mesh.volume()}};
     };

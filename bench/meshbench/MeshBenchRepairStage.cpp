@@ -28,6 +28,7 @@ MeshBenchStage repairStage()
         return {{"border_edges", mesh.badEdgeCount()},
                 {"near_bad_edges", mesh.nearBadEdgeCount()},
                 {"holes", mesh.holeCount()},
+                {"untraceable_edges", mesh.untraceableEdgeCount()},
                 {"inverted", mesh.invertedTriangleCount()},
                 {"noise_shells", mesh.noiseShellCount()},
                 {"shells", mesh.shells().size()},

@@ -194,8 +194,10 @@ void runStep(MeshBenchMeshes &meshes, const MeshBenchStep &step, MeshBenchResult
     result.stages.push_back({stage.name, ms, std::move(fields)});
 }
 
-// The steps in order, each timed; false when one failed, and then the rest do not run.
-bool runSteps(MeshBenchMeshes &meshes, const std::vector<MeshBenchStep> &steps, MeshBenchResult &result)
+// The steps in order, each timed and then shown to the watch; false when one failed, and
+// then the rest do not run.
+bool runSteps(MeshBenchMeshes &meshes, const std::vector<MeshBenchStep> &steps, MeshBenchResult &result,
+              const MeshBenchStepWatch &watch)
 {
     for (const MeshBenchStep &step : steps) {
         try {
@@ -204,6 +206,8 @@ bool runSteps(MeshBenchMeshes &meshes, const std::vector<MeshBenchStep> &steps, 
             result.failure = "--" + step.stage->name + " failed: " + failure.what();
             return false;
         }
+        if (watch)
+            watch(step.stage->name, *meshes.current, meshes.part.get());
     }
     return true;
 }
@@ -243,13 +247,13 @@ std::string saveMeshes(MeshBenchMeshes &meshes, const QString &savePath, const Q
 } // namespace
 
 MeshBenchResult measureMeshFile(const QString &path, const std::vector<MeshBenchStep> &steps, const QString &savePath,
-                                const QString &savePartPath)
+                                const QString &savePartPath, const MeshBenchStepWatch &watch)
 {
     MeshBenchResult result;
     result.path = path;
     MeshBenchMeshes meshes;
     try {
-        if (loadAndBuild(*meshes.current, result) && runSteps(meshes, steps, result))
+        if (loadAndBuild(*meshes.current, result) && runSteps(meshes, steps, result, watch))
             result.failure = saveMeshes(meshes, savePath, savePartPath);
     } catch (const std::exception &failure) {
         result.failure = std::string("the run stopped: ") + failure.what();

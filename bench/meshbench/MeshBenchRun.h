@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ struct MeshBenchResult
     std::string failure; // why a stage, the build or the save failed; empty when none did
 };
 
+// Told after each step, with the step's name, the current mesh and the last part a stage
+// cut off (null when none has): for checks of the meshes beyond what the line reports.
+using MeshBenchStepWatch = std::function<void(const std::string &stage, StlObject &mesh, StlObject *part)>;
+
 // Loads the file through the handler factory (the load welds it), then builds its edges and
 // shells (not for a VSTL file, which brings them, nor for an SLC file, which holds layers),
 // timing both steps; the counts and measures above describe the mesh at that point.
@@ -52,8 +57,10 @@ struct MeshBenchResult
 // a part path, the last part a stage cut off (a failure when none did).
 // Nothing is built, run or saved when the load fails; a failing stage ends the file's stages
 // and nothing is saved. The peak memory is taken last.
+// With a watch, it is told after each step that did not fail.
 MeshBenchResult measureMeshFile(const QString &path, const std::vector<MeshBenchStep> &steps = {},
-                                const QString &savePath = QString(), const QString &savePartPath = QString());
+                                const QString &savePath = QString(), const QString &savePartPath = QString(),
+                                const MeshBenchStepWatch &watch = {});
 
 // "file=<path> result=<n> triangles=<n> vertices=<n> edges=<n> shells=<n> area=<mm²>
 // volume=<mm³> load_ms=<n> build_ms=<n> peak_mib=<n>", for a slice file then

@@ -129,6 +129,29 @@ struct Point3d
         return len;
     }
 
+    // Scales to unit length by the vector's own length and returns that length; only the
+    // zero vector stays zero (returning 0). For a facet's normal and doubled area, where
+    // normalize's cut-off would take a live sliver for a facet without area. Components
+    // whose squares underflow are scaled up first, so that they still give a unit vector.
+    double normalizeByLength()
+    {
+        constexpr double Underflowing = 0x1p-900;
+        double s = squaredLength();
+        if (!(s < Underflowing)) {
+            const double len = std::sqrt(s);
+            *this /= len;
+            return len;
+        }
+        if (x == 0 && y == 0 && z == 0)
+            return 0;
+        constexpr double Up = 0x1p600;
+        *this *= Up;
+        s = squaredLength();
+        const double len = std::sqrt(s);
+        *this /= len;
+        return len / Up;
+    }
+
     // As normalize, without the shortcut near unit length.
     Point3d &makeUnit()
     {

@@ -618,13 +618,13 @@ TEST_F(StlMeshBenchTest, DiagnoseStageCountsTheProblems)
     };
     const Case cases[] = {
         {"closed cube", MeshShapes::cube(10),
-         " border_edges=0 holes=0 valid_holes=0 near_bad_edges=0 shells=1 inverted=0 noise_shells=0"
+         " border_edges=0 holes=0 valid_holes=0 untraceable_edges=0 near_bad_edges=0 shells=1 inverted=0 noise_shells=0"
          " reversed_shells=0 overlaps=0 intersections=0 problems=0\n"},
         {"cube less one triangle", MeshShapes::cubeWithHole(1),
-         " border_edges=3 holes=1 valid_holes=1 near_bad_edges=0 shells=1 inverted=0 noise_shells=0"
+         " border_edges=3 holes=1 valid_holes=1 untraceable_edges=0 near_bad_edges=0 shells=1 inverted=0 noise_shells=0"
          " reversed_shells=0 overlaps=0 intersections=0 problems=1\n"},
         {"hollow cube", MeshShapes::nestedCubes(30, 10, true),
-         " border_edges=0 holes=0 valid_holes=0 near_bad_edges=0 shells=2 inverted=0 noise_shells=0"
+         " border_edges=0 holes=0 valid_holes=0 untraceable_edges=0 near_bad_edges=0 shells=2 inverted=0 noise_shells=0"
          " reversed_shells=1 overlaps=0 intersections=0 problems=0\n"},
     };
     for (const Case &c : cases) {
@@ -655,12 +655,12 @@ TEST_F(StlMeshBenchTest, FillHolesStageClosesTheValidHoles)
         const char *fields;
     };
     const Case cases[] = {
-        {"closed cube", MeshShapes::cube(1), " filled=0 added=0 border_edges=0 holes=0 shells=1 volume=1.000\n"},
+        {"closed cube", MeshShapes::cube(1), " filled=0 added=0 border_edges=0 holes=0 untraceable_edges=0 shells=1 volume=1.000\n"},
         {"cube less one triangle", MeshShapes::cubeWithHole(1),
-         " filled=1 added=1 border_edges=0 holes=0 shells=1 volume=1.000\n"},
+         " filled=1 added=1 border_edges=0 holes=0 untraceable_edges=0 shells=1 volume=1.000\n"},
         {"cube without its bottom", MeshShapes::cubeWithHole(2),
-         " filled=1 added=2 border_edges=0 holes=0 shells=1 volume=1.000\n"},
-        {"loose triangle", loose, " filled=0 added=0 border_edges=3 holes=1 shells=1 volume=0.000\n"},
+         " filled=1 added=2 border_edges=0 holes=0 untraceable_edges=0 shells=1 volume=1.000\n"},
+        {"loose triangle", loose, " filled=0 added=0 border_edges=3 holes=1 untraceable_edges=0 shells=1 volume=0.000\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -720,12 +720,12 @@ TEST_F(StlMeshBenchTest, RepairStageGivesBackTheSphere)
     EXPECT_EQ(run({QStringLiteral("--repair"), path}), 0) << err.str();
     const std::string line = out.str();
     EXPECT_NE(line.find(" repair_ms="), std::string::npos) << line;
-    const std::string fields = " border_edges=0 near_bad_edges=0 holes=0 inverted=0 noise_shells=0 shells=1 volume=";
+    const std::string fields = " border_edges=0 near_bad_edges=0 holes=0 untraceable_edges=0 inverted=0 noise_shells=0 shells=1 volume=";
     ASSERT_NE(line.find(fields), std::string::npos) << line;
     EXPECT_NEAR(volumeAfter(line, fields), expected, 1e-4 * expected) << line;
 
     EXPECT_EQ(run({QStringLiteral("--repair"), cubeFile()}), 0) << err.str();
-    EXPECT_NE(out.str().find(" border_edges=0 near_bad_edges=0 holes=0 inverted=0 noise_shells=0 shells=1 volume=1000.000\n"),
+    EXPECT_NE(out.str().find(" border_edges=0 near_bad_edges=0 holes=0 untraceable_edges=0 inverted=0 noise_shells=0 shells=1 volume=1000.000\n"),
               std::string::npos)
         << out.str();
     EXPECT_EQ(run({QStringLiteral("--repair=1"), cubeFile()}), 2);
@@ -938,7 +938,7 @@ TEST_F(StlMeshBenchTest, UnionStageUnitesCrossingShells)
     ASSERT_TRUE(writeFile(path, binaryStl(facets)));
     ASSERT_EQ(run({QStringLiteral("--union"), path}), 0) << err.str();
     const std::string whole = linesWithoutTimings(out.str()).at(0);
-    const std::size_t stageAt = whole.find(" union_ms=* triangles=");
+    const std::size_t stageAt = whole.find(" union_ms=* result=united triangles=");
     ASSERT_NE(stageAt, std::string::npos) << whole;
     // The stage's own fields, after the load's.
     const std::string line = whole.substr(stageAt);
@@ -950,7 +950,7 @@ TEST_F(StlMeshBenchTest, UnionStageUnitesCrossingShells)
 
     ASSERT_EQ(run({QStringLiteral("--union"), cubeFile()}), 0) << err.str();
     EXPECT_NE(linesWithoutTimings(out.str()).at(0).find(
-                  " union_ms=* triangles=12 border_edges=0 holes=0 intersections=0 shells=1 volume=1000.000"),
+                  " union_ms=* result=united triangles=12 border_edges=0 holes=0 intersections=0 shells=1 volume=1000.000"),
               std::string::npos)
         << out.str();
     EXPECT_EQ(run({QStringLiteral("--union=1"), cubeFile()}), 2);

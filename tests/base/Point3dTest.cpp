@@ -64,6 +64,29 @@ TEST(Point3dTest, NormalizeThresholds)
     expectExactly(tiny.makeUnit(), {0, 0, 0});
 }
 
+TEST(Point3dTest, NormalizeByLengthKeepsEveryVectorButZero)
+{
+    struct Case
+    {
+        Point3d in;
+        Point3d out;
+        double returned;
+    };
+    const Case cases[] = {
+        {{1e-8, 0, 0}, {1, 0, 0}, 1e-8},          // where normalize gives the zero vector
+        {{0, 3e-200, -4e-200}, {0, 0.6, -0.8}, 5e-200}, // squares that underflow
+        {{0, 0, 5e-324}, {0, 0, 1}, 5e-324},
+        {{3, 4, 0}, {0.6, 0.8, 0}, 5},
+        {{0, 0, 0}, {0, 0, 0}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.in.x << ", " << c.in.y << ", " << c.in.z);
+        Point3d p = c.in;
+        EXPECT_DOUBLE_EQ(p.normalizeByLength(), c.returned);
+        expectPoint(p, c.out, 1e-15);
+    }
+}
+
 TEST(Point3dTest, IsSameIsStricterThanEquality)
 {
     struct Case

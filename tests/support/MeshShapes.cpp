@@ -159,6 +159,139 @@ MeshShape overlappingSpheres(double radius, double distance, int rings, int segm
     return shape;
 }
 
+namespace {
+
+// Corner m of the zig-zag order 0, 1, -1, 2, -2, ... over a polygon of n corners.
+int zigZagCorner(int m, int n)
+{
+    return m % 2 == 1 ? (m + 1) / 2 : (n - m / 2) % n;
+}
+
+// The polygon of corners first .. first + n - 1 as a zig-zag strip, facing +z when up.
+void addZigZagCap(MeshShape &shape, int first, int n, bool up)
+{
+    for (int m = 0; m + 2 < n; ++m) {
+        const int a = first + zigZagCorner(m, n), b = first + zigZagCorner(m + 1, n),
+                  c = first + zigZagCorner(m + 2, n);
+        // Alternate triangles of a strip turn the other way round.
+        std::array<int, 3> face = m % 2 == 0 ? std::array<int, 3>{b, c, a} : std::array<int, 3>{c, b, a};
+        if (!up)
+            std::swap(face[1], face[2]);
+        shape.faces.push_back(face);
+    }
+}
+
+} // namespace
+
+MeshShape zigZagPoleSphere(double radius, int rings, int segments, double poleAngle)
+{
+    if (rings < 2 || segments < 4)
+        throw std::invalid_argument("a zig-zag sphere needs two circles and four slices");
+    const double pi = std::acos(-1.0);
+    MeshShape shape;
+    for (int i = 0; i < rings; ++i) {
+        double polarDegrees = (i + 0.5) * 180 / rings;
+        if (poleAngle > 0 && i == 0)
+            polarDegrees = poleAngle;
+        else if (poleAngle > 0 && i == rings - 1)
+            polarDegrees = 180 - poleAngle;
+        const double polar = polarDegrees * pi / 180;
+        for (int j = 0; j < segments; ++j) {
+            const double around = 2 * pi * j / segments;
+            addCorner(shape, Point3d(radius * std::sin(polar) * std::cos(around),
+                                     radius * std::sin(polar) * std::sin(around), radius * std::cos(polar)));
+        }
+    }
+    const auto corner = [&](int i, int j) { return i * segments + j % segments; };
+    for (int i = 0; i + 1 < rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            shape.faces.push_back({corner(i, j), corner(i + 1, j), corner(i + 1, j + 1)});
+            shape.faces.push_back({corner(i, j), corner(i + 1, j + 1), corner(i, j + 1)});
+        }
+    addZigZagCap(shape, 0, segments, true);
+    addZigZagCap(shape, (rings - 1) * segments, segments, false);
+    return shape;
+}
+
+MeshShape sliverTetrahedron()
+{
+    MeshShape shape;
+    shape.positions = {{0, 0, 0}, {0.01, 0, 0}, {0.005, 0.000002, 0}, {0.005, 0.001, 0.005}};
+    shape.faces = {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}};
+    return shape;
+}
+
+MeshShape hemisphere(bool flipRimTriangle)
+{
+    constexpr int Segments = 12;
+    const double pi = std::acos(-1.0);
+    MeshShape shape;
+    // Circle 0 is the rim, circle 2 the one next to the pole.
+    for (double polarDegrees : {90.0, 60.0, 30.0})
+        for (int j = 0; j < Segments; ++j) {
+            const double polar = polarDegrees * pi / 180, around = 2 * pi * j / Segments;
+            addCorner(shape, Point3d(std::sin(polar) * std::cos(around), std::sin(polar) * std::sin(around),
+                                     std::cos(polar)));
+        }
+    const int pole = addCorner(shape, {0, 0, 1});
+    const auto corner = [](int i, int j) { return i * Segments + j % Segments; };
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < Segments; ++j) {
+            shape.faces.push_back({corner(i, j), corner(i + 1, j + 1), corner(i + 1, j)});
+            shape.faces.push_back({corner(i, j), corner(i, j + 1), corner(i + 1, j + 1)});
+        }
+    for (int j = 0; j < Segments; ++j)
+        shape.faces.push_back({pole, corner(2, j), corner(2, j + 1)});
+    if (flipRimTriangle)
+        std::swap(shape.faces[1][1], shape.faces[1][2]);
+    return shape;
+}
+
+MeshShape cubeWithOpenPyramid()
+{
+    MeshShape shape = cube();
+    const int base = static_cast<int>(shape.positions.size());
+    for (const Point3d &p : {Point3d(1, 0, 1), Point3d(2, 0, 1), Point3d(2, 1, 1), Point3d(1, 1, 1)})
+        addCorner(shape, p);
+    const int apex = addCorner(shape, {1.5, 0.5, 2});
+    for (int k = 0; k < 4; ++k)
+        shape.faces.push_back({base + k, base + (k + 1) % 4, apex});
+    return shape;
+}
+
+MeshShape walledBox()
+{
+    MeshShape shape;
+    // Corner (i, j, k) at x = i, y = j, z = k, index i + 3 · (j + 2 · k).
+    for (int k = 0; k < 2; ++k)
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 3; ++i)
+                addCorner(shape, Point3d(i, j, k));
+    const auto c = [](int i, int j, int k) { return i + 3 * (j + 2 * k); };
+    // The square a, b, d, e turning counter-clockwise seen from outside.
+    const auto square = [&shape](int a, int b, int d, int e) {
+        shape.faces.push_back({a, b, d});
+        shape.faces.push_back({a, d, e});
+    };
+    for (int i = 0; i < 2; ++i) {
+        square(c(i, 0, 0), c(i, 1, 0), c(i + 1, 1, 0), c(i + 1, 0, 0)); // bottom
+        square(c(i, 0, 1), c(i + 1, 0, 1), c(i + 1, 1, 1), c(i, 1, 1)); // top
+        square(c(i, 0, 0), c(i + 1, 0, 0), c(i + 1, 0, 1), c(i, 0, 1)); // front
+        square(c(i, 1, 0), c(i, 1, 1), c(i + 1, 1, 1), c(i + 1, 1, 0)); // back
+    }
+    square(c(0, 0, 0), c(0, 0, 1), c(0, 1, 1), c(0, 1, 0)); // left
+    square(c(2, 0, 0), c(2, 1, 0), c(2, 1, 1), c(2, 0, 1)); // right
+    square(c(1, 0, 0), c(1, 1, 0), c(1, 1, 1), c(1, 0, 1)); // the wall, facing +x
+    return shape;
+}
+
+MeshShape moved(MeshShape shape, const Point3d &offset)
+{
+    for (Point3d &p : shape.positions)
+        p += offset;
+    return shape;
+}
+
 Point3d torusPoint(int rings, int segments, int i, int j)
 {
     const double u = 2 * BenchPi * i / rings, v = 2 * BenchPi * j / segments;

@@ -56,6 +56,38 @@ MeshShape seamedSphere(double radius, int rings, int segments, int firstCircle, 
 // the origin); under 2 · radius apart they cut into each other.
 MeshShape overlappingSpheres(double radius, double distance, int rings, int segments);
 
+// Shapes as files from other programs bring them, each closed unless said otherwise.
+//
+// A sphere without pole corners, as some exporters write one: `rings` circles of
+// `segments` corners (rings at least 2, segments at least 4), corner j of circle i at
+// index i · segments + j and azimuth j · 360 / segments degrees. Circle i lies at the
+// polar angle (i + 0.5) · 180 / rings degrees, except that the first and the last lie
+// poleAngle degrees from their pole when poleAngle is positive. Each pole's flat polygon
+// is a zig-zag strip over the corners 0, 1, -1, 2, -2, ... (mod segments), first triangle
+// (1, -1, 0), then (2, -1, 1), (2, -2, -1) ...: the triangles at the ends of each strip are
+// slivers whose area shrinks with the circle. 2 · segments · (rings - 1) + 2 · (segments - 2)
+// outward triangles, bands first.
+MeshShape zigZagPoleSphere(double radius, int rings, int segments, double poleAngle = 0);
+// The tetrahedron (0,0,0), (0.01,0,0), (0.005,0.000002,0), (0.005,0.001,0.005): its face
+// in z = 0 has three distinct corners and a doubled area of 2e-8 mm².
+MeshShape sliverTetrahedron();
+// The open hemisphere of radius 1 above z = 0: a rim of 12 corners on the equator, circles
+// at 60 and 30 degrees from the pole and the pole corner, two bands of 24 triangles and a
+// top fan of 12 (60 triangles, the rim band first), its rim a hole of 12 border edges.
+// With flipRimTriangle the first rim triangle is wound the other way.
+MeshShape hemisphere(bool flipRimTriangle);
+// The unit cube [0,1]^3 and, standing on its top face's edge at x = 1, the square pyramid
+// without a base over (1,0,1) (2,0,1) (2,1,1) (1,1,1) with apex (1.5,0.5,2): that base edge
+// is the cube's edge too, so it carries three triangles, and the open base is a hole of
+// three border edges and that shared edge.
+MeshShape cubeWithOpenPyramid();
+// The box [0,2] x [0,1] x [0,1] split in two rooms by the square wall at x = 1, one
+// triangle pair facing +x: each of the wall's four sides is an edge of three triangles.
+// 22 triangles over 12 corners, no border edge.
+MeshShape walledBox();
+// The shape moved by offset.
+MeshShape moved(MeshShape shape, const Point3d &offset);
+
 // Corner (i, j) of a torus of tube radius 20 around a circle of radius 50 in z = 0:
 // i counts `rings` steps around the z axis, j `segments` steps around the tube.
 Point3d torusPoint(int rings, int segments, int i, int j);

@@ -3,6 +3,7 @@
 #include <vector>
 
 class HoleLoop;
+class StlObject;
 class StlShell;
 class StlTriangle;
 
@@ -12,3 +13,8 @@ class StlTriangle;
 // shells merged away (without that list they are destroyed).
 void flatFill(HoleLoop *loop, std::vector<StlTriangle *> *triangles, std::vector<StlShell *> *newShells,
               std::vector<StlShell *> *removedShells);
+
+// A loop of three nodes becomes one triangle in node order; a loop of three nodes or fewer
+// is destroyed (true). Larger loops are left alone (false). The lists as for flatFill.
+bool closeSmallLoop(StlObject &object, HoleLoop *loop, std::vector<StlTriangle *> *triangles,
+                    std::vector<StlShell *> *newShells, std::vector<StlShell *> *removedShells);

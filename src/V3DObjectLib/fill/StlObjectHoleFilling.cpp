@@ -24,22 +24,6 @@ constexpr double WallAllowance = 0.2001;
 // Loops closer than this along the outer loop's normal are one region with islands.
 constexpr double CoplanarDistance = 0.1;
 
-// A loop of three nodes becomes one triangle in node order; a loop of three or fewer is
-// destroyed (true).
-bool closeSmallLoop(StlObject &object, HoleLoop *loop, std::vector<StlTriangle *> *triangles,
-                    std::vector<StlShell *> *newShells, std::vector<StlShell *> *removedShells)
-{
-    if (loop->nodeCount() > 3)
-        return false;
-    if (loop->nodeCount() == 3) {
-        HoleNode *first = loop->firstNode();
-        object.addTriangleWithResult(first->point(), first->next()->point(), first->next()->next()->point(), triangles,
-                                     newShells, removedShells);
-    }
-    delete loop;
-    return true;
-}
-
 // The loose flat fill of a copy of the boundary, the guide of the smooth fill.
 std::vector<StlTriangle *> guideTriangles(StlObject *owner, const std::vector<StlVertex *> &boundary)
 {
@@ -54,6 +38,20 @@ std::vector<StlTriangle *> guideTriangles(StlObject *owner, const std::vector<St
 }
 
 } // namespace
+
+bool closeSmallLoop(StlObject &object, HoleLoop *loop, std::vector<StlTriangle *> *triangles,
+                    std::vector<StlShell *> *newShells, std::vector<StlShell *> *removedShells)
+{
+    if (loop->nodeCount() > 3)
+        return false;
+    if (loop->nodeCount() == 3) {
+        HoleNode *first = loop->firstNode();
+        object.addTriangleWithResult(first->point(), first->next()->point(), first->next()->next()->point(), triangles,
+                                     newShells, removedShells);
+    }
+    delete loop;
+    return true;
+}
 
 void flatFill(HoleLoop *loop, std::vector<StlTriangle *> *triangles, std::vector<StlShell *> *newShells,
               std::vector<StlShell *> *removedShells)

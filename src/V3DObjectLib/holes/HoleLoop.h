@@ -80,7 +80,8 @@ public:
     const Point3d *center() const { return m_center ? &*m_center : nullptr; }
     void setCenter(const Point3d &c) { m_center = c; }
 
-    // Signed fan area from computeCenterAndNormal.
+    // The length of the loop's vector area from computeCenterAndNormal, negative when the
+    // vector area points against the normal.
     double area() const { return m_area; }
     // The box of bounds(); the hole-fill driver may store its own padded box.
     const Point3d &boxMin() const { return m_boxMin; }
@@ -150,9 +151,10 @@ public:
 
     // --- centre, normal and queries (HoleLoopGeometry.cpp) --------------------------------
 
-    // Normal, centre, signed area and planar from the fan of node 0, and valid: a usable
-    // normal and 1.5 · |area| below the bordering shells' total area (never valid without
-    // shells). With 2 nodes or fewer only valid := false.
+    // Normal and planar from the fan of node 0, centre, signed area from the loop's vector
+    // area (the same from any node), and valid: a usable normal and 1.5 · |area| below the
+    // bordering shells' total area (never valid without shells). With 2 nodes or fewer
+    // only valid := false.
     void computeCenterAndNormal();
     // The unit sum of the unit turn normals at every node; false (out untouched) when empty.
     bool normalFromEdges(Point3d &out) const;

@@ -89,9 +89,11 @@ void HoleLoop::computeCenterAndNormal()
     Point3d u = p1 - p0;
     Point3d w = p2 - p0;
     Point3d reference = u.cross(w);
-    double area = reference.length();
-    double referenceLength = area;
-    normalizeKnownLength(reference, area);
+    // The fan's cross products sum to twice the loop's vector area, which, unlike the
+    // sum of their lengths, is the same from whichever node the fan starts.
+    Point3d vectorArea = reference;
+    double referenceLength = reference.length();
+    normalizeKnownLength(reference, referenceLength);
     Point3d normal = reference;
     bool planar = true;
     std::size_t count = 3;
@@ -103,6 +105,7 @@ void HoleLoop::computeCenterAndNormal()
         centre += pk;
         w = pk - p0;
         Point3d d = u.cross(w);
+        vectorArea += d;
         const double g = d.length();
         if (g > FanSkip) {
             normalizeKnownLength(d, g);
@@ -111,7 +114,6 @@ void HoleLoop::computeCenterAndNormal()
                 reference = d;
             }
             const double along = reference.dot(d);
-            area += along >= 0 ? g : -g;
             normal += d;
             if (std::fabs(along) < PlanarCosine)
                 planar = false;
@@ -119,9 +121,10 @@ void HoleLoop::computeCenterAndNormal()
         u = w;
     }
 
-    m_area = area / 2;
     m_center = centre / double(count);
     const double normalLength = normal.normalize();
+    // Signed: negative for a loop that runs clockwise about its own normal.
+    m_area = (vectorArea.dot(normal) < 0 ? -0.5 : 0.5) * vectorArea.length();
     m_normal = normal;
     m_planar = planar;
     m_valid = normalLength >= 1e-6 && std::fabs(ShellAreaShare * m_area) < std::fabs(shellArea);

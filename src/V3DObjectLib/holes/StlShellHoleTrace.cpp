@@ -6,10 +6,11 @@
 #include "StlVertex.h"
 
 #include <deque>
+#include <utility>
 
 // Tracing one hole of a shell. The walk steps from vertex to vertex over the border edges
-// that end there in their triangle's winding, so it runs against the winding of the
-// surface around the hole: counter-clockwise about its outward normal, the order the
+// that end there in the shell's winding (a triangle of the inverted class counts wound
+// the other way), so it runs against the winding of the surface around the hole: counter-clockwise about its outward normal, the order the
 // fills expect. Where two holes touch at a vertex, the vertex's turn rule keeps the walk
 // on one of them; where the walk stops short of closing, it is continued from the other
 // end of the start edge the other way round.
@@ -52,7 +53,8 @@ void StlShell::clearHoleWork()
 }
 
 // The start edge: one of this shell's border edges, not taken yet, with the shell's own
-// triangle on it; its ends a → b in that triangle's winding. Null otherwise.
+// triangle on it; its ends a → b in the shell's winding (the triangle's, reversed for one
+// of the inverted class). Null otherwise.
 StlTriangle *StlShell::holeStartTriangle(StlEdge *e, StlVertex *&a, StlVertex *&b) const
 {
     if (e->flag(WalkedFlag) || !bordersShell(*e, this))
@@ -63,6 +65,8 @@ StlTriangle *StlShell::holeStartTriangle(StlEdge *e, StlVertex *&a, StlVertex *&
         return nullptr;
     a = t->vertex(slot);
     b = t->vertex((slot + 1) % 3);
+    if (t->isInverted())
+        std::swap(a, b);
     return e->hasVertex(a) && e->hasVertex(b) ? t : nullptr;
 }
 

@@ -30,8 +30,6 @@ namespace {
 constexpr double ThinObjectRatio = 2.1;
 // The outer wall's share of the box growth, per thickness.
 constexpr double OutsideBoxGrowth = 1.01;
-// Output triangles whose doubled area is no more than this are dropped.
-constexpr double ShortestNormal = 1e-6;
 // Edge flag 1: a border trace has taken the edge.
 constexpr int WalkedFlag = 1;
 
@@ -185,8 +183,10 @@ void StlObject::buildOffsetShell(const std::vector<Point3d> &gridPoints,
         if (!a || !b || !c || a == b || b == c || c == a)
             continue;
         Point3d n = (b->position() - a->position()).cross(c->position() - a->position());
-        const double length = n.normalize();
-        if (!(length > ShortestNormal))
+        // Only a triangle without any area is dropped: a dropped sliver would leave a hole
+        // that the surface could do without.
+        const double length = n.normalizeByLength();
+        if (!(length > 0))
             continue;
         auto *t = new StlTriangle();
         t->setVertex(0, a);
@@ -261,12 +261,9 @@ void StlObject::fillOffsetHole(HoleLoop *loop, std::vector<StlShell *> &newShell
 {
     if (!loop)
         return;
-    if (loop->nodeCount() <= 3) {
-        delete loop;
-        return;
-    }
     std::vector<StlShell *> mergedAway;
-    flatFill(loop, nullptr, &newShells, &mergedAway);
+    if (!closeSmallLoop(*this, loop, nullptr, &newShells, &mergedAway))
+        flatFill(loop, nullptr, &newShells, &mergedAway);
     // A shell the fill joined into another is gone from the shell list: newShells must
     // not keep it either.
     for (StlShell *shell : mergedAway) {

@@ -467,8 +467,8 @@ public:
     // One facet becomes the triangle at position triangleCount() and its corners the
     // records cornerNumber to cornerNumber + 2, which then advances by 3. Skipped: a
     // facet with a non-finite or two coincident corners, one repeating its predecessor,
-    // and one for which the corner list has no room (grow = false). A zero-area triangle
-    // is kept with its deleted bit. A full triangle array grows. Returns 0.
+    // and one for which the corner list has no room (grow = false). A triangle whose cross
+    // product is exactly zero is kept with its deleted bit; a sliver, however thin, lives. A full triangle array grows. Returns 0.
     int addFacets(std::int32_t &cornerNumber, const Point3d &reference, const float *facet,
                   std::vector<VertexKey> &corners, bool grow);
     // addFacets (the list grows as needed) for count facets, facet i being twelve floats
@@ -818,14 +818,14 @@ public:
     int createHollow(const double *thickness, int quality, const std::uint8_t *inside,
                      std::vector<StlShell *> &newShells);
     // The grid's output as mesh elements: a vertex per grid vertex point (numbered on from
-    // the vertex list), a triangle per index triple of area above 1e-6 (unit normal), edges,
+    // the vertex list), a triangle per index triple with any area (unit normal), edges,
     // shells (noise shells deleted at once, the others at the front of the shell list and
     // in newShells, reversed when inside), and the border loops left by dropped triangles
     // filled. Inside, new vertices and triangles also go into the octree.
     void buildOffsetShell(const std::vector<Point3d> &gridPoints, const std::vector<TriangleIndices> &gridTriangles,
                           bool inside, std::vector<StlShell *> &newShells);
-    // Fills one border loop of the new surface flat, consuming it; a loop of three nodes
-    // or fewer is destroyed unfilled (three come from a dropped zero-area triangle).
+    // Fills one border loop of the new surface flat, consuming it: three nodes take one
+    // triangle, fewer none.
     void fillOffsetHole(HoleLoop *loop, std::vector<StlShell *> &newShells);
 
     // --- drilling a hole (perforate/StlObjectDrillHole.cpp) --------------------------------
@@ -969,6 +969,15 @@ public:
     // crossings found again when there were any), every crossed triangle split along its
     // intersection lines, and the ends of too short segments merged.
     int repairTopology(bool markedOnly);
+    // What uniteCrossingShells and mergeShells answer when they refuse.
+    static constexpr int UnionRefusedOpenShell = 2;
+    // The union of the crossing shells: repairTopology, then removeInnerParts. Only closed
+    // shells have an inside, so where a shell that crosses another is open (one of its
+    // triangles lies on a Border edge, or on a NonManifold edge that holds no other
+    // triangle of the shell), nothing is split or removed: the crossings found are
+    // cleared again, a warning names the shell, and the answer is UnionRefusedOpenShell.
+    // Otherwise 0.
+    int uniteCrossingShells(bool markedOnly);
     // Every shell cut into pieces at its intersection lines; the pieces that are tiny or
     // lie inside another closed shell that crosses it are removed; then
     // removeShellOverlaps.
@@ -986,10 +995,11 @@ public:
     // collected more than four vertex entries (a closed walk counts its start twice),
     // else null, and null on a restart.
     HoleLoop *traceHoleLoop(StlEdge *edge);
-    // The marked shells united: octree built when missing, repairTopology(true),
-    // removeInnerParts(true), creases at 20 degrees, shells rebuilt and checked, all shells
-    // unmarked. 0 on success (also for a slice object, which is left alone); 1 when a
-    // failure was thrown and logged, the mesh then half repaired for the caller to drop.
+    // The marked shells united: octree built when missing, uniteCrossingShells(true),
+    // creases at 20 degrees, shells rebuilt and checked, all shells unmarked. 0 on success
+    // (also for a slice object, which is left alone); UnionRefusedOpenShell, the mesh and
+    // its marks as they were, when a marked crossing shell is open; 1 when a failure was
+    // thrown and logged, the mesh then half repaired for the caller to drop.
     int mergeShells();
 
     // --- shells (StlObjectShells.cpp) ---------------------------------------------------
@@ -1049,8 +1059,12 @@ public:
     // badEdgesChecked set. Returns their number.
     int collectBorderEdges();
     // Border edges, then one HoleLoop per closed loop of them in the hole list (loops of
-    // an earlier run destroyed); holesChecked set. A restart of calculation task 0 or 3
-    // empties the list and leaves holesChecked clear. Returns the number of loops.
+    // an earlier run destroyed); holesChecked set. Border edges left over by the loops
+    // through traceBorderLoop are traced again in their shell's winding, across the
+    // NonManifold edges that hold one triangle of that shell (a loop of that shell alone);
+    // those still on no loop are counted (untraceableEdgeCount) and logged. A restart of
+    // calculation task 0 or 3 empties the list and leaves holesChecked clear. Returns the
+    // number of loops.
     int checkBadContours();
     // The closed loop of unwalked border edges through e, walked against the winding of
     // e's triangle (the first with a shell); the edges taken keep flag 1. A new loop of
@@ -1060,6 +1074,9 @@ public:
     HoleLoop *traceBorderLoop(StlEdge *e);
     // The loops of the last hole check, owned by the object.
     const std::vector<HoleLoop *> &holes() const { return m_holes; }
+    // The border edges that the last hole check could put on no closed loop (0 after a
+    // stopped check): the end of an open chain, or a rim too tangled to follow.
+    std::size_t untraceableEdgeCount() const { return m_untraceableEdges; }
     // The vertices snapped onto border edges by the last near-bad-edge check leave them
     // again. Returns 0.
     int clearSnappedVertices();
@@ -1186,6 +1203,7 @@ protected:
     std::deque<StlShell *> m_shells;     // owned
     std::vector<StlEdge *> m_borderEdges;
     std::vector<HoleLoop *> m_holes;  // owned
+    std::size_t m_untraceableEdges = 0;
     SlaSupport *m_supportSet = nullptr; // owned
     std::deque<NearPairRecord> m_nearBadEdgeRecords;
     bool m_shellsChanged = true;
@@ -1312,6 +1330,16 @@ private:
     void clearIntersectionMarks();
     // Calculation task 0 or 3 is to start again (diagnostics/StlObjectBadContours.cpp).
     bool isHoleCheckRestarting() const;
+    // Steps of checkBadContours: the border edges that the loops found leave over, traced
+    // shell by shell (false on a restart), and one such trace from e, which counts the
+    // Border edges its loop takes.
+    bool traceShellRims();
+    HoleLoop *traceShellRim(StlEdge *e, std::size_t &borderEdgesTaken);
+    // Steps of the union (union/StlObjectShellUnion.cpp): repairTopology after its search;
+    // the position of the first shell that crosses another and is open, or the shell
+    // count when none is.
+    void splitFoundIntersections(bool markedOnly);
+    std::size_t openCrossingShell() const;
     void createSupportSet();
     void releaseSupportSet();
     void releaseSliceStack();

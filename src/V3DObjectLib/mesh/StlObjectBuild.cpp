@@ -143,7 +143,9 @@ FacetMeasure buildFacetTriangle(StlTriangle &triangle, std::uint32_t position, c
         corners[std::size_t(cornerNumber) + i].set(facet + 3 + 3 * i, cornerNumber + i);
     const Point3d c1 = cornerPoint(facet + 3);
     Point3d normal = (cornerPoint(facet + 6) - c1).cross(cornerPoint(facet + 9) - c1);
-    const double length = normal.normalize();
+    // Only a facet whose cross product is exactly zero has no area: a sliver keeps its
+    // own unit normal however small it is.
+    const double length = normal.normalizeByLength();
     triangle.setNormal(normal);
     if (length == 0) {
         triangle.setDeleted(true);

@@ -42,10 +42,12 @@ struct NeighbourScan
     bool settled = false;
     bool inverted = false;
 
-    // The neighbour across the side whose consistent neighbour runs from → to.
+    // The neighbour across the side whose consistent neighbour runs from → to. A side that
+    // holds two triangles already turns NonManifold with the new one: shells do not reach
+    // across such an edge, so its triangles neither join their shell nor set the winding.
     void visit(StlEdge *e, const StlVertex *from, const StlVertex *to, int side)
     {
-        if (!e)
+        if (!e || e->triangleCount() >= 2)
             return;
         StlTriangle *n = e->otherTriangle(nullptr);
         if (!n)

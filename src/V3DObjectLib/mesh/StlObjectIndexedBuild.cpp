@@ -44,7 +44,7 @@ IndexedShare measureIndexedTriangle(StlTriangle &triangle, const Point3d &refere
     // A corner that is not finite would make every sum meaningless: such a triangle is
     // kept, deleted, like one without area.
     const bool finite = isFinite(a) && isFinite(b) && isFinite(c);
-    const double length = finite ? normal.normalize() : 0;
+    const double length = finite ? normal.normalizeByLength() : 0;
     triangle.setNormal(finite ? normal : Point3d());
     if (length == 0) {
         triangle.setDeleted(true);

@@ -20,7 +20,7 @@ void StlObject::computeAreaAndVolume()
             continue;
         const Point3d v0 = t->vertex(0)->position();
         Point3d c = (t->vertex(1)->position() - v0).cross(t->vertex(2)->position() - v0);
-        const double length = c.normalize();
+        const double length = c.normalizeByLength();
         m_area += length;
         m_volume += (v0 - reference).dot(c) * length;
     }

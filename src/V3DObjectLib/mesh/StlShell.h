@@ -196,6 +196,7 @@ public:
     void addIntersectingShell(StlShell *s) { m_intersectingShells.insert(s); }
     bool intersects(StlShell *s) const { return m_intersectingShells.count(s) != 0; }
     void clearIntersectingShells() { m_intersectingShells.clear(); }
+    const std::set<StlShell *> &intersectingShells() const { return m_intersectingShells; }
     // The centroid (and normal) of the first well-shaped live triangle away from borders
     // and shell overlaps, inverted list first: 1. Else the first triangle's, 0. Nothing
     // and 0 for a shell without triangles.

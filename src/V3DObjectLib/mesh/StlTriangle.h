@@ -181,10 +181,11 @@ public:
 
     // --- geometry (StlTriangleGeometry.cpp) -------------------------------------
 
-    // Stores the unit normal of (v1 - v0) x (v2 - v0) and returns the length that
-    // normalising reported: 0 for a degenerate triangle, exactly 1 near unit length.
+    // Stores the unit normal of (v1 - v0) x (v2 - v0), divided by its own length however
+    // small (Point3d::normalizeByLength), and returns that length: 0, with the zero
+    // normal, only for a cross product that is exactly zero.
     double computeNormal();
-    // Half the length that normalising the same cross product reports.
+    // Half the length of the same cross product.
     double area() const;
 
     // The queries below read the three vertices and, where they use it, the stored

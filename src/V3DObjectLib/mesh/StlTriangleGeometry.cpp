@@ -18,7 +18,7 @@ Point3d edgeCross(const StlVertex *v0, const StlVertex *v1, const StlVertex *v2)
 double StlTriangle::computeNormal()
 {
     Point3d c = edgeCross(m_vertices[0], m_vertices[1], m_vertices[2]);
-    const double length = c.normalize();
+    const double length = c.normalizeByLength();
     setNormal(c);
     return length;
 }
@@ -26,5 +26,5 @@ double StlTriangle::computeNormal()
 double StlTriangle::area() const
 {
     Point3d c = edgeCross(m_vertices[0], m_vertices[1], m_vertices[2]);
-    return 0.5 * c.normalize();
+    return 0.5 * c.normalizeByLength();
 }

@@ -214,8 +214,9 @@ public:
     // the negated normal sum.
     StlVertex *previousBorderVertexAcross(const Point3d &d, StlEdge *&edge) const;
     // Unvisited edges of the shell's live triangles ending here that border the shell:
-    // Border edges, or NonManifold ones with one triangle in it. reverse negates the
-    // normal sum.
+    // Border edges, or NonManifold ones with one triangle in it. An edge ends here in the
+    // shell's winding: its triangle's own, reversed for a triangle of the inverted class.
+    // reverse negates the normal sum.
     StlVertex *nextShellBorderVertex(StlEdge *&edge, const StlShell *shell, bool reverse) const;
 
 private:

@@ -133,6 +133,13 @@ bool isBorder(const StlEdge &e) { return e.kind() == EdgeKind::Border; }
 bool startsAt(const StlTriangle &t, int j, const StlVertex *v) { return t.vertex(j) == v; }
 bool endsAt(const StlTriangle &t, int j, const StlVertex *v) { return t.vertex((j + 1) % 3) == v; }
 
+// As endsAt in the winding of the triangle's shell: a triangle of the inverted class is
+// wound against its neighbours, so its edge runs the other way round.
+bool endsAtInShellWinding(const StlTriangle &t, int j, const StlVertex *v)
+{
+    return t.isInverted() ? startsAt(t, j, v) : endsAt(t, j, v);
+}
+
 bool isAcross(const StlEdge &e, const Point3d &d)
 {
     Point3d direction;
@@ -173,7 +180,7 @@ StlVertex *StlVertex::previousBorderVertexAcross(const Point3d &d, StlEdge *&edg
 StlVertex *StlVertex::nextShellBorderVertex(StlEdge *&edge, const StlShell *shell, bool reverse) const
 {
     return chooseBorderEdge(*this, edge, reverse, [this, shell](const StlTriangle &t, int j, const StlEdge &e) {
-        if (t.shell() != shell || !endsAt(t, j, this))
+        if (t.shell() != shell || !endsAtInShellWinding(t, j, this))
             return false;
         // A non-manifold edge borders this shell when only one of its triangles is in it.
         return isBorder(e) || (e.kind() == EdgeKind::NonManifold && e.trianglesInShell(shell) == 1);

@@ -13,6 +13,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // Shells that cut through each other become one surface: the crossing pairs are found
@@ -54,6 +55,12 @@ int StlObject::findIntersections(bool markedOnly)
 int StlObject::repairTopology(bool markedOnly)
 {
     findIntersections(markedOnly);
+    splitFoundIntersections(markedOnly);
+    return 0;
+}
+
+void StlObject::splitFoundIntersections(bool markedOnly)
+{
     connectAdjacentPairs();
     const int resolvedEdges = resolveEdgeVertices();
     resetEdgeStates();
@@ -65,6 +72,52 @@ int StlObject::repairTopology(bool markedOnly)
     for (const VertexPairRecord &pair : lonePoints)
         m_nearBadEdgeRecords.push_back({pair.first, pair.second, nullptr, 0});
     connectAdjacentPairs();
+}
+
+std::size_t StlObject::openCrossingShell() const
+{
+    // A crossing is recorded in both shells, so an open one is met as itself.
+    std::unordered_set<const StlShell *> crossing;
+    for (const StlShell *s : m_shells)
+        if (!s->intersectingShells().empty())
+            crossing.insert(s);
+    if (crossing.empty())
+        return m_shells.size();
+    // One pass over the edges, in the order they were made, rather than over each
+    // shell's triangles and their edges scattered about memory.
+    std::unordered_set<const StlShell *> open;
+    for (std::uint32_t i = 0; i < m_edgeCount; ++i) {
+        const StlEdge *e = m_edges[i];
+        if (!e || (e->kind() != EdgeKind::Border && e->kind() != EdgeKind::NonManifold))
+            continue;
+        const int count = static_cast<int>(e->triangleCount());
+        for (int k = 0; k < count; ++k) {
+            const StlTriangle *t = e->triangleAt(k);
+            const StlShell *s = t && !t->isDeleted() ? t->shell() : nullptr;
+            if (s && crossing.count(s) && !open.count(s) && e->trianglesInShell(s) == 1)
+                open.insert(s);
+        }
+    }
+    for (std::size_t i = 0; i < m_shells.size(); ++i)
+        if (open.count(m_shells[i]))
+            return i;
+    return m_shells.size();
+}
+
+int StlObject::uniteCrossingShells(bool markedOnly)
+{
+    findIntersections(markedOnly);
+    const std::size_t open = openCrossingShell();
+    if (open < m_shells.size()) {
+        VLOG_AT(VLOG::Warn) << "Shell union: not done: shell" << open + 1 << "of" << m_shells.size()
+                            << "crosses another shell and is open";
+        clearIntersectionMarks();
+        m_nearBadEdgeRecords.clear();
+        m_shellsOverlap = false;
+        return UnionRefusedOpenShell;
+    }
+    splitFoundIntersections(markedOnly);
+    removeInnerParts(markedOnly);
     return 0;
 }
 
@@ -115,8 +168,8 @@ int StlObject::mergeShells()
         // Without the octree no crossing would be found and nothing merged.
         if (!m_octree)
             rebuildOctree();
-        repairTopology(true);
-        removeInnerParts(true);
+        if (uniteCrossingShells(true) == UnionRefusedOpenShell)
+            return UnionRefusedOpenShell;
         collectSharpEdges(MergeCreaseAngle);
         buildShells(false);
         markShellsChanged();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -43,6 +44,16 @@ std::vector<Point3d> ringPositions(const HoleLoop &loop)
     for (const StlVertex *v : ring)
         positions.push_back(v->position());
     return positions;
+}
+
+// The hole check finds that many border edges and loops of those node counts, in order.
+void expectHoleCheck(StlObject &o, int borderEdges, const std::vector<std::uint32_t> &nodes)
+{
+    EXPECT_EQ(o.checkBadContours(), static_cast<int>(nodes.size()));
+    EXPECT_EQ(o.badEdgeCount(), borderEdges);
+    ASSERT_EQ(o.holeCount(), static_cast<int>(nodes.size()));
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+        EXPECT_EQ(o.holes()[k]->nodeCount(), nodes[k]);
 }
 
 // The ring is the face's corners in the face's own winding, from any start.
@@ -111,12 +122,9 @@ TEST(HoleDiagnosisTest, EveryClosedBorderLoopBecomesOneHole)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto o = imported(c.shape);
-        EXPECT_EQ(o->checkBadContours(), static_cast<int>(c.nodes.size()));
-        EXPECT_EQ(o->badEdgeCount(), c.borderEdges);
-        ASSERT_EQ(o->holeCount(), static_cast<int>(c.nodes.size()));
-        for (std::size_t k = 0; k < c.nodes.size(); ++k) {
+        expectHoleCheck(*o, c.borderEdges, c.nodes);
+        for (std::size_t k = 0; k < c.nodes.size() && k < o->holes().size(); ++k) {
             const HoleLoop &loop = *o->holes()[k];
-            EXPECT_EQ(loop.nodeCount(), c.nodes[k]);
             EXPECT_EQ(loop.owner(), o.get());
             EXPECT_EQ(loop.shells(), std::vector<StlShell *>{o->shells().front()});
         }
@@ -127,6 +135,80 @@ TEST(HoleDiagnosisTest, EveryClosedBorderLoopBecomesOneHole)
         EXPECT_EQ(walkedBorderEdges(*o), 0);
         EXPECT_EQ(checkMeshConsistency(*o), "");
     }
+}
+
+// The winding walk stops at a rim triangle wound against its neighbours and at an edge
+// that another surface shares; such rims are traced in their shell and filled. A rim that
+// even the shell cannot follow is counted as untraceable, so border edges never go
+// without either holes or that count.
+TEST(HoleDiagnosisTest, RimsTheWindingWalkCannotFollowAreTracedInTheirShell)
+{
+    MeshShape fin = MeshShapes::cube();
+    fin.positions.push_back({0.5, 0.5, 3});
+    fin.faces.push_back({0, 1, static_cast<int>(fin.positions.size()) - 1});
+    MeshShape flippedGrid = MeshShapes::grid(3);
+    std::swap(flippedGrid.faces[4][1], flippedGrid.faces[4][2]); // on the grid's bottom side
+    struct Case
+    {
+        const char *name;
+        MeshShape shape;
+        int borderEdges;
+        std::vector<std::uint32_t> nodes; // per loop
+        std::size_t untraceable;
+        int filledBorderEdges; // border edges after the valid holes are filled
+    };
+    const Case cases[] = {
+        {"hemisphere with a flipped rim triangle", MeshShapes::hemisphere(true), 12, {12}, 0, 0},
+        {"hemisphere", MeshShapes::hemisphere(false), 12, {12}, 0, 0},
+        // The base's fourth side is the cube's edge: three border edges, a loop of four.
+        {"cube with an open pyramid on an edge", MeshShapes::cubeWithOpenPyramid(), 3, {4}, 0, 0},
+        // As large as its shell: traced, but no valid hole.
+        {"fin on a cube edge", fin, 2, {3}, 0, 2},
+        {"grid with a flipped border triangle", flippedGrid, 12, {12}, 0, 12},
+        {"walled box", MeshShapes::walledBox(), 0, {}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto o = imported(c.shape);
+        expectHoleCheck(*o, c.borderEdges, c.nodes);
+        EXPECT_EQ(o->untraceableEdgeCount(), c.untraceable);
+        EXPECT_EQ(walkedBorderEdges(*o), 0);
+        for (std::uint32_t i = 0; i < o->edgeCount(); ++i)
+            EXPECT_FALSE(o->edgeArray()[i]->flag(1));
+        o->fillFlaggedHoles(nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(o->collectBorderEdges(), c.filledBorderEdges);
+        EXPECT_EQ(checkMeshConsistency(*o), "");
+    }
+}
+
+// A band with a half twist has one rim, and no winding of its own that a walk along it
+// could keep: its border edges lie on no loop and are said to.
+TEST(HoleDiagnosisTest, TheRimOfATwistedBandIsUntraceable)
+{
+    constexpr int Steps = 12;
+    MeshShape band;
+    const double pi = std::acos(-1.0);
+    for (int k = 0; k < Steps; ++k) {
+        const double a = 2 * pi * k / Steps, twist = a / 2;
+        const Point3d centre(10 * std::cos(a), 10 * std::sin(a), 0);
+        const Point3d across(std::cos(twist) * std::cos(a), std::cos(twist) * std::sin(a), std::sin(twist));
+        band.positions.push_back(centre - across);
+        band.positions.push_back(centre + across);
+    }
+    for (int k = 0; k < Steps; ++k) {
+        const int lo = 2 * k, hi = 2 * k + 1;
+        // Past the last step the band comes back turned over: its sides swap.
+        const int nextLo = k + 1 < Steps ? lo + 2 : 1, nextHi = k + 1 < Steps ? hi + 2 : 0;
+        band.faces.push_back({lo, nextLo, nextHi});
+        band.faces.push_back({lo, nextHi, hi});
+    }
+    auto o = imported(band);
+    EXPECT_EQ(o->checkBadContours(), 0);
+    EXPECT_EQ(o->badEdgeCount(), 2 * Steps);
+    EXPECT_EQ(o->untraceableEdgeCount(), std::size_t(2 * Steps));
+    EXPECT_TRUE(o->isHolesChecked());
+    EXPECT_EQ(walkedBorderEdges(*o), 0);
+    EXPECT_EQ(checkMeshConsistency(*o), "");
 }
 
 TEST(HoleDiagnosisTest, AHoleRunsAsTheMissingTriangleWasWound)

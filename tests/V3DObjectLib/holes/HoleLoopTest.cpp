@@ -352,6 +352,37 @@ TEST(HoleLoopMeasureTest, ValidityWeighsTheAreaAgainstTheBorderingShells)
     }
 }
 
+// A saddle's rim: the fan from one node measured it 0.79, from the next 5.33, so whether
+// it was a valid hole hung on where the loop began. Its vector area, 4, is the same from
+// every node.
+TEST(HoleLoopMeasureTest, ANonPlanarRimHasOneAreaFromEveryNode)
+{
+    const std::vector<Point3d> saddle = {{0, 0, 0}, {1, 0, 0.5}, {2, 0, 0},  {2, 1, -0.5},
+                                         {2, 2, 0}, {1, 2, 0.5}, {0, 2, 0}, {0, 1, -0.5}};
+    struct Case
+    {
+        double shellArea;
+        bool valid;
+    };
+    // Valid while 1.5 times the area stays under the shell's.
+    for (const Case &c : {Case{6.1, true}, Case{5.9, false}}) {
+        for (std::size_t start = 0; start < saddle.size(); ++start) {
+            SCOPED_TRACE(testing::Message() << "shell area " << c.shellArea << ", from node " << start);
+            std::vector<Point3d> rim(saddle.begin() + std::ptrdiff_t(start), saddle.end());
+            rim.insert(rim.end(), saddle.begin(), saddle.begin() + std::ptrdiff_t(start));
+            FreeVertices vertices;
+            StlShell shell;
+            shell.setArea(c.shellArea);
+            HoleLoop loop(nullptr);
+            loop.addShell(&shell);
+            loop.buildFromPoints(vertices.add(rim));
+            loop.computeCenterAndNormal();
+            EXPECT_NEAR(loop.area(), 4.0, 1e-12);
+            EXPECT_EQ(loop.isValid(), c.valid);
+        }
+    }
+}
+
 TEST(HoleLoopMeasureTest, DegenerateLoopsAreNeverValid)
 {
     FreeVertices vertices;

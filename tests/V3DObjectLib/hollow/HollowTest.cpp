@@ -175,6 +175,28 @@ TEST(HollowTest, InsideWallOfACube)
     EXPECT_EQ(checkMeshConsistency(object), "");
 }
 
+// The grid's surface of a round solid holds slivers; dropping them left holes of three
+// edges that no fill took, so the wall of a sphere came out open.
+TEST(HollowTest, TheWallOfASphereIsClosed)
+{
+    struct Case
+    {
+        int quality;
+        bool inside;
+    };
+    for (const Case &c : {Case{0, true}, Case{50, true}, Case{50, false}}) {
+        SCOPED_TRACE(testing::Message() << "quality " << c.quality << (c.inside ? " inside" : " outside"));
+        StlObject object;
+        MeshShapes::buildImported(object, MeshShapes::sphere({}, 20, 24, 48));
+        const HollowResult result = hollow(object, 2, c.quality, c.inside);
+        ASSERT_EQ(result.newShells.size(), 1u);
+        for (const StlShell *s : object.shells())
+            EXPECT_TRUE(isClosed(*s));
+        EXPECT_EQ(object.collectBorderEdges(), 0);
+        EXPECT_EQ(checkMeshConsistency(object), "");
+    }
+}
+
 // Outside, the cube's own shell turns inside out as the inner wall and a closed outer
 // surface stands 2 mm around it: the box grows by 2.02 a side, and the wall's volume is
 // that of the cube dilated by 2 mm less the cube's.

@@ -334,6 +334,45 @@ TEST(MeshBuildTest, DegenerateFacetsAreSkippedOrKeptDeleted)
     EXPECT_EQ(*read.boundingBoxMax(), Point3d(3, 1, 0));
 }
 
+// Only a facet whose cross product is exactly zero is deleted. A sliver of three distinct
+// corners lives however small its area, with the unit normal of its own cross product:
+// taking normalising's cut-off for no area opened closed meshes.
+TEST(MeshBuildTest, SliverFacetsLiveWithTheirOwnNormal)
+{
+    struct Case
+    {
+        const char *name;
+        Facet facet;
+    };
+    const Case cases[] = {
+        {"doubled area 2e-8", makeFacet({0, 0, 0}, {0.01f, 0, 0}, {0.005f, 0.000002f, 0})},
+        {"doubled area 3e-12, corners just apart", makeFacet({0, 0, 0}, {0, 0.000001f, 0.000001f}, {0.000002f, 0, 0})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Point3d a(c.facet[3], c.facet[4], c.facet[5]), b(c.facet[6], c.facet[7], c.facet[8]),
+            d(c.facet[9], c.facet[10], c.facet[11]);
+        const Point3d cross = (b - a).cross(d - a);
+        const double doubledArea = cross.length();
+        std::vector<Facet> facets{c.facet};
+        StlObject loaded;
+        loaded.loadTriangles(pointersTo(facets), true);
+        MemoryStream stream(binaryStl({c.facet}));
+        StlObject read;
+        ASSERT_EQ(read.readBinaryStl(stream), 1);
+        for (const StlObject *o : {&loaded, &read}) {
+            ASSERT_EQ(o->triangleCount(), 1u);
+            EXPECT_EQ(o->liveTriangleCount(), 1u);
+            const StlTriangle &t = *o->triangleAt(0);
+            EXPECT_FALSE(t.isDeleted());
+            ASSERT_NE(t.normal(), nullptr);
+            EXPECT_NEAR(t.normal()->distance(cross / doubledArea), 0, 1e-9);
+            EXPECT_NEAR(o->area(), doubledArea / 2, 1e-9 * doubledArea);
+            EXPECT_NEAR(t.area(), doubledArea / 2, 1e-9 * doubledArea);
+        }
+    }
+}
+
 TEST(MeshBuildTest, FacetsWithNonFiniteCornersAreSkipped)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

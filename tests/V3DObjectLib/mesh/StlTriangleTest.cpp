@@ -54,6 +54,18 @@ TEST(StlTriangleTest, CollinearTriangleIsListedWithAZeroNormal)
     EXPECT_EQ(t.area(), 0);
 }
 
+// A triangle made of vertices, as creation and splitting make them: a sliver keeps the
+// unit normal of its cross product and its area, however small.
+TEST(StlTriangleTest, SliverTriangleHasItsUnitNormalAndArea)
+{
+    StlVertex a(0, 0, 0), b(0.01, 0, 0), c(0.005, 0.000002, 0);
+    StlTriangle t(nullptr, &a, &b, &c);
+    ASSERT_NE(t.normal(), nullptr);
+    EXPECT_NEAR(t.normal()->z, 1, 1e-12);
+    EXPECT_NEAR(t.computeNormal(), 2e-8, 1e-20);
+    EXPECT_NEAR(t.area(), 1e-8, 1e-20);
+}
+
 TEST(StlTriangleTest, PassStateAndSurfaceNumberShareTheWordWithoutTouchingFlags)
 {
     StlTriangle t;

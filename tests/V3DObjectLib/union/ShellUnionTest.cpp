@@ -85,6 +85,61 @@ TEST(ShellUnionTest, MergingMarkedShells)
     }
 }
 
+// Where a shell that crosses another is open, the union is not done: the mesh stays as it
+// was and a warning says why. An open shell that crosses nothing does not stop it.
+TEST(ShellUnionTest, AnOpenCrossingShellStopsTheUnion)
+{
+    struct Case
+    {
+        const char *name;
+        MeshShape shape;
+        bool marked; // through mergeShells on marked shells, else the whole mesh
+        int result;
+        std::size_t shells;
+    };
+    // Two crossing spheres, each with its first triangle gone: a small hole apiece.
+    MeshShape holed = MeshShapes::sphere({}, 5, 12, 24);
+    holed.faces.erase(holed.faces.begin());
+    const MeshShape cubes = joined({MeshShapes::cube(10), MeshShapes::cube(10, {5, 5, 5})});
+    const Case cases[] = {
+        {"crossing spheres with a hole each", joined({holed, MeshShapes::moved(holed, {6, 0, 0})}), false,
+         StlObject::UnionRefusedOpenShell, 2},
+        {"the same, marked and merged", joined({holed, MeshShapes::moved(holed, {6, 0, 0})}), true,
+         StlObject::UnionRefusedOpenShell, 2},
+        // No border edge, but each room ends at the wall's edges, which hold three triangles.
+        {"walled boxes crossing", joined({MeshShapes::walledBox(), MeshShapes::moved(MeshShapes::walledBox(), {0.5, 0.5, 0.5})}),
+         false, StlObject::UnionRefusedOpenShell, 6},
+        {"an open cup aside of crossing cubes", joined({cubes, DiagnosticsFixtures::openCup({30, 0, 0}, {40, 10, 10})}),
+         false, 0, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RepairFixtures::CapturedLog log;
+        auto o = imported(c.shape);
+        o->computeAreaAndVolume();
+        const double volume = o->volume();
+        const RepairFixtures::MeshFigures before = RepairFixtures::MeshFigures::of(*o);
+        if (c.marked)
+            o->markAllShells();
+        EXPECT_EQ(c.marked ? o->mergeShells() : o->uniteCrossingShells(false), c.result);
+        const bool refused = c.result == StlObject::UnionRefusedOpenShell;
+        EXPECT_EQ(log.linesWith("Shell union: not done"), refused ? 1 : 0) << log.text;
+        if (refused) {
+            EXPECT_TRUE(RepairFixtures::MeshFigures::of(*o) == before);
+            EXPECT_DOUBLE_EQ(enclosedVolume(*o), volume);
+            for (const StlShell *shell : o->shells()) {
+                EXPECT_TRUE(shell->intersectingShells().empty());
+                EXPECT_EQ(shell->markedCount(), c.marked ? int(shell->triangleCount()) : 0);
+            }
+        }
+        if (!c.marked) {
+            o->buildShells(false);
+        }
+        EXPECT_EQ(o->shells().size(), c.shells);
+        EXPECT_EQ(checkMeshConsistency(*o), "");
+    }
+}
+
 TEST(ShellUnionTest, MergeBuildsTheMissingOctree)
 {
     auto o = std::make_unique<StlObject>();
@@ -226,13 +281,16 @@ TEST(ShellUnionTest, AwkwardInputEndsConsistent)
     {
         const char *name;
         MeshShape shape;
+        int merged = 0;
     };
     const MeshShape a = MeshShapes::cube(10);
     const Case cases[] = {
         {"cubes touching at a face", joined({a, MeshShapes::cube(10, {10, 0, 0})})},
         {"cubes meeting at one vertex", joined({a, MeshShapes::cube(10, {10, 10, 10})})},
         {"coplanar bottoms and tops overlapping", joined({a, MeshShapes::cube(10, {5, 5, 0})})},
-        {"an open cup through a cube", joined({a, DiagnosticsFixtures::openCup({5, 5, 5}, {15, 15, 15})})},
+        // An open shell has no inside to remove.
+        {"an open cup through a cube", joined({a, DiagnosticsFixtures::openCup({5, 5, 5}, {15, 15, 15})}),
+         StlObject::UnionRefusedOpenShell},
         {"a reversed cube through a cube", joined({a, MeshShapes::reversed(MeshShapes::cube(10, {5, 5, 5}))})},
         {"a tiny cube across a face", joined({a, MeshShapes::cube(0.01, {9.995, 5, 5})})},
         {"nested cubes", MeshShapes::nestedCubes(10, 4, true)},
@@ -242,7 +300,7 @@ TEST(ShellUnionTest, AwkwardInputEndsConsistent)
         SCOPED_TRACE(c.name);
         auto o = imported(c.shape);
         o->markAllShells();
-        EXPECT_EQ(o->mergeShells(), 0);
+        EXPECT_EQ(o->mergeShells(), c.merged);
         EXPECT_GT(o->liveTriangleCount(), 0u);
         EXPECT_EQ(checkMeshConsistency(*o), "");
     }
