@@ -2,6 +2,7 @@
 
 #include "SupportParameterSet.h"
 
+#include <QByteArray>
 #include <QPair>
 #include <QString>
 #include <QStringList>
