@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -307,6 +308,19 @@ TEST_F(MachinePackage, RenamedSaveRemovesTheOldPackageOnlyWhenAsked)
     MachineDefinition loaded;
     ASSERT_TRUE(loaded.load(pathOf("Gamma.vpl"), true));
     EXPECT_EQ(loaded.model(), QStringLiteral("Changed"));
+}
+
+// Whether the old package is the target is the file system's answer, not a comparison of
+// texts: on a case-sensitive one alpha.vpl is another file, and Alpha.vpl goes.
+TEST_F(MachinePackage, SameFileIsDecidedByTheFileSystem)
+{
+    MachineDefinition definition = savedAlpha();
+    definition.setName(QStringLiteral("alpha"));
+    ASSERT_TRUE(definition.save(true));
+    const bool caseSensitive = !QFileInfo::exists(pathOf("ALPHA.vpl"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
+              QStringList({caseSensitive ? "alpha.vpl" : "Alpha.vpl"}));
+    EXPECT_TRUE(definition.load(definition.packagePath(), true));
 }
 
 TEST_F(MachinePackage, FailedSaveKeepsTheOldPackage)
