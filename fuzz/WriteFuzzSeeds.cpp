@@ -1,4 +1,5 @@
 #include "FixtureFiles.h"
+#include "MachineDefinition.h"
 #include "MeshShapes.h"
 #include "PlyFileHandling.h"
 #include "SlcFixtureWriter.h"
@@ -181,6 +182,21 @@ Seeds thumbnailStlSeeds()
     return seeds;
 }
 
+// A printer definition saved as a package, and its document alone.
+Seeds machineXmlSeeds(const QDir &root)
+{
+    MachineDefinition definition;
+    definition.load(root.filePath(QStringLiteral("Seed.vpl")), true); // names it after the path
+    definition.setName(QStringLiteral("Seed"));
+    definition.setModel(QStringLiteral("Bench"));
+    definition.setPlatformSize(64.5f, 40, 120, false);
+    if (!definition.save(false))
+        return {};
+    const QByteArray package = readFile(definition.packagePath());
+    QFile::remove(definition.packagePath());
+    return {{"package", package}, {"document", definition.machineXmlDocument()}};
+}
+
 bool writeSeeds(const QDir &root, const char *target, const Seeds &seeds)
 {
     if (!root.mkpath(QString::fromLatin1(target)))
@@ -210,6 +226,7 @@ int main(int argc, char **argv)
         {"ThumbStlFuzz", thumbnailStlSeeds()},
         {"VstlFuzz", made ? vstlSeeds(root) : Seeds()},
         {"PlyFuzz", made ? plySeeds(root) : Seeds()},
+        {"MachineXmlFuzz", made ? machineXmlSeeds(root) : Seeds()},
     };
     bool written = true;
     for (const auto &[target, seeds] : targets)

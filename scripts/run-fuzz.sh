@@ -28,8 +28,11 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 pids=()
 for name in "${targets[@]}"; do
   mkdir -p "$fuzz/corpus/$name"
+  # A target's own dictionary (named without "Fuzz") where it has one.
+  dict="$root/fuzz/${name%Fuzz}.dict"
+  [ -f "$dict" ] || dict="$root/fuzz/StlText.dict"
   "$build/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -dict="$root/fuzz/StlText.dict" -artifact_prefix="$fuzz/findings/$name-" \
+    -dict="$dict" -artifact_prefix="$fuzz/findings/$name-" \
     "$fuzz/corpus/$name" "$seeds/$name" >"$fuzz/$name.log" 2>&1 &
   pids+=($!)
 done

@@ -1,8 +1,11 @@
 #include "StringUtils.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <istream>
 #include <locale>
 #include <ostream>
@@ -216,4 +219,110 @@ std::wstring createGuidString(bool stripBraces)
 {
     // QUuid::createUuid cannot fail: it always yields a version-4 GUID.
     return guidToString(QUuid::createUuid(), stripBraces);
+}
+
+QString floatToString(float value)
+{
+    return QString::number(double(value), 'g', 6);
+}
+
+QString uintToString(quint32 value)
+{
+    return QString::number(value);
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+bool parseBoolText(const QString &text, bool &value)
+{
+    if (text == QLatin1String("true") || text == QLatin1String("1")) {
+        value = true;
+        return true;
+    }
+    if (text == QLatin1String("false") || text == QLatin1String("0")) {
+        value = false;
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+int skipLeadingSpace(const QString &text)
+{
+    int at = 0;
+    while (at < text.size() && text.at(at).isSpace())
+        ++at;
+    return at;
+}
+
+int skipDecimalDigits(const QString &text, int at)
+{
+    while (at < text.size() && text.at(at) >= QLatin1Char('0') && text.at(at) <= QLatin1Char('9'))
+        ++at;
+    return at;
+}
+
+// The end of the decimal number [sign] digits [. digits] [e [sign] digits] starting at from,
+// or from when there is none (no mantissa digit).
+int decimalNumberEnd(const QString &text, int from)
+{
+    int at = from;
+    if (at < text.size() && (text.at(at) == QLatin1Char('+') || text.at(at) == QLatin1Char('-')))
+        ++at;
+    const int integerEnd = skipDecimalDigits(text, at);
+    int mantissaDigits = integerEnd - at;
+    at = integerEnd;
+    if (at < text.size() && text.at(at) == QLatin1Char('.')) {
+        const int fractionEnd = skipDecimalDigits(text, at + 1);
+        mantissaDigits += fractionEnd - at - 1;
+        at = fractionEnd;
+    }
+    if (mantissaDigits == 0)
+        return from;
+    if (at < text.size() && (text.at(at) == QLatin1Char('e') || text.at(at) == QLatin1Char('E'))) {
+        int exponent = at + 1;
+        if (exponent < text.size()
+            && (text.at(exponent) == QLatin1Char('+') || text.at(exponent) == QLatin1Char('-')))
+            ++exponent;
+        const int exponentEnd = skipDecimalDigits(text, exponent);
+        if (exponentEnd > exponent)
+            at = exponentEnd;
+    }
+    return at;
+}
+
+} // namespace
+
+bool stringToFloat(const QString &text, float &value)
+{
+    const int start = skipLeadingSpace(text);
+    const int end = decimalNumberEnd(text, start);
+    if (end == start)
+        return false;
+    bool ok = false;
+    const double number = text.midRef(start, end - start).toLatin1().toDouble(&ok);
+    if (!ok || !std::isfinite(number) || std::fabs(number) > double(std::numeric_limits<float>::max()))
+        return false;
+    value = float(number);
+    return true;
+}
+
+bool stringToUInt(const QString &text, quint32 &value)
+{
+    const int start = skipLeadingSpace(text);
+    const int end = skipDecimalDigits(text, start);
+    if (end == start)
+        return false;
+    quint64 number = 0;
+    for (int at = start; at < end; ++at) {
+        number = number * 10 + quint64(text.at(at).unicode() - '0');
+        if (number > std::numeric_limits<quint32>::max())
+            return false;
+    }
+    value = quint32(number);
+    return true;
 }

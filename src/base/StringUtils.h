@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QUuid>
 
 #include <array>
@@ -48,3 +49,19 @@ std::wstring guidToString(const QUuid &guid, bool stripBraces);
 
 // The text of a newly created random GUID, in the form of guidToString.
 std::wstring createGuidString(bool stripBraces);
+
+// The number texts of the stored documents, independent of the locale. A float is written in
+// the general notation with at most six significant digits and no trailing zeros ("55", "0.1").
+QString floatToString(float value);
+QString uintToString(quint32 value);
+QString boolText(bool value);
+// "true" or "1" gives true, "false" or "0" gives false; any other text returns false and
+// leaves value alone.
+bool parseBoolText(const QString &text, bool &value);
+// The decimal number at the start of text (leading white space skipped, trailing text ignored)
+// into value. A text that does not start with a number, or whose number is not a finite float
+// (NaN, infinity, 1e999), returns false and leaves value alone.
+bool stringToFloat(const QString &text, float &value);
+// The unsigned decimal integer at the start of text, as stringToFloat. A sign or a number above
+// 2^32 - 1 returns false and leaves value alone (never wrapped).
+bool stringToUInt(const QString &text, quint32 &value);

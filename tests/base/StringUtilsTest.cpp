@@ -274,3 +274,84 @@ TEST(StringUtilsGuid, CreatedGuidsAreWellFormedAndDistinct)
     }
     EXPECT_EQ(seen.size(), 40u);
 }
+
+namespace {
+
+struct FloatTextCase
+{
+    const char *text;
+    bool converts;
+    float expected; // the value after the call, starting from -7
+};
+
+const FloatTextCase floatTextCases[] = {
+    {"55.25", true, 55.25f},     {"0.35", true, 0.35f},    {"3.7mm", true, 3.7f},
+    {"  12", true, 12.0f},       {"-1.5e2", true, -150.0f}, {".5", true, 0.5f},
+    {"2e", true, 2.0f},          {"abc", false, -7.0f},    {"", false, -7.0f},
+    {"nan", false, -7.0f},       {"inf", false, -7.0f},    {"1e999", false, -7.0f},
+    {"-1e39", false, -7.0f},     {"+", false, -7.0f},      {".", false, -7.0f},
+};
+
+TEST(NumberTexts, StringToFloatTakesTheLeadingFiniteNumber)
+{
+    for (const FloatTextCase &entry : floatTextCases) {
+        SCOPED_TRACE(entry.text);
+        float value = -7.0f;
+        EXPECT_EQ(stringToFloat(QString::fromLatin1(entry.text), value), entry.converts);
+        EXPECT_FLOAT_EQ(value, entry.expected);
+    }
+}
+
+struct UIntTextCase
+{
+    const char *text;
+    bool converts;
+    quint32 expected; // starting from 9
+};
+
+const UIntTextCase uintTextCases[] = {
+    {"0", true, 0u},          {"50", true, 50u},    {"4294967295", true, 4294967295u},
+    {"4294967296", false, 9u}, {"99999999999999999999999", false, 9u},
+    {"-5", false, 9u},        {"12abc", true, 12u}, {"abc", false, 9u}, {"", false, 9u},
+};
+
+TEST(NumberTexts, StringToUIntNeverWraps)
+{
+    for (const UIntTextCase &entry : uintTextCases) {
+        SCOPED_TRACE(entry.text);
+        quint32 value = 9;
+        EXPECT_EQ(stringToUInt(QString::fromLatin1(entry.text), value), entry.converts);
+        EXPECT_EQ(value, entry.expected);
+    }
+}
+
+TEST(NumberTexts, FloatsAreWrittenWithSixSignificantDigits)
+{
+    EXPECT_EQ(floatToString(55.0f), QStringLiteral("55"));
+    EXPECT_EQ(floatToString(0.1f), QStringLiteral("0.1"));
+    EXPECT_EQ(floatToString(0.35f), QStringLiteral("0.35"));
+    EXPECT_EQ(floatToString(1.23456789f), QStringLiteral("1.23457"));
+    EXPECT_EQ(floatToString(1280.0f), QStringLiteral("1280"));
+    EXPECT_EQ(uintToString(4294967295u), QStringLiteral("4294967295"));
+}
+
+TEST(NumberTexts, BoolTextsReadBack)
+{
+    EXPECT_EQ(boolText(true), QStringLiteral("true"));
+    EXPECT_EQ(boolText(false), QStringLiteral("false"));
+    const struct
+    {
+        const char *text;
+        bool converts;
+        bool expected; // starting from true
+    } cases[] = {{"true", true, true}, {"1", true, true}, {"false", true, false}, {"0", true, false},
+                 {"yes", false, true}, {"True", false, true}, {"", false, true}};
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.text);
+        bool value = true;
+        EXPECT_EQ(parseBoolText(QString::fromLatin1(entry.text), value), entry.converts);
+        EXPECT_EQ(value, entry.expected);
+    }
+}
+
+} // namespace
