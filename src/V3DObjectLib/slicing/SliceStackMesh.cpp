@@ -43,8 +43,6 @@ constexpr std::uint64_t BytesPerTriangleMade = 112;
 // grows geometrically beyond.
 constexpr std::uint64_t TrianglesPerLayerLine = 10;
 constexpr std::uint64_t MostFirstTriangles = std::uint64_t(1) << 24;
-// The thickness of the empty layer that closes the top.
-constexpr float ClosingLayerThickness = 0.1f;
 // meshCellSize: the share of the contours' extents that bounds the cell from below.
 constexpr double ExtentShare = 5.0 / 15000000.0;
 constexpr double ThinnestFirstLayer = 1e-6;

@@ -283,7 +283,10 @@ bool StlTriangle::prepareIntersectionWith(StlTriangle *t, std::deque<NearPairRec
 {
     if (!t || !normal() || !t->normal())
         return false;
-    if (recordEdgeInPlane(*this, *t) | recordEdgeInPlane(*t, *this))
+    // Both triangles record their in-plane edges, whichever finds one first.
+    const bool edgeInOtherPlane = recordEdgeInPlane(*this, *t);
+    const bool otherEdgeInPlane = recordEdgeInPlane(*t, *this);
+    if (edgeInOtherPlane || otherEdgeInPlane)
         return false;
     if (clearlyOnOneSide(*this, *t) || clearlyOnOneSide(*t, *this))
         return false;

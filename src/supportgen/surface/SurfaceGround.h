@@ -26,7 +26,7 @@ public:
     void setBaseHeight(double height) override;
     // The outline crossings nearest ahead of and behind point along direction, for the
     // wall's cross lines; true only when both exist.
-    bool outlineSegmentHit(const Point2D &point, const Point2D &direction, double (&out)[4]) const;
+    bool outlineSegmentHit(const Point2D &point, const Point2D &direction, double (&out)[4]) const override;
 
 private:
     SupportSurface &m_surface;
