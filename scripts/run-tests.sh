@@ -24,5 +24,7 @@ trap report EXIT
 
 phase configure bash "$root/scripts/configure-sanitize.sh" "$build"
 phase build cmake --build "$build" -j "$jobs"
-phase tests bash -c "cd '$build' && xvfb-run -a -s '-screen 0 1280x1024x24' ctest --output-on-failure -j '$jobs'"
+# -noreset: the X server would otherwise reset whenever its last client left, and a test
+# connecting during that reset fails to start.
+phase tests bash -c "cd '$build' && xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' ctest --output-on-failure -j '$jobs'"
 phase fuzz bash "$root/scripts/run-fuzz.sh" 30 "$build"
