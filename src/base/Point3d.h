@@ -380,6 +380,9 @@ private:
     }
 };
 
+// No coordinate is NaN or infinite.
+inline bool isFinite(const Point3d &p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
 // Vertex arrays hold millions of these and are copied as raw memory.
 static_assert(sizeof(Point3d) == 3 * sizeof(double), "Point3d must stay three doubles");
 static_assert(std::is_trivially_copyable<Point3d>::value, "Point3d must copy as raw memory");

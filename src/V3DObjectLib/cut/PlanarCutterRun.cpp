@@ -26,7 +26,6 @@ namespace {
 constexpr double RectangleMarginLimit = 1.0;
 constexpr double CreaseAngle = 20;
 
-bool isFinitePoint(const Point3d &p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 } // namespace
 
@@ -55,7 +54,7 @@ StlObject *PlanarCutter::cut(std::deque<StlTriangle *> &removed, std::deque<StlT
 bool PlanarCutter::hasValidSetUp() const
 {
     const char *refusal = nullptr;
-    if (!isFinitePoint(m_planePoint) || !isFinitePoint(m_planeNormal) || !(m_planeNormal.length() > 0.5))
+    if (!isFinite(m_planePoint) || !isFinite(m_planeNormal) || !(m_planeNormal.length() > 0.5))
         refusal = "the plane needs a finite point and a non-zero finite normal";
     else if (!std::isfinite(height) || !std::isfinite(thickness) || !std::isfinite(clearance) || !std::isfinite(offset))
         refusal = "height, thickness, clearance and offset must be finite";

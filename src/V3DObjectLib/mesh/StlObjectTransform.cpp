@@ -38,7 +38,6 @@ void forEachTriangle(StlTriangle *const *triangles, std::uint32_t count, Body bo
     Parallel::forEach(count, [&](std::size_t i) { body(*triangles[i]); }, ElementWeight);
 }
 
-bool isFinite(const Point3d &p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 bool arePositive(const Point3d &f) { return isFinite(f) && f.x > 0 && f.y > 0 && f.z > 0; }
 

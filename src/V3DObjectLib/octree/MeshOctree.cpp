@@ -23,7 +23,6 @@ constexpr std::uint32_t TriangleSlotStep = 15;
 constexpr int MaxDepthCounter = 255;
 
 using OctreeDescent::hasFiniteCorners;
-using OctreeDescent::isFinite;
 using OctreeDescent::isUsableCube;
 
 // The cube grown by 1e-6 holds the point.

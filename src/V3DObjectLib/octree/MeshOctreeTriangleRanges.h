@@ -13,8 +13,6 @@
 
 namespace OctreeDescent {
 
-inline bool isFinite(const Point3d &p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
 inline bool hasFiniteCorners(const StlTriangle &t)
 {
     for (int i = 0; i < 3; ++i)

@@ -10,7 +10,6 @@
 
 namespace {
 
-bool isFinite(const Point3d &p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 } // namespace
 

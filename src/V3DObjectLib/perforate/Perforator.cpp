@@ -12,7 +12,6 @@
 
 namespace {
 
-bool isFinite(const Point3d &p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 float *newFacet(const Point3d &normal, const Point3d &a, const Point3d &b, const Point3d &c)
 {

@@ -21,7 +21,6 @@ constexpr double NoClearance = 0.001;
 // A profile whose doubled area is below this is a line.
 constexpr double FlatProfile = 0.001;
 
-bool isFinite(const Point3d &p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 double coordinate(const Point3d &p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 

@@ -17,9 +17,8 @@
 
 namespace {
 
-bool isFinitePoint(const Point3d &p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-bool arePositiveFactors(const Point3d &f) { return isFinitePoint(f) && f.x > 0 && f.y > 0 && f.z > 0; }
+bool arePositiveFactors(const Point3d &f) { return isFinite(f) && f.x > 0 && f.y > 0 && f.z > 0; }
 
 Matrix4d translationMatrix(const Point3d &offset)
 {
@@ -40,7 +39,7 @@ Point3d scaledPerAxis(const Point3d &p, const Point3d &f) { return {p.x * f.x, p
 
 int ObjectEx::translate(const Point3d &offset)
 {
-    if (!isFinitePoint(offset))
+    if (!isFinite(offset))
         return -1;
     if (!m_isVirtual)
         return StlObject::translate(offset);
@@ -55,7 +54,7 @@ int ObjectEx::translate(const Point3d &offset)
 
 int ObjectEx::translateBy(const Point3d &target, Point3d *offset)
 {
-    if (!isFinitePoint(target))
+    if (!isFinite(target))
         return -1;
     const Point3d move = target - m_boundingBoxMin;
     if (offset)
@@ -111,7 +110,7 @@ int ObjectEx::mirrorInPlace(int axis, double coordinate)
 int ObjectEx::rotate(const Point3d &degrees, const Point3d *centre, bool inverse)
 {
     const Point3d pivot = centre ? *centre : m_centre;
-    if (!isFinitePoint(degrees) || !isFinitePoint(pivot))
+    if (!isFinite(degrees) || !isFinite(pivot))
         return -1;
     if (!m_isVirtual) {
         QMutexLocker lock(&m_objectMutex);

@@ -29,10 +29,6 @@ struct TessDeleter
     void operator()(GLUtesselator *tess) const { gluDeleteTess(tess); }
 };
 
-bool isFinite(const Point3d &p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
 
 } // namespace
 

@@ -13,7 +13,6 @@ namespace {
 
 [[noreturn]] void indexOutOfRange() { throw std::out_of_range("invalid vector<T> subscript"); }
 
-bool isFinitePoint(const Point3d &p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 } // namespace
 
@@ -25,7 +24,7 @@ int SlaSupport::pickSurface(int index, const Point3d &point, double radius, bool
         return -1;
     if (index >= surfaceCount())
         indexOutOfRange();
-    if (!isFinitePoint(point))
+    if (!isFinite(point))
         return -1;
     if (index != -1)
         return m_surfaces[std::size_t(index)]->containsPoint(point, radius, skipTree) == 1 ? index : -1;
@@ -41,7 +40,7 @@ int SlaSupport::pickSupportAt(int index, const Point3d &point)
         return 0;
     if (index >= surfaceCount())
         indexOutOfRange();
-    const bool finite = isFinitePoint(point);
+    const bool finite = isFinite(point);
     if (index != -1) {
         if (finite)
             m_surfaces[std::size_t(index)]->markAtPoint(point);
